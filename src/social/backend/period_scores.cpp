@@ -1,6 +1,6 @@
 #include "social/backend/period_scores.h"
 
-#include <map>
+#include <set>
 
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
@@ -54,18 +54,20 @@ void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& tim
       UpdateChildrenAsync(pool.OfWeek(time), {{"count", count}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
 }
 
-Task<> EnterPool(Pool pool, std::string id, DateTime time) {
+// Whether it was not in the pool yet, and so tried to enter it.
+Task<bool> EnterPool(Pool pool, std::string id, DateTime time) {
   const auto entry = GetValueAsync(pool.OfWeek(time).Child(JoinKeys({pool.entries, id})));
   const auto count = GetIntValueAsync(pool.OfWeek(time).Child("count"));
   const auto capacity = GetIntValueAsync(pool.capacity());
   co_await WhenAll(entry, count, capacity);
-  if (entry.Result().Exists() || count.Result() >= capacity.Result()) co_return;
-  WritePoolEntry(pool, id, time, count.Result() + 1);
+  if (entry.Result().Exists()) co_return false;
+  if (count.Result() < capacity.Result()) WritePoolEntry(pool, id, time, count.Result() + 1);
+  co_return true;
 }
 
-// What this run has added, by the score's path. A score that is no more than this did not exist before.
-struct WeeklyAdditions {
-  std::map<std::string, std::int64_t> byScore;
+// The weekly scores, by path, whose pools this run has seen to or is seeing to.
+struct PoolsSeenTo {
+  std::set<std::string> byScore;
 };
 
 }  // namespace
@@ -81,13 +83,20 @@ Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) {
   const DbRef score = DBCache::WeeklyScore(uid, LeaderboardWeeklyKey(timeStamp));
   SendUnawaited(SetValueAsync(score, CreateServerValueIncrement(incValue)));
-  std::int64_t& added = Shared<WeeklyAdditions>().byScore[GetPath(score)];
-  if (std::exchange(added, added + incValue) != 0) co_return;
-
-  const std::int64_t total = co_await GetLongValueAsync(score);
-  if (total > added) co_return;
-  co_await EnterPool(kUserPool, uid, timeStamp);
-  if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), timeStamp);
+  // Whether the player is in the pools is read from them, not taken from the score: a first score made offline could
+  // not read them, and the next one, found to be no first, would leave the player out of the week's groups for good.
+  std::set<std::string>& seenTo = Shared<PoolsSeenTo>().byScore;
+  const std::string path = GetPath(score);
+  if (!seenTo.insert(path).second) co_return;
+  try {
+    // A player in the pool has been seen to this week, clan and all: each raises a pool's count once a week.
+    if (!co_await EnterPool(kUserPool, uid, timeStamp)) co_return;
+    if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), timeStamp);
+  } catch (...) {
+    // The next score tries again.
+    if (auto* pools = FindShared<PoolsSeenTo>()) pools->byScore.erase(path);
+    throw;
+  }
 }
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {

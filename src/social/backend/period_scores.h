@@ -13,7 +13,8 @@ namespace zembrel::social::User {
 // These three end when their writes have been started.
 Task<> UpdateUserMonthlyScore(std::string uid, DateTime timeStamp, int incValue);
 Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue);
-// A player's first score of a week also enters the player and the player's clan in the pools, while those have room.
+// A score also enters the player and the player's clan in the week's pools, while those have room, unless they are
+// there already. Each run looks once a week, and again at the next score if the pools could not be read (offline).
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue);
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly);

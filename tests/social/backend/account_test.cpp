@@ -153,6 +153,31 @@ TEST_F(AccountTest, PoolsCountEachPlayerAndClanOnceWhileTheyHaveRoom) {
   EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/count"), 1);
 }
 
+// A score made offline cannot read the pools. The player enters them with a later score, once the link is back.
+TEST_F(AccountTest, AFirstScoreOfTheWeekMadeOfflineEntersThePoolsLater) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "after a restart" : "in the same run");
+    const Player ann = AddPlayer(restart ? "Ann" : "Bob");
+    const std::string clan = FoundClan(restart ? "Owls" : "Bats").Id();
+    ann.Client().SetLinkFault(realtime::LinkFault::Down);
+    User::UpdateUserWeeklyScore(ann.id, monday, 1).Forget();
+    Settle();
+    if (restart) {
+      RestartWorld();
+      Connect("Ann");
+    } else {
+      ann.Client().SetLinkFault(realtime::LinkFault::None);
+    }
+    for (int i = 0; i < 2; ++i) Await(User::UpdateUserWeeklyScore(ann.id, monday, 1));
+    EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", ann.id), 3);
+    EXPECT_TRUE(Stored("weeklyActiveUserPool/2026-10/users/{}", ann.id).IsInt());
+    EXPECT_TRUE(Stored("weeklyActiveTeamPool/2026-10/teams/{}", clan).IsInt());
+  }
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 2);
+  EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/count"), 2);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
+}
+
 TEST_F(AccountTest, BoardsGiveTheTopRowsOfTheRightPlace) {
   service->Set("env/usersLeaderboardQueryLimit", 2);
   const auto enter = [&](const std::string& name, int level, const std::string& region) {
