@@ -50,13 +50,16 @@ TEST(PeriodKeys, AWeekThatSpansNewYearHasTwoKeys) {
   const std::pair<const char*, const char*> cases[] = {
       {"2020-12-28", "2020-53"}, {"2021-01-01", "2021-53"}, {"2021-01-04", "2021-1"},  {"2022-01-02", "2022-52"},
       {"2022-01-03", "2022-1"},  {"2024-01-01", "2024-1"},  {"2024-12-29", "2024-52"}, {"2024-12-30", "2024-53"},
-      {"2025-01-01", "2025-1"},  {"2025-01-05", "2025-1"},  {"2025-01-06", "2025-2"},
+      {"2025-01-01", "2025-1"},  {"2025-01-05", "2025-1"},  {"2025-01-06", "2025-2"},  {"2026-12-31", "2026-53"},
+      {"2027-01-01", "2027-53"}, {"2027-01-03", "2027-53"}, {"2027-01-04", "2027-1"},
   };
   for (const auto& [date, key] : cases) {
     EXPECT_EQ(LeaderboardWeeklyKey(*DateTime::Parse(fmt::format("{}T12:00Z", date))), key) << date;
   }
   const test::ScopedEnvironment zone("TZ", "Europe/Berlin");
   EXPECT_EQ(LeaderboardMonthlyKey(DateTime::Local(2024, 4, 1, 1, 30)), "2024-03");
+  EXPECT_EQ(LeaderboardMonthlyKey(DateTime::Local(2027, 1, 1, 0, 30)), "2026-12");
+  EXPECT_EQ(LeaderboardWeeklyKey(DateTime::Local(2027, 1, 1, 0, 30)), "2026-53");
 }
 
 TEST(Keys, OutsideTextsNeverReachAnotherNode) {
