@@ -64,7 +64,8 @@ Task<> RenameAsync(std::string newName);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
 
-// Also adds 1 to the weekly score and, from the threshold level on, to the monthly scores of `timestamp`.
+// Also adds 1 to the weekly score and, from the threshold level on, to the monthly scores of `timestamp`, and lists
+// the player's clan under its name if it is not yet.
 Task<> SetLevelAsync(int newLevel, DateTime timestamp);
 Task<> LevelUpAsync(DateTime timestamp);
 // A level change makes sure of the country rows only once. After this the next one does again, as a new record needs.

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
+#include "social/backend/clan.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -62,6 +63,8 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
   const ClanInfo clan = clanRead.Result().value_or(ClanInfo());
   const bool inClan = !clan.Id().empty();
   const int oldLevel = std::exchange(player.level, levelAfter(player.level));
+  // A clan founded offline whose game quit before the link came back was never listed under its name.
+  if (inClan && !clan.Name().empty()) SendUnawaited(Clan::UpdateClanName(clan.Name(), clan.Id()));
   if (inClan) co_await EnsureCountryClanRow(clan);
   if (Id() != id) co_return;
 

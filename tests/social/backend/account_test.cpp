@@ -1,5 +1,7 @@
+#include "social/backend/clan.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
 #include "social/backend/leaderboards.h"
 #include "social/backend/period_scores.h"
 #include "social/backend/readers.h"
@@ -74,6 +76,25 @@ TEST_F(AccountTest, ALevelUpGivesAClanItsMissingCountryRow) {
   Await(User::LevelUpAsync(monday));
   EXPECT_EQ(OnAllRows("Clans", clan, "name"), "Owls");
   EXPECT_EQ(OnAllRows("Clans", clan, "score"), 6);
+}
+
+// A clan founded while the link was down reaches the service only at the next start, after the game that would have
+// listed its name has quit.
+TEST_F(AccountTest, ALevelChangeListsTheNameOfAClanFoundedOfflineBeforeQuitting) {
+  const Player ann = AddPlayer("Ann");
+  ann.Client().SetLinkFault(realtime::LinkFault::Down);
+  User::CreateClanAsync("Owls", "emblem_1", "Hoot", 0, true).Forget();
+  Settle();
+  RestartWorld();
+  Connect("Ann");
+  const Value clan = Stored("users/{}/clanId", ann.id);
+  ASSERT_TRUE(Stored("clans/{}", clan.AsString()).IsMap());
+  EXPECT_THAT(Await(Clan::SearchExactAsync("Owls")), testing::IsEmpty());
+
+  for (int i = 0; i < 2; ++i) {
+    Await(User::SetLevelAsync(5, DateTime::MinValue()));
+    EXPECT_EQ(Stored("clanNames/{}/id", CalculateSHA1("Owls")), Value::List({clan}));
+  }
 }
 
 // A level that no honest service holds, at either end of what a level can be, moves as any other does, and the clan's
