@@ -63,10 +63,10 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
   const ClanInfo clan = clanRead.Result().value_or(ClanInfo());
   const bool inClan = !clan.Id().empty();
   const int oldLevel = std::exchange(player.level, levelAfter(player.level));
-  // A clan founded offline whose game quit before the link came back was never listed under its name.
-  if (inClan && !clan.Name().empty()) SendUnawaited(Clan::UpdateClanName(clan.Name(), clan.Id()));
   if (inClan) co_await EnsureCountryClanRow(clan);
   if (Id() != id) co_return;
+  // A clan founded offline whose game quit before the link came back was never listed under its name.
+  if (inClan && !clan.Name().empty()) SendUnawaited(Clan::UpdateClanName(clan.Name(), clan.Id()));
 
   const UpdateDictionary update;
   if (inClan) TryAddClanInfoToUserLeaderboard(update, player.level, clan.Name(), clan.Icon(), threshold, player.region);

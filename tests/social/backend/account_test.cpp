@@ -97,6 +97,19 @@ TEST_F(AccountTest, ALevelChangeListsTheNameOfAClanFoundedOfflineBeforeQuitting)
   }
 }
 
+// Another player signs in on this device while a level change reads: the first one's clan is not listed with the next
+// one's rights, which the service would refuse.
+TEST_F(AccountTest, ALevelChangeListsNoClanNameOnceAnotherPlayerHasSignedIn) {
+  const Player bob = AddPlayer("Bob");
+  AddPlayer("Ann");
+  FoundClan("Owls");
+  service->Set("clanNames", nullptr);
+  const auto change = User::SetLevelAsync(6, monday);
+  Provide(bob.connection);
+  Await(change);
+  EXPECT_TRUE(Stored("clanNames").IsNull());
+}
+
 // A level that no honest service holds, at either end of what a level can be, moves as any other does, and the clan's
 // score by the difference, without wrapping round.
 TEST_F(AccountTest, ALevelAtEitherEndOfItsRangeMovesWithoutWrappingRound) {
