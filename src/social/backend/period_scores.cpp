@@ -1,9 +1,12 @@
 #include "social/backend/period_scores.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
+#include "engine/core/unicode.h"
+#include "engine/host/stored_settings.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -54,7 +57,7 @@ void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& tim
       UpdateChildrenAsync(pool.OfWeek(time), {{"count", count}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
 }
 
-// Whether it was not in the pool yet, and so tried to enter it.
+// Whether it was not in the pool yet, and so tried to enter it: with room, by raising the count.
 Task<bool> EnterPool(Pool pool, std::string id, DateTime time) {
   const auto entry = GetValueAsync(pool.OfWeek(time).Child(JoinKeys({pool.entries, id})));
   const auto count = GetIntValueAsync(pool.OfWeek(time).Child("count"));
@@ -65,8 +68,42 @@ Task<bool> EnterPool(Pool pool, std::string id, DateTime time) {
   co_return true;
 }
 
-// The weekly scores, by path, whose pools this run has seen to or is seeing to.
-struct PoolsSeenTo {
+// Enters the player, and then the player's clan, in the week's pools where they are not and there is room. A player
+// found in the user pool has been looked at this week, so the clan is looked at only with the player: a clan that the
+// player joins after that look waits for another member's.
+Task<> LookAtPools(std::string uid, DateTime time) {
+  if (!co_await EnterPool(kUserPool, uid, time)) co_return;
+  if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), time);
+}
+
+// The weekly scores, by path, whose pools this device has looked at, the latest last, one to a line. Each is looked at
+// once: a look raises a pool's count at most once, and the service refuses a second raise by the same player in a
+// week, which a player left out of a full pool would otherwise make at every run after a change of clan.
+constexpr const char* kPoolsLookedAt = "weeklyActivePools";
+// The weeks about now, and the zero date's that each start scores in.
+constexpr std::size_t kPoolsRemembered = 4;
+
+std::vector<std::string> LooksRemembered() {
+  return Split(Shared<StoredSettings>().GetString(kPoolsLookedAt), '\n', EmptyParts::Drop);
+}
+
+void Remember(std::vector<std::string> paths, const std::string& latest) {
+  std::erase(paths, latest);
+  paths.push_back(latest);
+  if (paths.size() > kPoolsRemembered) paths.erase(paths.begin(), paths.end() - kPoolsRemembered);
+  Shared<StoredSettings>().SetString(kPoolsLookedAt, Join(paths, "\n"));
+}
+
+// Whether this device has looked at the pools of the score, which it then remembers the longest.
+bool WasLookedAt(const std::string& path) {
+  const std::vector<std::string> paths = LooksRemembered();
+  if (std::ranges::find(paths, path) == paths.end()) return false;
+  if (paths.back() != path) Remember(paths, path);
+  return true;
+}
+
+// The weekly scores whose pools this run is looking at.
+struct PoolLooks {
   std::set<std::string> byScore;
 };
 
@@ -85,18 +122,17 @@ Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) 
   SendUnawaited(SetValueAsync(score, CreateServerValueIncrement(incValue)));
   // Whether the player is in the pools is read from them, not taken from the score: a first score made offline could
   // not read them, and the next one, found to be no first, would leave the player out of the week's groups for good.
-  std::set<std::string>& seenTo = Shared<PoolsSeenTo>().byScore;
   const std::string path = GetPath(score);
-  if (!seenTo.insert(path).second) co_return;
+  if (WasLookedAt(path) || !Shared<PoolLooks>().byScore.insert(path).second) co_return;
   try {
-    // A player in the pool has been seen to this week, clan and all: each raises a pool's count once a week.
-    if (!co_await EnterPool(kUserPool, uid, timeStamp)) co_return;
-    if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), timeStamp);
+    co_await LookAtPools(uid, timeStamp);
   } catch (...) {
     // The next score tries again.
-    if (auto* pools = FindShared<PoolsSeenTo>()) pools->byScore.erase(path);
+    if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
     throw;
   }
+  if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
+  Remember(LooksRemembered(), path);
 }
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {

@@ -10,11 +10,13 @@
 // count, and each is safe in the queue as soon as the call returns.
 namespace zembrel::social::User {
 
-// These three end when their writes have been started.
+// These two end when their writes have been started.
 Task<> UpdateUserMonthlyScore(std::string uid, DateTime timeStamp, int incValue);
 Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue);
-// A score also enters the player and the player's clan in the week's pools, while those have room, unless they are
-// there already. Each run looks once a week, and again at the next score if the pools could not be read (offline).
+// The first score of a week on this device also looks at the week's pools: it enters the player where the player is
+// not and there is room, and then, if the player was not in the user pool, the player's clan in the same way. So a clan
+// that a member joins after that look is entered by another member's look, or not that week. A look whose reads fail
+// (offline) is made again by the next score. The call ends when the look has started its writes.
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue);
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly);

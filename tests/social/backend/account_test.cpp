@@ -212,6 +212,31 @@ TEST_F(AccountTest, AFirstScoreOfTheWeekMadeOfflineEntersThePoolsLater) {
   EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
 }
 
+// A player left out of a full pool looks at the week's pools in one run only, also in the week of the zero date that
+// each start scores in. After a change of clan, another look would raise the clans' count a second time, which the
+// service refuses.
+TEST_F(AccountTest, APlayerOutsideAFullPoolLooksAtTheWeeksPoolsInOneRunOnly) {
+  service->Set("env/weeklyActiveUserPoolSize", 0);
+  AddPlayer("Bob");
+  const ClanInfo bats = FoundClan("Bats");
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo owls = FoundClan("Owls");
+  const DateTime weeks[] = {monday, DateTime::MinValue()};
+  for (const DateTime& week : weeks) Await(User::UpdateUserWeeklyScore(ann.id, week, 1));
+  Await(User::ChangeClanAsync(owls, bats));
+  for (int run = 0; run < 2; ++run) {
+    RestartWorld();
+    Connect("Ann");
+    for (const DateTime& week : weeks) Await(User::UpdateUserWeeklyScore(ann.id, week, 1));
+  }
+  for (const char* week : {"2026-10", "1-1"}) {
+    EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/{}/weeklyScore", ann.id, week), 3) << week;
+    EXPECT_TRUE(Stored("weeklyActiveUserPool/{}", week).IsNull()) << week;
+    EXPECT_EQ(Stored("weeklyActiveTeamPool/{}/count", week), 1) << week;
+    EXPECT_TRUE(Stored("weeklyActiveTeamPool/{}/teams/{}", week, bats.Id()).IsNull()) << week;
+  }
+}
+
 TEST_F(AccountTest, BoardsGiveTheTopRowsOfTheRightPlace) {
   service->Set("env/usersLeaderboardQueryLimit", 2);
   const auto enter = [&](const std::string& name, int level, const std::string& region) {
