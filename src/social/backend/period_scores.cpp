@@ -7,6 +7,7 @@
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
+#include "platform/reconnect.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -124,15 +125,22 @@ Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) 
   // not read them, and the next one, found to be no first, would leave the player out of the week's groups for good.
   const std::string path = GetPath(score);
   if (WasLookedAt(path) || !Shared<PoolLooks>().byScore.insert(path).second) co_return;
+  bool looked = false;
   try {
-    co_await LookAtPools(uid, timeStamp);
+    // Offline, the look waits for the link, and the scores made meanwhile leave it to this one.
+    co_await platform::RepeatWhileOffline([&]() -> Task<> {
+      if (Id() != uid) co_return;
+      co_await LookAtPools(uid, timeStamp);
+      looked = true;
+    });
   } catch (...) {
     // The next score tries again.
     if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
     throw;
   }
   if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
-  Remember(LooksRemembered(), path);
+  // Unless another player signed in meanwhile: the next score of this one looks again.
+  if (looked) Remember(LooksRemembered(), path);
 }
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {

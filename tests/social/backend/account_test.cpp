@@ -212,6 +212,40 @@ TEST_F(AccountTest, AFirstScoreOfTheWeekMadeOfflineEntersThePoolsLater) {
   EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
 }
 
+// While the link is down the scores wait for it to look at the pools, and the log says so no more than once.
+TEST_F(AccountTest, ScoresMadeOfflineLookAtThePoolsOnceTheLinkIsBack) {
+  const Player ann = AddPlayer("Ann");
+  const std::string clan = FoundClan().Id();
+  ann.Client().SetLinkFault(realtime::LinkFault::Down);
+  for (int i = 0; i < 5; ++i) {
+    User::UpdateUserWeeklyScore(ann.id, monday, 1).Forget();
+    Settle();
+  }
+  EXPECT_LE(TakeLog(LogLevel::Warning).size(), 1);
+  ann.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", ann.id), 5);
+  EXPECT_TRUE(Stored("weeklyActiveUserPool/2026-10/users/{}", ann.id).IsInt());
+  EXPECT_TRUE(Stored("weeklyActiveTeamPool/2026-10/teams/{}", clan).IsInt());
+}
+
+// A look that waits for the link is not made with the rights of another player who has signed in meanwhile, which the
+// service would refuse. The player's next score looks again.
+TEST_F(AccountTest, ALookAtThePoolsIsMadeForThePlayerWhoIsSignedIn) {
+  const Player bob = AddPlayer("Bob");
+  const Player ann = AddPlayer("Ann");
+  ann.Client().SetLinkFault(realtime::LinkFault::Down);
+  User::UpdateUserWeeklyScore(ann.id, monday, 1).Forget();
+  Settle();
+  Provide(bob.connection);
+  EXPECT_TRUE(Stored("weeklyActiveUserPool").IsNull());
+
+  As(ann);
+  ann.Client().SetLinkFault(realtime::LinkFault::None);
+  Await(User::UpdateUserWeeklyScore(ann.id, monday, 1));
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 1);
+  EXPECT_TRUE(Stored("weeklyActiveUserPool/2026-10/users/{}", ann.id).IsInt());
+}
+
 // A player left out of a full pool looks at the week's pools in one run only, also in the week of the zero date that
 // each start scores in. After a change of clan, another look would raise the clans' count a second time, which the
 // service refuses.
