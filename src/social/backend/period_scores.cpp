@@ -58,23 +58,32 @@ void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& tim
       UpdateChildrenAsync(pool.OfWeek(time), {{"count", count}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
 }
 
-// Whether it was not in the pool yet, and so tried to enter it: with room, by raising the count.
-Task<bool> EnterPool(Pool pool, std::string id, DateTime time) {
+// What a look at one pool found.
+enum class Found { InPool, NotInPool, SignedOut };
+
+// Enters `id` where it is not in the pool and there is room, by raising the count. It writes nothing once another
+// player than `uid` has signed in while the pool was read: the writes would go out with that one's rights, which the
+// service refuses.
+Task<Found> EnterPool(Pool pool, std::string id, std::string uid, DateTime time) {
   const auto entry = GetValueAsync(pool.OfWeek(time).Child(JoinKeys({pool.entries, id})));
   const auto count = GetIntValueAsync(pool.OfWeek(time).Child("count"));
   const auto capacity = GetIntValueAsync(pool.capacity());
   co_await WhenAll(entry, count, capacity);
-  if (entry.Result().Exists()) co_return false;
+  if (Id() != uid) co_return Found::SignedOut;
+  if (entry.Result().Exists()) co_return Found::InPool;
   if (count.Result() < capacity.Result()) WritePoolEntry(pool, id, time, count.Result() + 1);
-  co_return true;
+  co_return Found::NotInPool;
 }
 
 // Enters the player, and then the player's clan, in the week's pools where they are not and there is room. A player
 // found in the user pool has been looked at this week, so the clan is looked at only with the player: a clan that the
-// player joins after that look waits for another member's.
-Task<> LookAtPools(std::string uid, DateTime time) {
-  if (!co_await EnterPool(kUserPool, uid, time)) co_return;
-  if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), time);
+// player joins after that look waits for another member's. False when the look was cut short because another player
+// had signed in.
+Task<bool> LookAtPools(std::string uid, DateTime time) {
+  const Found player = co_await EnterPool(kUserPool, uid, uid, time);
+  if (player != Found::NotInPool) co_return player == Found::InPool;
+  const auto clan = co_await GetOwnClanAsync();
+  co_return !clan || co_await EnterPool(kTeamPool, clan->Id(), uid, time) != Found::SignedOut;
 }
 
 // The weekly scores, by path, whose pools this device has looked at, the latest last, one to a line. Each is looked at
@@ -128,11 +137,7 @@ Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) 
   bool looked = false;
   try {
     // Offline, the look waits for the link, and the scores made meanwhile leave it to this one.
-    co_await platform::RepeatWhileOffline([&]() -> Task<> {
-      if (Id() != uid) co_return;
-      co_await LookAtPools(uid, timeStamp);
-      looked = true;
-    });
+    co_await platform::RepeatWhileOffline([&]() -> Task<> { looked = co_await LookAtPools(uid, timeStamp); });
   } catch (...) {
     // The next score tries again.
     if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);

@@ -16,8 +16,8 @@ Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue
 // The first score of a week on this device also looks at the week's pools: it enters the player where the player is
 // not and there is room, and then, if the player was not in the user pool, the player's clan in the same way. So a clan
 // that a member joins after that look is entered by another member's look, or not that week. Offline the look waits
-// for the link; a look that fails otherwise, or whose player has signed out, is made again by the next score. The
-// call ends when the look has started its writes.
+// for the link; a look that fails otherwise, or that finds another player signed in when it comes to write, is made
+// again by the next score. The call ends when the look has started its writes.
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue);
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly);

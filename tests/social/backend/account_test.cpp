@@ -228,22 +228,38 @@ TEST_F(AccountTest, ScoresMadeOfflineLookAtThePoolsOnceTheLinkIsBack) {
   EXPECT_TRUE(Stored("weeklyActiveTeamPool/2026-10/teams/{}", clan).IsInt());
 }
 
-// A look that waits for the link is not made with the rights of another player who has signed in meanwhile, which the
-// service would refuse. The player's next score looks again.
+// A look is not made with the rights of another player who has signed in meanwhile, which the service would refuse:
+// not while it waits for the link, nor while it reads the pools. The player's next score looks again.
 TEST_F(AccountTest, ALookAtThePoolsIsMadeForThePlayerWhoIsSignedIn) {
-  const Player bob = AddPlayer("Bob");
-  const Player ann = AddPlayer("Ann");
-  ann.Client().SetLinkFault(realtime::LinkFault::Down);
-  User::UpdateUserWeeklyScore(ann.id, monday, 1).Forget();
-  Settle();
-  Provide(bob.connection);
-  EXPECT_TRUE(Stored("weeklyActiveUserPool").IsNull());
+  const struct {
+    const char* when;
+    bool offline;
+    const char* other;
+    const char* player;
+    DateTime time;
+    const char* week;
+  } cases[] = {
+      {"while it waits for the link", true, "Bob", "Ann", monday, "2026-10"},
+      {"while it reads the pools", false, "Cat", "Dee", monday.AddDays(7), "2026-11"},
+  };
+  for (const auto& [when, offline, other, player, time, week] : cases) {
+    SCOPED_TRACE(when);
+    const Player bob = AddPlayer(other);
+    const Player ann = AddPlayer(player);
+    if (offline) ann.Client().SetLinkFault(realtime::LinkFault::Down);
+    const auto score = User::UpdateUserWeeklyScore(ann.id, time, 1);
+    if (offline) Settle();
+    Provide(bob.connection);
+    if (!offline) Await(score);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+    EXPECT_TRUE(Stored("weeklyActiveUserPool/{}", week).IsNull());
 
-  As(ann);
-  ann.Client().SetLinkFault(realtime::LinkFault::None);
-  Await(User::UpdateUserWeeklyScore(ann.id, monday, 1));
-  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 1);
-  EXPECT_TRUE(Stored("weeklyActiveUserPool/2026-10/users/{}", ann.id).IsInt());
+    As(ann);
+    ann.Client().SetLinkFault(realtime::LinkFault::None);
+    Await(User::UpdateUserWeeklyScore(ann.id, time, 1));
+    EXPECT_EQ(Stored("weeklyActiveUserPool/{}/count", week), 1);
+    EXPECT_TRUE(Stored("weeklyActiveUserPool/{}/users/{}", week, ann.id).IsInt());
+  }
 }
 
 // A player left out of a full pool looks at the week's pools in one run only, also in the week of the zero date that
