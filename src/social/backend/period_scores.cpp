@@ -86,33 +86,34 @@ Task<bool> LookAtPools(std::string uid, DateTime time) {
   co_return !clan || co_await EnterPool(kTeamPool, clan->Id(), uid, time) != Found::SignedOut;
 }
 
-// The weekly scores, by path, whose pools this device has looked at, the latest last, one to a line. Each is looked at
-// once: a look raises a pool's count at most once, and the service refuses a second raise by the same player in a
-// week, which a player left out of a full pool would otherwise make at every run after a change of clan.
-constexpr const char* kPoolsLookedAt = "weeklyActivePools";
+// The weeks, one to a line and the latest last, whose pools this device has looked at for the player. Each player has
+// their own, so other accounts on the device never make one look again. Each week is looked at once: a look raises a
+// pool's count at most once, and the service refuses a second raise by the same player in a week, which a player left
+// out of a full pool would otherwise make at every run after a change of clan.
+std::string PoolsLookedAtKey(const std::string& uid) { return "weeklyActivePools/" + uid; }
 // The weeks about now, and the zero date's that each start scores in.
 constexpr std::size_t kPoolsRemembered = 4;
 
-std::vector<std::string> LooksRemembered() {
-  return Split(Shared<StoredSettings>().GetString(kPoolsLookedAt), '\n', EmptyParts::Drop);
+std::vector<std::string> LooksRemembered(const std::string& uid) {
+  return Split(Shared<StoredSettings>().GetString(PoolsLookedAtKey(uid)), '\n', EmptyParts::Drop);
 }
 
-void Remember(std::vector<std::string> paths, const std::string& latest) {
-  std::erase(paths, latest);
-  paths.push_back(latest);
-  if (paths.size() > kPoolsRemembered) paths.erase(paths.begin(), paths.end() - kPoolsRemembered);
-  Shared<StoredSettings>().SetString(kPoolsLookedAt, Join(paths, "\n"));
+void Remember(const std::string& uid, std::vector<std::string> weeks, const std::string& latest) {
+  std::erase(weeks, latest);
+  weeks.push_back(latest);
+  if (weeks.size() > kPoolsRemembered) weeks.erase(weeks.begin(), weeks.end() - kPoolsRemembered);
+  Shared<StoredSettings>().SetString(PoolsLookedAtKey(uid), Join(weeks, "\n"));
 }
 
-// Whether this device has looked at the pools of the score, which it then remembers the longest.
-bool WasLookedAt(const std::string& path) {
-  const std::vector<std::string> paths = LooksRemembered();
-  if (std::ranges::find(paths, path) == paths.end()) return false;
-  if (paths.back() != path) Remember(paths, path);
+// Whether this device has looked at the player's pools of the week, which it then remembers the longest.
+bool WasLookedAt(const std::string& uid, const std::string& week) {
+  const std::vector<std::string> weeks = LooksRemembered(uid);
+  if (std::ranges::find(weeks, week) == weeks.end()) return false;
+  if (weeks.back() != week) Remember(uid, weeks, week);
   return true;
 }
 
-// The weekly scores whose pools this run is looking at.
+// The weekly scores, by path, whose pools this run is looking at.
 struct PoolLooks {
   std::set<std::string> byScore;
 };
@@ -128,12 +129,13 @@ Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue
 }
 
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) {
-  const DbRef score = DBCache::WeeklyScore(uid, LeaderboardWeeklyKey(timeStamp));
+  const std::string week = LeaderboardWeeklyKey(timeStamp);
+  const DbRef score = DBCache::WeeklyScore(uid, week);
   SendUnawaited(SetValueAsync(score, CreateServerValueIncrement(incValue)));
   // Whether the player is in the pools is read from them, not taken from the score: a first score made offline could
   // not read them, and the next one, found to be no first, would leave the player out of the week's groups for good.
   const std::string path = GetPath(score);
-  if (WasLookedAt(path) || !Shared<PoolLooks>().byScore.insert(path).second) co_return;
+  if (WasLookedAt(uid, week) || !Shared<PoolLooks>().byScore.insert(path).second) co_return;
   bool looked = false;
   try {
     // Offline, the look waits for the link, and the scores made meanwhile leave it to this one.
@@ -145,7 +147,7 @@ Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) 
   }
   if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
   // Unless another player signed in meanwhile: the next score of this one looks again.
-  if (looked) Remember(LooksRemembered(), path);
+  if (looked) Remember(uid, LooksRemembered(uid), week);
 }
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {

@@ -13,11 +13,13 @@ namespace zembrel::social::User {
 // These two end when their writes have been started.
 Task<> UpdateUserMonthlyScore(std::string uid, DateTime timeStamp, int incValue);
 Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue);
-// The first score of a week on this device also looks at the week's pools: it enters the player where the player is
-// not and there is room, and then, if the player was not in the user pool, the player's clan in the same way. So a clan
-// that a member joins after that look is entered by another member's look, or not that week. Offline the look waits
-// for the link; a look that fails otherwise, or that finds another player signed in when it comes to write, is made
-// again by the next score. The call ends when the look has started its writes.
+// A player's first score of a week on this device also looks at the week's pools: it enters the player where the
+// player is not and there is room, and then, if the player was not in the user pool, the player's clan in the same
+// way. So a clan that a member joins after that look is entered by another member's look, or not that week. Offline
+// the look waits for the link. A look that fails otherwise, or that finds another player signed in when it comes to
+// write, is made again by that player's next score. The device keeps, across runs, the last four weeks it has looked at
+// for each player, whatever other players do on it, so it raises a pool's count at most once for a player in those
+// weeks; another device of the player looks once more. The call ends when the look has started its writes.
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue);
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly);

@@ -22,7 +22,26 @@ class AccountTest : public test::BackendTest {
     return names;
   }
 
+  void ScoreInEachWeek(const Player& player) {
+    for (const DateTime& week : weeks) Await(User::UpdateUserWeeklyScore(player.id, week, 1));
+  }
+
+  // Ann, left out of a full user pool, scores in each week as a member of Owls and then moves to Bats. Another look of
+  // hers in those weeks would raise the clans' count a second time, which the service refuses.
+  std::pair<Player, ClanInfo> MoveClanAfterLookingFromAFullPool() {
+    service->Set("env/weeklyActiveUserPoolSize", 0);
+    AddPlayer("Bob");
+    const ClanInfo bats = FoundClan("Bats");
+    const Player ann = AddPlayer("Ann");
+    const ClanInfo owls = FoundClan("Owls");
+    ScoreInEachWeek(ann);
+    Await(User::ChangeClanAsync(owls, bats));
+    return {ann, bats};
+  }
+
   const DateTime monday = DateTime::Utc(2026, 3, 2, 9);
+  // The present week, and the zero date's that each start scores in.
+  const DateTime weeks[2] = {monday, DateTime::MinValue()};
 };
 
 TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
@@ -266,22 +285,30 @@ TEST_F(AccountTest, ALookAtThePoolsIsMadeForThePlayerWhoIsSignedIn) {
 // each start scores in. After a change of clan, another look would raise the clans' count a second time, which the
 // service refuses.
 TEST_F(AccountTest, APlayerOutsideAFullPoolLooksAtTheWeeksPoolsInOneRunOnly) {
-  service->Set("env/weeklyActiveUserPoolSize", 0);
-  AddPlayer("Bob");
-  const ClanInfo bats = FoundClan("Bats");
-  const Player ann = AddPlayer("Ann");
-  const ClanInfo owls = FoundClan("Owls");
-  const DateTime weeks[] = {monday, DateTime::MinValue()};
-  for (const DateTime& week : weeks) Await(User::UpdateUserWeeklyScore(ann.id, week, 1));
-  Await(User::ChangeClanAsync(owls, bats));
+  const auto [ann, bats] = MoveClanAfterLookingFromAFullPool();
   for (int run = 0; run < 2; ++run) {
     RestartWorld();
     Connect("Ann");
-    for (const DateTime& week : weeks) Await(User::UpdateUserWeeklyScore(ann.id, week, 1));
+    ScoreInEachWeek(ann);
   }
   for (const char* week : {"2026-10", "1-1"}) {
     EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/{}/weeklyScore", ann.id, week), 3) << week;
     EXPECT_TRUE(Stored("weeklyActiveUserPool/{}", week).IsNull()) << week;
+    EXPECT_EQ(Stored("weeklyActiveTeamPool/{}/count", week), 1) << week;
+    EXPECT_TRUE(Stored("weeklyActiveTeamPool/{}/teams/{}", week, bats.Id()).IsNull()) << week;
+  }
+}
+
+// The looks that a device remembers are kept for each player: other players who score on it never make this one look
+// again.
+TEST_F(AccountTest, OtherPlayersOnTheDeviceLeaveAPlayersLooksAtThePoolsRemembered) {
+  const auto [ann, bats] = MoveClanAfterLookingFromAFullPool();
+  for (const char* name : {"Cat", "Dan", "Eve"}) ScoreInEachWeek(AddPlayer(name));
+  As(ann);
+  ScoreInEachWeek(ann);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+  for (const char* week : {"2026-10", "1-1"}) {
+    EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/{}/weeklyScore", ann.id, week), 2) << week;
     EXPECT_EQ(Stored("weeklyActiveTeamPool/{}/count", week), 1) << week;
     EXPECT_TRUE(Stored("weeklyActiveTeamPool/{}/teams/{}", week, bats.Id()).IsNull()) << week;
   }
