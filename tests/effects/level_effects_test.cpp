@@ -103,21 +103,27 @@ TEST_F(Level, AnIntrosBandAndShadeSpanAWideWindow) {
   Await(intro);
 }
 
+// Only the score win glows, behind its number; the gem win has no number to glow behind.
 TEST_F(Level, AWinShowsTheGemsOrCountsUpToExactlyTheTarget) {
   const Task<> gemWin = level->AnimGemModeWin();
   Wait(1.2);
   EXPECT_EQ(SpritesUnder("Gems"), "gemtarget_red gemtarget_blue gemtarget_green");
   EXPECT_EQ(stage->FindDeep("1")->AnchoredPosition(), Vec2(0, 150));
+  EXPECT_FALSE(stage->FindDeep("CircleGlow")->IsActiveInHierarchy());
   Await(gemWin);
 
   const Task<> scoreWin = level->AnimScoreModeWin(333);
   const Ref<Text> number = stage->FindDeep("Number")->Get<Text>();
+  const Ref<Object> scoreGlow = stage->FindDeep("CircleGlow");
   std::set<int> shown;
+  bool scoreGlowShown = false;
   RunUntil([&] {
     if (number) shown.insert(std::stoi(number->GetText()));
+    scoreGlowShown |= scoreGlow && scoreGlow->IsActiveInHierarchy();
     return scoreWin.IsDone();
   });
   EXPECT_EQ(shown, (std::set{0, 33, 66, 99, 133, 166, 199, 233, 266, 299, 333}));
+  EXPECT_TRUE(scoreGlowShown);
   EXPECT_THAT(TakeSounds(), testing::ElementsAre("WellDoneDiamond", "WellDoneScore"));
   ExpectNothingLeft();
 }

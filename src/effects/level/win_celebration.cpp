@@ -48,7 +48,6 @@ Task<> WinCelebration::CelebrateGems(std::vector<Sprite> icons, bool fromTheRigh
   co_await DelayMs(kBeforeGemsMs);
   shell::PlaySfx("WellDoneDiamond");
   wellDone->SetActive(true);
-  circleGlow->SetActive(true);
 
   std::vector<Vec2> places = GemPlaces(icons.size());
   if (fromTheRight) {
