@@ -2,6 +2,8 @@
 
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
+#include "shell/loading_cover.h"
 
 namespace zembrel::launch {
 namespace {
@@ -22,6 +24,12 @@ void LoadingPanel::Describe(Fields<LoadingPanel>& f) {
   f.Add(FIELD(progressText));
   f.Add(FIELD(messageText));
   f.Add(FIELD(detailText));
+}
+
+void LoadingPanel::OnEnable() { Shared<shell::LoadingCover>().up = true; }
+
+void LoadingPanel::OnDisable() {
+  if (auto* cover = FindShared<shell::LoadingCover>()) cover->up = false;
 }
 
 void LoadingPanel::Init() {

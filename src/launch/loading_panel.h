@@ -25,6 +25,9 @@ class LoadingPanel : public Component {
   void Close();
 
  private:
+  void OnEnable() override;
+  void OnDisable() override;
+
   void Init();
 
   Ref<CanvasGroup> mainGroup;

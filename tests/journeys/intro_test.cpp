@@ -1,6 +1,7 @@
 #include "effects/board/board_view.h"
 #include "effects/intro/main_matrix.h"
 #include "engine/canvas/camera.h"
+#include "launch/loading_panel.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "support/journey/play_test.h"
 
@@ -43,6 +44,30 @@ TEST_F(IntroJourney, EachIntroHoldsThePlayerBackAndEndsWithEveryBlockInItsCell) 
       EXPECT_LT(glm::distance(ScreenRect(image.GetObject()).min, ScreenRect(board->View(cell)->GetObject()).min), 0.1f);
     }
   }
+}
+
+// At start-up a saved game opens under the loading screen, which fades out a moment later. Its blocks wait for the
+// player to see the board before they come in: until then the board is bare, and the intro plays whole.
+TEST_F(IntroJourney, AGameContinuedAtStartUpOpensOnceTheLoadingScreenHasGone) {
+  const Game saved = ClassicGame(test::BoardOf({"#......#", "...##...", ".#######"}), {kSingle, kDomino, kDomino});
+  StoreGame(saved, record);
+  Shared<DataFolder>().Write(shell::GameConfigDao::kFile, shell::ToJson(record));
+  Start();
+
+  bool paintedUnderTheCover = false;
+  RunUntil([&] {
+    const Ref<effects::BoardView> board = The<effects::BoardView>();
+    if (!board || !The<GameplayPanel>()) return false;
+    const bool covered = The<launch::LoadingPanel>() != nullptr;
+    const bool painted = board->View({1, 0})->BlockImage()->GetSprite().operator bool();
+    paintedUnderTheCover |= covered && painted;
+    return board->GetObject().ChildCount() > kBoardSize * kBoardSize;
+  });
+  EXPECT_FALSE(paintedUnderTheCover);
+  EXPECT_EQ(The<launch::LoadingPanel>(), nullptr) << "the intro began under the loading screen";
+
+  UntilReady();
+  EXPECT_EQ(The<effects::BoardView>()->View({1, 0})->BlockImage()->GetSprite().Name(), "red");
 }
 
 }  // namespace

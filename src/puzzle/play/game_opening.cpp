@@ -4,6 +4,7 @@
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/saved_game.h"
 #include "shell/art/map_reader_manager.h"
+#include "shell/loading_cover.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -58,7 +59,6 @@ void GameOpening::CommonStart(Game game) {
   scoreEffects->Reset();
   scores->Begin();
   hud->Prepare(session->game);
-  board->Show(session->game.board);
 }
 
 // A game saved between its last drop and the next deal comes back with an empty tray.
@@ -69,6 +69,7 @@ void GameOpening::OfferTray() {
 
 Task<> GameOpening::StartTutorial(Game game, bool isContinueGame) {
   CommonStart(std::move(game));
+  board->Show(session->game.board);
   return tutorial->StartTutorial(session->game.tutorialIdx, isContinueGame);
 }
 
@@ -77,7 +78,10 @@ Task<> GameOpening::StartClassic(Game game, bool isContinueGame) {
   OfferTray();
   if (session->game.gameData.combo > 0) scoreEffects->ShowScoreComboAnim().Forget();
 
+  // At start-up the game opens under the loading screen. Its blocks come in once the player can see the board.
   const CancellationToken token = session->Token();
+  co_await WithCancellation(shell::WhenLoadingCoverLifted(), token);
+  board->Show(session->game.board);
   if (Dao().enterGameAnimation == 1) {
     co_await WithCancellation(mainMatrix->BlockAnim(), token);
   } else {
@@ -91,6 +95,7 @@ Task<> GameOpening::StartClassic(Game game, bool isContinueGame) {
 
 Task<> GameOpening::StartAdventure(Game game) {
   CommonStart(game);
+  board->Show(session->game.board);
   OfferTray();
   const Task<> intro = game.gemModeData ? levelEffects->StartGemAnim(*game.gemModeData)
                                         : levelEffects->StartAnim(game.scoreModeData->targetScore);
