@@ -45,6 +45,21 @@ class WeeklyJourney : public ScreensTest {
     Await(social::User::UpdateUserWeeklyScore(Uid(), DateTime::Utc(Time::Now()), points));
     Wait(0.5);
   }
+  // How many rows of the list under the podium are in view. Each must be whole.
+  int WholeRowsInView(const std::string& where) {
+    const Rect view = ScreenRect(*Find("ThisWeek/List/Viewport"));
+    int whole = 0;
+    const Ref<Object> rows = Find("ThisWeek/List/Viewport/Content");
+    for (int rank = 1; rank <= rows->ChildCount(); ++rank) {
+      const Ref<Object> row = rows->Child(rank - 1);
+      const Rect rect = ScreenRect(*row);
+      if (!row->IsActiveInHierarchy() || rect.min.y >= view.Max().y - 1 || rect.Max().y <= view.min.y + 1) continue;
+      EXPECT_TRUE(rect.min.y >= view.min.y - 1 && rect.Max().y <= view.Max().y + 1)
+          << fmt::format("{}: the row of rank {} is cut", where, rank);
+      ++whole;
+    }
+    return whole;
+  }
   void OpenWeekly() {
     Tap("MenuBar/0");
     Wait(0.5);
@@ -188,20 +203,30 @@ TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersTheListRestsOnWholeRows) {
       Drive("window {} {}", window.x, window.y);
       OpenWeekly();
       Wait(6);
-      const Rect view = ScreenRect(*Find("ThisWeek/List/Viewport"));
-      int whole = 0;
-      const Ref<Object> rows = Find("ThisWeek/List/Viewport/Content");
-      for (int rank = 1; rank <= rows->ChildCount(); ++rank) {
-        const Ref<Object> row = rows->Child(rank - 1);
-        const Rect rect = ScreenRect(*row);
-        if (!row->IsActiveInHierarchy() || rect.min.y >= view.Max().y - 1 || rect.Max().y <= view.min.y + 1) continue;
-        EXPECT_TRUE(rect.min.y >= view.min.y - 1 && rect.Max().y <= view.Max().y + 1)
-            << fmt::format("{} points, {}x{}: the row of rank {} is cut", points, window.x, window.y, rank);
-        ++whole;
-      }
-      EXPECT_GE(whole, 3) << points << " points";
+      EXPECT_GE(WholeRowsInView(fmt::format("{} points, {}x{}", points, window.x, window.y)), 3) << points << " points";
       Tap("MenuBar/1");
     }
+  }
+}
+
+// A rise scrolls the list along by whole rows, so where it ends the list rests on whole rows too.
+TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersARiseEndsOnWholeRows) {
+  Shared<LaunchOptions>().demo = true;
+  StartAtHome();
+  for (const Vec2Int& window : {Vec2Int(1080, 1920), Vec2Int(1080, 2340), Vec2Int(1200, 1600), Vec2Int(1920, 1080)}) {
+    const std::string shape = fmt::format("{}x{}", window.x, window.y);
+    Drive("window {} {}", window.x, window.y);
+    Seed(DataOf(Uid()) + kWeek + "/weeklyScore", 0);
+    OpenWeekly();
+    const int lastRank = SavedRank();
+    Tap("MenuBar/1");
+    Seed(DataOf(Uid()) + kWeek + "/weeklyScore", 2);
+    OpenWeekly();
+    Wait(6);
+    EXPECT_LT(SavedRank(), lastRank) << shape << ": no rise";
+    EXPECT_GT(SavedRank(), 3) << shape << ": the rise went onto the podium";
+    EXPECT_GE(WholeRowsInView(shape), 3) << shape;
+    Tap("MenuBar/1");
   }
 }
 
