@@ -14,6 +14,8 @@ constexpr float kLiftScale = 0.7f;
 constexpr float kLiftSeconds = 0.07f;
 // Of a lifted piece's bottom row, above its slot. Much higher, and a shaky tap would drop it on the board's first row.
 constexpr float kLiftHeight = 40;
+// Less than this, in canvas units, is no move of the screen under the finger.
+constexpr float kStill = 0.01f;
 
 }  // namespace
 
@@ -35,7 +37,8 @@ void PieceDrag::Press(int slot, const PointerEvent& event) {
   const BottomMatrixData& piece = session->game.tray.at(slot);
   if (dragData || piece.used || !session->CanDrag()) return;
 
-  dragData = DragData{slot, event.id, LocalPoint(event.position), LiftOf(slot)};
+  const Vec2 finger = LocalPoint(event.position);
+  dragData = DragData{slot, event.id, finger, LiftOf(slot), std::nullopt, event.position, finger};
   tray->Slot(slot).Lift();
   PaintDraggingMatrix(piece);
   hand->SetActive(true);
@@ -49,8 +52,25 @@ void PieceDrag::Press(int slot, const PointerEvent& event) {
 }
 
 void PieceDrag::Drag(int slot, const PointerEvent& event) {
-  if (!Holds(slot, event)) return;
-  const Vec2 travel = (LocalPoint(event.position) - dragData->touchStartPos) * kGain;
+  if (Holds(slot, event)) Follow(event.position);
+}
+
+// A window that changes shape moves the play screen under a finger that stays put. The piece goes along with the
+// finger, as far from it as it was, and follows it from there.
+void PieceDrag::OnLateUpdate() {
+  if (!dragData) return;
+  const Vec2 shift = LocalPoint(dragData->fingerOnScreen) - dragData->finger;
+  if (glm::length(shift) < kStill) return;
+  dragData->touchStartPos += shift;
+  dragData->start.middle += shift;
+  dragData->start.referenceCell += shift;
+  Follow(dragData->fingerOnScreen);
+}
+
+void PieceDrag::Follow(Vec2 screenPoint) {
+  dragData->fingerOnScreen = screenPoint;
+  dragData->finger = LocalPoint(screenPoint);
+  const Vec2 travel = (dragData->finger - dragData->touchStartPos) * kGain;
   hand->SetLocalPosition(dragData->start.middle + travel);
   const Vec3 referenceCell = hand->Parent()->LocalToWorld(Vec3(dragData->start.referenceCell + travel, 0));
   PreviewAt(board->CellAt(WorldToScreen(referenceCell)));

@@ -46,7 +46,14 @@ class PieceDrag : public Component {
     Vec2 touchStartPos;
     Lift start;
     std::optional<Cell> previewed;
+    // Where the finger was last heard, and that point in the space of the hand's parent at the time.
+    Vec2 fingerOnScreen;
+    Vec2 finger;
   };
+
+  void OnLateUpdate() override;
+  // Puts the piece where the finger, at that screen point, holds it.
+  void Follow(Vec2 screenPoint);
 
   void PaintDraggingMatrix(const BottomMatrixData& piece);
   bool Holds(int slot, const PointerEvent& event) const;
