@@ -1,5 +1,8 @@
 #include "older/saved_state.h"
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/scrambler.h"
@@ -7,6 +10,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/files.h"
 #include "frame/deferred_actions.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
@@ -395,37 +399,45 @@ TEST_F(OlderSavedState, ASaveThatTheDiskKeepsRefusingIsReportedOnceUntilOneLands
   }
 }
 
-// What can never be read as the file (a folder in its place, or a file in the place of its folder) is set aside whole:
-// the player starts afresh, and the next save writes the file again, where before the start stopped with the read's
-// error.
+// What can never be read as the file (a folder or a pipe in its place, or a file in the place of its folder) is set
+// aside whole: the player starts afresh, and the next save writes the file again, where before the start stopped with
+// the read's error, or waited on the pipe for good. So is a link to nowhere in the place of its folder, under which
+// every save failed.
 TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileIsSetAsideAndTheGameStartsAfresh) {
   namespace fs = std::filesystem;
   DataFolder& folder = Shared<DataFolder>();
   const struct {
     const char* inTheWay;
     const char* reason;
-  } cases[] = {{kSaveFile, "Is a directory"}, {"Temp", "Not a directory"}};
+    std::function<void(const fs::path&)> put;
+    std::function<bool(const fs::path&)> isKept;
+  } cases[] = {
+      {kSaveFile, "Is a directory", [](const fs::path& at) { fs::create_directories(at / "inner"); },
+       [](const fs::path& kept) { return fs::is_directory(kept / "inner"); }},
+      {"Temp", "Not a directory", [](const fs::path& at) { ReplaceFile(at, "notes"); },
+       [](const fs::path& kept) { return ReadFileIfPresent(kept) == "notes"; }},
+      {"Temp", "leads nowhere", [](const fs::path& at) { fs::create_symlink("Gone", at); },
+       [](const fs::path& kept) { return fs::is_symlink(fs::symlink_status(kept)); }},
+      {kSaveFile, "not a regular file",
+       [](const fs::path& at) {
+         fs::create_directories(at.parent_path());
+         ASSERT_EQ(mkfifo(at.c_str(), S_IRUSR | S_IWUSR), 0);
+       },
+       [](const fs::path& kept) { return fs::is_fifo(fs::symlink_status(kept)); }},
+  };
   int score = 120;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.inTheWay);
+    SCOPED_TRACE(c.reason);
     const std::string kept = std::string(c.inTheWay) + ".bad";
     folder.Remove("Temp");
     folder.Remove("Temp.bad");
     folder.WaitUntilIdle();
-    if (c.inTheWay == std::string(kSaveFile)) {
-      fs::create_directories(folder.PathOf(kSaveFile) / "inner");
-    } else {
-      folder.Write(c.inTheWay, "notes");
-    }
+    c.put(folder.PathOf(c.inTheWay));
     const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
     EXPECT_TRUE(state->firstPlay);
     EXPECT_THAT(TakeLog(LogLevel::Error),
                 ElementsAre(testing::AllOf(testing::HasSubstr(c.reason), testing::HasSubstr("kept as " + kept))));
-    if (c.inTheWay == std::string(kSaveFile)) {
-      EXPECT_TRUE(fs::is_directory(folder.PathOf(kept) / "inner"));
-    } else {
-      EXPECT_EQ(folder.Read(kept), "notes");
-    }
+    EXPECT_TRUE(c.isKept(folder.PathOf(kept)));
     state->classicBestScore = ++score;
     state->Save();
     EXPECT_EQ(Saved()["classicBestScore"], score);

@@ -41,9 +41,9 @@ int OpenLockFile(const fs::path& folder) {
   return lock;
 }
 
-// Whether what stands at `path` could never be read as a file, however often the game tried: a folder, a socket or a
-// link that loops. Any other failure (too many open files, a disk or network that fails for a while, a file that
-// another user owns) says nothing against the file.
+// Whether what stands at `path` could never be read as a file, however often the game tried: a folder, a socket, a
+// pipe, a device or a link that loops. Any other failure (too many open files, a disk or network that fails for a
+// while, a file that another user owns) says nothing against the file.
 bool CannotBeAFile(const fs::path& path) {
   struct stat entry{};
   if (stat(path.c_str(), &entry) != 0) return errno == ELOOP;
@@ -63,10 +63,24 @@ std::optional<fs::path> InTheWay(const fs::path& folder, const fs::path& name) {
   return CannotBeAFile(folder / name) ? std::optional(name) : std::nullopt;
 }
 
+// A link that leads nowhere in the place of a folder on the way to `name` in `folder`, as a name in the folder: nothing
+// can be written under it. Nothing when there is none.
+std::optional<fs::path> LinkToNowhereOnTheWay(const fs::path& folder, const fs::path& name) {
+  fs::path leading;
+  for (const fs::path& part : name.parent_path()) {
+    leading /= part;
+    struct stat entry{};
+    if (stat((folder / leading).c_str(), &entry) == 0) continue;
+    if (errno != ENOENT) return std::nullopt;
+    return lstat((folder / leading).c_str(), &entry) == 0 ? std::optional(leading) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // Whether `file` is a file that holds `content`; what cannot be read (a folder, a link that loops) does not.
 bool Holds(const fs::path& file, std::string_view content) {
   try {
-    return ReadFileIfPresent(file) == content;
+    return ReadRegularFileIfPresent(file) == content;
   } catch (const Error&) {
     return false;
   }
@@ -123,18 +137,25 @@ bool DataFolder::Exists(const std::string& name) {
 
 std::optional<std::string> DataFolder::Read(const std::string& name) {
   WaitUntilIdle();
-  return ReadFileIfPresent(PathOf(name));
+  return ReadRegularFileIfPresent(PathOf(name));
 }
 
 std::optional<std::string> DataFolder::ReadOrSetAside(const std::string& name, std::string_view instead) {
+  const fs::path normal = fs::path(name).lexically_normal();
+  std::optional<std::string> content;
   try {
-    return Read(name);
+    content = Read(name);
   } catch (const Error& unreadable) {
-    const std::optional<fs::path> inTheWay = InTheWay(Path(), fs::path(name).lexically_normal());
+    const std::optional<fs::path> inTheWay = InTheWay(Path(), normal);
     if (!inTheWay) throw;
     LogError("{}; kept as {}, {}", unreadable.what(), SetAside(inTheWay->string()), instead);
     return std::nullopt;
   }
+  if (const std::optional<fs::path> nowhere = content ? std::nullopt : LinkToNowhereOnTheWay(Path(), normal)) {
+    LogError("cannot write {}: {} is a link that leads nowhere; kept as {}, {}", PathOf(name).string(),
+             (Path() / *nowhere).string(), SetAside(nowhere->string()), instead);
+  }
+  return content;
 }
 
 std::optional<std::uintmax_t> DataFolder::SizeOf(const std::string& name) {

@@ -35,11 +35,13 @@ class DataFolder {
   std::filesystem::path PathOf(const std::string& name) const;
 
   bool Exists(const std::string& name);
-  // Nothing when there is no such file; an `Error` when there is one that cannot be read.
+  // Nothing when there is no such file; an `Error` when there is one that cannot be read, or what stands there is not a
+  // regular file (a pipe, which is not waited on, or a device).
   std::optional<std::string> Read(const std::string& name);
-  // The same, but what can never be read as a file (a folder, a socket, a link that loops), or a file in the place of
-  // a folder on the way to it, is set aside and gives nothing. The log says why, where it was kept and then `instead`:
-  // what the game does without it. Any other failure to read is the `Error` of `Read`, and the file stays as it is.
+  // The same, but what can never be read as a file (a folder, a socket, a pipe, a link that loops), or a file in the
+  // place of a folder on the way to it, is set aside and gives nothing; so is a link that leads nowhere in the place of
+  // such a folder, where nothing could be written. The log says why, where it was kept and then `instead`: what the
+  // game does without it. Any other failure to read is the `Error` of `Read`, and the file stays as it is.
   std::optional<std::string> ReadOrSetAside(const std::string& name, std::string_view instead);
   // The bytes in the file, once the changes asked for have been made; nothing when there is no such file.
   std::optional<std::uintmax_t> SizeOf(const std::string& name);

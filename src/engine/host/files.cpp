@@ -1,6 +1,7 @@
 #include "engine/host/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -39,23 +40,29 @@ void SyncFolder(const fs::path& folder) {
   }
 }
 
-int OpenToRead(const fs::path& file) {
+int OpenToRead(const fs::path& file, int flags = 0) {
   int descriptor = -1;
   do {
-    descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC | flags);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
 }
 
-}  // namespace
-
-std::optional<std::string> ReadFileIfPresent(const fs::path& file) {
-  const FileDescriptor in(OpenToRead(file));
+// Only a regular file, when `regularOnly`: what else stands there is an error, found without waiting on it, as opening
+// a pipe to read would wait for a writer.
+std::optional<std::string> ReadIfPresent(const fs::path& file, bool regularOnly) {
+  const FileDescriptor in(OpenToRead(file, regularOnly ? O_NONBLOCK : 0));
   if (!in) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
     Fail("read", file, errno);
+  }
+  if (regularOnly) {
+    struct stat entry{};
+    if (fstat(in.Get(), &entry) != 0) Fail("read", file, errno);
+    if (S_ISDIR(entry.st_mode)) Fail("read", file, EISDIR);
+    if (!S_ISREG(entry.st_mode)) throw Error(fmt::format("cannot read {}: it is not a regular file", file.string()));
   }
   std::string content;
   std::array<char, 16384> buffer;
@@ -68,6 +75,12 @@ std::optional<std::string> ReadFileIfPresent(const fs::path& file) {
   }
   return content;
 }
+
+}  // namespace
+
+std::optional<std::string> ReadFileIfPresent(const fs::path& file) { return ReadIfPresent(file, false); }
+
+std::optional<std::string> ReadRegularFileIfPresent(const fs::path& file) { return ReadIfPresent(file, true); }
 
 void ReplaceFile(const fs::path& file, std::string_view content) {
   std::error_code reportedByOpen;

@@ -11,6 +11,9 @@ namespace zembrel {
 
 // Nothing when there is no such file. A file that is there and cannot be read is an error, never "nothing".
 std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& file);
+// The same for a file that must be a regular one. Anything else (a pipe, a device) is an error, found without waiting
+// on it.
+std::optional<std::string> ReadRegularFileIfPresent(const std::filesystem::path& file);
 
 // Creates missing folders. After a failure, a crash or a power cut the file has its old content or the new, whole.
 void ReplaceFile(const std::filesystem::path& file, std::string_view content);

@@ -268,6 +268,8 @@ TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatCannotBeReadIsSetAsideAndRepla
       {"Is a directory", [](const fs::path& file) { fs::create_directories(file / "inner"); }},
       {"Too many levels of symbolic links", [](const fs::path& file) { fs::create_symlink(file.filename(), file); }},
       {"No such device or address", [](const fs::path& file) { BindSocket(file); }},
+      // Opening it to read would wait for a writer, and the start with it.
+      {"not a regular file", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), S_IRUSR | S_IWUSR), 0); }},
   };
   VirtualDesktop desktop;
   for (const auto& [reason, putInTheWay] : inTheWay) {
