@@ -233,11 +233,15 @@ void PanelCalendar::UisCalendar_Refresh() {
   month = BuildCalendarMonth(LoadedRuleTables(), *state.completes, _today, firstLaunch, _currYear, _currMonth);
 
   HideHighlight();
-  uisCalendar->RemoveAllOptions(true);
-  for (int i = 0; i < kCalendarCells; ++i) uisCalendar->AddOption();
+  // The cells are made once and laid out anew, so that a press held on one through a new layout, as at midnight, lands.
+  if (uisCalendar->GetOptionsCount() != kCalendarCells) {
+    uisCalendar->RemoveAllOptions(true);
+    for (int i = 0; i < kCalendarCells; ++i) uisCalendar->AddOption();
+  }
   for (int i = 0; i < kCalendarCells; ++i) {
     const Ref<Object> option = uisCalendar->GetOption(OptionOf(i));
     option->SetName(fmt::format("Day{}", i));
+    option->SetActive(true);
     const std::optional<DayInfo>& day = month.cells[i];
     // From the right, the days after the month's last keep their places, so that the last week starts at the right.
     if (i < month.firstDayWeekIdx || (!day && fromTheRight)) {

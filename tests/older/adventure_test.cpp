@@ -11,6 +11,7 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/animator.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/clock.h"
 #include "engine/core/date_time.h"
@@ -189,6 +190,26 @@ TEST_F(OlderAdventure, ACalendarLeftOpenPastMidnightOpensTheNewDay) {
   EXPECT_FALSE(cell(1).isFuture);
   EXPECT_EQ(calendar.CurrDay(), 1);
   EXPECT_TRUE(IsVisible("Day/Level"));
+}
+
+// A day tapped across midnight is chosen: the month laid out again for the new day keeps the cell under the finger.
+TEST_F(OlderAdventure, ADayTappedAcrossMidnightIsChosen) {
+  State().timestampStartGame = frame::GetTimestampForNow() - 30 * std::int64_t{86'400'000};
+  OpenCalendar();  // Monday 2 March, chosen
+  Wait(0.5);
+  const PanelCalendar& calendar = *PanelCalendar::Its();
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 3).AddMilliseconds(-100).TimePoint());
+  Frames();
+  ASSERT_TRUE(calendar.Month().cells[calendar.Month().firstDayWeekIdx + 2]->isFuture) << "the 3rd is still to come";
+  const Vec2 first = headless::TapPoint(*Find(fmt::format("Day{}", calendar.Month().firstDayWeekIdx)));
+  Input& input = Shared<Input>();
+  input.PointerMove(kMouse, first);
+  input.PointerDown(kMouse, first);
+  Wait(0.2);
+  ASSERT_FALSE(calendar.Month().cells[calendar.Month().firstDayWeekIdx + 2]->isFuture) << "the new day has come";
+  input.PointerUp(kMouse, first);
+  Frames(2);
+  EXPECT_EQ(calendar.CurrDay(), 1);
 }
 
 // Whatever moves the clock's day under an open calendar, it then shows what a calendar opened at that moment would
