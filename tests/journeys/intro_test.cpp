@@ -15,7 +15,23 @@ int SeedFor(const shell::IntroRow& pattern) {
   return seed;
 }
 
-using IntroJourney = test::PlayTest;
+class IntroJourney : public test::PlayTest {
+ protected:
+  // Launches from `record` and plays on until `begun` holds for the board. Whether any block stood on the board while
+  // the start-up's loading screen still lay over it.
+  bool LaunchAndWatchTheBoardUntil(const std::function<bool(const effects::BoardView&)>& begun) {
+    Shared<DataFolder>().Write(shell::GameConfigDao::kFile, shell::ToJson(record));
+    Start();
+    bool paintedUnderTheCover = false;
+    RunUntil([&] {
+      const Ref<effects::BoardView> board = The<effects::BoardView>();
+      if (!board || !The<GameplayPanel>()) return false;
+      paintedUnderTheCover |= The<launch::LoadingPanel>() && MaskOf(board->Shown()) != 0;
+      return begun(*board);
+    });
+    return paintedUnderTheCover;
+  }
+};
 
 TEST_F(IntroJourney, EachIntroHoldsThePlayerBackAndEndsWithEveryBlockInItsCell) {
   const Game saved = ClassicGame(test::BoardOf({"#......#", "...##...", ".#######"}), {kSingle, kDomino, kDomino});
@@ -51,24 +67,49 @@ TEST_F(IntroJourney, EachIntroHoldsThePlayerBackAndEndsWithEveryBlockInItsCell) 
 TEST_F(IntroJourney, AGameContinuedAtStartUpOpensOnceTheLoadingScreenHasGone) {
   const Game saved = ClassicGame(test::BoardOf({"#......#", "...##...", ".#######"}), {kSingle, kDomino, kDomino});
   StoreGame(saved, record);
-  Shared<DataFolder>().Write(shell::GameConfigDao::kFile, shell::ToJson(record));
-  Start();
-
-  bool paintedUnderTheCover = false;
-  RunUntil([&] {
-    const Ref<effects::BoardView> board = The<effects::BoardView>();
-    if (!board || !The<GameplayPanel>()) return false;
-    const bool covered = The<launch::LoadingPanel>() != nullptr;
-    const bool painted = board->View({1, 0})->BlockImage()->GetSprite().operator bool();
-    paintedUnderTheCover |= covered && painted;
-    return board->GetObject().ChildCount() > kBoardSize * kBoardSize;
-  });
-  EXPECT_FALSE(paintedUnderTheCover);
+  const auto introFlying = [](const effects::BoardView& board) {
+    return board.GetObject().ChildCount() > kBoardSize * kBoardSize;
+  };
+  EXPECT_FALSE(LaunchAndWatchTheBoardUntil(introFlying));
   EXPECT_EQ(The<launch::LoadingPanel>(), nullptr) << "the intro began under the loading screen";
 
   UntilReady();
   EXPECT_EQ(The<effects::BoardView>()->View({1, 0})->BlockImage()->GetSprite().Name(), "red");
 }
+
+// A tutorial step that opens at start-up: a new player's first (kNoTutorial), or the last one taken up again.
+struct TutorialStart {
+  const char* name;
+  int savedStep;
+};
+
+class TutorialAtStartUp : public IntroJourney, public testing::WithParamInterface<TutorialStart> {};
+
+// The tutorial's board opens under the loading screen too. It stays bare until the loading screen has gone, then fills
+// whole and goes down to the step's own blocks.
+TEST_P(TutorialAtStartUp, ItsBoardFillsOnceTheLoadingScreenHasGone) {
+  const int step = GetParam().savedStep;
+  if (step == kNoTutorial) {
+    record = shell::SaveRecord(DateTime::Utc(Time::Now()));
+  } else {
+    Game saved = ClassicGame(test::BoardOf({"#......#", "...##..."}), {kSingle, kDomino, {}});
+    saved.tutorialIdx = step;
+    StoreGame(saved, record);
+  }
+  const auto filled = [](const effects::BoardView& board) { return MaskOf(board.Shown()) == ~BoardMask{}; };
+  EXPECT_FALSE(LaunchAndWatchTheBoardUntil(filled));
+  EXPECT_EQ(The<launch::LoadingPanel>(), nullptr) << "the board filled under the loading screen";
+
+  UntilReady();
+  EXPECT_EQ(Playing().tutorialIdx, std::max(step, 0));
+  EXPECT_NE(MaskOf(Playing().board), 0u);
+  EXPECT_EQ(MaskOf(The<effects::BoardView>()->Shown()), MaskOf(Playing().board));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TutorialAtStartUp,
+                         testing::Values(TutorialStart{"NewPlayer", kNoTutorial},
+                                         TutorialStart{"LastStepTakenUpAgain", kLastTutorialStep}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zembrel::puzzle

@@ -69,7 +69,6 @@ void GameOpening::OfferTray() {
 
 Task<> GameOpening::StartTutorial(Game game, bool isContinueGame) {
   CommonStart(std::move(game));
-  board->Show(session->game.board);
   return tutorial->StartTutorial(session->game.tutorialIdx, isContinueGame);
 }
 

@@ -3,6 +3,7 @@
 #include "effects/board/board_fill.h"
 #include "engine/scene/object_tweens.h"
 #include "puzzle/play/play_services.h"
+#include "shell/loading_cover.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -52,8 +53,11 @@ Task<> Tutorial::StartTutorial(int step, bool isContinueGame) {
   session->SavingStatus();
 
   caption->SetActive(game.InGuidedStep());
-  board->Show(game.board);
   tray->Offer(game, session->Token());
+  // The first step of a new player, or a step taken up again, opens at start-up under the loading screen: its blocks
+  // and fill come in once the player can see the board.
+  co_await WithCancellation(shell::WhenLoadingCoverLifted(), session->Token());
+  board->Show(game.board);
   if (step == 0 || isContinueGame) {
     co_await session->HoldDuring(
         effects::AnimMainMatrixFillAllThenReturn(board, kFillUpSeconds, true, kFillDownSeconds, session->Token()));
