@@ -9,6 +9,7 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/censor_words_detector.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/geometry.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -166,6 +167,26 @@ TEST_F(PromptsTest, ASubscriptionLastsUntilTheSignalsFirstValue) {
   watched.Emit(3);
   Frames(1);
   EXPECT_THAT(heard, testing::ElementsAre(1, 2));
+}
+
+// A point off the canvas's plane, as a thing of the world is, lands on the canvas where its camera shows it.
+TEST_F(PromptsTest, AWorldPointLandsOnTheCanvasWhereItsCameraShowsIt) {
+  const char* cameras[] = {
+      R"(<Camera tag="MainCamera" z="-10" orthographicSize="5"/>)",
+      R"(<Camera tag="MainCamera" pos="3 20" rotation="80 10 0" orthographic="false" fieldOfView="40"/>)",
+  };
+  for (const char* xml : cameras) {
+    const Ref<Object> camera = Build(xml);
+    const Ref<Canvas> canvas = Build(R"(<Canvas renderMode="camera" planeDistance="7"/>)")->Get<Canvas>();
+    Frames();
+    for (const Vec3& point : {Vec3(0.5f, 1, 0), Vec3(-2, 3, 6)}) {
+      const Vec2 onCanvas = WorldToScreenPoint(*canvas, point);
+      const Vec2 seen(camera->Get<Camera>()->WorldToScreenPoint(point));
+      EXPECT_NEAR(glm::distance(LocalToScreen(canvas->GetObject())(onCanvas), seen), 0, 0.05f) << xml;
+    }
+    canvas->GetObject().Destroy();
+    camera->Destroy();
+  }
 }
 
 TEST_F(PromptsTest, CensorsWholeWordsAndWordsInsideOthers) {
