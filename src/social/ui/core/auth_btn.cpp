@@ -40,7 +40,9 @@ Task<bool> TryLink(platform::Credential credential) {
   if (level < Container::Instance()->ExternalVariables().ClanUnlockLevel().Get()) {
     co_await JustSendRecentWritesAsync({User::GetRecordReference(), User::Stats()});
   }
-  platform::RealtimeClient().GoOnline();
+  // A link made while the question of another device's sign-in is open, or answered while it is, leaves this device
+  // offline until the player takes the account back.
+  if (!Container::Instance()->IsTakenElsewhere()) platform::RealtimeClient().GoOnline();
   co_return true;
 }
 

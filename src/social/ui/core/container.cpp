@@ -142,6 +142,7 @@ void Container::UpdateLastConnectedDevice() {
 }
 
 void Container::Reload() {
+  takenElsewhere = false;
   platform::RealtimeClient().PurgeOutstandingWrites();
   platform::RealtimeClient().GoOnline();
   UpdateLastConnectedDevice();
@@ -174,6 +175,7 @@ Task<> Container::SwitchAccountAsync(std::string userId) {
 }
 
 Task<> Container::OnOtherDevice() {
+  takenElsewhere = true;
   platform::RealtimeClient().GoOffline();
   onTakenElsewhere.Emit();
   co_await globalPrompt->ShowOkPanelAsync(services::Tr(otherDeviceConnectedTitleKey),

@@ -48,6 +48,9 @@ class Container : public Component {
   // Another device has taken the account, and this one has gone offline: a host whose screens cover the stack, as a
   // mini-game does, gives them back so that the player sees the question.
   Observable<> OnTakenElsewhere() const { return onTakenElsewhere; }
+  // From another device's taking of the account until the player takes it back with `Reload`: this device stays
+  // offline all that time, so that it sets back nothing that the other one writes.
+  bool IsTakenElsewhere() const { return takenElsewhere; }
   // By the network's time, since the account last looked.
   Observable<DateTime> OnNewWeekStart() const { return onNewWeekStart; }
   Observable<DateTime> OnNewMonthStart() const { return onNewMonthStart; }
@@ -128,6 +131,7 @@ class Container : public Component {
   std::shared_ptr<IReceiveCard> receiveCardHandle;
 
   std::string curUserId;
+  bool takenElsewhere = false;
   std::unique_ptr<AccountWatchers> watchers;
   Subscription userIdWatch;
   Subscription dateWatch;

@@ -72,6 +72,28 @@ TEST_F(AuthBtnTest, AnIdentityThatIsTakenOpensItsAccountOnlyWithItsPassword) {
   EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
 }
 
+// Another device signs in while the player is linking this one: it stays offline until the player takes the account
+// back, and so sets back nothing that the other device writes meanwhile.
+TEST_F(AuthBtnTest, ALinkWhileAnotherDeviceHasTheAccountLeavesThisOneOffline) {
+  Tap("AccountLinkButton");
+  service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+  RunUntil([&] { return stack->Count() == 1; });
+  Enter("mina", "secret");
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
+  EXPECT_FALSE(me.Client().IsConnected());
+  service->Set("users/" + me.id + "/currency", 900);  // the other device's play
+  SuppressWriteCanceledException(platform::SetValueAsync(User::Currency(), 520)).Forget();
+  Wait(2);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
+
+  Tap("OK");
+  Wait(1);
+  EXPECT_TRUE(me.Client().IsConnected());
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
+  EXPECT_FALSE(platform::CurrentUser()->isAnonymous);
+}
+
 // The time limit ends the wait and not the work: the label follows the answer that comes after the toast.
 TEST_F(AuthBtnTest, AnAnswerAfterTheTimeLimitSetsTheLabelAsItTurnsOut) {
   const Player ann = AddPlayer("Ann");
