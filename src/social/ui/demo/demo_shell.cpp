@@ -19,14 +19,29 @@ void DemoLoadingPanel::Describe(Fields<DemoLoadingPanel>& f) {
 }
 
 Task<> DemoLoadingPanel::Run() {
+  for (const auto& task : tasks) co_await RunUntilDone(*task);
   try {
-    for (const auto& task : tasks) co_await task->RunAsync([](float share) { LogInfo("Loading: {}", share); }, {});
     co_await uiStack->PushAsync("MainPanel");
   } catch (const std::exception& error) {
     problemText->SetText(error.what());
     throw;
   }
   GetObject().Destroy();
+}
+
+Task<> DemoLoadingPanel::RunUntilDone(ITask& task) {
+  constexpr float kRetrySeconds = 0.5f;
+  while (true) {
+    try {
+      co_await task.RunAsync([](float share) { LogInfo("Loading: {}", share); }, {});
+      problemText->SetText("");
+      co_return;
+    } catch (const std::exception& error) {
+      problemText->SetText(error.what());
+      if (!task.RunsAgainAfterAFailure()) throw;
+    }
+    co_await DelayUnscaled(kRetrySeconds, DestroyToken());
+  }
 }
 
 ZEMBREL_CLASS(DemoLoadingPanel::ITask, LoginTask);

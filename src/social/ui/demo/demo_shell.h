@@ -14,13 +14,16 @@ class Toggle;
 // The social layer without the game around it: `--scene social-demo`.
 namespace zembrel::social {
 
-// Runs its tasks one after another, opens "MainPanel" and goes. If one fails it stays, and says why.
+// Runs its tasks one after another, opens "MainPanel" and goes. It says why a task failed; one that cannot run again
+// leaves it there.
 class DemoLoadingPanel : public Component {
  public:
   class ITask {
    public:
     virtual ~ITask() = default;
     virtual Task<> RunAsync(std::function<void(float)> progress, CancellationToken token) = 0;
+    // Whether it is run again after a failure, as a sign-in is until the link lets it through.
+    virtual bool RunsAgainAfterAFailure() const { return false; }
   };
 
   static void Describe(Fields<DemoLoadingPanel>& f);
@@ -29,15 +32,18 @@ class DemoLoadingPanel : public Component {
   // Not at creation, because the rest of the scene must have been created too.
   void OnFirstFrame() override { Run().Forget(); }
   Task<> Run();
+  Task<> RunUntilDone(ITask& task);
 
   Ref<ui::UIStack> uiStack;
   Ref<Text> problemText;
   std::vector<std::shared_ptr<ITask>> tasks;
 };
 
+// Tries every half second until the player is signed in, as the game does.
 class LoginTask : public DemoLoadingPanel::ITask {
  public:
   Task<> RunAsync(std::function<void(float)> progress, CancellationToken token) override;
+  bool RunsAgainAfterAFailure() const override { return true; }
 };
 
 // Prefers the template "Demo<name>": the framework's own form of a screen that the game replaces.
