@@ -169,20 +169,27 @@ TEST_F(PromptsTest, ASubscriptionLastsUntilTheSignalsFirstValue) {
   EXPECT_THAT(heard, testing::ElementsAre(1, 2));
 }
 
-// A point off the canvas's plane, as a thing of the world is, lands on the canvas where its camera shows it.
+// A point off the canvas's plane, as a thing of the world is, lands on the canvas where its camera shows it: the point
+// of the canvas's plane on the camera's ray through it, also for a canvas seen at a slant.
 TEST_F(PromptsTest, AWorldPointLandsOnTheCanvasWhereItsCameraShowsIt) {
-  const char* cameras[] = {
-      R"(<Camera tag="MainCamera" z="-10" orthographicSize="5"/>)",
-      R"(<Camera tag="MainCamera" pos="3 20" rotation="80 10 0" orthographic="false" fieldOfView="40"/>)",
+  const char* perspective = R"(<Camera tag="MainCamera" pos="3 20" rotation="80 10 0" orthographic="false"
+      fieldOfView="40"/>)";
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(<Camera tag="MainCamera" z="-10" orthographicSize="5"/>)",
+       R"(<Canvas renderMode="camera" planeDistance="7"/>)"},
+      {perspective, R"(<Canvas renderMode="camera" planeDistance="7"/>)"},
+      {perspective, R"(<Canvas renderMode="world" pos="0 2" z="1" rotation="60 30 0"/>)"},
   };
-  for (const char* xml : cameras) {
-    const Ref<Object> camera = Build(xml);
-    const Ref<Canvas> canvas = Build(R"(<Canvas renderMode="camera" planeDistance="7"/>)")->Get<Canvas>();
+  for (const auto& [cameraXml, canvasXml] : cases) {
+    const Ref<Object> camera = Build(cameraXml);
+    const Ref<Canvas> canvas = Build(canvasXml)->Get<Canvas>();
     Frames();
-    for (const Vec3& point : {Vec3(0.5f, 1, 0), Vec3(-2, 3, 6)}) {
+    for (const Vec3& point : {Vec3(0.5f, 1, 0), Vec3(-2, 3, 6), Vec3(4, 2, -3)}) {
       const Vec2 onCanvas = WorldToScreenPoint(*canvas, point);
       const Vec2 seen(camera->Get<Camera>()->WorldToScreenPoint(point));
-      EXPECT_NEAR(glm::distance(LocalToScreen(canvas->GetObject())(onCanvas), seen), 0, 0.05f) << xml;
+      const Vec3 onPlane = canvas->GetObject().LocalToWorld({onCanvas, 0});
+      EXPECT_NEAR(glm::distance(Vec2(camera->Get<Camera>()->WorldToScreenPoint(onPlane)), seen), 0, 0.05f)
+          << canvasXml << " " << point.x;
     }
     canvas->GetObject().Destroy();
     camera->Destroy();
