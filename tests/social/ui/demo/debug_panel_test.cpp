@@ -94,6 +94,13 @@ TEST_F(DebugPanelTest, SignsOutAndInByEMailAndSaysSo) {
   Wait(1);
   Tap("OK");
   Wait(1);
+  EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
+
+  // Cleared, the account has no other device, so nothing asks and nothing writes the id but the upload.
+  service->Set("users/" + me.id + "/lastConnectedDevice", realtime::Value());
+  Wait(1);
+  EXPECT_FALSE(IsVisible("OK"));
+  EXPECT_NE(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
   Tap("Actions/UploadDeviceId");
   Settle();
   EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
