@@ -157,8 +157,9 @@ void Container::OnUserIdChanged(const std::string& userId) {
 }
 
 // Unlike `Reload` it purges nothing: the client keeps each account's unsent writes apart, so those that wait now are
-// the new account's own.
+// the new account's own. No other device has taken the new account.
 Task<> Container::SwitchAccountAsync(std::string userId) {
+  takenElsewhere = false;
   platform::RealtimeClient().GoOnline();
   while (User::Id() == userId && !User::HasCreatedRecord()) {
     try {

@@ -48,8 +48,9 @@ class Container : public Component {
   // Another device has taken the account, and this one has gone offline: a host whose screens cover the stack, as a
   // mini-game does, gives them back so that the player sees the question.
   Observable<> OnTakenElsewhere() const { return onTakenElsewhere; }
-  // From another device's taking of the account until the player takes it back with `Reload`: this device stays
-  // offline all that time, so that it sets back nothing that the other one writes.
+  // From another device's taking of the account until the player takes it back with `Reload`, or until another account
+  // signs in: this device stays offline all that time, so that it sets back nothing that the other one writes. It lasts
+  // for the run only: the next run's sign-in claims the account for this device again.
   bool IsTakenElsewhere() const { return takenElsewhere; }
   // By the network's time, since the account last looked.
   Observable<DateTime> OnNewWeekStart() const { return onNewWeekStart; }

@@ -119,6 +119,19 @@ TEST_F(ContainerTest, AnotherDeviceTakesTheAccountUntilThePlayerTakesItBack) {
   EXPECT_EQ(Stored("users/{}/currency", me.id), 500);
 }
 
+// The account that another device took is no longer the one signed in: the new one is online and not taken.
+TEST_F(ContainerTest, AnAccountThatSignsInWhileAnotherDeviceHasTheOldOneIsNotTaken) {
+  SignIn();
+  service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+  RunUntil([&] { return stack->Count() == 1; });
+  EXPECT_TRUE(root->IsTakenElsewhere());
+  SwitchAccount();
+  EXPECT_TRUE(me.Client().IsConnected());
+  EXPECT_FALSE(root->IsTakenElsewhere());
+  Await(IncAsync(User::Currency(), 1));
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 501);
+}
+
 // Out of sight of the question, as during a mini-game's visit, the device that lost the account must not set back what
 // the other device wrote since (an absolute write, as the mini-games' saves are).
 TEST_F(ContainerTest, TheDeviceThatLostTheAccountDoesNotSetBackTheOther) {
