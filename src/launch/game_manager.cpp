@@ -236,6 +236,11 @@ Task<> GameManager::GameStart() {
   loadingProgress.Set(1);
   if (underBoot) co_return;
   co_await Delay(kFullBarSeconds);
+  // The question of a device that has taken the account is shown, and answered before the home screen would cover it.
+  if (Provided<social::Container>().IsTakenElsewhere()) {
+    if (loadingPanel) loadingPanel->Close();
+    co_await WaitUntil([] { return !Provided<social::Container>().IsTakenElsewhere(); }, DestroyToken());
+  }
   co_await Provided<ui::UIStack>().PushAsync("HomePanel");
   co_await Delay(kHomeSettleSeconds);
 }

@@ -1,6 +1,7 @@
 #include "boot/utils/scrambler.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/device.h"
 #include "engine/host/files.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
@@ -381,6 +382,30 @@ TEST_F(Startup, ANewPlayerWithoutTheServerIsToldAndGetsInWhenItIsBack) {
   Drive("net up");
   RunUntil([&] { return The<GameManager>()->IsStarted(); });
   EXPECT_EQ(Cloud("coins"), "1000");
+}
+
+// Another device takes the account while this one starts: the question stays in sight, and the home screen comes once
+// the player has taken the account back.
+TEST_F(Startup, AnAccountTakenDuringTheStartIsAskedAboutBeforeTheHomeScreen) {
+  Shared<DataFolder>().Write(test::kSaveFile, test::kPastTheTutorial);
+  Start();
+  const auto takeover = The<GameManager>()->LoadingProgress().Subscribe([&](float value) {
+    if (value != 0.3f) return;
+    platform::RealtimeClient().EmbeddedService()->Set("users/" + social::User::Id() + "/lastConnectedDevice", "tablet");
+  });
+  RunUntil([&] { return Top() == "OkCancelPanel"; });
+  Wait(5);
+  EXPECT_EQ(Top(), "OkCancelPanel");
+  EXPECT_TRUE(IsVisible("OK"));
+  EXPECT_FALSE(platform::RealtimeClient().IsConnected());
+  EXPECT_FALSE(The<GameManager>()->IsStarted());
+
+  Drive("tap OK");
+  Until("HomePanel");
+  RunUntil([&] { return The<GameManager>()->IsStarted(); });
+  EXPECT_TRUE(platform::RealtimeClient().IsConnected());
+  Drive("sync");
+  EXPECT_EQ(Cloud("lastConnectedDevice"), Json(Shared<Device>().UniqueId()).dump());
 }
 
 TEST_F(Startup, ASaveThatCannotBeOpenedStopsTheStartWithAReasonAndIsNotOverwritten) {
