@@ -97,8 +97,12 @@ void Container::OnDestroy() {
   dateWatch.Dispose();
 }
 
+// The writes that wait while another device has the account are the ones that `Reload` would drop: they are dropped
+// before the run can end, so that the next run, which claims the account again, sends none of them.
 void Container::OnPause(bool paused) {
-  if (paused) StoredKickHistory().Save();
+  if (!paused) return;
+  StoredKickHistory().Save();
+  if (takenElsewhere) platform::RealtimeClient().PurgeOutstandingWrites();
 }
 
 Task<> Container::InitBackendAsync(std::function<void(float)> progress, CancellationToken token) {

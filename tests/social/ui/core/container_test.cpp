@@ -151,6 +151,22 @@ TEST_F(ContainerTest, TheDeviceThatLostTheAccountDoesNotSetBackTheOther) {
   Wait(1);
 }
 
+// A run that ends while another device has the account, unanswered, sends none of the writes it made meanwhile at the
+// next run, which then claims the account afresh.
+TEST_F(ContainerTest, ARunThatEndsWhileAnotherDeviceHasTheAccountLeavesItsWritesUnsent) {
+  SignIn();
+  service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+  RunUntil([&] { return stack->Count() == 1; });
+  SuppressWriteCanceledException(platform::SetValueAsync(User::Currency(), 520)).Forget();
+  service->Set("users/" + me.id + "/currency", 900);  // the tablet's play
+  Wait(1);
+  Restart();
+  Wait(2);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
+  EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
+  EXPECT_TRUE(me.Client().IsConnected());
+}
+
 TEST_F(ContainerTest, AKickIsToldOnceAndRemembered) {
   const Player ann = AddPlayer("Ann");
   const ClanInfo clan = FoundClan();
