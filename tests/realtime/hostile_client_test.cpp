@@ -21,12 +21,14 @@ class RawPlayer {
   }
 
   // The service's answer, or nothing once it has ended the connection.
-  std::optional<Answer> Write(const std::string& json) {
+  std::optional<Answer> Write(const std::string& json) { return Write(Json(json).Children()); }
+  // An update that may remove nodes, which JSON cannot say.
+  std::optional<Answer> Write(const Update& update) {
     const int64_t id = ++lastId;
     probe.Send({.op = Request::Op::Write,
                 .id = id,
                 .args = Value::Of({{"oldest", id}}),
-                .changes = MakeChanges(Path(), Json(json).Children())});
+                .changes = MakeChanges(Path(), update)});
     return probe.Next();
   }
   // Throws a refusal.
@@ -94,6 +96,38 @@ TEST_F(HostileClientTest, APlayerRaisesEachOfAWeeksPoolCountsOnce) {
     EXPECT_TRUE(sets(bob, 2)) << pool;
     EXPECT_EQ(bob.Get(count), Value(2)) << pool;
   }
+}
+
+// The game refuses to ask for lives while the bank holds env/lifeBankCapacity of them, so a friend who filled another's
+// bank unasked would keep its owner from asking anyone. A life comes only with the answer to a request.
+TEST_F(HostileClientTest, AFriendGivesALifeOnlyAsTheAnswerToARequestForOne) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  const auto allows = [](RawPlayer& player, const std::string& json) {
+    const auto answer = player.Write(json);
+    return answer && !answer->error;
+  };
+  const std::string entry = "{'chatKey':'K','isRequest':false,'isStillFriend':true}";
+  ASSERT_TRUE(allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"));
+  ASSERT_TRUE(allows(bob, fmt::format("{{'friends/friendsList/{}/{}':{{'isRequest':true}}}}", ann.uid, bob.uid)));
+  ASSERT_TRUE(allows(ann, fmt::format("{{'friends/friendsList/{0}/{1}':{2}, 'friends/friendsList/{1}/{0}':{2}}}",
+                                      ann.uid, bob.uid, entry)));
+  // With the request removed, as the game answers it.
+  const auto gives = [&](int count, bool answers) {
+    Update life = Json(fmt::format("{{'lives/{0}/cnt':{1}, 'lives/{0}/items/i{1}':{{'name':'Bob'}}}}", ann.uid, count))
+                      .Children();
+    if (answers) life["friends/friendsChat/K/l"] = nullptr;
+    const auto answer = bob.Write(life);
+    return answer && !answer->error;
+  };
+  EXPECT_FALSE(gives(1, false)) << "a life that nobody asked for";
+  EXPECT_FALSE(allows(bob, fmt::format("{{'lives/{}/cnt':1}}", ann.uid))) << "a count raised alone";
+  ASSERT_TRUE(allows(ann, fmt::format("{{'friends/friendsChat/K/l':{{'sendId':'{}','receiveId':'{}','content':'',"
+                                      "'friendMessageType':'LifeRequest'}}}}",
+                                      ann.uid, bob.uid)));
+  EXPECT_TRUE(gives(1, true)) << "the answer to the request";
+  EXPECT_FALSE(gives(2, true)) << "the same request answered again";
+  EXPECT_EQ(ann.Get("lives/" + ann.uid), Json("{'cnt':1, 'items':{'i1':{'name':'Bob'}}}"));
 }
 
 }  // namespace

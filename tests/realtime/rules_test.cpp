@@ -235,9 +235,9 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"bob", "{'messages/A/h':{'userId':'bob'}}"},
         {"cy", "{'messages/A/gift/rewardIds/cy':true}"}}},
       {"helping",
-       {{"ada", "{'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true, 'members/A/ada/helps':'+1'}"},
-        {"ada", "{'lives/cy/cnt':'+1', 'lives/cy/items/j/name':'Ada', 'lives/cy/items/j/createdAt':1}"},
-        {"ada", "{'messages/A/last':'DEL'}"},
+       {{"ada", R"({'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true, 'members/A/ada/helps':'+1',
+                    'lives/cy/cnt':'+1', 'lives/cy/items/j/name':'Ada', 'lives/cy/items/j/createdAt':1})"},
+        {"ada", "{'messages/A/last':'DEL', 'lives/cy/cnt':'+1', 'lives/cy/items/k':{'name':'Ada'}}"},
         {"bob", "{'messages/A/last':'DEL'}"},
         {"cy", "{'lives/cy':'DEL'}"}}},
       {"making friends",
@@ -246,9 +246,10 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"dan", "{'friends/friendsList/dan/cy':{'chatKey':'K','isRequest':false,'isStillFriend':true}}"},
         {"cy", "{'friends/friendsList/dan/cy/newMessageCount':1}"},
         {"cy", "{'friends/friendsChat/K/m/sendId':'cy', 'friends/friendsChat/K/m/receiveId':'dan'}"},
+        {"cy", "{'friends/friendsChat/K/l':{'sendId':'cy','receiveId':'dan','friendMessageType':'LifeRequest'}}"},
         {"dan", "friends/friendsChat/K"},
         {"dan", "{'friends/friendsList/dan/cy/newMessageCount':0}"},
-        {"dan", "{'lives/cy/cnt':'+1', 'lives/cy/items/j/name':'Dan'}"},
+        {"dan", "{'lives/cy/cnt':'+1', 'lives/cy/items/j/name':'Dan', 'friends/friendsChat/K/l':'DEL'}"},
         {"dan", "{'friends/friendsChat/K/m':'DEL'}"}}},
       {"giving a card",
        {{"ada", "card/cardRequestList/eve/3-12"},
@@ -439,6 +440,10 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
       {"{}",
        {"bob", "{'users/bob/a':" + Text(140'000) + "}"},
        R"(Refused: "/users/bob" would hold 140136 bytes, over the limit of 131072 for a record that others read alone)"},
+      {"{'lives/cy/items':" + Keys(100, "{'name':'Bob'}") + "}",
+       {"ada", R"({'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true, 'lives/cy/cnt':'+1',
+                  'lives/cy/items/j':{'name':'Ada'}})"},
+       R"(Refused: "/lives/cy/items" would hold 101 entries, over the limit of 100 for the lives waiting in a bank)"},
   };
   for (const auto& [seed, step, message] : cases) {
     World world;
@@ -448,6 +453,59 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   World world;
   world.Seed("{'friends/friendsList/cy':" + Keys(500, "{'isRequest':true}") + "}");
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
+}
+
+// A life goes into another's bank only with the answer to that player's request, one life for each answer: else a clan
+// mate or a friend could fill the bank unasked, and a full bank keeps its owner from asking anyone for lives.
+TEST(RulesTest, ALifeGoesIntoAnothersBankOnlyWithTheAnswerToTheirRequest) {
+  const std::string eveAsks =
+      R"({'friends/friendsChat/AE/l':{'sendId':'eve','receiveId':'ada','friendMessageType':'LifeRequest'},
+      'friends/friendsChat/AE/t':{'sendId':'eve','receiveId':'ada','friendMessageType':'Message'}})";
+  const auto lifeFor = [](std::string_view uid, std::string_view items, std::string_view answer) {
+    return fmt::format("{{'lives/{}/cnt':'+1', {}, {}}}", uid, items, answer);
+  };
+  const std::string oneItem = "'lives/eve/items/j':{'name':'Ada'}";
+  const std::string answer = "'friends/friendsChat/AE/l':'DEL'";
+  const std::string help = "'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true";
+  const Step answers{"ada", lifeFor("eve", oneItem, answer)};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    // Whether the last step is allowed; those before it are.
+    bool isAllowed;
+  };
+  const Case cases[] = {
+      {"a friend's answer", {answers}, true},
+      {"a friend's answer in the whole bank",
+       {{"ada", "{'lives/eve':{'cnt':1,'items':{'j':{'name':'Ada'}}}, " + answer + "}"}},
+       true},
+      {"a clan mate's help", {{"ada", lifeFor("cy", "'lives/cy/items/j':{'name':'Ada'}", help)}}, true},
+      {"a clan mate's last help",
+       {{"ada", lifeFor("cy", "'lives/cy/items/j':{'name':'Ada'}", "'messages/A/last':'DEL'")}},
+       true},
+      {"a friend's life unasked", {{"ada", "{'lives/eve/cnt':'+1', " + oneItem + "}"}}, false},
+      {"a friend's count raised unasked", {{"ada", "{'lives/eve/cnt':'+1'}"}}, false},
+      {"a clan mate's life unasked", {{"bob", "{'lives/cy/cnt':'+1', 'lives/cy/items/j':{'name':'Bob'}}"}}, false},
+      {"a life for a text", {{"ada", lifeFor("eve", oneItem, "'friends/friendsChat/AE/t':'DEL'")}}, false},
+      {"a request answered twice",
+       {answers, {"ada", lifeFor("eve", "'lives/eve/items/k':{'name':'Ada'}", answer)}},
+       false},
+      {"two lives for one answer",
+       {{"ada", lifeFor("eve", oneItem + ", 'lives/eve/items/k':{'name':'Ada'}", answer)}},
+       false},
+      {"two lives for one help",
+       {{"ada", lifeFor("cy", "'lives/cy/items/j':{'name':'Ada'}, 'lives/cy/items/k':{'name':'Ada'}", help)}},
+       false},
+      {"a life for one who did not ask",
+       {{"ada", lifeFor("bob", "'lives/bob/items/j':{'name':'Ada'}", "'messages/A/last':'DEL'")}},
+       false},
+  };
+  for (const auto& [name, steps, isAllowed] : cases) {
+    World world;
+    world.Seed(eveAsks);
+    for (size_t step = 0; step + 1 < steps.size(); ++step) ASSERT_TRUE(world.Try(steps[step])) << name;
+    EXPECT_EQ(world.Try(steps.back()), isAllowed) << name;
+  }
 }
 
 // A record's size is judged as the whole write leaves it, once for each record however many changes lie in it: one

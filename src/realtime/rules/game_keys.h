@@ -10,6 +10,8 @@ namespace zembrel::realtime {
 // The content of a clan message that asks to join, and of one that offers a gift.
 inline constexpr std::string_view kJoinRequestText = "JOIN_CLAN_REQUEST";
 inline constexpr std::string_view kGiftText = "IAP_REWARD";
+// The kind of a friend's message that asks for a life.
+inline constexpr std::string_view kLifeRequestType = "LifeRequest";
 
 // Weeks start on Monday, and week 1 holds 4 January. The last days of December keep counting and are never week 1.
 int WeekOfYear(std::chrono::sys_days day);

@@ -419,6 +419,28 @@ bool AnswersRequest(const Access& a) {
   return false;
 }
 
+// The keys of the items that the write gives to the bank, whether it names each item or the whole bank.
+std::set<std::string_view> ItemsWritten(const Access& a) {
+  const Path bank = PathOf({"lives", a["$uid"]});
+  std::set<std::string_view> items;
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::lower_bound(changes, bank, {}, &Change::path);
+       change != changes.end() && bank.Contains(change->path); ++change) {
+    const Path& path = change->path;
+    if (path.Size() > bank.Size() && path[bank.Size()] != "items") continue;
+    if (path.Size() > bank.Size() + 1) {
+      items.insert(path[bank.Size() + 1]);
+      continue;
+    }
+    const Value& written = path.Size() == bank.Size() ? change->value["items"] : change->value;
+    for (const auto& [item, value] : written.Children()) items.insert(item);
+  }
+  return items;
+}
+
+// One answer gives one life, so a write gives another's bank one item at most.
+bool IsOnlyItemGiven(const Access& a) { return ItemsWritten(a).size() <= 1; }
+
 // Friends
 
 bool IsChatOf(const Access& a, std::string_view chat, std::string_view other) {
@@ -434,9 +456,24 @@ const std::string& ChatIn(const Access& a, std::string_view owner, std::string_v
 bool IsFriendOf(const Access& a, std::string_view other) { return IsChatOf(a, ChatIn(a, other, a.me), other); }
 
 bool Friend(const Access& a) { return IsFriendOf(a, a["$uid"]); }
-bool ClanMate(const Access& a) {
-  const std::string& clan = a.Before({"users", a.me, "clanId"}).AsString();
-  return WasMember(a, clan, a.me) && WasMember(a, clan, a["$uid"]);
+
+// A friend gives a life only as he answers the friend's request for one, which the same write removes from their chat.
+// Otherwise a friend could fill the bank unasked, and a full bank keeps its owner from asking anyone for lives.
+bool AnswersLifeRequest(const Access& a) {
+  const std::string& asker = a["$uid"];
+  const std::string& chat = ChatIn(a, asker, a.me);
+  if (!IsChatOf(a, chat, asker)) return false;
+  const Path messages = PathOf({"friends", "friendsChat", chat});
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::upper_bound(changes, messages, {}, &Change::path);
+       change != changes.end() && messages.Contains(change->path); ++change) {
+    const std::string& id = change->path[messages.Size()];
+    const Value& request = a.Before({"friends", "friendsChat", chat, id});
+    const bool isAsked =
+        request["sendId"] == asker && request["receiveId"] == a.me && request["friendMessageType"] == kLifeRequestType;
+    if (isAsked && !a.tree.ExistsAfter(KeysOf({"friends", "friendsChat", chat, id}))) return true;
+  }
+  return false;
 }
 
 bool AsksToBeFriends(const Access& a) {
@@ -611,9 +648,9 @@ std::span<const Rule> RuleTable() {
     {"messages/$clan/$message/helpers/$uid",                      Nobody,  All<Owner, Helps>},
     {"messages/$clan/$message/rewardIds/$uid",                    Nobody,  All<Owner, Member, IsGift, Creates, WritesTrue>},
     {"lives/$uid",                                                Owner,   All<Owner, OwnSize>},
-    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<ClanMate, Friend, AnswersRequest>>},
-    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<ClanMate, Friend, AnswersRequest>,
-                                                                               Small, IsOneOfFew<kBankedLives>>},
+    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<AnswersRequest, AnswersLifeRequest>>},
+    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<AnswersRequest, AnswersLifeRequest>,
+                                                                               IsOnlyItemGiven, Small, IsOneOfFew<kBankedLives>>},
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>, Small,
