@@ -45,8 +45,23 @@ class RawPlayer {
   int64_t lastId = 1;
 };
 
+bool Allows(RawPlayer& player, const std::string& json) {
+  const auto answer = player.Write(json);
+  return answer && !answer->error;
+}
+
 class HostileClientTest : public testing::Test {
  protected:
+  // As the game makes them friends: one asks, the other confirms in both lists. Their chat is "K".
+  void BecomeFriends(RawPlayer& asked, RawPlayer& asker) {
+    const std::string entry = "{'chatKey':'K','isRequest':false,'isStillFriend':true}";
+    ASSERT_TRUE(Allows(asked, "{'users/" + asked.uid + "/name':'Ann'}"));
+    ASSERT_TRUE(
+        Allows(asker, fmt::format("{{'friends/friendsList/{}/{}':{{'isRequest':true}}}}", asked.uid, asker.uid)));
+    ASSERT_TRUE(Allows(asked, fmt::format("{{'friends/friendsList/{0}/{1}':{2}, 'friends/friendsList/{1}/{0}':{2}}}",
+                                          asked.uid, asker.uid, entry)));
+  }
+
   os::TempFolder dir;
   ServerProcess server{dir / "store.db"};
   WebSockets sockets;
@@ -103,15 +118,7 @@ TEST_F(HostileClientTest, APlayerRaisesEachOfAWeeksPoolCountsOnce) {
 TEST_F(HostileClientTest, AFriendGivesALifeOnlyAsTheAnswerToARequestForOne) {
   RawPlayer ann(sockets, server.Url());
   RawPlayer bob(sockets, server.Url());
-  const auto allows = [](RawPlayer& player, const std::string& json) {
-    const auto answer = player.Write(json);
-    return answer && !answer->error;
-  };
-  const std::string entry = "{'chatKey':'K','isRequest':false,'isStillFriend':true}";
-  ASSERT_TRUE(allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"));
-  ASSERT_TRUE(allows(bob, fmt::format("{{'friends/friendsList/{}/{}':{{'isRequest':true}}}}", ann.uid, bob.uid)));
-  ASSERT_TRUE(allows(ann, fmt::format("{{'friends/friendsList/{0}/{1}':{2}, 'friends/friendsList/{1}/{0}':{2}}}",
-                                      ann.uid, bob.uid, entry)));
+  BecomeFriends(ann, bob);
   // With the request removed, as the game answers it.
   const auto gives = [&](int count, bool answers) {
     Update life = Json(fmt::format("{{'lives/{0}/cnt':{1}, 'lives/{0}/items/i{1}':{{'name':'Bob'}}}}", ann.uid, count))
@@ -121,13 +128,31 @@ TEST_F(HostileClientTest, AFriendGivesALifeOnlyAsTheAnswerToARequestForOne) {
     return answer && !answer->error;
   };
   EXPECT_FALSE(gives(1, false)) << "a life that nobody asked for";
-  EXPECT_FALSE(allows(bob, fmt::format("{{'lives/{}/cnt':1}}", ann.uid))) << "a count raised alone";
-  ASSERT_TRUE(allows(ann, fmt::format("{{'friends/friendsChat/K/l':{{'sendId':'{}','receiveId':'{}','content':'',"
+  EXPECT_FALSE(Allows(bob, fmt::format("{{'lives/{}/cnt':1}}", ann.uid))) << "a count raised alone";
+  ASSERT_TRUE(Allows(ann, fmt::format("{{'friends/friendsChat/K/l':{{'sendId':'{}','receiveId':'{}','content':'',"
                                       "'friendMessageType':'LifeRequest'}}}}",
                                       ann.uid, bob.uid)));
   EXPECT_TRUE(gives(1, true)) << "the answer to the request";
   EXPECT_FALSE(gives(2, true)) << "the same request answered again";
   EXPECT_EQ(ann.Get("lives/" + ann.uid), Json("{'cnt':1, 'items':{'i1':{'name':'Bob'}}}"));
+}
+
+// The game raises the unread count on a friend's badge by one for each message it sends; a friend who set it at will
+// would put any number there.
+TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountOfTheirEntryByOneAtATime) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  BecomeFriends(ann, bob);
+  const std::string unread = fmt::format("friends/friendsList/{}/{}/newMessageCount", ann.uid, bob.uid);
+  const auto sets = [&](RawPlayer& player, int count) {
+    return Allows(player, fmt::format("{{'{}':{}}}", unread, count));
+  };
+  EXPECT_FALSE(sets(bob, 999'999'999));
+  EXPECT_TRUE(sets(bob, 1)) << "a message's";
+  EXPECT_FALSE(sets(bob, 3));
+  EXPECT_TRUE(sets(ann, 0)) << "the friend has read it";
+  EXPECT_TRUE(sets(bob, 1));
+  EXPECT_EQ(ann.Get(unread), Value(1));
 }
 
 }  // namespace

@@ -522,6 +522,14 @@ bool KeepsStanding(const Access& a) {
          (old["isStillFriend"].AsBool() || !now["isStillFriend"].AsBool());
 }
 
+// The game raises the unread count of its entry in the friend's list by one with each message it sends there, and only
+// the friend, reading, sets it back; any other number would stand on the friend's badge.
+bool RaisesUnreadByOne(const Access& a) {
+  const Value& before = a.Old()["newMessageCount"];
+  const Value& after = a.New()["newMessageCount"];
+  return after == before || IsOneMore(before, after);
+}
+
 bool Exists(const Access& a) { return !Creates(a); }
 bool InChat(const Access& a) { return a.tree.Before(ChatRecord(a["$chat"]))[a.me].AsBool(); }
 
@@ -658,7 +666,7 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, KeepsChat, Small>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
