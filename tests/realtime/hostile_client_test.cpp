@@ -155,5 +155,28 @@ TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountOfTheirEntryByOneAtATime) {
   EXPECT_EQ(ann.Get(unread), Value(1));
 }
 
+// The game's confirmation writes the asker's unread count as 0, and the asked player may confirm again while the
+// friendship lasts: so a confirmation, like a message, leaves the count no further than one more.
+TEST_F(HostileClientTest, AConfirmationSetsNoUnreadCountOfItsOwn) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  ASSERT_TRUE(Allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"));
+  ASSERT_TRUE(Allows(bob, fmt::format("{{'friends/friendsList/{}/{}':{{'isRequest':true}}}}", ann.uid, bob.uid)));
+  const std::string entry = fmt::format("friends/friendsList/{}/{}", bob.uid, ann.uid);
+  const auto confirms = [&](int count) {
+    return Allows(ann, fmt::format("{{'{}':{{'chatKey':'K','isRequest':false,'isStillFriend':true,"
+                                   "'newMessageCount':{}}}}}",
+                                   entry, count));
+  };
+  EXPECT_FALSE(confirms(999'999'999));
+  EXPECT_TRUE(confirms(0)) << "as the game confirms";
+  EXPECT_FALSE(confirms(424'242)) << "confirming again";
+  EXPECT_FALSE(Allows(ann, fmt::format("{{'{}/newMessageCount':424242}}", entry)));
+  EXPECT_TRUE(confirms(1)) << "a message's";
+  EXPECT_FALSE(confirms(3));
+  EXPECT_TRUE(confirms(0)) << "again, when the answer to the first went unheard";
+  EXPECT_EQ(bob.Get(entry), Json("{'chatKey':'K','isRequest':false,'isStillFriend':true,'newMessageCount':0}"));
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

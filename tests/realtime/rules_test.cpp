@@ -418,6 +418,15 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"raising a friend's unread count by more than one message",
        {{"eve", "{'friends/friendsList/ada/eve/newMessageCount':1}"},
         {"eve", "{'friends/friendsList/ada/eve/newMessageCount':3}"}}},
+      {"setting the asker's unread count in a confirmation",
+       {{"ada",
+         "{'friends/friendsList/bob/ada':{'chatKey':'AB','isRequest':false,'isStillFriend':true,"
+         "'newMessageCount':999999999}}"}}},
+      {"setting the asker's unread count by confirming again",
+       {{"ada",
+         "{'friends/friendsList/bob/ada':{'chatKey':'AB','isRequest':false,'isStillFriend':true,"
+         "'newMessageCount':0}}"},
+        {"ada", "{'friends/friendsList/bob/ada/newMessageCount':123456}"}}},
       {"reviving a friendship",
        {kAdaEndsFriendship, kAdaTellsEve, {"ada", "{'friends/friendsList/eve/ada/isStillFriend':true}"}}},
       {"deleting a text in another chat", {{"ada", "{'friends/friendsChat/DE/n':'DEL'}"}}},

@@ -522,12 +522,19 @@ bool KeepsStanding(const Access& a) {
          (old["isStillFriend"].AsBool() || !now["isStillFriend"].AsBool());
 }
 
-// The game raises the unread count of its entry in the friend's list by one with each message it sends there, and only
-// the friend, reading, sets it back; any other number would stand on the friend's badge.
+// The game raises the unread count of its entry in the friend's list by one with each message it sends there, and the
+// friend sets it back on reading; any other number would stand on the friend's badge.
 bool RaisesUnreadByOne(const Access& a) {
   const Value& before = a.Old()["newMessageCount"];
   const Value& after = a.New()["newMessageCount"];
   return after == before || IsOneMore(before, after);
+}
+
+// A confirmation writes the count as 0. The asked player may confirm again for as long as the friendship lasts, and
+// a message may have come since the last confirmation, so it may also keep the count or raise it by one, but no more.
+bool ClearsOrRaisesUnreadByOne(const Access& a) {
+  const Value& after = a.New()["newMessageCount"];
+  return (after.IsInt() && after.AsInt() == 0) || RaisesUnreadByOne(a);
 }
 
 bool Exists(const Access& a) { return !Creates(a); }
@@ -665,7 +672,8 @@ std::span<const Rule> RuleTable() {
                                                                                IsOneOfFew<kFriendEntries>>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, KeepsChat, Small>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, KeepsChat, ClearsOrRaisesUnreadByOne,
+                                                                               Small>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
