@@ -178,5 +178,52 @@ TEST_F(HostileClientTest, AConfirmationSetsNoUnreadCountOfItsOwn) {
   EXPECT_EQ(bob.Get(entry), Json("{'chatKey':'K','isRequest':false,'isStillFriend':true,'newMessageCount':0}"));
 }
 
+// The game counts up a help request below env/helpsPerRequest - 1 and takes it from the chat with the last help; two
+// members who help at once may both count up, which brings it to helpsPerRequest. Past that no help is taken, however
+// many players join the clan, help and leave again: else one request would fill the asker's bank.
+TEST_F(HostileClientTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
+  constexpr int kHelpsPerRequest = 5;
+  RawPlayer ann(sockets, server.Url());
+  Update founds =
+      Json(fmt::format("{{'users/{0}/clanId':'C', 'clans/C':{{'name':'Cee','adminId':'{0}','nom':1}}}}", ann.uid))
+          .Children();
+  founds["members/C/" + ann.uid] = Value::Of({{"createdAt", Value::ServerTime()}});
+  const auto foundAnswer = ann.Write(founds);
+  ASSERT_TRUE(foundAnswer && !foundAnswer->error) << foundAnswer->error->what();
+  ASSERT_TRUE(Allows(ann, "{'messages/C/r':{'userId':'" + ann.uid + "','content':''}}"));
+  const auto helps = [&](RawPlayer& helper, int lives, bool isLast) {
+    Update help{{"lives/" + ann.uid + "/cnt", Value::Increment(1)},
+                {"lives/" + ann.uid + "/items/" + helper.uid, Value::Of({{"name", "P"}})}};
+    if (isLast) {
+      help["messages/C/r"] = nullptr;
+    } else {
+      help["messages/C/r/lives"] = lives;
+      help["messages/C/r/helpers/" + helper.uid] = true;
+    }
+    const auto answer = helper.Write(help);
+    return answer && !answer->error;
+  };
+  for (int lives = 1; lives <= kHelpsPerRequest + 1; ++lives) {
+    RawPlayer helper(sockets, server.Url());
+    Update joins{{"users/" + helper.uid + "/clanId", "C"},
+                 {"members/C/" + helper.uid, Value::Of({{"createdAt", Value::ServerTime()}})},
+                 {"clans/C/nom", Value::Increment(1)}};
+    const auto joined = helper.Write(joins);
+    ASSERT_TRUE(joined && !joined->error) << joined->error->what();
+    if (lives <= kHelpsPerRequest) {
+      EXPECT_TRUE(helps(helper, lives, false)) << lives;
+    } else {
+      EXPECT_FALSE(helps(helper, lives, true)) << "a last help of a request that has had all its helps";
+      EXPECT_FALSE(helps(helper, lives, false)) << "past helpsPerRequest";
+    }
+    const auto left = helper.Write(Update{{"users/" + helper.uid + "/clanId", nullptr},
+                                          {"members/C/" + helper.uid, nullptr},
+                                          {"clans/C/nom", Value::Increment(-1)}});
+    ASSERT_TRUE(left && !left->error) << left->error->what();
+  }
+  EXPECT_EQ(ann.Get("messages/C/r/lives"), Value(kHelpsPerRequest));
+  EXPECT_EQ(ann.Get("lives/" + ann.uid + "/cnt"), Value(kHelpsPerRequest));
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

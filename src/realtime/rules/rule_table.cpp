@@ -385,12 +385,17 @@ bool FewJoinRequestsInAll(const Access& a) {
 bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
 bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
 
-bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
+double HelpsPerRequest(const Access& a) { return a.Before({"env", "helpsPerRequest"}).AsDouble(); }
+
+// The game counts a request up below helpsPerRequest - 1 and removes it with the last help, so two members who help at
+// once may both count up and bring it to helpsPerRequest; no help goes past that. Where the operator sets no number the
+// game removes the request with its first help.
+bool AwaitsHelpFrom(const Access& a, const Value& request, const std::string& helper) {
   return request["userId"].IsString() && request["userId"] != helper && request["content"].AsString().empty() &&
-         request["helpers"][helper].IsNull();
+         request["helpers"][helper].IsNull() && request["lives"].AsDouble() < std::max(HelpsPerRequest(a), 1.0);
 }
 
-bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me); }
+bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(a, OldMessage(a), a.me); }
 
 bool Helps(const Access& a) {
   const Value& request = a.After({"messages", a["$clan"], a["$message"]});
@@ -398,7 +403,7 @@ bool Helps(const Access& a) {
 }
 
 bool GivesLastHelp(const Access& a) {
-  return MayHelp(a) && OldMessage(a)["lives"].AsDouble() + 1 >= a.Before({"env", "helpsPerRequest"}).AsDouble();
+  return MayHelp(a) && OldMessage(a)["lives"].AsDouble() + 1 >= HelpsPerRequest(a);
 }
 
 // A request stays in the chat when its asker leaves the clan, and a help still earns the asker a life. The help comes
@@ -412,7 +417,7 @@ bool AnswersRequest(const Access& a) {
        change != changes.end() && chat.Contains(change->path); ++change) {
     const std::string& id = change->path[chat.Size()];
     const Value& request = a.Before({"messages", clan, id});
-    if (request["userId"] != a["$uid"] || !AwaitsHelpFrom(request, a.me)) continue;
+    if (request["userId"] != a["$uid"] || !AwaitsHelpFrom(a, request, a.me)) continue;
     const Value& answered = a.After({"messages", clan, id});
     if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
   }
