@@ -178,9 +178,28 @@ TEST_F(HostileClientTest, AConfirmationSetsNoUnreadCountOfItsOwn) {
   EXPECT_EQ(bob.Get(entry), Json("{'chatKey':'K','isRequest':false,'isStillFriend':true,'newMessageCount':0}"));
 }
 
+// A request brings no message, so it holds no unread count: else the asked player could put a request of their own
+// with any count into the asker's list, and then confirm over it, keeping the count as it stood.
+TEST_F(HostileClientTest, ARequestHoldsNoUnreadCount) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  ASSERT_TRUE(Allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"));
+  ASSERT_TRUE(Allows(bob, "{'users/" + bob.uid + "/name':'Bob'}"));
+  ASSERT_TRUE(Allows(bob, fmt::format("{{'friends/friendsList/{}/{}':{{'isRequest':true}}}}", ann.uid, bob.uid)));
+  const std::string entry = fmt::format("friends/friendsList/{}/{}", bob.uid, ann.uid);
+  EXPECT_FALSE(Allows(ann, fmt::format("{{'{}':{{'isRequest':true,'newMessageCount':999999999}}}}", entry)));
+  EXPECT_FALSE(Allows(ann, fmt::format("{{'{0}/isRequest':true,'{0}/newMessageCount':1}}", entry))) << "by fields";
+  EXPECT_TRUE(Allows(ann, fmt::format("{{'{}':{{'isRequest':true,'newMessageCount':0}}}}", entry)))
+      << "as the game asks";
+  EXPECT_TRUE(Allows(ann, fmt::format("{{'{0}/chatKey':'K','{0}/isRequest':false,'{0}/isStillFriend':true}}", entry)))
+      << "a confirmation that keeps the count";
+  EXPECT_EQ(bob.Get(entry + "/newMessageCount"), Value(0));
+}
+
 // The game counts up a help request below env/helpsPerRequest - 1 and takes it from the chat with the last help; two
-// members who help at once may both count up, which brings it to helpsPerRequest. Past that no help is taken, however
-// many players join the clan, help and leave again: else one request would fill the asker's bank.
+// members who help at once may both count up, which brings it to helpsPerRequest. Past that no count-up is taken,
+// however many players join the clan, help and leave again: else one request would fill the asker's bank. The last
+// help is taken at any count, with its one life, and ends the request.
 TEST_F(HostileClientTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
   constexpr int kHelpsPerRequest = 5;
   RawPlayer ann(sockets, server.Url());
@@ -213,16 +232,16 @@ TEST_F(HostileClientTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
     if (lives <= kHelpsPerRequest) {
       EXPECT_TRUE(helps(helper, lives, false)) << lives;
     } else {
-      EXPECT_FALSE(helps(helper, lives, true)) << "a last help of a request that has had all its helps";
       EXPECT_FALSE(helps(helper, lives, false)) << "past helpsPerRequest";
+      EXPECT_TRUE(helps(helper, lives, true)) << "a last help of a request that has had all its helps";
     }
     const auto left = helper.Write(Update{{"users/" + helper.uid + "/clanId", nullptr},
                                           {"members/C/" + helper.uid, nullptr},
                                           {"clans/C/nom", Value::Increment(-1)}});
     ASSERT_TRUE(left && !left->error) << left->error->what();
   }
-  EXPECT_EQ(ann.Get("messages/C/r/lives"), Value(kHelpsPerRequest));
-  EXPECT_EQ(ann.Get("lives/" + ann.uid + "/cnt"), Value(kHelpsPerRequest));
+  EXPECT_TRUE(ann.Get("messages/C/r").IsNull());
+  EXPECT_EQ(ann.Get("lives/" + ann.uid + "/cnt"), Value(kHelpsPerRequest + 1));
 }
 
 }  // namespace

@@ -523,8 +523,9 @@ TEST(RulesTest, ALifeGoesIntoAnothersBankOnlyWithTheAnswerToTheirRequest) {
 }
 
 // The game counts up a help request below env/helpsPerRequest - 1 and removes it with the last help, and two members
-// who help at once both count up; so a request reaches helpsPerRequest and takes no help past it, however many players
-// join the clan to help and leave again. cy's request "help" holds 1 of 3.
+// who help at once both count up; so a request reaches helpsPerRequest and is counted up no further, however many
+// players join the clan to help and leave again. The help that removes it is taken at any count and gives one life
+// more, and then the request is gone. cy's request "help" holds 1 of 3.
 TEST(RulesTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
   const auto joins = [](const std::string& uid) {
     return Step{uid,
@@ -540,24 +541,33 @@ TEST(RulesTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
                             uid, request)};
   };
   const auto removesWithLife = [](const std::string& uid, const std::string& request) {
-    return Step{uid, fmt::format("{{'messages/A/{1}':'DEL', 'lives/cy/cnt':'+1', 'lives/cy/items/{0}':{{'name':'P'}}}}",
-                                 uid, request)};
+    return Step{
+        uid, fmt::format("{{'messages/A/{1}':'DEL', 'lives/cy/cnt':'+1', 'lives/cy/items/{0}{1}':{{'name':'P'}}}}", uid,
+                         request)};
   };
   World world;
-  world.Seed("{'messages/A/full':{'userId':'cy','lives':3,'helpers':{'bob':true}}}");
+  world.Seed(
+      "{'messages/A/full':{'userId':'cy','lives':3,'helpers':{'bob':true}}, "
+      "'messages/A/over':{'userId':'cy','lives':5,'helpers':{'bob':true}}}");
   EXPECT_TRUE(world.Try(helps("ada", "help")));
   EXPECT_TRUE(world.Try(joins("p0")));
   EXPECT_TRUE(world.Try(helps("p0", "help"))) << "the second of two members who help at once";
   EXPECT_TRUE(world.Try(leaves("p0")));
   EXPECT_TRUE(world.Try(joins("p1")));
-  EXPECT_FALSE(world.Try(removesWithLife("p1", "help"))) << "a last help after all the helps";
   EXPECT_FALSE(world.Try(helps("p1", "help"))) << "a help past helpsPerRequest";
-  EXPECT_TRUE(world.Try(leaves("p1")));
   EXPECT_EQ(world.Read("messages/A/help/lives"), Value(3));
-  EXPECT_EQ(world.Read("lives/cy/cnt"), Value(3));
+  EXPECT_TRUE(world.Try(removesWithLife("p1", "help"))) << "a last help after all the helps";
+  EXPECT_TRUE(world.Try(leaves("p1")));
+  EXPECT_TRUE(world.Read("messages/A/help").IsNull());
+  EXPECT_EQ(world.Read("lives/cy/cnt"), Value(4));
+  EXPECT_TRUE(world.Try(joins("p2")));
+  EXPECT_FALSE(world.Try(removesWithLife("p2", "help"))) << "a life for a request that is gone";
+  EXPECT_FALSE(world.Try(helps("p2", "help"))) << "a help for a request that is gone";
 
-  EXPECT_FALSE(world.Try(removesWithLife("ada", "full"))) << "the admin, with a life";
+  EXPECT_FALSE(world.Try(removesWithLife("bob", "over"))) << "a helper, with a second life";
+  EXPECT_TRUE(world.Try(removesWithLife("ada", "over"))) << "the last help of a request past helpsPerRequest";
   EXPECT_TRUE(world.Try({"ada", "{'messages/A/full':'DEL'}"})) << "the admin clears a request that has had its helps";
+  EXPECT_EQ(world.Read("lives/cy/cnt"), Value(5));
 }
 
 // A record's size is judged as the whole write leaves it, once for each record however many changes lie in it: one

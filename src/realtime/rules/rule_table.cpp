@@ -1,9 +1,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "realtime/rules/game_keys.h"
 #include "realtime/rules/rule.h"
@@ -385,26 +389,52 @@ bool FewJoinRequestsInAll(const Access& a) {
 bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
 bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
 
-double HelpsPerRequest(const Access& a) { return a.Before({"env", "helpsPerRequest"}).AsDouble(); }
+// The game reads helpsPerRequest as a whole number: a fraction rounds to the nearest, a text counts as the number that
+// it spells (blanks around it and a leading "+" aside), true as 1, and anything else, a missing number or one past 32
+// bits too, as 0.
+int64_t HelpsPerRequest(const Access& a) {
+  const Value& value = a.Before({"env", "helpsPerRequest"});
+  int64_t number = 0;
+  if (value.IsInt() || value.IsBool()) {
+    number = value.IsBool() ? value.AsBool() : value.AsInt();
+  } else if (value.IsDouble()) {
+    const double rounded = std::nearbyint(value.AsDouble());
+    if (rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()) {
+      number = static_cast<int64_t>(rounded);
+    }
+  } else if (value.IsString()) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    std::string_view text = value.AsString();
+    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+    text.remove_suffix(text.size() - (text.find_last_not_of(kBlanks) + 1));
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) number = 0;
+  }
+  return std::in_range<int32_t>(number) ? number : 0;
+}
 
-// The game counts a request up below helpsPerRequest - 1 and removes it with the last help, so two members who help at
-// once may both count up and bring it to helpsPerRequest; no help goes past that. Where the operator sets no number the
-// game removes the request with its first help.
-bool AwaitsHelpFrom(const Access& a, const Value& request, const std::string& helper) {
+bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
   return request["userId"].IsString() && request["userId"] != helper && request["content"].AsString().empty() &&
-         request["helpers"][helper].IsNull() && request["lives"].AsDouble() < std::max(HelpsPerRequest(a), 1.0);
+         request["helpers"][helper].IsNull();
 }
 
-bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(a, OldMessage(a), a.me); }
+bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me); }
 
+// The game counts a request up while it holds fewer than helpsPerRequest - 1 helps, so two members who help at once
+// from helpsPerRequest - 2 both count it up and bring it to helpsPerRequest; no count-up goes past that, however many
+// players join the clan to help and leave again.
 bool Helps(const Access& a) {
+  const Value& old = OldMessage(a)["lives"];
   const Value& request = a.After({"messages", a["$clan"], a["$message"]});
-  return MayHelp(a) && request["helpers"][a.me].AsBool() && IsOneMore(OldMessage(a)["lives"], request["lives"]);
+  return MayHelp(a) && request["helpers"][a.me].AsBool() && IsOneMore(old, request["lives"]) &&
+         old.AsInt() < HelpsPerRequest(a);
 }
 
-bool GivesLastHelp(const Access& a) {
-  return MayHelp(a) && OldMessage(a)["lives"].AsDouble() + 1 >= HelpsPerRequest(a);
-}
+// The game takes a request from the chat with the help that would bring it to helpsPerRequest or past it, whatever
+// its count: after two members helped at once, or after the operator lowered or removed the number. That help gives
+// one life like any other, so a request brings at most helpsPerRequest + 1, and the next help always ends it.
+bool GivesLastHelp(const Access& a) { return MayHelp(a) && OldMessage(a)["lives"].AsInt() + 1 >= HelpsPerRequest(a); }
 
 // A request stays in the chat when its asker leaves the clan, and a help still earns the asker a life. The help comes
 // in the same write, so only the messages that the write changes are looked at, not the whole chat.
@@ -417,7 +447,7 @@ bool AnswersRequest(const Access& a) {
        change != changes.end() && chat.Contains(change->path); ++change) {
     const std::string& id = change->path[chat.Size()];
     const Value& request = a.Before({"messages", clan, id});
-    if (request["userId"] != a["$uid"] || !AwaitsHelpFrom(a, request, a.me)) continue;
+    if (request["userId"] != a["$uid"] || !AwaitsHelpFrom(request, a.me)) continue;
     const Value& answered = a.After({"messages", clan, id});
     if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
   }
@@ -481,9 +511,14 @@ bool AnswersLifeRequest(const Access& a) {
   return false;
 }
 
+bool IsZero(const Value& count) { return count.IsInt() && count.AsInt() == 0; }
+
+// A request brings no message, so it holds no unread count. Else a player whom the other has asked could put a request
+// of their own, with any count, into the other's list, and then confirm over it, keeping the count as it stood.
 bool AsksToBeFriends(const Access& a) {
   const Value& entry = a.New();
-  return !Owner(a) && entry["isRequest"].AsBool() && !entry["isStillFriend"].AsBool() && entry["chatKey"].IsNull();
+  return !Owner(a) && entry["isRequest"].AsBool() && !entry["isStillFriend"].AsBool() && entry["chatKey"].IsNull() &&
+         (entry["newMessageCount"].IsNull() || IsZero(entry["newMessageCount"]));
 }
 
 // Each asked player holds one request of the asker at most, but the asker could otherwise ask every player there is.
@@ -539,7 +574,7 @@ bool RaisesUnreadByOne(const Access& a) {
 // a message may have come since the last confirmation, so it may also keep the count or raise it by one, but no more.
 bool ClearsOrRaisesUnreadByOne(const Access& a) {
   const Value& after = a.New()["newMessageCount"];
-  return (after.IsInt() && after.AsInt() == 0) || RaisesUnreadByOne(a);
+  return IsZero(after) || RaisesUnreadByOne(a);
 }
 
 bool Exists(const Access& a) { return !Creates(a); }

@@ -271,6 +271,50 @@ TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
   EXPECT_EQ(Stored("lives/{}/cnt", ann.id), 2);
 }
 
+// The game counts a request up below helpsPerRequest - 1 and otherwise takes it from the chat with its help, at any
+// count: after two members helped at once from one copy, or after the operator lowered or removed the number. The
+// service takes that help with its life, so no request stays in the chat with a Help that always fails. Each number
+// is read as the game reads it.
+TEST_F(ClanTest, TheGamesHelpIsTakenWhateverTheRequestsCount) {
+  struct Case {
+    std::string what;
+    Value helpsPerRequest;
+    int helps;                  // one after another
+    int racers;                 // then these, from one copy of the request
+    std::optional<Value> then;  // what the operator sets before the last help
+    int livesLeft;              // the request's count after the last help, 0 once it has gone
+  };
+  const std::vector<Case> cases = {
+      {"two members who help at once from one copy", 3, 1, 2, std::nullopt, 0},
+      {"helpsPerRequest lowered below the count", 5, 2, 0, Value(2), 0},
+      {"helpsPerRequest removed", 5, 1, 0, Value(), 0},
+      {"helpsPerRequest set to 0", 5, 1, 0, Value(0), 0},
+      {"helpsPerRequest with a fraction, rounded", Value(2.5), 1, 0, std::nullopt, 0},
+      {"helpsPerRequest in text", Value(" +5 "), 1, 0, std::nullopt, 2},
+  };
+  int helpers = 0;
+  int64_t lives = 0;
+  for (const auto& [what, helpsPerRequest, helps, racers, then, livesLeft] : cases) {
+    service->Set("env/helpsPerRequest", helpsPerRequest);
+    As(ann);
+    Await(User::AskForHelpAsync());
+    const auto help = [&](const Message& copy) {
+      Join(fmt::format("P{}", ++helpers), 5);
+      Await(User::OfferHelpAsync(copy, NetworkNow()));
+    };
+    for (int i = 0; i < helps; ++i) help(LatestMessage());
+    const Message copy = LatestMessage();
+    for (int i = 0; i < racers; ++i) help(copy);
+    if (then) service->Set("env/helpsPerRequest", *then);
+    const Message request = LatestMessage();
+    EXPECT_NO_THROW(help(request)) << what;
+    lives += helps + racers + 1;
+    EXPECT_EQ(Stored("messages/{}/{}/lives", owls.Id(), request.Id()), livesLeft == 0 ? Value() : Value(livesLeft))
+        << what;
+    EXPECT_EQ(Stored("lives/{}/cnt", ann.id), lives) << what;
+  }
+}
+
 TEST_F(ClanTest, AHelpGivesItsLifeAlsoToAnAskerWhoHasLeftOrElseFails) {
   service->Set("env/helpsPerRequest", 2);
   Await(User::AskForHelpAsync());
