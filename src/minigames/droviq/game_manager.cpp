@@ -136,10 +136,14 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       co_await TakeLife(data, visit, true);
       break;
     case GameState::Victory:
-      // A level picked to its end was counted as its show began; a victory announced alone counts here.
-      if (!std::exchange(data->InGamePlayData().winCounted, false)) co_await Won(data);
+      // A level picked to its end was counted as its show began, and stays won until the next level starts or this
+      // one restarts: the show's own victory, or the developer's Win tapped during it, counts nothing more, and a
+      // failure announced after it (the developer's Pause, then Quit) loses nothing. A victory announced alone counts.
+      if (!data->InGamePlayData().winCounted) co_await Won(data);
       break;
-    case GameState::Failure: co_await Lost(data); break;
+    case GameState::Failure:
+      if (!data->InGamePlayData().winCounted) co_await Lost(data);
+      break;
     case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
     case GameState::Quit:
       if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay) ++data->GameData.currentLevelHasBeenPlayedCount;

@@ -22,6 +22,7 @@
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/screens/booster_view.h"
 #include "minigames/droviq/screens/goals_bar.h"
+#include "minigames/droviq/screens/screen_kit.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
 #include "ui/ui_stack.h"
@@ -82,6 +83,30 @@ TEST_F(DroviqPlay, ALevelIsWonAtItsLastPickAndItsVictoryCountsItOnce) {
     Leave();
     expectWonOnce();
   }
+}
+
+// The developer's Win, tapped during the show of a level picked to its end, or twice, counts that level once; and the
+// developer's Pause then Quit after it takes nothing back.
+TEST_F(DroviqPlay, TheDevelopersWinDuringTheShowCountsTheLevelOnce) {
+  Shared<LaunchOptions>().dev = true;
+  Enter();
+  const int level = progress->Stored(social::Level::Droviq).Get();
+  StartLevel(0);
+  std::vector<Ref<ClickableInGameItem>> goals;
+  for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
+  for (const auto& item : goals) Pick(item, item == goals.back() ? 0.1 : 0.3);
+  Tap("TopBar/Dev/NextLevel");
+  Wait(0.1);
+  Tap("TopBar/Dev/NextLevel");
+  RunUntil([&] { return std::ranges::count(states, GameState::Victory) >= 2; }, 5);
+  Wait(1.5);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level + 1);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
+  EXPECT_EQ(Held(social::Counter::Lives), 5);
+  Screens::Publish(GameState::Failure);
+  Wait(0.5);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level + 1);
 }
 
 // The developer's keys in a level: B writes the goals left, P each slot's state and item, L and J open the time-up and
