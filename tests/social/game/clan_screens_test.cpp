@@ -354,6 +354,29 @@ TEST_F(ClanScreens, MembersRankByLevelThenScoreAndEachKickRemovesItsOwnRow) {
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 900);
 }
 
+// The sums over the rows are of the members shown, so a kick takes its member's share out of each of them.
+TEST_F(ClanScreens, AKickTakesItsMembersShareOutOfEverySum) {
+  Await(User::RenameAsync("Me"));
+  const ClanInfo clan = FoundClan();
+  const Player ann = AddMember(clan, "Ann", 8, 300);
+  const Player bob = AddMember(clan, "Bob", 2, 40);
+  Seed(fmt::format("members/{}/{}/weeklyHelps", clan.Id(), ann.id), 4);
+  Seed(fmt::format("members/{}/{}/weeklyHelps", clan.Id(), bob.id), 1);
+  ShowClan(clan);
+  EXPECT_EQ(TextOf("Stats/Score/Value"), "340");
+  EXPECT_EQ(TextOf("Stats/Helps/Value"), "5");
+  const int levels = std::stoi(TextOf("Levels/Value"));
+
+  Tap("Content/ClanMemberRow[0]");
+  Tap("Box/Kick");
+  Confirm();
+  Confirm();
+  EXPECT_THAT(MemberNames(), ElementsAre("Bob", "Me"));
+  EXPECT_EQ(TextOf("Stats/Score/Value"), "40");
+  EXPECT_EQ(TextOf("Stats/Helps/Value"), "1");
+  EXPECT_EQ(std::stoi(TextOf("Levels/Value")), levels - 9);
+}
+
 // A desktop window can be much wider than the interface, and the rows must still come in from beyond its edge.
 TEST_F(ClanScreens, OnAWideWindowTheClansRowsFlyInFromBeyondItsEdge) {
   const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });

@@ -57,7 +57,6 @@ Task<> ClanInfoPanel_New::RefreshMemberList() {
   for (const ClanMemberInfo& member : clanInfo.Members()) reads.push_back(LoadLevelAsync(member));
   co_await WhenAll(reads);
   co_await ClanInfoPanel::RefreshMemberList();
-  scoreText->SetText(SumOverMembers(BestScoreOf));
 }
 
 Task<> ClanInfoPanel_New::LoadLevelAsync(ClanMemberInfo member) {
@@ -69,7 +68,8 @@ std::int64_t ClanInfoPanel_New::SortTheList(const ClanMemberInfo& member) const 
   return userLevels.at(member.Id()) * kRankPerLevel + BestScoreOf(member);
 }
 
-void ClanInfoPanel_New::RefreshLevelTotal() {
+void ClanInfoPanel_New::RefreshScoreTotals() {
+  scoreText->SetText(SumOverMembers(BestScoreOf));
   gemText->SetText(SumOverMembers([this](const ClanMemberInfo& member) { return userLevels.at(member.Id()); }));
 }
 

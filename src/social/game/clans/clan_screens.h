@@ -20,7 +20,7 @@ class ClanInfoPanel_New : public ClanInfoPanel {
   Task<int> ReadPlayerLevel() override;
   Task<> RefreshMemberList() override;
   std::int64_t SortTheList(const ClanMemberInfo& member) const override;
-  void RefreshLevelTotal() override;
+  void RefreshScoreTotals() override;
   void OnNicknameBtnClicked() override;
 
   Task<> LoadLevelAsync(ClanMemberInfo member);

@@ -112,13 +112,18 @@ Task<> ClanInfoPanel::RefreshMemberList() {
   std::ranges::stable_sort(memberInfos, std::greater(),
                            [this](const MemberEntry& entry) { return SortTheList(entry.member); });
   memberListView->Refresh(memberInfos);
-  weeklyHelpsText->SetText(
-      SumOverMembers([now = NetworkNow()](const ClanMemberInfo& member) { return member.WeeklyHelps(now); }));
-  RefreshLevelTotal();
+  RefreshTotals();
   return {};
 }
 
-void ClanInfoPanel::RefreshLevelTotal() { scoreText->SetText(SumOverMembers(&ClanMemberInfo::Level)); }
+// Each sum is over the rows shown, so it follows the list as members go.
+void ClanInfoPanel::RefreshTotals() {
+  weeklyHelpsText->SetText(
+      SumOverMembers([now = NetworkNow()](const ClanMemberInfo& member) { return member.WeeklyHelps(now); }));
+  RefreshScoreTotals();
+}
+
+void ClanInfoPanel::RefreshScoreTotals() { scoreText->SetText(SumOverMembers(&ClanMemberInfo::Level)); }
 
 void ClanInfoPanel::RefreshButtons(const std::string& ownClanId) {
   const bool isMember = ownClanId == clanInfo.Id();
@@ -203,7 +208,7 @@ Task<> ClanInfoPanel::KickAsync(ClanMemberInfo member) {
   memberListView->RemoveIf(isKicked);
   clanInfo.SetNom(static_cast<int>(memberInfos.size()));
   RefreshMemberCnt();
-  RefreshLevelTotal();
+  RefreshTotals();
 }
 
 Task<> ClanInfoPanel::ShowProfileAsync(ClanMemberInfo member) {

@@ -23,8 +23,8 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   virtual Task<> RefreshMemberList();
   // Members are listed by this, highest first.
   virtual std::int64_t SortTheList(const ClanMemberInfo& member) const { return member.Level(); }
-  // Of the members who are listed.
-  virtual void RefreshLevelTotal();
+  // The sums of scores and levels over the members who are listed.
+  virtual void RefreshScoreTotals();
   virtual void OnNicknameBtnClicked();
   // The admin's menu on another member.
   virtual Task<> ShowKickAndProfilePanelAsync(Ref<ClanMemberListItem> row);
@@ -46,6 +46,7 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Task<> Refresh();
   void RefreshSettings();
   void RefreshMemberCnt();
+  void RefreshTotals();
   void RefreshButtons(const std::string& ownClanId);
   void RefreshOwnName(const std::string& name);
   Task<> FlyIn();
