@@ -141,6 +141,26 @@ TEST_F(ClanScreens, TheGameFoundsAClanOnCreditAndRequiresNoMoreLevelsThanThePlay
   EXPECT_EQ(Stored("users/{}/currency", me.id), -1);
 }
 
+// The form empties itself once a clan is founded; a player who leaves and founds another, with no levels won, must not
+// find a requirement above their own in it.
+TEST_F(ClanScreens, TheFormEmptiedAfterAFoundingOffersTheLowestRequiredLevelAgain) {
+  ShowPage();
+  Tap("CreateTab");
+  Retype("Form/Name", "Owls");
+  Tap("Found");
+  RunUntil([&] { return IsVisible("ChatTab"); });
+  Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(OwnClanId()))));
+  RunUntil([&] { return IsVisible("CreateTab"); });
+
+  Tap("CreateTab");
+  Settle();
+  EXPECT_EQ(TextOf("Level/Box"), "0");
+  Retype("Form/Name", "Larks");
+  Tap("Found");
+  RunUntil([&] { return IsVisible("ChatTab"); });
+  EXPECT_EQ(Stored("clans/{}/requiredLevel", OwnClanId()), 0);
+}
+
 TEST_F(ClanScreens, AFoundingThatLandsAfterItsTimeOutStillHasItsSums) {
   Seed("users/" + me.id + "/totalScore", std::int64_t{5'000'000'000});
   ShowPage();

@@ -87,7 +87,7 @@ void ClanFormView::Fill(const ClanInfo& clan) {
 void ClanFormView::Clear() {
   nameField->SetText("");
   descField->SetText("");
-  SetRequiredLevel(1);
+  SetRequiredLevel(LowestRequiredLevel());
 }
 
 Task<bool> ClanFormView::ValidateAsync(Naming naming) {

@@ -54,7 +54,7 @@ class ClanFormView : public Component {
  protected:
   // The player cannot require more than this.
   virtual Task<int> ReadPlayerLevel();
-  // Where the minus button stops.
+  // Where the minus button stops, and where an emptied form starts.
   virtual int LowestRequiredLevel() const { return 1; }
 
  private:
