@@ -1,7 +1,9 @@
 #include "social/backend/period_scores.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
@@ -86,6 +88,11 @@ Task<bool> LookAtPools(std::string uid, DateTime time) {
   co_return !clan || co_await EnterPool(kTeamPool, clan->Id(), uid, time) != Found::SignedOut;
 }
 
+// The same, with what it found kept where the caller can read it after the look's last try.
+Task<> LookAtPoolsInto(std::string uid, DateTime time, std::shared_ptr<bool> looked) {
+  *looked = co_await LookAtPools(std::move(uid), time);
+}
+
 // The weeks, one to a line and the latest last, whose pools this device has looked at for the player. Each player has
 // their own, so other accounts on the device never make one look again. Each week is looked at once: a look raises a
 // pool's count at most once, and the service refuses a second raise by the same player in a week, which a player left
@@ -136,10 +143,10 @@ Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) 
   // not read them, and the next one, found to be no first, would leave the player out of the week's groups for good.
   const std::string path = GetPath(score);
   if (WasLookedAt(uid, week) || !Shared<PoolLooks>().byScore.insert(path).second) co_return;
-  bool looked = false;
+  const auto looked = std::make_shared<bool>(false);
   try {
     // Offline, the look waits for the link, and the scores made meanwhile leave it to this one.
-    co_await platform::RepeatWhileOffline([&]() -> Task<> { looked = co_await LookAtPools(uid, timeStamp); });
+    co_await platform::RepeatWhileOffline([uid, timeStamp, looked] { return LookAtPoolsInto(uid, timeStamp, looked); });
   } catch (...) {
     // The next score tries again.
     if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
@@ -147,7 +154,7 @@ Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) 
   }
   if (auto* looks = FindShared<PoolLooks>()) looks->byScore.erase(path);
   // Unless another player signed in meanwhile: the next score of this one looks again.
-  if (looked) Remember(uid, LooksRemembered(uid), week);
+  if (*looked) Remember(uid, LooksRemembered(uid), week);
 }
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {

@@ -19,7 +19,7 @@ void DemoLoadingPanel::Describe(Fields<DemoLoadingPanel>& f) {
 }
 
 Task<> DemoLoadingPanel::Run() {
-  for (const auto& task : tasks) co_await RunUntilDone(*task);
+  for (const auto& task : tasks) co_await RunUntilDone(task);
   try {
     co_await uiStack->PushAsync("MainPanel");
   } catch (const std::exception& error) {
@@ -29,16 +29,16 @@ Task<> DemoLoadingPanel::Run() {
   GetObject().Destroy();
 }
 
-Task<> DemoLoadingPanel::RunUntilDone(ITask& task) {
+Task<> DemoLoadingPanel::RunUntilDone(std::shared_ptr<ITask> task) {
   constexpr float kRetrySeconds = 0.5f;
   while (true) {
     try {
-      co_await task.RunAsync([](float share) { LogInfo("Loading: {}", share); }, {});
+      co_await task->RunAsync([](float share) { LogInfo("Loading: {}", share); }, {});
       problemText->SetText("");
       co_return;
     } catch (const std::exception& error) {
       problemText->SetText(error.what());
-      if (!task.RunsAgainAfterAFailure()) throw;
+      if (!task->RunsAgainAfterAFailure()) throw;
     }
     co_await DelayUnscaled(kRetrySeconds, DestroyToken());
   }

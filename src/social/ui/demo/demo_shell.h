@@ -32,7 +32,7 @@ class DemoLoadingPanel : public Component {
   // Not at creation, because the rest of the scene must have been created too.
   void OnFirstFrame() override { Run().Forget(); }
   Task<> Run();
-  Task<> RunUntilDone(ITask& task);
+  Task<> RunUntilDone(std::shared_ptr<ITask> task);
 
   Ref<ui::UIStack> uiStack;
   Ref<Text> problemText;
