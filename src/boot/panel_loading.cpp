@@ -118,14 +118,26 @@ Task<> PanelLoading::EndSequence() {
   // The start screen of its own stays until it closes itself; the home opens beneath nothing.
   while (Shared<roads::BootLoading>().startScreenStandAlone) co_await NextFrame();
   if (standAloneOpened) {
+    co_await AnswerBeforeTheFirstScreen();
     OpenFirstScreen();
     co_return;
   }
   // The bar ends just past full, so that the last step of easing shows 100%.
   Shared<roads::BootStartup>().totalInitProgress = std::max(startup.totalInitProgress, 1.01f);
   while (BarFill() < 1) co_await NextFrame();
+  co_await AnswerBeforeTheFirstScreen();
   OpenFirstScreen();
   Hide();
+}
+
+// A question that the first screen would cover is answered first, with the loading screen out of its way.
+Task<> PanelLoading::AnswerBeforeTheFirstScreen() {
+  const std::function<Task<>()>& question = Shared<roads::BootStartup>().beforeFirstScreen;
+  if (!question) co_return;
+  const Task<> answered = question();
+  if (answered.IsDone()) co_return;
+  Hide();
+  co_await answered;
 }
 
 void PanelLoading::CreateTaskForRetry() {

@@ -50,6 +50,7 @@ class PanelLoading : public roads::IPanelLoading {
 
  private:
   Task<> EndSequence();
+  Task<> AnswerBeforeTheFirstScreen();
   Task<> FollowProgress(CancellationToken token);
   Task<> FillOver(float seconds, CancellationToken token);
   Task<> ShowNetErrorUntilRetry();

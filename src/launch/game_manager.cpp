@@ -19,6 +19,7 @@
 #include "screens/games/cross_promote_config.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
+#include "services/roads/boot_startup.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/cloud/cloud_sync.h"
@@ -234,15 +235,24 @@ Task<> GameManager::InitCoinsAndStreak() {
 Task<> GameManager::GameStart() {
   co_await InitCoinsAndStreak();
   loadingProgress.Set(1);
-  if (underBoot) co_return;
-  co_await Delay(kFullBarSeconds);
-  // The question of a device that has taken the account is shown, and answered before the home screen would cover it.
-  if (Provided<social::Container>().IsTakenElsewhere()) {
-    if (loadingPanel) loadingPanel->Close();
-    co_await WaitUntil([] { return !Provided<social::Container>().IsTakenElsewhere(); }, DestroyToken());
+  if (underBoot) {
+    // The boot's loading screen opens the home once its bar is full, and asks this first.
+    Shared<roads::BootStartup>().beforeFirstScreen = [self = Ref<GameManager>(this)] {
+      return self ? self->AnswerTheAccountTakenElsewhere() : Task<>();
+    };
+    co_return;
   }
+  co_await Delay(kFullBarSeconds);
+  co_await AnswerTheAccountTakenElsewhere();
   co_await Provided<ui::UIStack>().PushAsync("HomePanel");
   co_await Delay(kHomeSettleSeconds);
+}
+
+// The question of a device that has taken the account is shown, and answered before the home screen would cover it.
+Task<> GameManager::AnswerTheAccountTakenElsewhere() {
+  if (!Provided<social::Container>().IsTakenElsewhere()) co_return;
+  if (loadingPanel) loadingPanel->Close();
+  co_await WaitUntil([] { return !Provided<social::Container>().IsTakenElsewhere(); }, DestroyToken());
 }
 
 void GameManager::RemoteConfigSet() {

@@ -33,6 +33,7 @@ class GameManager : public Component {
   Task<> DataInit();
   Task<> InitCoinsAndStreak();
   Task<> GameStart();
+  Task<> AnswerTheAccountTakenElsewhere();
   void RemoteConfigSet();
   void AudioSetting();
   Task<> OnRequireReload();

@@ -18,6 +18,7 @@
 #include "engine/core/install.h"
 #include "engine/core/math.h"
 #include "engine/core/shared.h"
+#include "engine/host/device.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "frame/global.h"
@@ -38,6 +39,7 @@
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/save/save_record.h"
+#include "social/backend/user.h"
 #include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/older_saves.h"
@@ -769,6 +771,36 @@ TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGiv
   RunUntil([&] { return StartButtonsShown(); });
   TakeLog(LogLevel::Warning);
   TakeLog(LogLevel::Error);
+}
+
+// Another device takes the account while this one starts: the question stays in sight, over the loading screen and
+// the older start screen, and the home comes once the player has taken the account back.
+TEST_F(BootRoad, AnAccountTakenDuringTheStartIsAskedAboutBeforeTheHome) {
+  PlayedTheOlderBuild();
+  Start();
+  const Ref<launch::GameManager> manager = boot::FindSceneObject("GameManager")->Get<launch::GameManager>();
+  const auto takeover = manager->LoadingProgress().Subscribe([&](float value) {
+    if (value != 0.3f) return;
+    platform::RealtimeClient().EmbeddedService()->Set("users/" + social::User::Id() + "/lastConnectedDevice", "tablet");
+  });
+  RunUntil([&] { return Top() == "OkCancelPanel"; });
+  Wait(5);
+  Look("taken");
+  EXPECT_EQ(Top(), "OkCancelPanel");
+  EXPECT_TRUE(IsVisible("OK"));
+  EXPECT_FALSE(boot::PanelLoading::Showing()) << "the loading screen does not cover the question";
+  EXPECT_FALSE(boot::FindSceneObject("HomePanel")) << "nothing is opened over the question";
+  EXPECT_FALSE(platform::RealtimeClient().IsConnected());
+
+  Tap("OK");
+  Until("ForceRenamePanel");
+  Tap("Draw");
+  Tap("Save");
+  Until("HomePanel");
+  RunUntil([&] { return StartButtonsShown(); });
+  EXPECT_TRUE(platform::RealtimeClient().IsConnected());
+  Drive("sync");
+  EXPECT_EQ(Cloud("lastConnectedDevice"), test::Json(Shared<Device>().UniqueId()).dump());
 }
 
 // `--scene older` is the boot's start scene with self-only on: its switches turn the current build's manager off and

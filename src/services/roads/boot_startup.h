@@ -17,6 +17,9 @@ struct BootStartup {
   // Set by the loading screen once its bar shows: the task it gives shows the network-error window until the player
   // presses Retry. Nothing runs until it is called.
   std::function<Task<>()> taskForRetry;
+  // Set by the game's manager once start-up is done: what the player must answer before the home opens and would
+  // cover it. The loading screen awaits it, out of the way, before it opens the first screen.
+  std::function<Task<>()> beforeFirstScreen;
 };
 
 // The older build's loading screen as its start screens see it: `Shared<BootLoading>()`, filled in by the screen.
