@@ -433,6 +433,41 @@ TEST_F(Daily, ACalendarLeftOpenOverMidnightAtAMonthsEndOpensTheNewDay) {
   EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find("Day1")->WorldPosition()), 0.01);
 }
 
+// A result left open over midnight: the picture's next level is the new day's, and so is its win, even in a new year;
+// a day picked on the calendar goes on being played.
+TEST_F(Daily, TheNextLevelAfterMidnightIsTodaysUnlessTheCalendarPickedTheDay) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 12, 31, 23, 59).TimePoint());
+  Launch();
+  WinPictureLevel();
+  const int newYearsEve = DateTime::Utc(2026, 12, 31).DayOfYear() - 1;
+  EXPECT_EQ(Dao().completes[newYearsEve], 1);
+  Wait(60);
+  Tap("Next");
+  Win();
+  EXPECT_EQ(Runtime().currYearMonthDay, (puzzle::YearMonthDay{2027, 1, 1}));
+  EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2027, 1, 1), 2));
+  EXPECT_EQ(Dao().completes[0], 1) << "the win counts on the day it was begun";
+  GoHome();
+
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2027, 1, 2, 23, 59).TimePoint());
+  OpenPictures();
+  Tap("Calendar");
+  Until("CalendarPanel");
+  Tap("Day1");
+  Tap("Play");
+  Until("GameplayPanel");
+  Win();
+  Wait(60);
+  Tap("Next");
+  Win();
+  EXPECT_EQ(Runtime().currYearMonthDay, (puzzle::YearMonthDay{2027, 1, 1}));
+  EXPECT_EQ(Dao().completes[0], 3);
+  Tap("Next");
+  Win();
+  EXPECT_EQ(Dao().completes[0], 4) << "every Next after a calendar level goes on with its day";
+  EXPECT_EQ(Dao().completes[2], 0);
+}
+
 TEST_F(Daily, ALanguageChosenWhileTheCalendarShowsAShorterMonthWithoutADayKeepsIt) {
   Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 31, 12).TimePoint());
   Launch();

@@ -2,7 +2,6 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
-#include "engine/core/date_time.h"
 #include "engine/host/stored_settings.h"
 #include "puzzle/play/player_progress.h"
 #include "screens/daily/daily_start.h"
@@ -131,9 +130,8 @@ void DailyChallengePixelPanel::RefreshPageButtons() {
 }
 
 void DailyChallengePixelPanel::StartGame() {
-  const DateTime today = DateTime::Local(Time::Now());
   auto& chosen = Shared<puzzle::TempRuntimeDate>();
-  ChooseDailyLevel({today.Year(), today.Month(), today.Day()}, chosen.adventurePixelInfo);
+  ChooseDailyLevel(std::nullopt, chosen.adventurePixelInfo);
   StartDailyLevel(*UiStack(), puzzle::IsFirstTry(chosen.adventureLevelId));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/daily/daily_start.h"
 
+#include "engine/core/date_time.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
 #include "services/localization/localization.h"
@@ -13,6 +14,16 @@ namespace {
 
 using puzzle::TempRuntimeDate;
 using shell::PixelTextureManager;
+
+// The day of the last level chosen on the calendar; none while the levels are today's.
+struct PickedDay {
+  std::optional<puzzle::YearMonthDay> day;
+};
+
+puzzle::YearMonthDay Today() {
+  const DateTime today = DateTime::Local(Time::Now());
+  return {today.Year(), today.Month(), today.Day()};
+}
 
 int GetPagePixelTextureCount(int page) {
   return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
@@ -35,7 +46,9 @@ shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
   return progress;
 }
 
-void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step) {
+void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::AdventurePixelInfo step) {
+  Shared<PickedDay>().day = pickedDay;
+  const puzzle::YearMonthDay date = pickedDay.value_or(Today());
   puzzle::AdventureLevel chosen = puzzle::GetAdventureLevel(puzzle::Tables(), Shared<Random>(), date.year, date.month,
                                                             date.day, step.index, step.totle);
   auto& next = Shared<TempRuntimeDate>();
@@ -47,6 +60,8 @@ void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step
   next.adventureLevelId = chosen.seed;
   next.adventureLevelInfo = std::move(chosen.level);
 }
+
+void ChooseNextDailyLevel(puzzle::AdventurePixelInfo step) { ChooseDailyLevel(Shared<PickedDay>().day, step); }
 
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   auto& next = Shared<TempRuntimeDate>();

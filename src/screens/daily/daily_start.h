@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/async/task.h"
@@ -19,8 +20,10 @@ Task<shell::PixelTextureInfo> LoadPictureProgress();
 // The same for a place already known.
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 
-// Makes that step of that date the level which the play screen opens next.
-void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step);
+// Makes that step the level which the play screen opens next: of the day picked on the calendar, or of today.
+void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::AdventurePixelInfo step);
+// The same for the level after a win: of the same picked day, or of today, which may have begun since.
+void ChooseNextDailyLevel(puzzle::AdventurePixelInfo step);
 
 // Replaces the top panel by the play screen with the chosen level.
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay);

@@ -107,7 +107,7 @@ void AdventureOverPanel::EnterNextLevel() {
   auto& next = Shared<TempRuntimeDate>();
   // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
   NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
-  ChooseDailyLevel(next.currYearMonthDay, next.adventurePixelInfo);
+  ChooseNextDailyLevel(next.adventurePixelInfo);
   next.isFirstPlayThisLevel = true;
   RetryOnClick();
 }
