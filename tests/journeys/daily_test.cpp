@@ -433,6 +433,23 @@ TEST_F(Daily, ACalendarLeftOpenOverMidnightAtAMonthsEndOpensTheNewDay) {
   EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find("Day1")->WorldPosition()), 0.01);
 }
 
+TEST_F(Daily, ACalendarLeftOpenOverNewYearsMidnightOpensJanuaryWithNoneOfLastYearsWins) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 12, 31, 23, 59, 30).TimePoint());
+  record.completes.resize(shell::kDaysInCompletes);
+  const int newYearsEve = DateTime::Utc(2026, 12, 31).DayOfYear() - 1;
+  record.completes[newYearsEve] = 64;
+  Launch();
+  Open("CalendarPanel");
+  Until("CalendarPanel");
+  EXPECT_EQ(SpriteOf("Day31"), "crown_icon");
+  Wait(30);
+  EXPECT_EQ(TextOf("Switcher/Name"), services::Tr("DailyChallengeMonth1"));
+  EXPECT_TRUE(IsVisible("Play"));
+  EXPECT_FALSE(IsVisible("Left"));
+  EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find("Day1")->WorldPosition()), 0.01);
+  EXPECT_EQ(Dao().completes[newYearsEve], 0) << "the new year's last day starts with no win";
+}
+
 // A result left open over midnight: the picture's next level is the new day's, and so is its win, even in a new year;
 // a day picked on the calendar goes on being played.
 TEST_F(Daily, TheNextLevelAfterMidnightIsTodaysUnlessTheCalendarPickedTheDay) {
