@@ -483,6 +483,18 @@ TEST_F(Daily, TheNextLevelAfterMidnightIsTodaysUnlessTheCalendarPickedTheDay) {
   Win();
   EXPECT_EQ(Dao().completes[0], 4) << "every Next after a calendar level goes on with its day";
   EXPECT_EQ(Dao().completes[2], 0);
+  GoHome();
+
+  // A picture level begun after a calendar one is today's, and so is the day its Next goes on with.
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2027, 1, 3, 23, 59).TimePoint());
+  WinPictureLevel();
+  EXPECT_EQ(Dao().completes[2], 1);
+  Wait(60);
+  Tap("Next");
+  Win();
+  EXPECT_EQ(Runtime().currYearMonthDay, (puzzle::YearMonthDay{2027, 1, 4}));
+  EXPECT_EQ(Dao().completes[3], 1);
+  EXPECT_EQ(Dao().completes[0], 4) << "the day picked on the calendar before is picked no more";
 }
 
 TEST_F(Daily, ALanguageChosenWhileTheCalendarShowsAShorterMonthWithoutADayKeepsIt) {
