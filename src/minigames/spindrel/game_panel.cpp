@@ -107,6 +107,8 @@ void GamePanelController::SetCurGamePlay(Ref<AbstractBaseGamePlay> value) {
   modeEvents.Clear();
   modeEvents.Add(value->WinEv().Subscribe([this] { OnWin(); }));
   modeEvents.Add(value->FailEv().Subscribe([this] { OnFail(); }));
+  // The best is kept as the run ends, not once the death sound or the camera is done: the game may be killed before.
+  modeEvents.Add(value->EndEv().Subscribe([this] { UpdateBestScore(score.Get()); }));
   modeEvents.Add(value->ScoreEv().Subscribe([this](const ScoreEvent& e) { OnGamePlayScore(e.score, e.comboCnt); }));
   curGamePlay = value;
   if (dynamic_cast<TurboLevelGamePlay*>(value.Get())) {

@@ -259,6 +259,7 @@ void AbstractBaseGamePlay::OnHitDangerSector(const Ref<Object>& sector) {
   comboCnt = 0;
   PlaySound(ball->DeathSound());
   Pause();
+  TriggerEndEv();
   FailAfter(ball->DeathSound().Length()).Forget();
 }
 
@@ -282,6 +283,7 @@ Task<> AbstractBaseGamePlay::FailAfter(float seconds) {
 void AbstractBaseGamePlay::OnHitDestination(const Ref<Object>& destination) {
   ball->NormalMode();
   Pause();
+  TriggerEndEv();
   const auto win = [this] { TriggerWinEv(); };
   if (cameraFollow) {
     SyncCameraPos(destination->WorldPosition().y, true, win);

@@ -38,6 +38,9 @@ class AbstractGamePlay : public Component {
   // The tower went back to its start: the mode was switched off, as Home does, or plays its level again. Whatever the
   // run left on the screen goes with it, whether or not it came to a result.
   Observable<> ResetEv() const { return resetEv; }
+  // The ball has hit what ends the run, a danger sector or the destination: its score is final from here on. The
+  // result follows once the death sound has played or the camera has settled.
+  Observable<> EndEv() const { return endEv; }
 
   virtual void Pause() = 0;
   virtual void Play() = 0;
@@ -50,12 +53,14 @@ class AbstractGamePlay : public Component {
   void TriggerFailEv() { failEv.Emit(); }
   void TriggerScoreEv(int score, int comboCnt) { scoreEv.Emit({score, comboCnt}); }
   void TriggerResetEv() { resetEv.Emit(); }
+  void TriggerEndEv() { endEv.Emit(); }
 
  private:
   Subject<> winEv;
   Subject<> failEv;
   Subject<ScoreEvent> scoreEv;
   Subject<> resetEv;
+  Subject<> endEv;
 };
 
 // The rules of the tower: a ball bounces on ring floors that the player turns, and falls through their gaps. A safe

@@ -1016,6 +1016,25 @@ TEST_F(Spindrel, GoingHomeDuringTheDeathSoundOrTheWinningCameraBringsNoResultOrA
   EXPECT_EQ(interstitials, 0);
 }
 
+// A run's best is on the service as soon as the ball has hit the danger that ends it, while the death sound plays:
+// a game killed then keeps it.
+TEST_F(SpindrelServed, ARunsBestIsStoredAsTheBallDiesBeforeTheDeathSoundEnds) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  FallThrough();
+  LandOnDanger();
+  RunUntil([&] { return !Mode()->IsPlaying(); });
+  const int score = Game()->Panel()->GamePanel->Score();
+  ASSERT_GT(score, 0);
+  Drive("sync");
+  EXPECT_EQ(Drive("db spindrel/users/{}/levelModeBestScore", Uid()), score);
+  EXPECT_FALSE(IsVisible("ResultScore")) << "the death sound is still playing";
+  UntilVisible("Restart");
+  EXPECT_EQ(TextOf("Best"), services::Tr("spindrelBest", score));
+}
+
 TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   SetAdReady(false);
   Enter();
