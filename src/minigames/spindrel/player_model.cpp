@@ -21,6 +21,21 @@ namespace {
 
 social::IProgress& Progress() { return Provided<social::IProgress>(); }
 
+// A number that no int holds, which reads as 0 and which no raise would ever lower.
+bool PastAnInt(const realtime::Value& value) {
+  if (!value.IsNumber()) return false;
+  const double number = value.AsDouble();
+  return !(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max());
+}
+
+int Converted(const social::Snapshot& node, std::string_view key, int fallback) {
+  if (!node.Exists()) {
+    LogInfo("GetData: {} {}", key, fallback);
+    return fallback;
+  }
+  return social::ToInt(node);
+}
+
 }  // namespace
 
 std::shared_ptr<PlayerModel> PlayerModel::Instance() {
@@ -52,6 +67,8 @@ Task<> PlayerModel::LoadData(CancellationToken visit) {
   SubscribeBest(endlessModeBestScore, kEndlessModeBestScore);
   SubscribeBest(turboEndlessModeBestScore, kTurboEndlessModeBestScore);
   SubscribeWriter(numberOfCheckoutInterfaces, kNumberOfCheckoutInterfaces);
+  // A damaged best is stored again as it was read, where a raise would leave it above every score to come.
+  for (const auto& [cell, key] : unreadableBests) SaveData(key, cell->Get()).Forget();
   dateLoaded = true;
 }
 
@@ -61,13 +78,17 @@ Task<> PlayerModel::ReadValues(CancellationToken visit) {
     visit.ThrowIfCancelled();
     cell->Set((co_await Progress().Read(level)).value_or(1));
   }
+  unreadableBests.clear();
   for (const auto& [cell, key] :
        {std::pair{&levelModeBestScore, kLevelModeBestScore}, std::pair{&endlessModeBestScore, kEndlessModeBestScore},
-        std::pair{&turboEndlessModeBestScore, kTurboEndlessModeBestScore},
-        std::pair{&numberOfCheckoutInterfaces, kNumberOfCheckoutInterfaces}}) {
+        std::pair{&turboEndlessModeBestScore, kTurboEndlessModeBestScore}}) {
     visit.ThrowIfCancelled();
-    cell->Set(co_await GetData(key, 0));
+    const social::Snapshot node = co_await platform::GetValueAsync(Node(key));
+    cell->Set(Converted(node, key, 0));
+    if (PastAnInt(node.GetValue())) unreadableBests.emplace_back(cell, key);
   }
+  visit.ThrowIfCancelled();
+  numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
 }
 
 void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {
@@ -83,12 +104,7 @@ void PlayerModel::SubscribeRaise(const Property<int>& cell, social::Level level)
 }
 
 Task<int> PlayerModel::GetData(std::string key, int fallback) {
-  const social::Snapshot node = co_await platform::GetValueAsync(Node(key));
-  if (!node.Exists()) {
-    LogInfo("GetData: {} {}", key, fallback);
-    co_return fallback;
-  }
-  co_return social::ToInt(node);
+  co_return Converted(co_await platform::GetValueAsync(Node(key)), key, fallback);
 }
 
 // A write that the player drops as he takes the account back from another device fails with no one to tell.

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/async/observable.h"
 #include "engine/async/task.h"
@@ -66,6 +68,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
 
   bool dateLoaded = false;
   Subscriptions writers;
+  // The best scores whose nodes held a number past an int's range when they were read.
+  std::vector<std::pair<const Property<int>*, const char*>> unreadableBests;
 };
 
 // A stored level that is no number, or below 1, is played as level 1.

@@ -740,6 +740,33 @@ TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
   }
 }
 
+// A best score stored as a number that no int holds reads as 0, and is stored again so: raised, it would stay above
+// every score to come, and the player's bests would never be kept.
+TEST_F(SpindrelServed, ABestStoredPastAnIntsRangeIsStoredAgainAndKeepsTheNextBest) {
+  SetAdReady(false);
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  const std::map<std::string, realtime::Value> damaged = {
+      {PlayerModel::kLevelModeBestScore, realtime::Value(1e12)},
+      {PlayerModel::kEndlessModeBestScore, realtime::Value(std::int64_t{5'000'000'000})},
+      {PlayerModel::kTurboEndlessModeBestScore, realtime::Value(-1e12)}};
+  for (const auto& [key, stored] : damaged) Await(platform::SetValueAsync(PlayerModel::Node(key), stored));
+  Tap("MenuBar/3");
+  EnterFromPage();
+  Drive("sync");
+  for (const auto& [key, stored] : damaged) EXPECT_EQ(Drive("db spindrel/users/{}/{}", Uid(), key), 0) << key;
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  FallThrough();
+  LandOnDanger();
+  UntilVisible("Restart");
+  const int score = Game()->Panel()->GamePanel->Score();
+  ASSERT_GT(score, 0);
+  Drive("sync");
+  EXPECT_EQ(Drive("db spindrel/users/{}/{}", Uid(), PlayerModel::kLevelModeBestScore), score);
+}
+
 // A device keeps the bundle that it fetched for the game's version, so a bundle of an earlier build, whose labels name
 // no pattern, still shows the level that the player plays.
 TEST_F(SpindrelServed, ABundleFetchedByAnEarlierBuildStillShowsTheLevels) {
