@@ -1043,24 +1043,45 @@ TEST_F(Spindrel, GoingHomeDuringTheDeathSoundOrTheWinningCameraBringsNoResultOrA
   EXPECT_EQ(interstitials, 0);
 }
 
-// A run's best is on the service as soon as the ball has hit the danger that ends it, while the death sound plays:
-// a game killed then keeps it.
-TEST_F(SpindrelServed, ARunsBestIsStoredAsTheBallDiesBeforeTheDeathSoundEnds) {
+// How a level run ends: on a danger sector, with the death sound to play, or on the destination, with the camera to
+// settle.
+struct RunEnding {
+  const char* name;
+  bool won;
+  const char* result;
+  friend void PrintTo(const RunEnding& ending, std::ostream* out) { *out << ending.name; }
+};
+
+class SpindrelEnding : public SpindrelServed, public testing::WithParamInterface<RunEnding> {};
+
+// A run's best is on the service as soon as the ball has hit what ends it, before the result shows: a game killed while
+// the death sound plays or the camera settles keeps it.
+TEST_P(SpindrelEnding, ARunsBestIsStoredAsTheBallEndsItBeforeItsResultShows) {
   SetAdReady(false);
   Enter();
-  Model()->curLevel.Set(kDangerousLevel);
+  Model()->curLevel.Set(GetParam().won ? 1 : kDangerousLevel);
   Tap("Level");
   FallThrough();
-  LandOnDanger();
-  RunUntil([&] { return !Mode()->IsPlaying(); });
+  if (GetParam().won) {
+    ReachDestination();
+  } else {
+    LandOnDanger();
+    RunUntil([&] { return !Mode()->IsPlaying(); });
+  }
   const int score = Game()->Panel()->GamePanel->Score();
   ASSERT_GT(score, 0);
   Drive("sync");
   EXPECT_EQ(Drive("db spindrel/users/{}/levelModeBestScore", Uid()), score);
-  EXPECT_FALSE(IsVisible("ResultScore")) << "the death sound is still playing";
-  UntilVisible("Restart");
+  EXPECT_FALSE(IsVisible("ResultScore")) << "the result is not yet on the screen";
+  EXPECT_FALSE(IsVisible(GetParam().result));
+  UntilVisible(GetParam().result);
   EXPECT_EQ(TextOf("Best"), services::Tr("spindrelBest", score));
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, SpindrelEnding,
+                         testing::Values(RunEnding{"Danger", false, "Restart"},
+                                         RunEnding{"Destination", true, "NextLevel"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   SetAdReady(false);
