@@ -38,8 +38,8 @@ class AbstractGamePlay : public Component {
   // The tower went back to its start: the mode was switched off, as Home does, or plays its level again. Whatever the
   // run left on the screen goes with it, whether or not it came to a result.
   Observable<> ResetEv() const { return resetEv; }
-  // The ball has hit what ends the run, a danger sector or the destination: its score is final from here on. The
-  // result follows once the death sound has played or the camera has settled.
+  // The ball has hit what ends the run, a danger sector or the destination; the result follows once the death sound
+  // has played or the camera has settled. A run revived after its danger goes on scoring, and ends again later.
   Observable<> EndEv() const { return endEv; }
 
   virtual void Pause() = 0;
