@@ -21,7 +21,8 @@ namespace {
 
 social::IProgress& Progress() { return Provided<social::IProgress>(); }
 
-// A number that no int holds, which reads as 0 and which no raise would ever lower.
+// A number past an int's range, which no raise would ever lower. It reads as 0, or as the nearest int where it rounds
+// into the range.
 bool PastAnInt(const realtime::Value& value) {
   if (!value.IsNumber()) return false;
   const double number = value.AsDouble();

@@ -16,7 +16,8 @@ namespace zembrel::spindrel {
 // The signed-in player's progress in the tower-drop game, one integer node per value under spindrel/users/<uid>/.
 // It loads itself when first used and is usable at once with the defaults; once loaded, every change is written back
 // at once. The two levels are `social::IProgress`'s; they and the three best scores only rise: a lower one, as from a
-// device whose copy is behind another's, leaves the stored one as it is.
+// device whose copy is behind another's, leaves the stored one as it is. The one exception: a best stored as a number
+// past an int's range is, once loaded, stored again as it was read, lower, since no raise would ever replace it.
 class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
  public:
   static constexpr const char* kCurLevel = "curLevel";
