@@ -224,6 +224,37 @@ TEST_F(ClassicJourney, AComboThatEndsOfflineReachesTheServiceLater) {
   EXPECT_EQ(Db("highestCombo"), 7);
 }
 
+// The save that ends a combo, by a third miss or by the end of the game, no longer holds it: its record must be on its
+// way by then, whatever the link, or a kill before the link answers loses it. A shorter one lowers nothing.
+TEST_F(ClassicJourney, AComboEndedOnAStalledLinkIsRecordedThoughTheGameIsKilled) {
+  struct Case {
+    bool byLoss;
+    int combo;
+    int highest;  // as the service keeps it after this game
+  };
+  for (const auto& [byLoss, combo, highest] : std::vector<Case>{{true, 7, 7}, {false, 9, 9}, {false, 5, 9}}) {
+    SCOPED_TRACE(::testing::Message() << combo << (byLoss ? " ended by the loss" : " ended by a third miss"));
+    RestartWorld();
+    Game game = ClassicGame(BoardOf({"#"}), {kSingle, kSingle});
+    game.gameData.combo = combo;
+    game.gameData.noCombo = 2;
+    Continue(game);
+
+    Drive("net stall");
+    if (byLoss) {
+      RunOutOfSpace();
+      RunUntil([&] { return IsVisible("NoSpaceLeft"); });
+    } else {
+      EXPECT_EQ(Drive("drop 0 5 5")["combo"], -1);
+    }
+    Relaunch();
+    Drive("net up");
+    Wait(5);
+    EXPECT_EQ(Db("highestCombo"), highest);
+    EXPECT_EQ(Drive("db userStats/{}/highestCombo", Uid()), highest) << "the statistics' copy";
+  }
+}
+
 TEST_F(ClassicJourney, AnAdAndThenCoinsReviveAndTheThirdLossEndsTheGame) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.normalScore = 900;

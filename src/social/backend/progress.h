@@ -94,7 +94,7 @@ class IProgress {
   virtual void Put(Place place, int value) = 0;
   // The place once, as this device knows it; 0 while none is stored.
   virtual Task<int> Read(Place place) = 0;
-  // Keeps a finished combo if it is the player's highest. Ends once the stored one has been read.
+  // Keeps a finished combo if it is the player's highest: the service keeps the higher. Queued like an addition.
   virtual Task<> RaiseHighestCombo(int combo) = 0;
   // Points in the weekly event, in the week that `Now` falls in.
   virtual void AddWeeklyPoints(int points) = 0;

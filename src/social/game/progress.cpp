@@ -79,12 +79,13 @@ bool IsStamped(Counter counter) {
   return counter == Counter::GameCoins || counter == Counter::Currency || counter == Counter::Lives;
 }
 
+// In the queue at once, whatever the link: the save that ends a combo no longer holds it, so a write that waited for a
+// read would be lost to a kill before the answer. The service keeps the higher of the two, in both places together.
 Task<> RaiseHighestComboIn(int combo) {
-  if (combo <= 0 || combo <= co_await GetIntValueAsync(PlayerDB::HighestCombo())) co_return;
-  // Together, so that the statistics keep their value if the service refuses this one as out of date.
+  if (combo <= 0) co_return;
   SendUnawaited(Batch(DBCache::Root())
-                    .UpdateChild(GetPath(PlayerDB::HighestCombo()), combo)
-                    .UpdateChild(GetPath(UserStatsDB::HighestCombo()), combo)
+                    .UpdateChild(GetPath(PlayerDB::HighestCombo()), Value::Raise(combo))
+                    .UpdateChild(GetPath(UserStatsDB::HighestCombo()), Value::Raise(combo))
                     .CommitAsync());
 }
 
