@@ -104,6 +104,31 @@ TEST_F(GameEndingTest, ACoinReviveIsSavedBeforeItsPriceIsTaken) {
   EXPECT_EQ(progress->spent, (std::vector<std::pair<Counter, int>>{{Counter::Coins, 100}}));
 }
 
+// A kill after the revive's save and before its take leaves the file with the revived game and the coins untaken. Of
+// the two sides of that moment this is the one that costs the player nothing, and the revive it gives away is one of
+// the game's own: it comes back spent, so kills cannot give more of them than the game has.
+TEST_F(GameEndingTest, ACoinReviveKilledBeforeItsTakeComesBackRevivedWithTheReviveSpent) {
+  PlayClassic(900, 100);
+  const int revivesBefore = Playing().gameData.leftReviveTimes;
+  RunOutOfSpace();
+  Wait(1.5);
+  progress->spendDelayMs = 60000;
+  Tap("CoinRevive");
+  RunUntil([&] {
+    const std::optional<Game> saved = RestoreGame(OnDisk(), 0);
+    return saved && !CheckDead(*saved);
+  });
+
+  Relaunch();
+  ASSERT_EQ(Top(), "GameplayPanel");
+  UntilReady();
+  EXPECT_FALSE(Playing().gameData.isEnd);
+  EXPECT_FALSE(CheckDead(Playing())) << "the game came back at its offer";
+  EXPECT_EQ(Playing().gameData.leftReviveTimes, revivesBefore - 1);
+  EXPECT_TRUE(progress->spent.empty());
+  EXPECT_EQ(progress->Balance(Counter::Coins).Get(), 100);
+}
+
 // The coins on show may go elsewhere after the tap: another device spends them while this one reads the balance, or
 // while its take waits its turn. The game then ends as a declined offer ends it, and leaves no revived game on disk.
 TEST_F(GameEndingTest, ACoinReviveWhoseCoinsWentElsewhereEndsTheGame) {
