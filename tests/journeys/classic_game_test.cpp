@@ -255,6 +255,23 @@ TEST_F(ClassicJourney, AComboEndedOnAStalledLinkIsRecordedThoughTheGameIsKilled)
   }
 }
 
+// A game given up from the settings is forgotten with its combo, which no later drop can end.
+TEST_F(ClassicJourney, AComboRunningInAGameThatIsGivenUpIsRecorded) {
+  // The second combo is the longer, as the service keeps the first.
+  for (const auto& [button, combo] : {std::pair("Replay", 7), std::pair("BackHome", 9)}) {
+    SCOPED_TRACE(button);
+    RestartWorld();
+    Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+    game.gameData.combo = combo;
+    Continue(game);
+    Tap("GameplayPanel/Settings");
+    Until("SettingPanel");
+    Tap(button);
+    Wait(3);
+    EXPECT_EQ(Db("highestCombo"), combo);
+  }
+}
+
 TEST_F(ClassicJourney, AnAdAndThenCoinsReviveAndTheThirdLossEndsTheGame) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.normalScore = 900;

@@ -40,7 +40,11 @@ void GameplayPanel::SavingStatus() {
   if (!HasEnded()) session->SavingStatus();
 }
 
-void GameplayPanel::ConfigAndSaveForStartNew() { Dao().SaveWithoutBoard(); }
+// A game given up keeps its running combo, which no later drop will end.
+void GameplayPanel::ConfigAndSaveForStartNew() {
+  Progress().RaiseHighestCombo(session->game.gameData.combo).Forget();
+  Dao().SaveWithoutBoard();
+}
 
 Task<> GameplayPanel::OnEnter(CancellationToken token) {
   InitMatrix();
