@@ -56,6 +56,7 @@ class FakeProgress final : public social::IProgress {
   void Put(social::Place place, int value) override { places[place] = value; }
   Task<int> Read(social::Place place) override { co_return places[place]; }
   Task<> RaiseHighestCombo(int combo) override {
+    if (beforeCombo) beforeCombo();
     combos.push_back(combo);
     return {};
   }
@@ -84,6 +85,8 @@ class FakeProgress final : public social::IProgress {
   // Run as a read or a spend of a counter begins: what another device does while this one waits for the store.
   std::function<void()> beforeRead;
   std::function<void()> beforeSpend;
+  // Run as a finished combo is handed over to be kept.
+  std::function<void()> beforeCombo;
   // How long a spend waits for its answer, as a take queued behind another turn on the store does.
   int spendDelayMs = 0;
 

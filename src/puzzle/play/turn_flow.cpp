@@ -32,9 +32,10 @@ Task<> TurnFlow::PaintMainMatrix(Move move) {
   const bool clears = drop.lines.Count() > 0;
   session->pendingBonus += drop.comboBonus;
   if (drop.points > 0) scores->OnScoreChanged();
+  // Queued before the save that drops the combo, so that no kill between the two loses it.
+  if (drop.endedCombo) Progress().RaiseHighestCombo(*drop.endedCombo).Forget();
   // A won game is not one to continue. It leaves the save together with its reward, later in this frame.
   if (drop.outcome != Outcome::Won) session->SavingStatus();
-  if (drop.endedCombo) Progress().RaiseHighestCombo(*drop.endedCombo).Forget();
   if (clears && !wasInTutorial) ShowBanner();
   co_await feedback->Show(drop);
 

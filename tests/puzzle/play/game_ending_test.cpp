@@ -25,14 +25,6 @@ class GameEndingTest : public test::ProgressTest {
     Dao().showBgInter = 1;
   }
 
-  // The save as the file on disk holds it now, without waiting for the writes that are queued.
-  static shell::SaveRecord OnDisk() {
-    shell::SaveRecord saved;
-    const auto file = ReadFileIfPresent(Shared<DataFolder>().PathOf(shell::GameConfigDao::kFile));
-    EXPECT_EQ(shell::ReadJson(file.value_or(""), saved), "");
-    return saved;
-  }
-
   // How opaque the object's graphic is drawn, with the groups above it; 0 when it is not drawn.
   float DrawnAlpha(const std::string& path) const {
     const Object* object = Find(path).Get();

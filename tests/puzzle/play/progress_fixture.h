@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "engine/host/data_folder.h"
+#include "engine/host/files.h"
+#include "shell/save/game_config_dao.h"
 #include "support/fake_progress.h"
 #include "support/journey/play_test.h"
 
@@ -28,6 +31,14 @@ class ProgressTest : public PlayTest {
     level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
     level.target = {std::pair("score", 20)};
     OpenDailyLevel(level, firstTry);
+  }
+
+  // The save as the file on disk holds it now, without waiting for the writes that are queued.
+  static shell::SaveRecord OnDisk() {
+    shell::SaveRecord saved;
+    const auto file = ReadFileIfPresent(Shared<DataFolder>().PathOf(shell::GameConfigDao::kFile));
+    EXPECT_EQ(shell::ReadJson(file.value_or(""), saved), "");
+    return saved;
   }
 
   std::int64_t Added(social::Counter counter) const {

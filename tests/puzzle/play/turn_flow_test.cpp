@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "engine/host/data_folder.h"
 #include "progress_fixture.h"
+#include "puzzle/play/saved_game.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -34,6 +36,25 @@ TEST_F(TurnFlowTest, AComboIsOfferedAsTheHighestWhenItEndsAndNotBefore) {
   Drive("drop 0 4 4");
   Wait(1);
   EXPECT_THAT(progress->combos, ElementsAre(8));
+}
+
+// The save after the third miss no longer holds the combo: a kill between that save and the record would lose it.
+TEST_F(TurnFlowTest, AnEndedComboIsHandedOverBeforeTheSaveThatDropsIt) {
+  Game game = ClassicGame(test::BoardOf({"#"}), {kSingle, kSingle});
+  game.gameData.combo = 9;
+  game.gameData.noCombo = 2;
+  Play(game);
+  The<GameSession>()->SavingStatus();
+  std::optional<int> comboOnDisk;
+  progress->beforeCombo = [&] {
+    // What a kill now would leave, at worst: all that is queued for the disk is written.
+    Shared<DataFolder>().WaitUntilIdle();
+    const std::optional<Game> saved = RestoreGame(OnDisk(), 0);
+    if (saved) comboOnDisk = saved->gameData.combo;
+  };
+  EXPECT_EQ(Drive("drop 0 5 5")["combo"], -1);
+  EXPECT_THAT(progress->combos, ElementsAre(9));
+  EXPECT_EQ(comboOnDisk, 9) << "the save that drops the combo went first";
 }
 
 // Parameter: whether the level is won at the first attempt.
