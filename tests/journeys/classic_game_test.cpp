@@ -20,6 +20,7 @@
 #include "social/backend/commit.h"
 #include "social/ui/core/container.h"
 #include "support/journey/play_test.h"
+#include "support/journey/players.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -232,26 +233,40 @@ TEST_F(ClassicJourney, AComboEndedOnAStalledLinkIsRecordedThoughTheGameIsKilled)
     int combo;
     int highest;  // as the service keeps it after this game
   };
+  // The game in a process of its own, so that it can be killed. Its service keeps the record from one case to the next.
+  test::Player player;
   for (const auto& [byLoss, combo, highest] : std::vector<Case>{{true, 7, 7}, {false, 9, 9}, {false, 5, 9}}) {
     SCOPED_TRACE(::testing::Message() << combo << (byLoss ? " ended by the loss" : " ended by a third miss"));
-    RestartWorld();
-    Game game = ClassicGame(BoardOf({"#"}), {kSingle, kSingle});
+    // After the drop at (2, 0) on the crowded board, the domino fits nowhere.
+    Game game = byLoss ? ClassicGame(test::CrowdedBoard(), {kSingle, kDomino})
+                       : ClassicGame(BoardOf({"#"}), {kSingle, kSingle});
+    game.tray[2] = EmptySlot();
     game.gameData.combo = combo;
     game.gameData.noCombo = 2;
-    Continue(game);
+    StoreGame(game, record);
+    player.Quit();
+    ReplaceFile(player.DataPath() / shell::GameConfigDao::kFile, shell::ToJson(record));
+    player.Start();
+    player.Drive("wait 3");
+    if (player.Drive("top") != "GameplayPanel") player.Drive("push GameplayPanel");
+    player.Drive("until GameplayPanel");
 
-    Drive("net stall");
+    player.Drive("net stall");
     if (byLoss) {
-      RunOutOfSpace();
-      RunUntil([&] { return IsVisible("NoSpaceLeft"); });
+      player.Drive("drop 0 2 0");
+      player.Drive("wait 2");
     } else {
-      EXPECT_EQ(Drive("drop 0 5 5")["combo"], -1);
+      EXPECT_EQ(player.Drive("drop 0 5 5")["combo"], -1);
     }
-    Relaunch();
-    Drive("net up");
-    Wait(5);
-    EXPECT_EQ(Db("highestCombo"), highest);
-    EXPECT_EQ(Drive("db userStats/{}/highestCombo", Uid()), highest) << "the statistics' copy";
+    // At once, after the frame of the drop or the loss: a record that still waits for anything, even a read that this
+    // device's copy answers in the next frame, is lost.
+    player.Kill();
+    player.Start();
+    player.Drive("wait 5");
+    player.Drive("sync");
+    const std::string uid = player.Drive("uid");
+    EXPECT_EQ(player.Drive("db users/{}/highestCombo", uid), highest);
+    EXPECT_EQ(player.Drive("db userStats/{}/highestCombo", uid), highest) << "the statistics' copy";
   }
 }
 
