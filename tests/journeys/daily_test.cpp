@@ -1,6 +1,7 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
 #include "platform/database.h"
+#include "puzzle/play/player_progress.h"
 #include "puzzle/rules/daily_level.h"
 #include "realtime/service/service.h"
 #include "screens/daily/calendar_month.h"
@@ -165,6 +166,30 @@ TEST_F(Daily, APictureLevelLostAsTheGameIsClosedIsNoFirstTryOnTheNextRun) {
   Until("HomePanel");
   WinPictureLevel();
   EXPECT_EQ(Db("firstTryWin"), nullptr);
+}
+
+// A loss writes the spent try, then the save that takes the game out. A run that ends between the two comes back to
+// the game, whose try stays spent: winning it now is no first try, and losing it again counts nothing more.
+TEST_F(Daily, APictureLevelClosedBetweenItsLossesTwoWritesComesBackWithItsTrySpent) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  const Json board = Drive("board")["rows"];
+  puzzle::SpendFirstTry();
+  Relaunch();
+  Until("HomePanel");
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  EXPECT_EQ(Drive("board")["rows"], board);
+  Lose(10);
+  Until("AdventureOverPanel");
+  EXPECT_EQ(Db("winningStreak"), 0);
+  GoHome();
+  WinPictureLevel();
+  EXPECT_EQ(Db("firstTryWin"), nullptr);
+  EXPECT_EQ(Db("winningStreak"), 1);
 }
 
 TEST_F(Daily, ALostPictureLevelStaysSpentThroughManyCalendarLevelsBegunAfresh) {

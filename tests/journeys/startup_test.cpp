@@ -373,16 +373,23 @@ TEST(HostedStartup, WhatWasPlayedWhileTheServerWasDownArrivesWhenItIsBack) {
   EXPECT_GE(std::stoi(reader.ReadLine().value()), score);
 }
 
-TEST_F(Startup, ANewPlayerWithoutTheServerIsToldAndGetsInWhenItIsBack) {
-  Drive("net down");
+// Parameter: the link's fault, a server that refuses the connection or a link that carries nothing.
+class NewPlayerCutOff : public Startup, public testing::WithParamInterface<const char*> {};
+
+// A first start has no account to play with: it waits at 20%, saying so, and tries again until the link is back.
+TEST_P(NewPlayerCutOff, IsToldAndGetsInWhenTheLinkIsBack) {
+  Drive("net {}", GetParam());
   Start();
-  Wait(15);
+  Wait(25);
   EXPECT_THAT(TextOf("LoadingPanel/Loading/Message"), HasSubstr("Trying again"));
+  EXPECT_EQ(TextOf("LoadingPanel/Loading/Bar/Label"), "20%");
   EXPECT_EQ(Top(), "");
   Drive("net up");
   RunUntil([&] { return The<GameManager>()->IsStarted(); });
   EXPECT_EQ(Cloud("coins"), "1000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Link, NewPlayerCutOff, testing::Values("down", "stall"));
 
 // Another device takes the account while this one starts: the question stays in sight, and the home screen comes once
 // the player has taken the account back.
