@@ -265,6 +265,24 @@ TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloud) {
   EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date(), DateTime::Utc(2026, 2, 28));
 }
 
+// The cloud says whether the player has played: one who has is not taken through the tutorial again.
+TEST_F(Startup, ASaveLostOrEmptiedIsMadeUpFromTheCloudWithoutTheTutorial) {
+  Shared<DataFolder>().Write(test::kSaveFile, test::kPastTheTutorial);
+  Launch();
+  SetCloud("classicTotalClickCount", 12);
+  SetCloud("logindDays", 3);
+  for (const bool isDeleted : {true, false}) {
+    Relaunch([&] {
+      if (isDeleted) std::filesystem::remove(DataPath() / GameConfigDao::kFile);
+      if (!isDeleted) ReplaceFile(DataPath() / GameConfigDao::kFile, "");
+    });
+    EXPECT_FALSE(Record().firstPlay);
+    EXPECT_EQ(Record().classicPlayCount, 12);
+    EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date(), DateTime::Utc(2026, 2, 28));
+    Until("HomePanel");
+  }
+}
+
 // The first day comes from the cloud's count of login days only where that is earlier than the one that the start
 // without the server set, so that no calendar day that was open closes.
 TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloudAlsoAfterAStartWithoutTheServer) {

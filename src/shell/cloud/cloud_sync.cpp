@@ -91,9 +91,11 @@ void CountLogin(const Snapshot& player, DateTime now) {
   }
 }
 
-// What a save of the older build that was read but made no sense would have told, beyond what the merge brings.
+// What a lost or damaged save would have told, beyond what the merge brings. None of it is lowered.
 void SetDefaultData(const Snapshot& player, GameConfigDao& record) {
   const int classicStarts = social::ToInt(NodeOf(player, PlayerDB::ClassicTotalClickCount()));
+  // Past the tutorial: it ends in a classic game.
+  if (classicStarts > 0 || social::ToInt(NodeOf(player, PlayerDB::BestScore())) > 0) record.firstPlay = false;
   record.classicPlayCount = std::max(record.classicPlayCount, classicStarts);
   record.EstimateStartDate(social::ToInt(NodeOf(player, PlayerDB::LogindDays())));
   record.needsCloudDefaults = false;

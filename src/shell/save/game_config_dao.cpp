@@ -29,7 +29,8 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
   if (!text) {
     SomeDataInit(*record, now);
     const auto outcome = Migrate::DataMigrate(ReadOlderFile(), olderSaveKey, *record, now);
-    record->needsCloudDefaults = outcome == Migrate::Outcome::Unreadable;
+    // Without either file the player may be new, or one whose save was lost: the cloud tells which, once it answers.
+    record->needsCloudDefaults = outcome != Migrate::Outcome::Migrated;
     return record;
   }
 
@@ -41,6 +42,7 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
     // the save, finds it again and reads the same.
     LogError("{} is damaged ({}); a copy is kept as {}, going on with what could be read", kFile, damage,
              folder.KeepCopy(kFile));
+    record->needsCloudDefaults = true;
     record->Save();
   }
   return record;

@@ -70,7 +70,8 @@ struct SaveRecord {
   int lastWeeklyRank = 0;
   // By day of the year, from 1: which of that day's levels have been started before.
   std::map<int, std::vector<bool>> isFirstPlay;
-  // The older build's state was read but made no sense: what it held must come from the cloud, once it answers.
+  // What the device held is lost (no save, a damaged one, or the older build's state that made no sense): what the
+  // cloud knows of it is taken once it answers.
   bool needsCloudDefaults = false;
 
   void ClearUnfinishedGame();
