@@ -150,6 +150,29 @@ TEST_F(Startup, CloudCountsBeyondAnyPlayAreTakenInTheRangeThatTheRulesCanAddTo) 
   expectInRange("offline");
 }
 
+// A counter of the cloud's that is no number reads as 0: the save's value takes its place, and no progress is lost.
+TEST_F(Startup, ADamagedCloudValueIsReplacedByTheSaves) {
+  Launch();
+  Record().classicBestScore = 700;
+  Record().gemCollectCount = 9;
+  Record().totalScore = 5'000'000'000;
+  Record().adventureLevel = 3;
+  Record().completes[4] = 2;
+  Relaunch();
+  for (const Value& damage : {Value("many"), Value(true), Value(-5), Value(2.5), Value::Of({{"a", 1}})}) {
+    SCOPED_TRACE(damage.ToJson());
+    for (const char* key : {"bestScore", "gem", "totalScore", "adventureLevel", "complete", "lastLoginDate"}) {
+      SetCloud(key, damage);
+    }
+    Relaunch();
+    EXPECT_EQ(Cloud("bestScore") + " " + Cloud("gem") + " " + Cloud("totalScore") + " " + Cloud("adventureLevel"),
+              "700 9 5000000000 3");
+    EXPECT_EQ(CloudCompletes(), R"({"4":2})");
+    EXPECT_EQ(Record().classicBestScore, 700);
+    EXPECT_EQ(Record().completes[4], 2);
+  }
+}
+
 TEST_F(Startup, ProgressThatOnlyTheSaveHoldsReachesTheBoardsAndTheClansSums) {
   Launch();
   Record().classicBestScore = 700;
