@@ -14,9 +14,11 @@ namespace {
 
 constexpr float kSignInRetrySeconds = 0.5f;
 
-// Of a server that is out of reach, the address says more than the error does, and says it in every language.
+// Of a server that is out of reach, or silent on a stalled link, the address says more than the error does, and says it
+// in every language.
 std::string DetailOf(const Error& error) {
-  return dynamic_cast<const Offline*>(&error) ? Shared<LaunchOptions>().server : error.what();
+  const bool isOutOfReach = dynamic_cast<const Offline*>(&error) || dynamic_cast<const TimedOut*>(&error);
+  return isOutOfReach ? Shared<LaunchOptions>().server : error.what();
 }
 
 }  // namespace

@@ -424,6 +424,8 @@ TEST_P(NewPlayerCutOff, IsToldAndGetsInWhenTheLinkIsBack) {
   Wait(25);
   EXPECT_THAT(TextOf("LoadingPanel/Loading/Message"), HasSubstr("Trying again"));
   EXPECT_EQ(TextOf("LoadingPanel/Loading/Bar/Label"), "20%");
+  // In the player's language, whatever the fault.
+  EXPECT_EQ(TextOf("LoadingPanel/Loading/Detail"), Shared<LaunchOptions>().server);
   EXPECT_EQ(Top(), "");
   Drive("net up");
   RunUntil([&] { return The<GameManager>()->IsStarted(); });
