@@ -219,6 +219,39 @@ TEST(Migration, OtherGamesFlagsLastADayFromTheirOlderReset) {
   }
 }
 
+// Values that no play of the older build could have left are taken in the range that the rules can add to, and a
+// member of the wrong kind costs only itself.
+TEST(Migration, OddOlderValuesAreBroughtIntoRange) {
+  std::vector<int> completes(400, -3);
+  completes[2] = 5;
+  completes[399] = 8;
+  const Json older = {{"classicBestScore", -40},
+                      {"classicPlayCount", 9'000'000'000},
+                      {"gemCollectCount", 1e30},
+                      {"tutorialIdx", 99},
+                      {"language", 42},
+                      {"bgmON", "yes"},
+                      {"completes", completes},
+                      {"otherGamesClicked", {5, -1, 0, 1}},
+                      {"timestampForResetGamesClicked", kNow.AddHours(-1).UnixMillis()},
+                      {"timestampStartGame", std::numeric_limits<std::int64_t>::max()},
+                      {"timestampSave", std::numeric_limits<std::int64_t>::min()}};
+  SaveRecord record = NewRecord();
+  EXPECT_EQ(Migrate::DataMigrate(scrambler::ScrambleText(older.dump(), kKey), kKey, record, kNow),
+            Migrate::Outcome::Migrated);
+  EXPECT_EQ(record.classicBestScore, 0);
+  EXPECT_EQ(record.classicPlayCount, 0);
+  EXPECT_EQ(record.gemCollectCount, 0);
+  EXPECT_EQ(record.tutorialIdx, -1);
+  EXPECT_EQ(record.language, "");
+  EXPECT_FALSE(record.bgm);
+  // A save time in another year takes none of the wins.
+  EXPECT_TRUE(record.findSaveInLastYear);
+  EXPECT_EQ(record.completes, std::vector<int>(kDaysInCompletes));
+  EXPECT_EQ(record.otherGamesClicked, (std::vector{true, true, false, true}));
+  EXPECT_EQ(record.timeStampSave, kNow.UnixMillis());
+}
+
 TEST(Migration, AnUnreadableOlderStateStillMakesAReturningPlayer) {
   SaveRecord record = NewRecord();
   EXPECT_EQ(Migrate::DataMigrate("", kKey, record, kNow), Migrate::Outcome::NothingToRead);
