@@ -306,6 +306,24 @@ TEST_F(Startup, ASaveLostOrEmptiedIsMadeUpFromTheCloudWithoutTheTutorial) {
   }
 }
 
+// The first day counts today's login as well, which the merge adds after making the save up: a save lost on a later
+// day closes no day of the calendar.
+TEST_F(Startup, ASaveLostOnALaterDayKeepsItsFirstDay) {
+  Shared<DataFolder>().Write(test::kSaveFile, test::kPastTheTutorial);
+  SetNow(DateTime::Utc(2026, 3, 2, 9));
+  Launch();
+  SetCloud("classicTotalClickCount", 6);
+  for (const int day : {3, 4}) {
+    SetNow(DateTime::Utc(2026, 3, day, 9));
+    Relaunch();
+  }
+  SetNow(DateTime::Utc(2026, 3, 5, 9));
+  Relaunch([&] { std::filesystem::remove(DataPath() / GameConfigDao::kFile); });
+  EXPECT_EQ(Cloud("logindDays"), "4");
+  EXPECT_FALSE(Record().firstPlay);
+  EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date().ToIso(), DateTime::Utc(2026, 3, 2).ToIso());
+}
+
 // The first day comes from the cloud's count of login days only where that is earlier than the one that the start
 // without the server set, so that no calendar day that was open closes.
 TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloudAlsoAfterAStartWithoutTheServer) {
@@ -320,7 +338,7 @@ TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloudAlsoAfterAStartWithoutT
   const std::string uid = Uid();
   for (const Case& c :
        {Case{DateTime::Utc(2026, 3, 2, 9), 1, DateTime::Utc(2026, 3, 6, 9), DateTime::Utc(2026, 3, 2)},
-        Case{DateTime::Utc(2026, 3, 10, 9), 20, DateTime::Utc(2026, 3, 14, 9), DateTime::Utc(2026, 2, 23)}}) {
+        Case{DateTime::Utc(2026, 3, 10, 9), 20, DateTime::Utc(2026, 3, 14, 9), DateTime::Utc(2026, 2, 22)}}) {
     SCOPED_TRACE(c.online.ToIso());
     SetNow(c.offline);
     RestartWorld([&] {

@@ -75,11 +75,15 @@ Task<> ReadAndMergeCompletes() {
   LimitProgress(record);
 }
 
+bool IsNewLoginDay(const Snapshot& player, DateTime now) { return LastLogin(player).Date() < now.Date(); }
+
+int LoginDays(const Snapshot& player) { return social::ToInt(NodeOf(player, PlayerDB::LogindDays())); }
+
 void CountLogin(const Snapshot& player, DateTime now) {
-  const bool isNewDay = LastLogin(player).Date() < now.Date();
+  const bool isNewDay = IsNewLoginDay(player, now);
   if (isNewDay) {
     // One update, so that a day is neither counted twice nor lost when the game is killed.
-    const std::int64_t days = social::ToInt(NodeOf(player, PlayerDB::LogindDays()));
+    const std::int64_t days = LoginDays(player);
     social::User::GetRecordReference().UpdateChildren(
         {{PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
   } else if (IsFromAnEarlierYear(player, now)) {
@@ -92,12 +96,13 @@ void CountLogin(const Snapshot& player, DateTime now) {
 }
 
 // What a lost or damaged save would have told, beyond what the merge brings. None of it is lowered.
-void SetDefaultData(const Snapshot& player, GameConfigDao& record) {
+void SetDefaultData(const Snapshot& player, GameConfigDao& record, DateTime now) {
   const int classicStarts = social::ToInt(NodeOf(player, PlayerDB::ClassicTotalClickCount()));
   // Past the tutorial: it ends in a classic game.
   if (classicStarts > 0 || social::ToInt(NodeOf(player, PlayerDB::BestScore())) > 0) record.firstPlay = false;
   record.classicPlayCount = std::max(record.classicPlayCount, classicStarts);
-  record.EstimateStartDate(social::ToInt(NodeOf(player, PlayerDB::LogindDays())));
+  // Today's login is counted after this, and the first day is as early as the days counted with it allow.
+  record.EstimateStartDate(LimitCount(std::int64_t{LoginDays(player)} + (IsNewLoginDay(player, now) ? 1 : 0)));
   record.needsCloudDefaults = false;
 }
 
@@ -109,7 +114,7 @@ Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   const DateTime now = DateTime::Utc(Time::Now());
   const auto merge = [&](const DbRef& node, auto& local) { MergeCounter(player, node, local, writeProgress); };
 
-  if (record.needsCloudDefaults) SetDefaultData(player, record);
+  if (record.needsCloudDefaults) SetDefaultData(player, record, now);
   merge(PlayerDB::BestScore(), record.classicBestScore);
   merge(PlayerDB::Gem(), record.gemCollectCount);
   // Before the login is counted, which marks the cloud's list as this year's.
