@@ -432,25 +432,31 @@ TEST(HostedStartup, WhatWasPlayedWhileTheServerWasDownArrivesWhenItIsBack) {
   EXPECT_GE(std::stoi(reader.ReadLine().value()), score);
 }
 
-// Parameter: the link's fault, a server that refuses the connection or a link that carries nothing.
-class NewPlayerCutOff : public Startup, public testing::WithParamInterface<const char*> {};
+// Parameters: the link's fault, a server that refuses the connection or a link that carries nothing; and whether the
+// service is a hosted one, or the embedded one, which has no address.
+class NewPlayerCutOff : public Startup, public testing::WithParamInterface<std::tuple<const char*, bool>> {
+ protected:
+  std::optional<test::Server> server;
+};
 
 // A first start has no account to play with: it waits at 20%, saying so, and tries again until the link is back.
 TEST_P(NewPlayerCutOff, IsToldAndGetsInWhenTheLinkIsBack) {
-  Drive("net {}", GetParam());
+  const auto [fault, isHosted] = GetParam();
+  if (isHosted) Shared<LaunchOptions>().server = server.emplace().Url();
+  Drive("net {}", fault);
   Start();
   Wait(25);
   EXPECT_THAT(TextOf("LoadingPanel/Loading/Message"), HasSubstr("Trying again"));
   EXPECT_EQ(TextOf("LoadingPanel/Loading/Bar/Label"), "20%");
-  // In the player's language, whatever the fault.
-  EXPECT_EQ(TextOf("LoadingPanel/Loading/Detail"), Shared<LaunchOptions>().server);
+  // The server's address, the same in every language, whatever the fault.
+  EXPECT_EQ(TextOf("LoadingPanel/Loading/Detail"), isHosted ? server->Url() : "");
   EXPECT_EQ(Top(), "");
   Drive("net up");
   RunUntil([&] { return The<GameManager>()->IsStarted(); });
-  EXPECT_EQ(Cloud("coins"), "1000");
+  EXPECT_EQ(Drive("db users/{}/coins", Uid()), 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Link, NewPlayerCutOff, testing::Values("down", "stall"));
+INSTANTIATE_TEST_SUITE_P(Link, NewPlayerCutOff, testing::Combine(testing::Values("down", "stall"), testing::Bool()));
 
 // Another device takes the account while this one starts: the question stays in sight, and the home screen comes once
 // the player has taken the account back.
