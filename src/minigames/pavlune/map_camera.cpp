@@ -151,12 +151,23 @@ void RaycastWithSortingOrder2D::Describe(Fields<RaycastWithSortingOrder2D>& f) {
 
 void RaycastWithSortingOrder2D::OnUpdate() {
   const auto& touches = Shared<Input>().Touches();
+  // Once every finger is up, nothing of that gesture is left to hold the next tap back.
+  if (touches.empty()) {
+    _firstTouchHitUI = _isDragged = _withOtherFingers = false;
+    return;
+  }
+  // A finger of a pinch, or of two that came down together, taps nothing when it lifts. The wheel's pinch is no finger.
+  const auto isFinger = [](const Touch& touch) {
+    return std::ranges::find(Input::kPinchTouches, touch.id) == std::end(Input::kPinchTouches);
+  };
+  if (std::ranges::count_if(touches, isFinger) >= 2) _withOtherFingers = true;
   if (touches.size() != 1) return;
   const Touch& touch = touches[0];
   if (touch.phase == TouchPhase::Began) Touched(touch.position);
   if (!touch.HasEnded()) return;
-  if (std::exchange(_firstTouchHitUI, false)) return;
-  if (std::exchange(_isDragged, false)) return;
+  const bool hitUI = std::exchange(_firstTouchHitUI, false);
+  const bool dragged = std::exchange(_isDragged, false);
+  if (std::exchange(_withOtherFingers, false) || hitUI || dragged) return;
   TouchEnded(touch.position);
 }
 

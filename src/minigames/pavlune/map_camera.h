@@ -89,6 +89,7 @@ class RaycastWithSortingOrder2D : public Component {
 
   bool _firstTouchHitUI = false;
   bool _isDragged = false;
+  bool _withOtherFingers = false;
 };
 
 }  // namespace zembrel::pavlune

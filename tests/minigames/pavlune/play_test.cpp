@@ -1,5 +1,8 @@
+#include <functional>
 #include "city_fixture.h"
+
 #include "engine/assets/assets.h"
+#include "engine/canvas/input.h"
 #include "engine/core/install.h"
 #include "engine/host/launch_options.h"
 #include "engine/render/viewport.h"
@@ -509,6 +512,94 @@ TEST_F(PlayTest, AGoalCardWithoutAnItemTemplateCopiesTheItemAsAnInertPicture) {
   EXPECT_EQ(copy->LocalScale(), Vec3(1));
   EXPECT_FALSE(copy->GetInChildren<ClickableItem_Pavlune>(Inactive::Include));
   TakeLog(LogLevel::Error);
+}
+
+// Fingers on the map as a player's hands move them. A finger that was part of a pinch picks nothing when it lifts, and
+// the drag of a pinch whose fingers lift together does not swallow the tap that follows it. The wheel's pinch is no
+// finger of the player's.
+TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
+  StartLevel(Level(90, {{"G", 3}}));
+  const Ref<Object> scene = Build(R"(<Object>
+    <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/></Camera>
+    <Object name="Map" pos="100 0" z="1"><BoxCollider2D size="36 66"/><pavlune.MapClickDetection/></Object>
+  </Object>)");
+  const Ref<Camera> eye = scene->Find("Eye")->Get<Camera>();
+  const auto picker = eye->Get<RaycastWithSortingOrder2D>();
+  picker->gamePlay = game;
+  game->pavluneCamera = eye;
+  scene->Find("Map")->Get<MapClickDetection>()->Init();
+  const auto screen = [&](float x, float y) { return Vec2(eye->WorldToScreenPoint(Vec3(x, y, 0))); };
+  Input& input = Shared<Input>();
+  constexpr int kFirst = 1;
+  constexpr int kSecond = 2;
+  // Two fingers down, one over the house and one beside it; the second spreads them far enough to drag.
+  const auto pinch = [&] {
+    input.PointerDown(kFirst, screen(100, 0));
+    input.PointerDown(kSecond, screen(102, 2));
+    Frames(2);
+    for (int step = 1; step <= 8; ++step) {
+      input.PointerMove(kSecond, screen(102 + 0.25f * step, 2 + 0.25f * step));
+      Frames(1);
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void()> gesture;
+    bool picks = false;
+  } cases[] = {
+      {"both fingers lift together",
+       [&] {
+         pinch();
+         input.PointerUp(kFirst, screen(100, 0));
+         input.PointerUp(kSecond, screen(104, 4));
+         Frames(2);
+       }},
+      {"the moving finger lifts first, then the one over the house",
+       [&] {
+         pinch();
+         input.PointerUp(kSecond, screen(104, 4));
+         Frames(2);
+         input.PointerUp(kFirst, screen(100, 0));
+         Frames(2);
+       }},
+      {"a second finger that comes and goes without moving",
+       [&] {
+         input.PointerDown(kFirst, screen(100, 0));
+         Frames(1);
+         input.PointerDown(kSecond, screen(102, 2));
+         Frames(2);
+         input.PointerUp(kSecond, screen(102, 2));
+         Frames(2);
+         input.PointerUp(kFirst, screen(100, 0));
+         Frames(2);
+       }},
+      // The wheel's pinch is no finger: a click begun while it comes to rest picks once it is let go.
+      {"a click on the house just after a turn of the wheel",
+       [&] {
+         headless::TurnWheel(GetHost(), screen(100, 0), 1);
+         input.PointerDown(kMouse, screen(100, 0));
+         Frames(Input::kPinchRestFrames + 2);
+         input.PointerUp(kMouse, screen(100, 0));
+         Frames(2);
+       },
+       true},
+  };
+  for (const auto& [what, gesture, picks] : cases) {
+    const Ref<Object> house = Build(R"(<Object name="House" pos="100 0"><pavlune.ClickableItem_Pavlune id="house"/>
+      <Object name="Look"><SpriteRenderer size="60 60"/></Object><BoxCollider2D size="2 2"/></Object>)");
+    const auto item = house->Get<ClickableItem_Pavlune>();
+    gesture();
+    EXPECT_NE(item->clickable, picks) << what;
+    if (!picks) {
+      headless::Tap(GetHost(), screen(100, 0));
+      Frames(2);
+      EXPECT_FALSE(item->clickable) << what << ": the tap after it picks the house";
+    }
+    Wait(1);
+    house->Destroy();
+    Frames(1);
+  }
+  TakeLog(LogLevel::Warning);
 }
 
 }  // namespace
