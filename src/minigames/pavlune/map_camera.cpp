@@ -20,6 +20,10 @@ constexpr float kPinchSpeed = -5;
 constexpr float kOrthoPerDelta = 0.01f;
 constexpr float kFovPerDelta = 0.1f;
 
+bool IsWheelPinch(const Touch& touch) {
+  return std::ranges::find(Input::kPinchTouches, touch.id) != std::end(Input::kPinchTouches);
+}
+
 Ref<WorldSprite> FirstRenderer(const ClickableItem_Pavlune& item) {
   for (const Ref<Object>& child : item.GetObject().Children()) {
     if (const auto sprite = child->GetInChildren<WorldSprite>(Inactive::Include)) return sprite;
@@ -124,8 +128,11 @@ void CameraZoom::OnUpdate() {
   const Touch& b = touches[1];
   const float d = glm::distance(a.position, b.position);
   if (a.phase == TouchPhase::Began || b.phase == TouchPhase::Began) {
-    lastFrameDistance = d;
-    return;
+    // The wheel's pinch begins already spread by the notch that began it: measured from where its fingers start, that
+    // notch zooms too.
+    const bool wheel = IsWheelPinch(a) && IsWheelPinch(b);
+    lastFrameDistance = wheel ? Input::kPinchSpan : d;
+    if (!wheel) return;
   }
   // Fingers at rest change nothing; a wheel's pinch moves its touches without calling them moved.
   if (d == lastFrameDistance) return;
@@ -157,10 +164,9 @@ void RaycastWithSortingOrder2D::OnUpdate() {
     return;
   }
   // A finger of a pinch, or of two that came down together, taps nothing when it lifts. The wheel's pinch is no finger.
-  const auto isFinger = [](const Touch& touch) {
-    return std::ranges::find(Input::kPinchTouches, touch.id) == std::end(Input::kPinchTouches);
-  };
-  if (std::ranges::count_if(touches, isFinger) >= 2) _withOtherFingers = true;
+  if (std::ranges::count_if(touches, [](const Touch& touch) { return !IsWheelPinch(touch); }) >= 2) {
+    _withOtherFingers = true;
+  }
   if (touches.size() != 1) return;
   const Touch& touch = touches[0];
   if (touch.phase == TouchPhase::Began) Touched(touch.position);

@@ -282,6 +282,22 @@ TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
   }
 }
 
+// The wheel's pinch begins already spread by its first notch: a notch alone zooms, and so does the first of a burst,
+// each by what its spread gives (20 then 22 screen points here, at 0.05 of a unit each).
+TEST_F(PlayTest, EveryNotchOfTheWheelZoomsTheFirstOfABurstToo) {
+  const Ref<Object> eye = Build(R"(<Camera name="Eye" pos="100 0" z="-10" orthographicSize="10">
+    <pavlune.CameraZoom mainCamera="." maxOrthoSize="14"/></Camera>)");
+  const Ref<Camera> camera = eye->Get<Camera>();
+  Frames(2);
+  headless::TurnWheel(GetHost(), {540, 960}, 1);
+  Wait(0.5);
+  EXPECT_NEAR(camera->OrthographicSize(), 9, 1e-3) << "one notch";
+  headless::TurnWheel(GetHost(), {540, 960}, 1);
+  headless::TurnWheel(GetHost(), {540, 960}, 1);
+  Wait(0.5);
+  EXPECT_NEAR(camera->OrthographicSize(), 6.9, 1e-3) << "a burst of two";
+}
+
 // The map, 36 wide, is narrower than the view of a wide window or a tablet's: a drag leaves it in the middle, and the
 // zoom can still go back out to where the level began. In a tall window the drag stops at the map's edges, as before.
 TEST_F(PlayTest, AMapNarrowerThanTheWindowStandsInItsMiddleAndStillZoomsOutToItsStart) {
