@@ -261,7 +261,7 @@ void GamePlay_Pavlune::OnItemClicked(Ref<ClickableItem_Pavlune> item) {
   IGamePanel* panel = GamePanel();
   const Ref<ItemContainers_Pavlune> bar = panel ? panel->Containers() : nullptr;
   if (isPaused || !item || !bar || bar->VacantContainerCount() <= 0 || !item->clickable) return;
-  bar->OnItemClicked(InCollectOrder(item));
+  if (const Ref<ClickableItem_Pavlune> sent = InCollectOrder(item)) bar->OnItemClicked(sent);
 }
 
 Ref<ClickableItem_Pavlune> GamePlay_Pavlune::InCollectOrder(Ref<ClickableItem_Pavlune> item) const {
@@ -276,7 +276,9 @@ Ref<ClickableItem_Pavlune> GamePlay_Pavlune::InCollectOrder(Ref<ClickableItem_Pa
   if (!ordered) return item;
   for (const Ref<Item_MorvaneEditor>& member : group->collectOrder) {
     const auto clickable = member ? member->Get<ClickableItem_Pavlune>() : nullptr;
-    if (clickable && std::ranges::find(book.picked, clickable) == book.picked.end()) return clickable;
+    if (!IsPresent(clickable) || std::ranges::find(book.picked, clickable) != book.picked.end()) continue;
+    // The next in order may be on its way back from the bar: nothing of the stand is taken until it has landed.
+    return IsOnMap(clickable) ? clickable : nullptr;
   }
   return item;
 }

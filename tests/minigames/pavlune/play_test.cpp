@@ -31,6 +31,15 @@ class PlayTest : public CityTest {
     return LevelTemplate(fmt::format("timeLimit=\"{}\"", timeLimit), board, target);
   }
 
+  // A level with a shop whose sign is taken before its door, both goals, and three board items A.
+  void StartShopLevel() {
+    const std::string groups = R"(<Object name="Shop"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
+                               R"(<pavlune.Group_MorvaneEditor collectOrder="Sign0 Door0"/>)" +
+                               Items("Sign", 1, "_editType=\"Target\"") + Items("Door", 1, "_editType=\"Target\"") +
+                               "</Object>";
+    StartLevel(LevelTemplate("", Items("A", 3), "", groups));
+  }
+
   // A level whose buildings A grow flowers of the bundle's grass skeleton where they stood; gives the first of them.
   Ref<ClickableItem_Pavlune> StartFlowerLevel() {
     Shared<Assets>().Mount(AssetFolder() / "bundles/pavlune");
@@ -188,12 +197,31 @@ TEST_F(PlayTest, TheAuthoredDifficultyThemesTheSlots) {
 }
 
 TEST_F(PlayTest, AGroupIsCollectedInItsOrder) {
-  const std::string groups = R"(<Object name="Shop"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
-                             R"(<pavlune.Group_MorvaneEditor collectOrder="Sign0 Door0"/>)" +
-                             Items("Sign", 1, "_editType=\"Target\"") + Items("Door", 1, "_editType=\"Target\"") +
-                             "</Object>";
-  StartLevel(LevelTemplate("", Items("A", 3), "", groups));
+  StartShopLevel();
   const auto door = game->LevelObject()->FindDeep("Door0")->Get<ClickableItem_Pavlune>();
+  game->OnItemClicked(door);
+  Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAre("Sign"));
+  EXPECT_TRUE(door->clickable);
+}
+
+// A member of a stand that an undo is sending back is not there to be taken until it has landed: a tap on the stand
+// meanwhile takes nothing, and one after it takes that member again, once.
+TEST_F(PlayTest, AStandsMemberOnItsWayBackIsTakenOnlyOnceItHasLanded) {
+  StartShopLevel();
+  const auto sign = game->LevelObject()->FindDeep("Sign0")->Get<ClickableItem_Pavlune>();
+  const auto door = game->LevelObject()->FindDeep("Door0")->Get<ClickableItem_Pavlune>();
+  game->OnItemClicked(door);
+  Wait(1);
+  ASSERT_THAT(BarIds(), ElementsAre("Sign"));
+  game->Undo();
+  Frames(2);
+  ASSERT_FALSE(sign->clickable) << "on its way back";
+  game->OnItemClicked(door);
+  Wait(1);
+  EXPECT_THAT(BarIds(), IsEmpty());
+  EXPECT_TRUE(sign->clickable);
+  EXPECT_FALSE(sign->isOnBar);
   game->OnItemClicked(door);
   Wait(1);
   EXPECT_THAT(BarIds(), ElementsAre("Sign"));
