@@ -278,7 +278,7 @@ Ref<ClickableItem_Pavlune> GamePlay_Pavlune::InCollectOrder(Ref<ClickableItem_Pa
     const auto clickable = member ? member->Get<ClickableItem_Pavlune>() : nullptr;
     if (!IsPresent(clickable) || std::ranges::find(book.picked, clickable) != book.picked.end()) continue;
     // The next in order may be on its way back from the bar: nothing of the stand is taken until it has landed.
-    return IsOnMap(clickable) ? clickable : nullptr;
+    return clickable->isFlyingBack ? nullptr : clickable;
   }
   return item;
 }

@@ -180,7 +180,7 @@ class GamePlay_Pavlune : public Component {
   Task<> PickBoardItem(std::string key, int count);
   Task<> PickItems(std::vector<Ref<ClickableItem_Pavlune>> items);
   // The item that a tap on this one sends: the next of its group's collection order, else itself; none while that next
-  // one is on its way back from the bar.
+  // one is flying back from the bar to the map.
   Ref<ClickableItem_Pavlune> InCollectOrder(Ref<ClickableItem_Pavlune> item) const;
   // Drops entries of destroyed items from the top of the undo stack.
   void DropAbsentFromUndoTop();

@@ -299,6 +299,7 @@ Task<> ClickableItem_Pavlune::Undo() {
   flight = CancellationSource();
   StopMotion();
   _isPuttingIntoContainer = false;
+  isFlyingBack = true;
   const Ref<Object> self = GetObject();
   const auto children = self->Children();
   for (size_t i = 1; i < children.size(); ++i) children[i]->Destroy();
@@ -317,6 +318,7 @@ Task<> ClickableItem_Pavlune::Undo() {
   co_await TweenScale(self, originScale, kUndoSeconds);
   if (!self) co_return;
   if (originParent) self->SetParent(originParent, KeepPose::World);
+  isFlyingBack = false;
   clickable = true;
   if (const auto renderer = FirstRenderer()) renderer->SetSortingOrder(originOrder);
   isOnBar = false;

@@ -37,6 +37,8 @@ class ClickableItem_Pavlune : public Component {
   bool isUnderCompass = false;
   // Set when the item is destroyed by a match or a strike, before the object goes.
   bool isGone = false;
+  // From the start of an undo's flight back to the map until the item has landed there.
+  bool isFlyingBack = false;
 
  protected:
   void OnCreate() override;

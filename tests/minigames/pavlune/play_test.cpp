@@ -228,6 +228,35 @@ TEST_F(PlayTest, AStandsMemberOnItsWayBackIsTakenOnlyOnceItHasLanded) {
   EXPECT_TRUE(door->clickable);
 }
 
+// An undo in the frame a stand's member is sent to wait for its slot beside its like finds it in no slot: it lands
+// there all the same. A member sitting in a slot is not on its way back, so the stand goes on giving its items.
+TEST_F(PlayTest, AStandsMemberThatLandsOnTheBarAfterAnUndoDoesNotHoldTheStandBack) {
+  const std::string groups = R"(<Object name="Stall"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
+                             R"(<pavlune.Group_MorvaneEditor collectOrder="S0 Door0"/>)" +
+                             Items("S", 1, "_editType=\"Target\"") + Items("Door", 1, "_editType=\"Target\"") +
+                             "</Object>";
+  std::string board = Items("S", 1) + Items("A", 3);
+  board.replace(board.find(R"(name="S0")"), 9, R"(name="X0")");
+  StartLevel(LevelTemplate("", board, "", groups));
+  const auto item = [this](const char* name) {
+    return game->LevelObject()->FindDeep(name)->Get<ClickableItem_Pavlune>();
+  };
+  game->OnItemClicked(item("X0"));
+  Wait(1);
+  game->OnItemClicked(item("A0"));
+  Wait(1);
+  game->OnItemClicked(item("Door0"));
+  game->Undo();
+  Wait(1);
+  ASSERT_THAT(BarIds(), ElementsAre("S", "S", "A"));
+  game->OnItemClicked(item("Door0"));
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAre("A")) << "the stand gives its S again, and the S triple clears";
+  game->OnItemClicked(item("Door0"));
+  Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAre("A", "Door"));
+}
+
 // Where items overlap, a tap takes the one drawn on top; items already on the bar are not there to be taken.
 TEST_F(PlayTest, ATapPicksTheTopMostItemThatIsNotOnTheBar) {
   const Ref<Object> map = Build(R"(<Object>
