@@ -127,15 +127,19 @@ void CameraZoom::OnUpdate() {
   const Touch& a = touches[0];
   const Touch& b = touches[1];
   const float d = glm::distance(a.position, b.position);
+  const bool wheel = IsWheelPinch(a) && IsWheelPinch(b);
   if (a.phase == TouchPhase::Began || b.phase == TouchPhase::Began) {
     // The wheel's pinch begins already spread by the notch that began it: measured from where its fingers start, that
     // notch zooms too.
-    const bool wheel = IsWheelPinch(a) && IsWheelPinch(b);
     lastFrameDistance = wheel ? Input::kPinchSpan : d;
     if (!wheel) return;
   }
   // Fingers at rest change nothing; a wheel's pinch moves its touches without calling them moved.
   if (d == lastFrameDistance) return;
+  // A pinch of the fingers, like a drag, leaves them nothing to tap when they lift. The wheel's pinch is no finger.
+  if (!wheel) {
+    if (const auto picker = mainCamera->Get<RaycastWithSortingOrder2D>()) picker->SetDragged(true);
+  }
   const float delta = (d - lastFrameDistance) * kPinchSpeed;
   if (mainCamera->IsOrthographic()) {
     mainCamera->SetOrthographicSize(
@@ -160,20 +164,15 @@ void RaycastWithSortingOrder2D::OnUpdate() {
   const auto& touches = Shared<Input>().Touches();
   // Once every finger is up, nothing of that gesture is left to hold the next tap back.
   if (touches.empty()) {
-    _firstTouchHitUI = _isDragged = _withOtherFingers = false;
+    _firstTouchHitUI = _isDragged = false;
     return;
-  }
-  // A finger of a pinch, or of two that came down together, taps nothing when it lifts. The wheel's pinch is no finger.
-  if (std::ranges::count_if(touches, [](const Touch& touch) { return !IsWheelPinch(touch); }) >= 2) {
-    _withOtherFingers = true;
   }
   if (touches.size() != 1) return;
   const Touch& touch = touches[0];
   if (touch.phase == TouchPhase::Began) Touched(touch.position);
   if (!touch.HasEnded()) return;
-  const bool hitUI = std::exchange(_firstTouchHitUI, false);
-  const bool dragged = std::exchange(_isDragged, false);
-  if (std::exchange(_withOtherFingers, false) || hitUI || dragged) return;
+  if (std::exchange(_firstTouchHitUI, false)) return;
+  if (std::exchange(_isDragged, false)) return;
   TouchEnded(touch.position);
 }
 

@@ -89,7 +89,6 @@ class RaycastWithSortingOrder2D : public Component {
 
   bool _firstTouchHitUI = false;
   bool _isDragged = false;
-  bool _withOtherFingers = false;
 };
 
 }  // namespace zembrel::pavlune

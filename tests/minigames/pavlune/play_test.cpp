@@ -587,13 +587,15 @@ TEST_F(PlayTest, AGoalCardWithoutAnItemTemplateCopiesTheItemAsAnInertPicture) {
   TakeLog(LogLevel::Error);
 }
 
-// Fingers on the map as a player's hands move them. A finger that was part of a pinch picks nothing when it lifts, and
-// the drag of a pinch whose fingers lift together does not swallow the tap that follows it. The wheel's pinch is no
-// finger of the player's.
+// Fingers on the map as a player's hands move them. A finger that was part of a pinch (the zoom moved) or of a drag
+// picks nothing when it lifts, and the drag of a pinch whose fingers lift together does not swallow the tap that
+// follows it. Fingers that only shared the screen, and clicks that overlap for a frame, are taps: the last to lift
+// alone picks. The wheel's pinch is no finger of the player's.
 TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
   StartLevel(Level(90, {{"G", 3}}));
   const Ref<Object> scene = Build(R"(<Object>
-    <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/></Camera>
+    <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/>
+      <pavlune.CameraZoom mainCamera="."/></Camera>
     <Object name="Map" pos="100 0" z="1"><BoxCollider2D size="36 66"/><pavlune.MapClickDetection/></Object>
   </Object>)");
   const Ref<Camera> eye = scene->Find("Eye")->Get<Camera>();
@@ -635,6 +637,22 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
          input.PointerUp(kFirst, screen(100, 0));
          Frames(2);
        }},
+      {"a pinch too small to drag, its fingers lifted one by one",
+       [&] {
+         // Where the fingers are, taken before the zoom moves the map under them.
+         const Vec2 house = screen(100, 0);
+         const Vec2 beside = screen(102, 2);
+         const Vec2 spread = beside + Vec2(PointerGesture::kDragSlack / 2, 0);
+         input.PointerDown(kFirst, house);
+         input.PointerDown(kSecond, beside);
+         Frames(2);
+         input.PointerMove(kSecond, spread);
+         Frames(2);
+         input.PointerUp(kSecond, spread);
+         Frames(2);
+         input.PointerUp(kFirst, house);
+         Frames(2);
+       }},
       {"a second finger that comes and goes without moving",
        [&] {
          input.PointerDown(kFirst, screen(100, 0));
@@ -645,7 +663,43 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
          Frames(2);
          input.PointerUp(kFirst, screen(100, 0));
          Frames(2);
-       }},
+       },
+       true},
+      {"two thumbs in turn: one on empty map lifts while the other rests on the house",
+       [&] {
+         input.PointerDown(kFirst, screen(96, -3));
+         Frames(2);
+         input.PointerDown(kSecond, screen(100, 0));
+         Frames(2);
+         input.PointerUp(kFirst, screen(96, -3));
+         Frames(2);
+         input.PointerUp(kSecond, screen(100, 0));
+         Frames(2);
+       },
+       true},
+      // The ended click and the next one are both touches for a frame.
+      {"a click let go in the frame it began, and one on the house in the next frame",
+       [&] {
+         input.PointerDown(kMouse, screen(96, -3));
+         input.PointerUp(kMouse, screen(96, -3));
+         Frames(1);
+         input.PointerDown(kMouse, screen(100, 0));
+         Frames(2);
+         input.PointerUp(kMouse, screen(100, 0));
+         Frames(2);
+       },
+       true},
+      {"a click let go in the frame the next one, on the house, begins",
+       [&] {
+         input.PointerDown(kMouse, screen(96, -3));
+         Frames(2);
+         input.PointerUp(kMouse, screen(96, -3));
+         input.PointerDown(kMouse, screen(100, 0));
+         Frames(2);
+         input.PointerUp(kMouse, screen(100, 0));
+         Frames(2);
+       },
+       true},
       // The wheel's pinch is no finger: a click begun while it comes to rest picks once it is let go.
       {"a click on the house just after a turn of the wheel",
        [&] {
@@ -670,6 +724,9 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
     }
     Wait(1);
     house->Destroy();
+    // A pinch has zoomed: the next gesture starts from the same view.
+    eye->SetOrthographicSize(6);
+    eye->GetObject().SetWorldPosition(Vec3(100, 0, -10));
     Frames(1);
   }
   TakeLog(LogLevel::Warning);
