@@ -122,17 +122,23 @@ void CameraZoom::OnFirstFrame() {
 void CameraZoom::OnUpdate() {
   const auto& touches = Shared<Input>().Touches();
   if (touches.empty()) _isZoom = false;
+  // A wheel's pinch can begin in the frame the one before it ends, beside its ended touches.
+  if (std::ranges::any_of(touches,
+                          [](const Touch& touch) { return IsWheelPinch(touch) && touch.phase == TouchPhase::Began; }))
+    _wheelBegan = true;
   if (touches.size() != 2 || !mainCamera) return;
   _isZoom = true;
   const Touch& a = touches[0];
   const Touch& b = touches[1];
   const float d = glm::distance(a.position, b.position);
   const bool wheel = IsWheelPinch(a) && IsWheelPinch(b);
-  if (a.phase == TouchPhase::Began || b.phase == TouchPhase::Began) {
+  if (wheel && std::exchange(_wheelBegan, false)) {
     // The wheel's pinch begins already spread by the notch that began it: measured from where its fingers start, that
     // notch zooms too.
-    lastFrameDistance = wheel ? Input::kPinchSpan : d;
-    if (!wheel) return;
+    lastFrameDistance = Input::kPinchSpan;
+  } else if (a.phase == TouchPhase::Began || b.phase == TouchPhase::Began) {
+    lastFrameDistance = d;
+    return;
   }
   // Fingers at rest change nothing; a wheel's pinch moves its touches without calling them moved.
   if (d == lastFrameDistance) return;

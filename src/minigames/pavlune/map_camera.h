@@ -62,6 +62,8 @@ class CameraZoom : public Component {
 
   Ref<MapClickDetection> _map;
   bool _isZoom = false;
+  // A wheel's pinch has begun and is not yet measured from its start.
+  bool _wheelBegan = false;
 };
 
 // On the map camera: a one-finger tap that ends without a drag and off the interface picks the top-most map item.

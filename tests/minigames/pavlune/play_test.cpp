@@ -353,6 +353,17 @@ TEST_F(PlayTest, EveryNotchOfTheWheelZoomsTheFirstOfABurstToo) {
   headless::TurnWheel(GetHost(), {540, 960}, 1);
   Wait(0.5);
   EXPECT_NEAR(camera->OrthographicSize(), 6.9, 1e-3) << "a burst of two";
+  // A notch in the frame where the last burst's pinch ends begins a new pinch beside the ended one; it zooms one notch
+  // in all the same, as one that comes later does.
+  for (const int restingFrames : {Input::kPinchRestFrames - 1, Input::kPinchRestFrames}) {
+    camera->SetOrthographicSize(10);
+    for (int notch = 0; notch < 3; ++notch) headless::TurnWheel(GetHost(), {540, 960}, 1);
+    ASSERT_NEAR(camera->OrthographicSize(), 6.69, 1e-3);
+    Frames(restingFrames);
+    headless::TurnWheel(GetHost(), {540, 960}, 1);
+    Wait(0.5);
+    EXPECT_NEAR(camera->OrthographicSize(), 5.69, 1e-3) << "after " << restingFrames << " frames at rest";
+  }
 }
 
 // The map, 36 wide, is narrower than the view of a wide window or a tablet's: a drag leaves it in the middle, and the
