@@ -1,8 +1,10 @@
 #include "minigames/pavlune/map_camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/canvas/input.h"
+#include "engine/canvas/pointer_gesture.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/physics/collider_2d.h"
@@ -126,11 +128,13 @@ void CameraZoom::OnUpdate() {
   if (std::ranges::any_of(touches,
                           [](const Touch& touch) { return IsWheelPinch(touch) && touch.phase == TouchPhase::Began; }))
     _wheelBegan = true;
+  if (touches.size() != 2) _pinchStartDistance.reset();
   if (touches.size() != 2 || !mainCamera) return;
   _isZoom = true;
   const Touch& a = touches[0];
   const Touch& b = touches[1];
   const float d = glm::distance(a.position, b.position);
+  if (!_pinchStartDistance || a.phase == TouchPhase::Began || b.phase == TouchPhase::Began) _pinchStartDistance = d;
   const bool wheel = IsWheelPinch(a) && IsWheelPinch(b);
   if (wheel && std::exchange(_wheelBegan, false)) {
     // The wheel's pinch begins already spread by the notch that began it: measured from where its fingers start, that
@@ -142,8 +146,9 @@ void CameraZoom::OnUpdate() {
   }
   // Fingers at rest change nothing; a wheel's pinch moves its touches without calling them moved.
   if (d == lastFrameDistance) return;
-  // A pinch of the fingers, like a drag, leaves them nothing to tap when they lift. The wheel's pinch is no finger.
-  if (!wheel) {
+  // A pinch of the fingers, like a drag, leaves them nothing to tap when they lift; the span is allowed a drag's slack,
+  // so a finger that only trembles still taps. The wheel's pinch is no finger.
+  if (!wheel && std::abs(d - *_pinchStartDistance) >= PointerGesture::kDragSlack) {
     if (const auto picker = mainCamera->Get<RaycastWithSortingOrder2D>()) picker->SetDragged(true);
   }
   const float delta = (d - lastFrameDistance) * kPinchSpeed;

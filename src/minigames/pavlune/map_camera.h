@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/canvas/pointer.h"
@@ -64,6 +65,8 @@ class CameraZoom : public Component {
   bool _isZoom = false;
   // A wheel's pinch has begun and is not yet measured from its start.
   bool _wheelBegan = false;
+  // The fingers' span when their pinch began; none while there is no pair of touches.
+  std::optional<float> _pinchStartDistance;
 };
 
 // On the map camera: a one-finger tap that ends without a drag and off the interface picks the top-most map item.

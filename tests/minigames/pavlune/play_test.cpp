@@ -600,10 +600,11 @@ TEST_F(PlayTest, AGoalCardWithoutAnItemTemplateCopiesTheItemAsAnInertPicture) {
   TakeLog(LogLevel::Error);
 }
 
-// Fingers on the map as a player's hands move them. A finger that was part of a pinch (the zoom moved) or of a drag
-// picks nothing when it lifts, and the drag of a pinch whose fingers lift together does not swallow the tap that
-// follows it. Fingers that only shared the screen, and clicks that overlap for a frame, are taps: the last to lift
-// alone picks. The wheel's pinch is no finger of the player's.
+// Fingers on the map as a player's hands move them. A finger that was part of a pinch (the fingers' span changed by a
+// drag's slack or more, whether or not the zoom could move) or of a drag picks nothing when it lifts, and the drag of a
+// pinch whose fingers lift together does not swallow the tap that follows it. Fingers that only shared the screen, even
+// trembling, and clicks that overlap for a frame, are taps: the last to lift alone picks. The wheel's pinch is no
+// finger of the player's.
 TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
   StartLevel(Level(90, {{"G", 3}}));
   const Ref<Object> scene = Build(R"(<Object>
@@ -630,6 +631,24 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
       Frames(1);
     }
   };
+  // Thumb one rests on empty map while thumb two comes down on the house; thumb one may move while both are down, and
+  // lift where it moved to or somewhere else.
+  const auto twoThumbs = [&](Vec2 moved, Vec2 lifted) {
+    const Vec2 empty = screen(96, -3);
+    const Vec2 house = screen(100, 0);
+    input.PointerDown(kFirst, empty);
+    Frames(2);
+    input.PointerDown(kSecond, house);
+    Frames(2);
+    if (moved != Vec2(0)) {
+      input.PointerMove(kFirst, empty + moved);
+      Frames(2);
+    }
+    input.PointerUp(kFirst, empty + lifted);
+    Frames(2);
+    input.PointerUp(kSecond, house);
+    Frames(2);
+  };
   const struct {
     const char* what;
     std::function<void()> gesture;
@@ -650,20 +669,21 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
          input.PointerUp(kFirst, screen(100, 0));
          Frames(2);
        }},
-      {"a pinch too small to drag, its fingers lifted one by one",
+      {"a pinch whose fingers each move less than a drag's slack, spread by more than it, lifted one by one",
        [&] {
          // Where the fingers are, taken before the zoom moves the map under them.
          const Vec2 house = screen(100, 0);
          const Vec2 beside = screen(102, 2);
-         const Vec2 spread = beside + Vec2(PointerGesture::kDragSlack / 2, 0);
+         const Vec2 apart(PointerGesture::kDragSlack * 0.75f, 0);
          input.PointerDown(kFirst, house);
          input.PointerDown(kSecond, beside);
          Frames(2);
-         input.PointerMove(kSecond, spread);
+         input.PointerMove(kFirst, house - apart);
+         input.PointerMove(kSecond, beside + apart);
          Frames(2);
-         input.PointerUp(kSecond, spread);
+         input.PointerUp(kSecond, beside + apart);
          Frames(2);
-         input.PointerUp(kFirst, house);
+         input.PointerUp(kFirst, house - apart);
          Frames(2);
        }},
       {"a second finger that comes and goes without moving",
@@ -679,16 +699,11 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
        },
        true},
       {"two thumbs in turn: one on empty map lifts while the other rests on the house",
-       [&] {
-         input.PointerDown(kFirst, screen(96, -3));
-         Frames(2);
-         input.PointerDown(kSecond, screen(100, 0));
-         Frames(2);
-         input.PointerUp(kFirst, screen(96, -3));
-         Frames(2);
-         input.PointerUp(kSecond, screen(100, 0));
-         Frames(2);
-       },
+       [&] { twoThumbs(Vec2(0), Vec2(0)); }, true},
+      // A finger is never quite still: a pixel of tremble is no pinch.
+      {"two thumbs in turn, the first lifting a pixel from where it came down", [&] { twoThumbs(Vec2(0), Vec2(1, 0)); },
+       true},
+      {"two thumbs in turn, the first moving a pixel while both are down", [&] { twoThumbs(Vec2(0, 1), Vec2(0, 1)); },
        true},
       // The ended click and the next one are both touches for a frame.
       {"a click let go in the frame it began, and one on the house in the next frame",
