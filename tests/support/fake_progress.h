@@ -45,6 +45,7 @@ class FakeProgress final : public social::IProgress {
   void Raise(social::Peak peak, std::int64_t value) override { raised[peak].push_back(value); }
   // Keeps the higher, as the service does.
   void Raise(social::Level level, int value) override {
+    if (!keepsRaises) return;
     if (!known.contains(level) || Cell(level).Get() < value) Stored(level).Set(value);
   }
   Observable<int> Watch(social::Level level) override { return Observable<int>(Cell(level)); }
@@ -87,6 +88,8 @@ class FakeProgress final : public social::IProgress {
   std::function<void()> beforeSpend;
   // Run as a finished combo is handed over to be kept.
   std::function<void()> beforeCombo;
+  // False for a store that never takes a level raised, so that whoever waits to see it waits on.
+  bool keepsRaises = true;
   // How long a spend waits for its answer, as a take queued behind another turn on the store does.
   int spendDelayMs = 0;
 

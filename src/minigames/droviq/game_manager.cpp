@@ -193,10 +193,11 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   data->GameData.currentLevelHasBeenPlayedCount = 0;
   IncDataAsync(PlayerDB_Droviq::diff_WinStreak(), 1);
   UpdateDataAsync(PlayerDB_Droviq::diff_FailStreak(), 0);
-  social::BaseGlobalPrompt* prompt = social::Container::Instance() ? &social::Prompt() : nullptr;
-  if (prompt) prompt->ShowLoading(true);
-  const Finally hide([prompt] {
-    if (prompt) prompt->ShowLoading(false);
+  // The root that shows the prompt, and not the prompt itself: the root and its prompt may go while this still waits.
+  const Ref<social::Container> root = social::Container::Instance();
+  if (root) root->GetGlobalPrompt().ShowLoading(true);
+  const Finally hide([root] {
+    if (root) root->GetGlobalPrompt().ShowLoading(false);
   });
   Progress().Raise(social::Level::Droviq, nextLevel);
   co_await WaitForLevel(nextLevel);

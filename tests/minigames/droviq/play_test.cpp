@@ -85,6 +85,22 @@ TEST_F(DroviqPlay, ALevelIsWonAtItsLastPickAndItsVictoryCountsItOnce) {
   }
 }
 
+// A win shows the loading prompt until its new level is seen; a game and a social root that go while it still waits
+// leave nothing behind that reaches for the prompt they took with them.
+TEST_F(DroviqPlay, AWinStillWaitingForItsLevelWhenEverythingGoesTouchesNoPromptThatWent) {
+  Enter();
+  StartLevel(0);
+  std::vector<Ref<ClickableInGameItem>> goals;
+  for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
+  progress->keepsRaises = false;
+  for (const auto& item : goals) Pick(item, 0.3);
+  Wait(2);
+  EXPECT_TRUE(IsVisible("LoadingOverlay"));
+  Leave();
+  root->GetObject().Destroy();
+  Frames();
+}
+
 // The developer's Win, tapped during the show of a level picked to its end, or twice, counts that level once; and the
 // developer's Pause then Quit after it takes nothing back.
 TEST_F(DroviqPlay, TheDevelopersWinDuringTheShowCountsTheLevelOnce) {
