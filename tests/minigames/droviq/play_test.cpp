@@ -863,6 +863,34 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   EXPECT_EQ(Held(social::Counter::Lives), 3);
 }
 
+// The clock running out between a magnet's pulls ends them: what is still to be pulled stays on the field, and the
+// level is not won behind the time-up panel by the pulls that come after it.
+TEST_F(DroviqPlay, TimeRunningOutDuringTheMagnetsPullsLeavesTheRestOnTheField) {
+  Enter();
+  StartLevel(0);
+  SetStored(PlayerDB_Droviq::magnetInv(), 1);
+  const std::map<std::string, int> goals = Field().GoalDic();
+  ASSERT_GE(goals.size(), 2u);
+  const std::string last = goals.rbegin()->first;
+  for (const auto& [id, count] : goals) {
+    if (id == last) continue;
+    for (const auto& item : Of(id)) Pick(item, 0.3);
+    Wait(0.6);
+  }
+  ASSERT_THAT(Field().GoalDic(), ElementsAre(std::pair{last, 3}));
+  Wait(1.3);  // the boosters' cooldown
+  Field().OnMagnetActivate();
+  Wait(0.1);
+  ASSERT_EQ(BarIds().size(), 1u);
+  Service<Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration;
+  RunUntil([&] { return Saw(GameState::TimeUp); }, 1);
+  Wait(1.5);
+  EXPECT_THAT(BarIds(), ElementsAre(last));
+  EXPECT_THAT(Field().GoalDic(), ElementsAre(std::pair{last, 2}));
+  EXPECT_FALSE(Saw(GameState::Victory));
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 0);
+}
+
 // The goal cards fly in from the side where a line starts and stand in the level's order from there: from the right in
 // Arabic.
 TEST_F(DroviqPlay, TheGoalCardsFlyInFromWhereALineStarts) {

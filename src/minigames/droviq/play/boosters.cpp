@@ -130,8 +130,9 @@ Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
   const auto keep = field.weak_from_this().lock();
   const CancellationToken token = field.Level().Token();
   for (const Ref<ClickableInGameItem>& item : targets) {
-    // The level may have been cleared or won, or the item taken, since the magnet chose it.
-    if (token.IsCancelled() || field.Level().won) co_return;
+    // The level may have been cleared or won, its time may be up, or the item taken, since the magnet chose it: a pull
+    // after the time is up would count behind the time-up panel, and could even win there.
+    if (token.IsCancelled() || field.Level().won || !field._countingDown) co_return;
     if (!item || !item->_isClickable || item->inBar) continue;
     field.Picking().Take(item);
     co_await DelayMs(kPullGapMs, token);
