@@ -244,5 +244,47 @@ TEST_F(HostileClientTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
   EXPECT_EQ(ann.Get("lives/" + ann.uid + "/cnt"), Value(kHelpsPerRequest + 1));
 }
 
+// The clan form holds a clan's name to env/maxNameLength and its description to env/maxDescLength, as its keyboard
+// counts; every player who looks for a clan reads both, so nothing longer stands there.
+TEST_F(HostileClientTest, AClansNameAndDescriptionAreNoLongerThanTheFormAllows) {
+  const auto founds = [&](RawPlayer& founder, const std::string& clan, const std::string& name,
+                          const std::string& desc) {
+    const Update update{
+        {"users/" + founder.uid + "/clanId", clan},
+        {"clans/" + clan, Value::Of({{"name", name}, {"desc", desc}, {"adminId", founder.uid}, {"nom", 1}})},
+        {"members/" + clan + "/" + founder.uid, Value::Of({{"createdAt", Value::ServerTime()}})}};
+    const auto answer = founder.Write(update);
+    return answer && !answer->error;
+  };
+  const std::string wall(4'000, '\n');
+  const struct {
+    std::string name;
+    std::string desc;
+    bool allowed;
+  } foundings[] = {
+      {"Ace" + wall, "", false},
+      {"Bee", wall, false},
+      {std::string(17, 'x'), "", false},
+      {"Dee", std::string(121, 'x'), false},
+      {std::string(16, 'x'), std::string(120, 'x'), true},
+      {"\u00e9\u20ac", std::string(118, 'x') + "\u00e9\u20ac", true},
+  };
+  int clan = 0;
+  for (const auto& [name, desc, allowed] : foundings) {
+    // Each by a founder of their own, so that no founding stands in the way of the next.
+    RawPlayer founder(sockets, server.Url());
+    EXPECT_EQ(founds(founder, fmt::format("c{}", ++clan), name, desc), allowed) << name.size() << ", " << desc.size();
+  }
+
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  ASSERT_TRUE(founds(ann, "C", "Cee", ""));
+  EXPECT_FALSE(Allows(ann, "{'clans/C/desc':'" + std::string(121, 'x') + "'}"));
+  EXPECT_TRUE(Allows(ann, "{'clans/C/desc':'" + std::string(120, 'x') + "', 'clans/C/icon':'i'}"));
+  EXPECT_EQ(
+      bob.Get("clans/C"),
+      Value::Of({{"name", "Cee"}, {"desc", std::string(120, 'x')}, {"adminId", ann.uid}, {"nom", 1}, {"icon", "i"}}));
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

@@ -458,6 +458,9 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
        {"ada", R"({'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true, 'lives/cy/cnt':'+1',
                   'lives/cy/items/j':{'name':'Ada'}})"},
        R"(Refused: "/lives/cy/items" would hold 101 entries, over the limit of 100 for the lives waiting in a bank)"},
+      {"{'env':{'maxDescLength':120}}",
+       {"ada", "{'clans/A/desc':" + Text(121) + "}"},
+       R"(Refused: "/clans/A/desc" would hold 121 characters, over the limit of 120 for a clan's description (env/maxDescLength))"},
   };
   for (const auto& [seed, step, message] : cases) {
     World world;
@@ -467,6 +470,9 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   World world;
   world.Seed("{'friends/friendsList/cy':" + Keys(500, "{'isRequest':true}") + "}");
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
+  world.Seed("{'clans/A/desc':" + Text(200) + ", 'env':{'maxDescLength':120}}");
+  EXPECT_TRUE(world.Try({"ada", "{'clans/A/desc':" + Text(200) + ", 'clans/A/icon':'i'}"}))
+      << "a description that stood before the operator shortened the limit";
 }
 
 // A life goes into another's bank only with the answer to that player's request, one life for each answer: else a clan

@@ -106,15 +106,40 @@ size_t Utf16Units(std::string_view text) {
   return units;
 }
 
-// The game's keyboard holds a chat text to the operator's length, so a longer one was never typed: it would stand in
-// every reader's chat as a wall of lines. Without that limit, only the message's size bounds it.
+// The game's forms hold a typed text to a length that the operator sets, so a longer one was never typed: it would
+// stand before every reader as a wall of lines. Without that setting, only the record's size bounds it.
+void HoldsToSetting(const Access& a, const Value& text, std::string_view setting, const Path& node,
+                    std::string_view what) {
+  const Value& most = a.After({"env", setting});
+  if (!most.IsInt() || most.AsInt() <= 0 || !text.IsString()) return;
+  const size_t units = Utf16Units(text.AsString());
+  const std::string name = fmt::format("{} (env/{})", what, setting);
+  const Limit limit{static_cast<size_t>(most.AsInt()), name};
+  if (units > limit.most) Exceed(node, units, "characters", limit);
+}
+
+// Judged at each new message.
 bool ShortText(const Access& a) {
-  const Value& most = a.After({"env", "maxMsgLength"});
-  const Value& content = a.New()["content"];
-  if (!most.IsInt() || most.AsInt() <= 0 || !content.IsString()) return true;
-  const size_t units = Utf16Units(content.AsString());
-  const Limit limit{static_cast<size_t>(most.AsInt()), "a chat text (env/maxMsgLength)"};
-  if (units > limit.most) Exceed(a.path.Head(a.pattern.Size()), units, "characters", limit);
+  HoldsToSetting(a, a.New()["content"], "maxMsgLength", a.path.Head(a.pattern.Size()), "a chat text");
+  return true;
+}
+
+// Every player who looks for a clan reads its name and description. Each is judged when it changes, so that an admin
+// who edits the rest of the clan after the operator shortened a limit keeps what stands.
+bool ShortClanTexts(const Access& a) {
+  struct Text {
+    std::string_view field;
+    std::string_view setting;
+    std::string_view what;
+  };
+  constexpr Text kTexts[] = {{"name", "maxNameLength", "a clan's name"},
+                             {"desc", "maxDescLength", "a clan's description"}};
+  const std::string& clan = a["$clan"];
+  for (const auto& [field, setting, what] : kTexts) {
+    const Value& text = a.After({"clans", clan, field});
+    if (text != a.Before({"clans", clan, field}))
+      HoldsToSetting(a, text, setting, PathOf({"clans", clan, field}), what);
+  }
   return true;
 }
 
@@ -683,8 +708,8 @@ std::span<const Rule> RuleTable() {
     {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, Small>},
 
     {"clans",                                                     Anyone,  Nobody},
-    {"clans/$clan",                                               Anyone,  Any<All<Founds, Small>, Dissolves>},
-    {"clans/$clan/icon|desc|requiredLevel|clanType",              Nobody,  All<Admin, Small>},
+    {"clans/$clan",                                               Anyone,  Any<All<Founds, Small, ShortClanTexts>, Dissolves>},
+    {"clans/$clan/icon|desc|requiredLevel|clanType",              Nobody,  All<Admin, Small, ShortClanTexts>},
     {"clans/$clan/adminId",                                       Nobody,  All<Admin, NamesMember>},
     {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, CountsMembers>},
     {"members/$clan",                                             Anyone,  Nobody},
