@@ -50,6 +50,16 @@ bool Allows(RawPlayer& player, const std::string& json) {
   return answer && !answer->error;
 }
 
+// As the game founds a clan: the founder is its admin and its only member.
+bool Founds(RawPlayer& founder, const std::string& clan, const std::string& name, const std::string& desc = "") {
+  const Update update{
+      {"users/" + founder.uid + "/clanId", clan},
+      {"clans/" + clan, Value::Of({{"name", name}, {"desc", desc}, {"adminId", founder.uid}, {"nom", 1}})},
+      {"members/" + clan + "/" + founder.uid, Value::Of({{"createdAt", Value::ServerTime()}})}};
+  const auto answer = founder.Write(update);
+  return answer && !answer->error;
+}
+
 class HostileClientTest : public testing::Test {
  protected:
   // As the game makes them friends: one asks, the other confirms in both lists. Their chat is "K".
@@ -247,15 +257,6 @@ TEST_F(HostileClientTest, AHelpRequestTakesNoHelpPastHelpsPerRequest) {
 // The clan form holds a clan's name to env/maxNameLength and its description to env/maxDescLength, as its keyboard
 // counts; every player who looks for a clan reads both, so nothing longer stands there.
 TEST_F(HostileClientTest, AClansNameAndDescriptionAreNoLongerThanTheFormAllows) {
-  const auto founds = [&](RawPlayer& founder, const std::string& clan, const std::string& name,
-                          const std::string& desc) {
-    const Update update{
-        {"users/" + founder.uid + "/clanId", clan},
-        {"clans/" + clan, Value::Of({{"name", name}, {"desc", desc}, {"adminId", founder.uid}, {"nom", 1}})},
-        {"members/" + clan + "/" + founder.uid, Value::Of({{"createdAt", Value::ServerTime()}})}};
-    const auto answer = founder.Write(update);
-    return answer && !answer->error;
-  };
   const std::string wall(4'000, '\n');
   const struct {
     std::string name;
@@ -273,17 +274,44 @@ TEST_F(HostileClientTest, AClansNameAndDescriptionAreNoLongerThanTheFormAllows) 
   for (const auto& [name, desc, allowed] : foundings) {
     // Each by a founder of their own, so that no founding stands in the way of the next.
     RawPlayer founder(sockets, server.Url());
-    EXPECT_EQ(founds(founder, fmt::format("c{}", ++clan), name, desc), allowed) << name.size() << ", " << desc.size();
+    EXPECT_EQ(Founds(founder, fmt::format("c{}", ++clan), name, desc), allowed) << name.size() << ", " << desc.size();
   }
 
   RawPlayer ann(sockets, server.Url());
   RawPlayer bob(sockets, server.Url());
-  ASSERT_TRUE(founds(ann, "C", "Cee", ""));
+  ASSERT_TRUE(Founds(ann, "C", "Cee", ""));
   EXPECT_FALSE(Allows(ann, "{'clans/C/desc':'" + std::string(121, 'x') + "'}"));
   EXPECT_TRUE(Allows(ann, "{'clans/C/desc':'" + std::string(120, 'x') + "', 'clans/C/icon':'i'}"));
   EXPECT_EQ(
       bob.Get("clans/C"),
       Value::Of({{"name", "Cee"}, {"desc", std::string(120, 'x')}, {"adminId", ann.uid}, {"nom", 1}, {"icon", "i"}}));
+}
+
+// A player's board rows show every reader the name of the player's clan, as the game copies it there, so a row bears
+// no longer a name than a clan may have, whether its writer is in a clan or not.
+TEST_F(HostileClientTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  const std::string wall = "Ace" + std::string(4'000, '\n');
+  for (const std::string& row :
+       {"usersLeaderboard/" + ann.uid, "localUsersLeaderboard/r/" + ann.uid, "countryUsersLeaderboard/c/" + ann.uid}) {
+    const auto allows = [&](const std::string& path, const Value& value) {
+      const auto answer = ann.Write(Update{{path, value}});
+      return answer && !answer->error;
+    };
+    EXPECT_FALSE(allows(row, Value::Of({{"level", 1}, {"clanName", wall}}))) << row;
+    EXPECT_FALSE(allows(row + "/clanName", std::string(17, 'x'))) << row;
+    EXPECT_FALSE(allows(row + "/clanName", "\u00e9" + std::string(16, 'x'))) << row;
+    EXPECT_TRUE(allows(row, Value::Of({{"level", 1}, {"clanName", "\u00e9\u20ac" + std::string(14, 'x')}}))) << row;
+    EXPECT_EQ(bob.Get(row + "/clanName"), Value("\u00e9\u20ac" + std::string(14, 'x'))) << row;
+  }
+
+  // As the game copies the clan's name onto a member's rows, when he founds or joins it and as his scores change.
+  ASSERT_TRUE(Founds(bob, "B", std::string(16, 'b')));
+  EXPECT_TRUE(
+      Allows(bob, "{'usersLeaderboard/" + bob.uid + "':{'level':2,'clanName':'" + std::string(16, 'b') + "'}}"));
+  EXPECT_TRUE(Allows(bob, "{'usersLeaderboard/" + bob.uid + "/bestScore':5, 'usersLeaderboard/" + bob.uid +
+                              "/clanName':'" + std::string(16, 'b') + "'}"));
 }
 
 }  // namespace

@@ -684,6 +684,50 @@ TEST(RulesTest, AChatTextIsNoLongerThanTheGamesKeyboardAllows) {
       << "the operator's length counts from the next write";
 }
 
+// The clan's own name is held to env/maxNameLength, and a player's rows show others that name: they bear no longer one,
+// save the name of the writer's own clan, which may have stood before the operator shortened the limit.
+TEST(RulesTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
+  const std::string old = Text(20);
+  const std::string seed = "{'env':{'maxNameLength':16}, 'clans/A/name':" + old +
+                           ", 'usersLeaderboard/bob/clanName':" + old +
+                           ", 'usersLeaderboard/eve':{'level':1,'clanName':" + old + "}}";
+  const struct {
+    Step step;
+    bool allowed;
+  } cases[] = {
+      {{"eve", "{'usersLeaderboard/eve/clanName':" + Text(17) + "}"}, false},
+      {{"eve", "{'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + Text(17) + "}}"}, false},
+      {{"eve", "{'countryUsersLeaderboard/c/eve/clanName':" + Text(17) + "}"}, false},
+      {{"eve", "{'countryUsersLeaderboard/c/eve/clanName':" + Text(16) + "}"}, true},
+      {{"dan", "{'usersLeaderboard/dan/clanName':" + old + "}"}, false},
+      // The game copies the name of a clan founded before the bound onto its members' rows.
+      {{"cy", "{'localUsersLeaderboard/r/cy':{'level':1,'clanName':" + old + "}}"}, true},
+      {{"bob", "{'usersLeaderboard/bob/bestScore':5, 'usersLeaderboard/bob/clanName':" + old + "}"}, true},
+      {{"eve",
+        "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':9}, 'clans/A/nom':'+1', "
+        "'usersLeaderboard/eve/clanName':" +
+            old + "}"},
+       true},
+      // What stood before the bound stays while the write leaves it.
+      {{"eve", "{'usersLeaderboard/eve':{'level':2,'clanName':" + old + "}}"}, true},
+      {{"eve", "{'usersLeaderboard/eve/level':2}"}, true},
+      {{"bob", "{'usersLeaderboard/bob/clanName':'DEL'}"}, true},
+  };
+  for (const auto& [step, allowed] : cases) {
+    World world;
+    world.Seed(seed);
+    EXPECT_EQ(world.Try(step), allowed) << step.action;
+  }
+  World world;
+  world.Seed("{'env':{'maxNameLength':16}}");
+  ExpectRefused(
+      world, {"eve", "{'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + Text(17) + "}}"},
+      R"(Refused: "/localUsersLeaderboard/r/eve/clanName" would hold 17 characters, over the limit of 16 for )"
+      R"(a clan's name (env/maxNameLength))");
+  world.Seed("{'env/maxNameLength':'DEL'}");
+  EXPECT_TRUE(world.Try({"eve", "{'usersLeaderboard/eve/clanName':" + Text(17) + "}"})) << "no bound without the limit";
+}
+
 // Players p0, p1 and so on.
 void SeedPlayers(World& world, int count) {
   Value::Map players;

@@ -124,22 +124,34 @@ bool ShortText(const Access& a) {
   return true;
 }
 
-// Every player who looks for a clan reads its name and description. Each is judged when it changes, so that an admin
-// who edits the rest of the clan after the operator shortened a limit keeps what stands.
+// Judges a text only when the write changes it, so that a write of the rest of its record keeps a text that stood
+// before the operator shortened the limit.
+void HoldsChangeToSetting(const Access& a, const Path& field, std::string_view setting, std::string_view what) {
+  const Value& text = a.tree.After(field);
+  if (text != a.tree.Before(field)) HoldsToSetting(a, text, setting, field, what);
+}
+
+void HoldsClanName(const Access& a, const Path& field) {
+  HoldsChangeToSetting(a, field, "maxNameLength", "a clan's name");
+}
+
+// Every player who looks for a clan reads its name and description.
 bool ShortClanTexts(const Access& a) {
-  struct Text {
-    std::string_view field;
-    std::string_view setting;
-    std::string_view what;
-  };
-  constexpr Text kTexts[] = {{"name", "maxNameLength", "a clan's name"},
-                             {"desc", "maxDescLength", "a clan's description"}};
   const std::string& clan = a["$clan"];
-  for (const auto& [field, setting, what] : kTexts) {
-    const Value& text = a.After({"clans", clan, field});
-    if (text != a.Before({"clans", clan, field}))
-      HoldsToSetting(a, text, setting, PathOf({"clans", clan, field}), what);
-  }
+  HoldsClanName(a, PathOf({"clans", clan, "name"}));
+  HoldsChangeToSetting(a, PathOf({"clans", clan, "desc"}), "maxDescLength", "a clan's description");
+  return true;
+}
+
+// The game copies the name of the player's clan onto his board rows, where every reader of the board sees it. That of
+// the clan he is in passes at any length, since the clan may have been founded before the operator shortened the limit.
+bool ShortClanNameOnRow(const Access& a) {
+  if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "clanName") return true;
+  const Path field = a.path.Head(a.pattern.Size()) / "clanName";
+  const Value& clan = a.After({"users", a.me, "clanId"});
+  const bool isOwnClans =
+      clan.IsString() && !clan.AsString().empty() && a.tree.After(field) == a.After({"clans", clan.AsString(), "name"});
+  if (!isOwnClans) HoldsClanName(a, field);
   return true;
 }
 
@@ -688,9 +700,10 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
                                                                   Anyone,  Nobody},
-    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small>},
+    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small, ShortClanNameOnRow>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
-    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces>},
+    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces,
+                                                                               ShortClanNameOnRow>},
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
