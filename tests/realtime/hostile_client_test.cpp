@@ -72,6 +72,15 @@ class HostileClientTest : public testing::Test {
                                           asked.uid, asker.uid, entry)));
   }
 
+  // As the operator does on the running server, which reads it by the next request it answers.
+  void LowerNameLimit(RawPlayer& reader, int most) {
+    const std::string store = dir / "store.db";
+    ASSERT_EQ(
+        os::ChildProcess("zembrel-server", {"set", "--store", store, "env/maxNameLength", std::to_string(most)}).Wait(),
+        0);
+    ASSERT_EQ(reader.Get("env/maxNameLength"), Value(most));
+  }
+
   os::TempFolder dir;
   ServerProcess server{dir / "store.db"};
   WebSockets sockets;
@@ -306,12 +315,39 @@ TEST_F(HostileClientTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
     EXPECT_EQ(bob.Get(row + "/clanName"), Value("\u00e9\u20ac" + std::string(14, 'x'))) << row;
   }
 
-  // As the game copies the clan's name onto a member's rows, when he founds or joins it and as his scores change.
+  // As the game copies the clan's name onto a member's rows, when he founds or joins it and as his scores change,
+  // though the operator has since shortened the limit.
   ASSERT_TRUE(Founds(bob, "B", std::string(16, 'b')));
+  LowerNameLimit(bob, 10);
+  EXPECT_FALSE(Allows(ann, "{'usersLeaderboard/" + ann.uid + "/clanName':'" + std::string(16, 'b') + "'}"));
   EXPECT_TRUE(
       Allows(bob, "{'usersLeaderboard/" + bob.uid + "':{'level':2,'clanName':'" + std::string(16, 'b') + "'}}"));
   EXPECT_TRUE(Allows(bob, "{'usersLeaderboard/" + bob.uid + "/bestScore':5, 'usersLeaderboard/" + bob.uid +
                               "/clanName':'" + std::string(16, 'b') + "'}"));
+}
+
+// A profile shows the clanName of a player's record while the record names no clan. The game never writes one there,
+// so it bears no longer a name than a clan may have, save the name of the writer's own clan.
+TEST_F(HostileClientTest, APlayersRecordBearsNoLongerAClanNameThanAClanMayHave) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  const std::string field = "users/" + ann.uid + "/clanName";
+  for (const std::string& name :
+       {"Ace" + std::string(4'000, '\n'), std::string(17, 'x'), "\u00e9" + std::string(16, 'x')}) {
+    const auto answer = ann.Write(Update{{field, name}, {"users/" + ann.uid + "/name", "Ann"}});
+    EXPECT_TRUE(answer && answer->error) << name.size();
+  }
+  EXPECT_EQ(bob.Get(field), Value());
+  const std::string fits = "\u00e9\u20ac" + std::string(14, 'x');
+  EXPECT_TRUE(Allows(ann, "{'" + field + "':'" + fits + "'}"));
+  EXPECT_EQ(bob.Get(field), Value(fits));
+
+  ASSERT_TRUE(Founds(bob, "B", std::string(16, 'b')));
+  LowerNameLimit(bob, 10);
+  EXPECT_TRUE(Allows(bob, "{'users/" + bob.uid + "/clanName':'" + std::string(16, 'b') + "'}")) << "his own clan's";
+  EXPECT_FALSE(Allows(ann, "{'" + field + "':'" + std::string(16, 'b') + "'}")) << "a clan she is not in";
+  EXPECT_TRUE(Allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"))
+      << "her clan's name stays from before the lower limit";
 }
 
 }  // namespace

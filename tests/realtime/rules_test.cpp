@@ -706,8 +706,11 @@ TEST(RulesTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
       {{"eve",
         "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':9}, 'clans/A/nom':'+1', "
         "'usersLeaderboard/eve/clanName':" +
-            old + "}"},
+            old + ", 'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + old + "}}"},
        true},
+      // The record's, which a profile shows while it names no clan.
+      {{"eve", "{'users/eve/clanName':" + Text(17) + "}"}, false},
+      {{"cy", "{'users/cy':{'name':'Cy','clanId':'A','clanName':" + old + "}}"}, true},
       // What stood before the bound stays while the write leaves it.
       {{"eve", "{'usersLeaderboard/eve':{'level':2,'clanName':" + old + "}}"}, true},
       {{"eve", "{'usersLeaderboard/eve/level':2}"}, true},

@@ -143,9 +143,11 @@ bool ShortClanTexts(const Access& a) {
   return true;
 }
 
-// The game copies the name of the player's clan onto his board rows, where every reader of the board sees it. That of
-// the clan he is in passes at any length, since the clan may have been founded before the operator shortened the limit.
-bool ShortClanNameOnRow(const Access& a) {
+// A player's board rows and his record each hold a clanName. The game copies the name of his clan onto his rows, and
+// writes none into his record, which a profile shows while the record names no clan. No write makes either longer than
+// a clan's name may be, save the name of the clan he is in, which may stand from before the operator shortened the
+// limit.
+bool ShortClanNameField(const Access& a) {
   if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "clanName") return true;
   const Path field = a.path.Head(a.pattern.Size()) / "clanName";
   const Value& clan = a.After({"users", a.me, "clanId"});
@@ -685,7 +687,8 @@ std::span<const Rule> RuleTable() {
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
-                                                                               KeepsCounters, Readable>},
+                                                                               KeepsCounters, Readable,
+                                                                               ShortClanNameField>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},
@@ -700,10 +703,10 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
                                                                   Anyone,  Nobody},
-    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small, ShortClanNameOnRow>},
+    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small, ShortClanNameField>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces,
-                                                                               ShortClanNameOnRow>},
+                                                                               ShortClanNameField>},
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
