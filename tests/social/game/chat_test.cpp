@@ -536,6 +536,33 @@ TEST_F(ClanChatGaps, GapsThatMeetAreReadOnceAndWhole) {
   }
 }
 
+// Two members who help at once from one short of the last help both count the request up, and so does a number that
+// the operator lowers: the request has had all its helps, and leaves every chat; the asker's own device removes it.
+TEST_F(ClanChat, ARequestThatHasHadAllItsHelpsLeavesTheChat) {
+  Post("owls/a", {{"lives", 3}});
+  Post("owls/b", {{"lives", 5}});
+  Post("owls/c", {{"lives", 5}, {"userId", me.id}, {"name", "Me"}});
+  Post("owls/d", {{"lives", 3}, {"userId", me.id}, {"name", "Me"}});
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_TRUE(Stored("messages/owls/c").IsNull());
+  EXPECT_FALSE(Stored("messages/owls/b").IsNull());
+
+  Seed("messages/owls/a/lives", 5);
+  Wait(1.5);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(TextOf("Ask/Footer/Bar/Label"), "3/5");
+
+  Seed("env/helpsPerRequest", 3);
+  Wait(1.5);
+  EXPECT_THAT(Rows(), IsEmpty());
+  EXPECT_TRUE(Stored("messages/owls/d").IsNull());
+
+  // Without a number, no request counts as answered.
+  Seed("env/helpsPerRequest", nullptr);
+  Post("owls/e", {{"lives", 3}});
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
   Post("owls/a", {{"lives", 4}});
   Post("cats/a", {{"content", "miaow"}});

@@ -8,6 +8,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "social/backend/clan_chat.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
 #include "social/backend/readers.h"
@@ -75,6 +76,14 @@ void ChatView::OnFirstFrame() {
       this, [this](const Snapshot& time) { lastAskTime = time.Exists() ? ToDateTime(time) : DateTime::MinValue(); });
   OnFloatValueChangedAsObservable(DBCache::HelpRequestCooldown()).Subscribe(this, [this](float hours) {
     askCooldownHours = hours;
+  });
+  OnIntValueChangedAsObservable(DBCache::HelpsPerRequest()).Subscribe(this, [this](int helps) {
+    helpsPerRequest = helps;
+    std::vector<Message> answered;
+    for (const auto& [id, entry] : shown) {
+      if (IsAnswered(entry.row->Data())) answered.push_back(entry.row->Data());
+    }
+    for (const Message& message : answered) EndAnsweredRequest(message);
   });
 }
 
@@ -177,6 +186,10 @@ void ChatView::ClearMessages() {
 
 bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
   if (IsForAdminOnly(message) && isAdmin != true) return true;
+  if (IsAnswered(message)) {
+    EndAnsweredRequest(message);
+    return true;
+  }
   const auto countIfUnread = [&] {
     const bool arrivesNow = arrival == Arrival::New || arrival == Arrival::Late;
     if (arrivesNow && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
@@ -260,7 +273,9 @@ void ChatView::OnMsgChanged(const Snapshot& node) {
   if (!node.Exists() || entry == shown.end()) return;
   const Ref<MessageListItem>& row = entry->second.row;
   if (node.GetValue() == row->Data().Dic().ToValue()) return;
-  row->RefreshWith(Message(node));
+  const Message message(node);
+  if (IsAnswered(message)) return EndAnsweredRequest(message);
+  row->RefreshWith(message);
   ShowWaitingForHelpCnt();
 }
 
@@ -280,6 +295,16 @@ Task<> ChatView::OnMsgRemoved(std::string messageId) {
   ShowWaitingForHelpCnt();
   co_await WithCancellation(row->OnAskHelpMessageRemoved(), closingRows.Token());
   messageListView->Remove(row->GetObject().SiblingIndex());
+}
+
+bool ChatView::IsAnswered(const Message& message) const {
+  return IsHelpRequest(message) && helpsPerRequest > 0 && message.Lives() >= helpsPerRequest;
+}
+
+// No help can end it for good any more, so its asker does.
+void ChatView::EndAnsweredRequest(const Message& message) {
+  if (message.UserId() == User::Id()) SendUnawaited(RemoveValueAsync(ClanMessages().Child(message.Id())));
+  OnMsgRemoved(message.Id()).Forget();
 }
 
 void ChatView::ShowWaitingForHelpCnt() {

@@ -61,6 +61,9 @@ class ChatView : public Component {
   Task<bool> FillGapAsync(std::string below);
   void OnMsgChanged(const Snapshot& node);
   Task<> OnMsgRemoved(std::string messageId);
+  // A request for lives that has had all its helps, after two members helped at once or the number was lowered.
+  bool IsAnswered(const Message& message) const;
+  void EndAnsweredRequest(const Message& message);
   void ShowWaitingForHelpCnt();
   bool IsInSight() const;
 
@@ -97,6 +100,8 @@ class ChatView : public Component {
   RecentTexts texts;
   DateTime lastAskTime = DateTime::MinValue();
   float askCooldownHours = 0;
+  // Unknown while 0.
+  int helpsPerRequest = 0;
 
   Subscription clanWatch;
   Subscriptions messageWatches;
