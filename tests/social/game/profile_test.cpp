@@ -34,6 +34,25 @@ TEST_F(OthersProfile, TheClanButtonSaysThatTheClanHasGone) {
   EXPECT_EQ(Toast(), Tr("boardClanGone"));
 }
 
+// The row that opens a profile may know the player's clan from before a change of clan.
+TEST_F(OthersProfile, TheClanShownIsTheOneThatThePlayerIsInNow) {
+  const struct {
+    Value clanId;
+    std::string shown;
+  } cases[] = {
+      {"hawks", "Hawks"},
+      {nullptr, Tr("profileNoClan")},
+      {"gone", "Owls"},
+  };
+  SeedClan("hawks", "Hawks");
+  for (const auto& [clanId, shown] : cases) {
+    SeedPlayer("ann", clanId);
+    ASSERT_TRUE(Await(Open("ann")));
+    EXPECT_EQ(TextOf("ClanName"), shown) << clanId.AsString();
+    Await(stack->Pop());
+  }
+}
+
 TEST_F(OthersProfile, TheGreatestLevelThatAPeerCanStoreDoesNotOverflow) {
   SeedPlayer("ann");
   stack->SetFactory(stack->GetObject().Add<DemoPanelFactory>());

@@ -1,5 +1,6 @@
 #include "social/ui/profile/open_profile.h"
 
+#include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
@@ -37,6 +38,15 @@ Task<ProfileInput> CompleteProfile(ProfileInput input, StatsSource getState) {
   co_await WhenAll(createdAt, clanId);
   input.createdAt = createdAt.Result();
   input.clanId = clanId.Result();
+  // The row that knew the player may have known him in the clan he was in before.
+  if (input.clanId.empty()) {
+    input.clanIcon.clear();
+    input.clanName.clear();
+  } else if (const Snapshot clan = co_await Clan::GetBasicInfoAsync(input.clanId); clan.Exists()) {
+    const ClanInfo now(clan);
+    input.clanIcon = now.Icon();
+    input.clanName = now.Name();
+  }
   input.stats = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::UserStats(), input.id)));
   if (!input.stats && getState) input.stats = co_await getState(input.id);
   co_return input;
