@@ -109,8 +109,9 @@ Task<bool> ClaimIAPRewardAsync(Message message) {
   co_return !claimed.Exists();
 }
 
-Task<> AnswerJoinRequestAsync(Message request, bool accept) {
+Task<bool> AnswerJoinRequestAsync(Message request, bool accept) {
   const Sender admin = co_await ReadSender();
+  bool isInvited = true;
   if (accept) {
     const DbRef requester = ChildByKey(DBCache::Users(), request.UserId());
     const std::string theirClan = co_await GetStringValueAsync(requester.Child("clanId"));
@@ -119,9 +120,11 @@ Task<> AnswerJoinRequestAsync(Message request, bool accept) {
       SendUnawaited(SetValueAsync(requester.Child("JoinClanRequest"), admin.clanId));
     } else {
       LogError("has clanID");
+      isInvited = false;
     }
   }
   SendUnawaited(RemoveValueAsync(DBCache::Messages().Child(JoinKeys({admin.clanId, request.Id()}))));
+  co_return isInvited;
 }
 
 Task<bool> SendJoinClanMessageAsync(std::string cid) {

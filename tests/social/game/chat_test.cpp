@@ -607,6 +607,20 @@ TEST_F(ClanChat, OnlyTheAdminSeesRequestsToJoinAndInvitesOnlyPlayersWithoutAClan
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("has clanID"));
 }
 
+// The admin who accepts a player that has joined another clan meanwhile is told why no one comes.
+TEST_F(ClanChat, AcceptingAPlayerWhoIsInAClanSaysSo) {
+  Seed("clans/owls/adminId", me.id);
+  Post("owls/a", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}, {"name", "Nora"}});
+  Tap("Accept");
+  EXPECT_EQ(Toast(), "");
+
+  Post("owls/b", {{"content", "JOIN_CLAN_REQUEST"}});
+  Tap("Accept");
+  EXPECT_EQ(Toast(), Tr("chatJoinerHasClan", "Tobi"));
+  EXPECT_TRUE(Stored("messages/owls").IsNull());
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
   Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
   Post("owls/b", {{"content", "IAP_REWARD"}, {"iapItem", "gems"}});

@@ -58,6 +58,7 @@ void MessageListItem::Describe(Fields<MessageListItem>& f) {
       .Add(FIELD(joinAcceptedButton))
       .Add(FIELD(joinRejectedButton))
       .Add(FIELD(userWantToJoinTheTeamKey))
+      .Add(FIELD(joinerHasClanKey))
       .Add(FIELD(rewardView))
       .Add(FIELD(rewardBtn))
       .Add(FIELD(activityMessageListItems))
@@ -213,7 +214,12 @@ Task<> MessageListItem::OnRewardBtnClicked() {
   if (Data().Id() == gift.Id()) SetRewardBtnInteractable(false);
 }
 
-Task<> MessageListItem::JoinClanAccepted() { co_await TryWithPrompt(User::AnswerJoinRequestAsync(Data(), true)); }
+Task<> MessageListItem::JoinClanAccepted() {
+  const Message request = Data();
+  if (co_await TryWithPrompt(User::AnswerJoinRequestAsync(request, true)) == false) {
+    Prompt().ShowMsg(services::Tr(joinerHasClanKey, request.Name()));
+  }
+}
 
 Task<> MessageListItem::JoinClanRejected() { co_await TryWithPrompt(User::AnswerJoinRequestAsync(Data(), false)); }
 

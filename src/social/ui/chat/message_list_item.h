@@ -112,6 +112,8 @@ class MessageListItem : public ListItem<Message> {
   Ref<Button> joinAcceptedButton;
   Ref<Button> joinRejectedButton;
   std::string userWantToJoinTheTeamKey = "chatWantsToJoin";
+  // Said to the admin who accepts a player that has joined another clan meanwhile; one placeholder: the name.
+  std::string joinerHasClanKey = "chatJoinerHasClan";
 
   Ref<Object> rewardView;
   Ref<Button> rewardBtn;
