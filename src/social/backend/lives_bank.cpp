@@ -1,6 +1,7 @@
 #include "social/backend/lives_bank.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "engine/async/wait.h"
@@ -18,9 +19,11 @@ namespace {
 struct Withdrawal {
   int count = 0;
   std::vector<std::string> itemIds;
+  // Nothing is taken, as the player has as many lives as he may.
+  bool isFull = false;
 };
 
-using Chooser = std::function<Withdrawal(const Snapshot& bank)>;
+using Chooser = std::function<Withdrawal(const Snapshot& bank, int lives)>;
 
 // Rows that the count no longer covers: a write decided on an old copy (another device of the account took first)
 // may have taken the count for a row that was gone already. Their Use would give nothing, so they go.
@@ -36,15 +39,17 @@ void RemoveUncoveredRows(const Snapshot& bank, Withdrawal& taken) {
   }
 }
 
-// What a withdrawal came to: lives taken; nothing, as what it was for has gone; or rows removed that no life covered.
-enum class Outcome { Taken, Gone, Uncovered };
+// What a withdrawal came to: lives taken; nothing, as what it was for has gone or the lives are full; or rows removed
+// that no life covered.
+enum class Outcome { Taken, Gone, Full, Uncovered };
 
 Task<> Withdraw(Turn turn, Chooser choose, std::shared_ptr<Outcome> outcome) {
   const auto bank = GetValueAsync(LivesBank());
   const auto level = GetIntValueAsync(Level());
-  co_await WhenAll(bank, level);
-  Withdrawal taken = choose(bank.Result());
-  *outcome = Outcome::Gone;
+  const auto lives = GetIntValueAsync(Lives());
+  co_await WhenAll(bank, level, lives);
+  Withdrawal taken = choose(bank.Result(), lives.Result());
+  *outcome = taken.isFull ? Outcome::Full : Outcome::Gone;
   if (taken.itemIds.empty() && taken.count < 1) co_return;
   RemoveUncoveredRows(bank.Result(), taken);
   const UpdateDictionary update;
@@ -82,18 +87,24 @@ Task<std::vector<LivesBankItemInfo>> ListLivesBankAsync() {
 }
 
 Task<> UseLivesBankItemAsync(std::string itemId) {
-  const Outcome outcome = co_await WithdrawInTurn([itemId](const Snapshot& bank) {
+  co_await UseLivesBankItemBelowAsync(std::move(itemId), std::numeric_limits<int>::max());
+}
+
+Task<bool> UseLivesBankItemBelowAsync(std::string itemId, int mostLives) {
+  const Outcome outcome = co_await WithdrawInTurn([itemId, mostLives](const Snapshot& bank, int lives) {
+    if (lives >= mostLives) return Withdrawal{.isFull = true};
     if (bank.GetValue()["items"][itemId].IsNull()) return Withdrawal();
     return Withdrawal{ToInt(bank.Child("cnt")) > 0 ? 1 : 0, {itemId}};
   });
   if (outcome == Outcome::Uncovered) {
     throw platform::ServiceError(realtime::ErrorCode::NotEnough, "No life is left in the bank for this row");
   }
+  co_return outcome != Outcome::Full;
 }
 
 Task<> UseLivesBankItemsAsync(int num) {
   try {
-    co_await WithdrawInTurn([num](const Snapshot& bank) {
+    co_await WithdrawInTurn([num](const Snapshot& bank, int /*lives*/) {
       const int waiting = ToInt(bank.Child("cnt"));
       Withdrawal taken{std::min(num, waiting), {}};
       for (const Snapshot& item : bank.Child("items").Children()) {

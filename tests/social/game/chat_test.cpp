@@ -13,6 +13,7 @@
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/chat_view.h"
 #include "social/ui/chat/friends_chat_view.h"
+#include "social/ui/chat/lives_bank_view.h"
 #include "social/ui/chat/message_list_item.h"
 #include "social/ui/chat/unread_messages.h"
 #include "support/social_test.h"
@@ -719,6 +720,26 @@ TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
   EXPECT_EQ(Stored("users/{}/lives", me.id), 2);
   EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 1}, {"items", Value::Of({{"b", Value::Of({{"name", "Nora"}})}})}}));
   EXPECT_FALSE(IsVisible("Use"));
+}
+
+// One life short of the cap, two rows tapped at once: the second use finds the lives full and takes nothing.
+TEST_F(ChatTest, BankedLivesTappedAtOnceStopAtTheCap) {
+  const std::string bank = OpenBankWithOneRow(2);
+  Seed(bank + "/items/b/name", "Nora");
+  Seed("users/" + me.id + "/lives", 4);
+  Await(stack->Pop());
+  Await(stack->PushAsync("LivesBankPanel"));
+  Settle();
+  std::vector<Ref<Button>> uses;
+  for (const Ref<Button>& button : Find("LivesBankPanel")->GetAllInChildren<Button>()) {
+    if (button->GetObject().Name() == "Use") uses.push_back(button);
+  }
+  ASSERT_EQ(uses.size(), 2u);
+  for (const Ref<Button>& use : uses) use->Click();
+  EXPECT_EQ(Toast(), Tr("livesFull"));
+  EXPECT_EQ(Stored("users/{}/lives", me.id), 5);
+  EXPECT_EQ(Stored("{}/cnt", bank), 1);
+  EXPECT_EQ(Find("LivesBankPanel")->GetAllInChildren<LivesBankListItem>().size(), 1u);
 }
 
 // A row whose life another device of the account has taken (the count is 0, the row stayed).

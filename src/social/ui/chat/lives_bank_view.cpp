@@ -56,14 +56,19 @@ void LivesBankListItem::Refresh(int newIndex, const LivesBankItemInfo& item) {
   providerNameText->SetText(ToRTLString(item.Name()));
 }
 
+namespace {
+
+// The lives are judged in the use's turn, after every earlier use of the bank has been written.
+Task<> UseOrSayFull(std::string itemId, int mostLives, std::string fullKey) {
+  if (!co_await User::UseLivesBankItemBelowAsync(std::move(itemId), mostLives)) Prompt().ShowMsg(Tr(fullKey));
+}
+
+}  // namespace
+
 Task<> LivesBankListItem::OnUseBtnClick() {
-  const std::string itemId = Data().Id();
-  const int lives = co_await GetIntValueAsync(User::Lives());
-  if (lives >= Container::Instance()->ExternalVariables().MaxLife().Get()) {
-    Prompt().ShowMsg(Tr(livesFullNoticeKey));
-  } else {
-    TryWithToast(User::UseLivesBankItemAsync(itemId)).Forget();
-  }
+  const int mostLives = Container::Instance()->ExternalVariables().MaxLife().Get();
+  TryWithToast(UseOrSayFull(Data().Id(), mostLives, livesFullNoticeKey)).Forget();
+  co_return;
 }
 
 void LivesBankView::Describe(Fields<LivesBankView>& f) {
