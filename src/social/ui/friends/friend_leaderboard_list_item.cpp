@@ -1,7 +1,10 @@
 #include "social/ui/friends/friend_leaderboard_list_item.h"
 
+#include "social/backend/clan.h"
 #include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/friends.h"
+#include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
@@ -52,12 +55,15 @@ void FriendLeaderboardListItem::Refresh(int newIndex, const FriendUserInfo& play
   const int mutualFriends = isSuggestion ? SafeGetInt(player.Dic(), kMutualFriendsKey) : 0;
   mutualFriendsCount->SetText(std::to_string(mutualFriends));
   mutualFriendsCount->GetObject().SetActive(mutualFriends > 0);
-  if (isFriend) WatchUnread(User::FriendEntry(User::Id(), player.Id()).Child("newMessageCount"));
+  if (!isFriend) return;
+  WatchUnread(User::FriendEntry(User::Id(), player.Id()).Child("newMessageCount"));
+  WatchClan(player.Id());
 }
 
 void FriendLeaderboardListItem::OnDestroy() {
   PlayerListItem::OnDestroy();
   unreadWatch.Dispose();
+  clanWatch.Dispose();
 }
 
 // A row is refreshed whenever it moves, so the watch lasts until it shows another friend.
@@ -68,6 +74,24 @@ void FriendLeaderboardListItem::WatchUnread(const DbRef& count) {
     badge->SetActive(unread > 0);
     label->SetText(std::to_string(unread));
   });
+}
+
+void FriendLeaderboardListItem::WatchClan(const std::string& friendId) {
+  const DbRef clanId = ChildByKey(DBCache::Users(), friendId).Child("clanId");
+  if (std::exchange(watchedClanPath, GetPath(clanId)) == GetPath(clanId)) return;
+  clanWatch = OnStrValueChangedAsObservable(clanId).Subscribe([this, friendId](const std::string& id) {
+    if (Data().Id() == friendId && id != Data().ClanId()) ShowClanAsync(friendId, id).Forget();
+  });
+}
+
+Task<> FriendLeaderboardListItem::ShowClanAsync(std::string friendId, std::string clanId) {
+  const ClanInfo clan(co_await WithCancellation(Clan::GetBasicInfoAsync(clanId), DestroyToken()));
+  if (Data().Id() != friendId) co_return;
+  FieldMap fields(Data().Dic().Entries());
+  fields.Set("clanId", clanId);
+  fields.Set("clanName", clan.Dic() ? Value(clan.Name()) : Value());
+  fields.Set("clanIcon", clan.Dic() ? Value(clan.Icon()) : Value());
+  Refresh(Index(), FriendUserInfo(friendId, fields));
 }
 
 void FriendLeaderboardListItem::OpenChatView() {

@@ -24,6 +24,9 @@ class FriendLeaderboardListItem : public PlayerListItem<FriendUserInfo> {
  private:
   void OnDestroy() override;
   void WatchUnread(const DbRef& count);
+  // A friend may change clan while his row is shown.
+  void WatchClan(const std::string& friendId);
+  Task<> ShowClanAsync(std::string friendId, std::string clanId);
 
   void OpenChatView();
   void ConfirmRequest();
@@ -43,6 +46,8 @@ class FriendLeaderboardListItem : public PlayerListItem<FriendUserInfo> {
 
   std::string watchedPath;
   Subscription unreadWatch;
+  std::string watchedClanPath;
+  Subscription clanWatch;
 };
 
 }  // namespace zembrel::social

@@ -74,6 +74,24 @@ TEST_F(Friends, TheListFollowsRequestsAnswersAndRemovalsInOrderOfLevel) {
   EXPECT_TRUE(Stored("friends/friendsList/{}/pest", me.id).IsNull());
 }
 
+// A friend who changes clan, or leaves his, while the list is up.
+TEST_F(Friends, AFriendsRowShowsTheClanThatHeIsInNow) {
+  service->Set("clans/owls", Map{{"name", "Owls"}, {"icon", "emblem_2"}});
+  service->Set("clans/hawks", Map{{"name", "Hawks"}, {"icon", "emblem_5"}});
+  AddFriend("pal");
+  service->Set("users/pal/clanId", "owls");
+  Open();
+  ASSERT_EQ(Mine(), (Names{"pal"}));
+  EXPECT_EQ(TextOf("BaseFriendRow/Names/Clan"), "Owls");
+  for (const auto& [clanId, shown] : {std::pair<realtime::Value, const char*>{"hawks", "Hawks"}, {nullptr, ""}}) {
+    service->Set("users/pal/clanId", clanId);
+    me.Client().Sync();
+    Wait(0.6);
+    EXPECT_EQ(IsVisible("BaseFriendRow/Names/Clan"), *shown != 0) << shown;
+    if (*shown) EXPECT_EQ(TextOf("BaseFriendRow/Names/Clan"), shown);
+  }
+}
+
 TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheFriends) {
   AddFriend("pal");
   Request("asks", 20);
