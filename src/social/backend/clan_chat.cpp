@@ -120,7 +120,8 @@ Task<bool> AnswerJoinRequestAsync(Message request, bool accept) {
       SendUnawaited(SetValueAsync(requester.Child("JoinClanRequest"), admin.clanId));
     } else {
       LogError("has clanID");
-      isInvited = false;
+      // One who is in this clan already has no need of the invitation.
+      isInvited = theirClan == admin.clanId;
     }
   }
   SendUnawaited(RemoveValueAsync(DBCache::Messages().Child(JoinKeys({admin.clanId, request.Id()}))));

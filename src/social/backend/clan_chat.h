@@ -27,7 +27,7 @@ Task<> OfferHelpAsync(Message message, DateTime now);
 // Only notes that the player has claimed the gift. False if that was noted before.
 Task<bool> ClaimIAPRewardAsync(Message message);
 // For the admin: removes the request, and invites its sender if it is accepted and the sender is still in no clan.
-// Ends when the writes have been started; false when an accepted sender is in a clan, and so was not invited.
+// Ends when the writes have been started; false when an accepted sender is in another clan, and so was not invited.
 Task<bool> AnswerJoinRequestAsync(Message request, bool accept);
 
 // Asks another clan to be let in. False if the player has a clan; true once the write has been started.

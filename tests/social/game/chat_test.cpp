@@ -608,17 +608,22 @@ TEST_F(ClanChat, OnlyTheAdminSeesRequestsToJoinAndInvitesOnlyPlayersWithoutAClan
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("has clanID"));
 }
 
-// The admin who accepts a player that has joined another clan meanwhile is told why no one comes.
-TEST_F(ClanChat, AcceptingAPlayerWhoIsInAClanSaysSo) {
+// The admin who accepts a player that has joined another clan meanwhile is told why no one comes; a player who is
+// without a clan, or who has come into this one by now, needs no word.
+TEST_F(ClanChat, AcceptingAPlayerWhoIsInAnotherClanSaysSo) {
   Seed("clans/owls/adminId", me.id);
-  Post("owls/a", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}, {"name", "Nora"}});
-  Tap("Accept");
-  EXPECT_EQ(Toast(), "");
-
-  Post("owls/b", {{"content", "JOIN_CLAN_REQUEST"}});
-  Tap("Accept");
-  EXPECT_EQ(Toast(), Tr("chatJoinerHasClan", "Tobi"));
-  EXPECT_TRUE(Stored("messages/owls").IsNull());
+  service->Set("users/ida/clanId", "cats");
+  const struct {
+    const char* requester;
+    std::string toast;
+  } cases[] = {{"nora", ""}, {"tobi", ""}, {"ida", Tr("chatJoinerHasClan", "Ida")}};
+  for (const auto& [requester, toast] : cases) {
+    Post("owls/a", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", requester}, {"name", "Ida"}});
+    Tap("Accept");
+    EXPECT_EQ(Toast(), toast) << requester;
+    EXPECT_TRUE(Stored("messages/owls").IsNull()) << requester;
+    Wait(1.5);
+  }
   TakeLog(LogLevel::Error);
 }
 
