@@ -538,14 +538,20 @@ TEST_F(ClanChatGaps, GapsThatMeetAreReadOnceAndWhole) {
 }
 
 // Two members who help at once from one short of the last help both count the request up, and so does a number that
-// the operator lowers: the request has had all its helps, and leaves every chat; the asker's own device removes it.
+// the operator lowers: the request has had all its helps, and leaves every chat. It stays stored, even on its asker's
+// device, so a number raised again brings it back with the helps that it still needs.
 TEST_F(ClanChat, ARequestThatHasHadAllItsHelpsLeavesTheChat) {
+  const auto counts = [&] {
+    std::vector<std::string> shown;
+    for (const Ref<Object>& row : Rows()) shown.push_back(row->Find("Ask/Footer/Bar/Label")->Get<Text>()->GetText());
+    return shown;
+  };
   Post("owls/a", {{"lives", 3}});
   Post("owls/b", {{"lives", 5}});
   Post("owls/c", {{"lives", 5}, {"userId", me.id}, {"name", "Me"}});
   Post("owls/d", {{"lives", 3}, {"userId", me.id}, {"name", "Me"}});
   ASSERT_EQ(Rows().size(), 2u);
-  EXPECT_TRUE(Stored("messages/owls/c").IsNull());
+  EXPECT_FALSE(Stored("messages/owls/c").IsNull());
   EXPECT_FALSE(Stored("messages/owls/b").IsNull());
 
   Seed("messages/owls/a/lives", 5);
@@ -556,12 +562,16 @@ TEST_F(ClanChat, ARequestThatHasHadAllItsHelpsLeavesTheChat) {
   Seed("env/helpsPerRequest", 3);
   Wait(1.5);
   EXPECT_THAT(Rows(), IsEmpty());
-  EXPECT_TRUE(Stored("messages/owls/d").IsNull());
+  EXPECT_FALSE(Stored("messages/owls/d").IsNull());
+
+  Seed("env/helpsPerRequest", 7);
+  Wait(1.5);
+  EXPECT_THAT(counts(), ElementsAre("5/7", "5/7", "5/7", "3/7"));
 
   // Without a number, no request counts as answered.
   Seed("env/helpsPerRequest", nullptr);
   Post("owls/e", {{"lives", 3}});
-  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows().size(), 5u);
 }
 
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {

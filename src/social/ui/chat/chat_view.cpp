@@ -8,7 +8,6 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "social/backend/clan_chat.h"
-#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
 #include "social/backend/readers.h"
@@ -79,11 +78,27 @@ void ChatView::OnFirstFrame() {
   });
   OnIntValueChangedAsObservable(DBCache::HelpsPerRequest()).Subscribe(this, [this](int helps) {
     helpsPerRequest = helps;
-    std::vector<Message> answered;
-    for (const auto& [id, entry] : shown) {
-      if (IsAnswered(entry.row->Data())) answered.push_back(entry.row->Data());
+    JudgeRequestsAgain();
+  });
+}
+
+// The number may go down and up again: a request that it answered needs helps once more, and shows again.
+void ChatView::JudgeRequestsAgain() {
+  std::vector<Message> ended;
+  for (const auto& [id, entry] : shown) {
+    if (IsAnswered(entry.row->Data())) ended.push_back(entry.row->Data());
+  }
+  std::vector<Message> open;
+  for (const auto& [id, message] : answered) {
+    if (!IsAnswered(message)) open.push_back(message);
+  }
+  for (const Message& message : ended) EndAnsweredRequest(message);
+  if (open.empty()) return;
+  messageListView->Get<ChatScroll>()->Insert([&] {
+    for (const Message& message : open) {
+      answered.erase(message.Id());
+      OnMsgReceived(message, Arrival::Older);
     }
-    for (const Message& message : answered) EndAnsweredRequest(message);
   });
 }
 
@@ -173,6 +188,7 @@ void ChatView::ClearMessages() {
   messageWatches.Clear();
   closingRows.Restart();
   shown.clear();
+  answered.clear();
   texts.Clear();
   gaps.Clear();
   newest.reset();
@@ -280,6 +296,11 @@ void ChatView::OnMsgChanged(const Snapshot& node) {
 }
 
 Task<> ChatView::OnMsgRemoved(std::string messageId) {
+  answered.erase(messageId);
+  return CloseRowAsync(std::move(messageId));
+}
+
+Task<> ChatView::CloseRowAsync(std::string messageId) {
   const auto entry = shown.find(messageId);
   if (entry == shown.end()) co_return;
   const Ref<MessageListItem> row = entry->second.row;
@@ -301,10 +322,10 @@ bool ChatView::IsAnswered(const Message& message) const {
   return IsHelpRequest(message) && helpsPerRequest > 0 && message.Lives() >= helpsPerRequest;
 }
 
-// No help can end it for good any more, so its asker does.
+// The request stays where it is stored: only its row goes, and a greater number brings it back.
 void ChatView::EndAnsweredRequest(const Message& message) {
-  if (message.UserId() == User::Id()) SendUnawaited(RemoveValueAsync(ClanMessages().Child(message.Id())));
-  OnMsgRemoved(message.Id()).Forget();
+  answered.insert_or_assign(message.Id(), message);
+  CloseRowAsync(message.Id()).Forget();
 }
 
 void ChatView::ShowWaitingForHelpCnt() {

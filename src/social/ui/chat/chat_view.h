@@ -61,9 +61,11 @@ class ChatView : public Component {
   Task<bool> FillGapAsync(std::string below);
   void OnMsgChanged(const Snapshot& node);
   Task<> OnMsgRemoved(std::string messageId);
+  Task<> CloseRowAsync(std::string messageId);
   // A request for lives that has had all its helps, after two members helped at once or the number was lowered.
   bool IsAnswered(const Message& message) const;
   void EndAnsweredRequest(const Message& message);
+  void JudgeRequestsAgain();
   void ShowWaitingForHelpCnt();
   bool IsInSight() const;
 
@@ -97,6 +99,8 @@ class ChatView : public Component {
   std::optional<PageEnd> newest;
   std::optional<PageEnd> seen;
   std::map<std::string, Shown> shown;
+  // The requests in the windows that are answered by the number as it is now, and have no row.
+  std::map<std::string, Message> answered;
   RecentTexts texts;
   DateTime lastAskTime = DateTime::MinValue();
   float askCooldownHours = 0;
