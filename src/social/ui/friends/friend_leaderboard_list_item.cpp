@@ -79,14 +79,19 @@ void FriendLeaderboardListItem::WatchUnread(const DbRef& count) {
 void FriendLeaderboardListItem::WatchClan(const std::string& friendId) {
   const DbRef clanId = ChildByKey(DBCache::Users(), friendId).Child("clanId");
   if (std::exchange(watchedClanPath, GetPath(clanId)) == GetPath(clanId)) return;
+  heardClanId = Data().ClanId();
   clanWatch = OnStrValueChangedAsObservable(clanId).Subscribe([this, friendId](const std::string& id) {
-    if (Data().Id() == friendId && id != Data().ClanId()) ShowClanAsync(friendId, id).Forget();
+    if (Data().Id() != friendId) return;
+    // Back to the clan shown while the read of another is out: that read is stale, so this one is read again.
+    if (std::exchange(heardClanId, id) == id && id == Data().ClanId()) return;
+    ShowClanAsync(friendId, id).Forget();
   });
 }
 
+// Reads of two quick changes may answer in either order; only the last change's read is drawn.
 Task<> FriendLeaderboardListItem::ShowClanAsync(std::string friendId, std::string clanId) {
   const ClanInfo clan(co_await WithCancellation(Clan::GetBasicInfoAsync(clanId), DestroyToken()));
-  if (Data().Id() != friendId) co_return;
+  if (Data().Id() != friendId || heardClanId != clanId) co_return;
   FieldMap fields(Data().Dic().Entries());
   fields.Set("clanId", clanId);
   fields.Set("clanName", clan.Dic() ? Value(clan.Name()) : Value());

@@ -47,6 +47,8 @@ class FriendLeaderboardListItem : public PlayerListItem<FriendUserInfo> {
   std::string watchedPath;
   Subscription unreadWatch;
   std::string watchedClanPath;
+  // What the watch said last, which may not be drawn yet.
+  std::string heardClanId;
   Subscription clanWatch;
 };
 

@@ -92,6 +92,30 @@ TEST_F(Friends, AFriendsRowShowsTheClanThatHeIsInNow) {
   }
 }
 
+// Two quick changes of clan: the row ends on the clan that the friend is in. The read of a clan that this device
+// follows already, or of no clan at all, answers before one that goes to the service; and a change back to the clan
+// shown comes while the read of the other is out.
+TEST_F(Friends, AFriendsRowEndsOnHisLastClanWhateverReadAnswersFirst) {
+  service->Set("clans/owls", Map{{"name", "Owls"}});
+  service->Set("clans/hawks", Map{{"name", "Hawks"}});
+  service->Set("clans/cats", Map{{"name", "Cats"}});
+  const Subscription followed =
+      platform::OnValueChangedAsObservable(DBCache::Clans().Child("cats")).Subscribe([](auto) {});
+  AddFriend("pal");
+  Open();
+  for (const auto& [last, shown] :
+       {std::pair<realtime::Value, const char*>{nullptr, ""}, {"cats", "Cats"}, {"owls", "Owls"}}) {
+    service->Set("users/pal/clanId", "owls");
+    Wait(0.6);
+    ASSERT_EQ(TextOf("BaseFriendRow/Names/Clan"), "Owls");
+    service->Set("users/pal/clanId", "hawks");
+    service->Set("users/pal/clanId", last);
+    Wait(0.6);
+    EXPECT_EQ(IsVisible("BaseFriendRow/Names/Clan"), *shown != 0) << shown;
+    if (*shown) EXPECT_EQ(TextOf("BaseFriendRow/Names/Clan"), shown);
+  }
+}
+
 TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheFriends) {
   AddFriend("pal");
   Request("asks", 20);
