@@ -35,6 +35,7 @@ Task<ProfileInput> CompleteProfile(ProfileInput input, StatsSource getState) {
   const DbRef record = ChildByKey(DBCache::Users(), input.id);
   const auto createdAt = GetDateTimeValueAsync(record.Child("createdAt"));
   const auto clanId = GetStringValueAsync(record.Child("clanId"));
+  const auto stats = GetValueAsync(ChildByKey(DBCache::UserStats(), input.id));
   co_await WhenAll(createdAt, clanId);
   input.createdAt = createdAt.Result();
   input.clanId = clanId.Result();
@@ -47,7 +48,8 @@ Task<ProfileInput> CompleteProfile(ProfileInput input, StatsSource getState) {
     input.clanIcon = now.Icon();
     input.clanName = now.Name();
   }
-  input.stats = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::UserStats(), input.id)));
+  co_await WhenAll(stats);
+  input.stats = ToDictionary(stats.Result());
   if (!input.stats && getState) input.stats = co_await getState(input.id);
   co_return input;
 }
