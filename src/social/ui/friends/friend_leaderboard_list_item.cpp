@@ -78,7 +78,12 @@ void FriendLeaderboardListItem::WatchUnread(const DbRef& count) {
 
 void FriendLeaderboardListItem::WatchClan(const std::string& friendId) {
   const DbRef clanId = ChildByKey(DBCache::Users(), friendId).Child("clanId");
-  if (std::exchange(watchedClanPath, GetPath(clanId)) == GetPath(clanId)) return;
+  if (std::exchange(watchedClanPath, GetPath(clanId)) == GetPath(clanId)) {
+    // The same friend again, with data that may be older than what the watch has heard: a row that waited in the pool
+    // while he changed clan comes back with the clan of the record he was read with.
+    if (heardClanId != Data().ClanId()) ShowClanAsync(friendId, heardClanId).Forget();
+    return;
+  }
   heardClanId = Data().ClanId();
   clanWatch = OnStrValueChangedAsObservable(clanId).Subscribe([this, friendId](const std::string& id) {
     if (Data().Id() != friendId) return;

@@ -116,6 +116,29 @@ TEST_F(Friends, AFriendsRowEndsOnHisLastClanWhateverReadAnswersFirst) {
   }
 }
 
+// A friend who parts, asks again and changes clan while he waits: the row he gets back when he is confirmed is the one
+// the list kept for him, and it shows the clan he is in now, not the one his request was read with.
+TEST_F(Friends, AFriendConfirmedAgainShowsTheClanHeMovedToWhileHeAsked) {
+  service->Set("clans/owls", Map{{"name", "Owls"}});
+  service->Set("clans/hawks", Map{{"name", "Hawks"}});
+  AddFriend("pal");
+  service->Set("users/pal/clanId", "owls");
+  Open();
+  ASSERT_EQ(TextOf("Mine/List/Content/BaseFriendRow/Names/Clan"), "Owls");
+  SetEntry("pal", me.id, nullptr);
+  service->Set(fmt::format("friends/friendsList/{}/pal/isStillFriend", me.id), false);
+  ASSERT_EQ(Mine(), Names{});
+  SetEntry(me.id, "pal", Map{{"isRequest", true}, {"isStillFriend", false}});
+  ASSERT_EQ(Listed("Requests"), Names{"pal"});
+  service->Set("users/pal/clanId", "hawks");
+  me.Client().Sync();
+  Wait(0.6);
+  Tap("Requests/BaseFriendRow/Request/Confirm");
+  Wait(0.6);
+  ASSERT_EQ(Mine(), Names{"pal"});
+  EXPECT_EQ(TextOf("Mine/List/Content/BaseFriendRow/Names/Clan"), "Hawks");
+}
+
 TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheFriends) {
   AddFriend("pal");
   Request("asks", 20);
