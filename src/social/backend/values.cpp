@@ -74,6 +74,7 @@ T Convert(const Value& value, std::optional<T> (*attempt)(const Value&), std::st
 
 int ToInt(const Value& value) { return Convert(value, TryInt, "a 32-bit integer"); }
 std::int64_t ToLong(const Value& value) { return Convert(value, TryLong, "an integer"); }
+bool PastAnInt(const Value& value) { return value.IsNumber() && !TryInt(value); }
 float ToFloat(const Value& value) { return Convert(value, TryFloat, "a number"); }
 bool ToBool(const Value& value) { return Convert(value, TryBool, "true or false"); }
 std::string ToStringValue(const Value& value) { return Convert(value, TryString, "a text"); }

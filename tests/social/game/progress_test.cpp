@@ -1,5 +1,7 @@
 #include "social/game/progress.h"
 
+#include <limits>
+
 #include "shell/cloud/player_db.h"
 #include "social/backend/user_stats_db.h"
 #include "support/backend_test.h"
@@ -12,6 +14,16 @@ using realtime::LinkFault;
 class CloudProgressTest : public test::BackendTest {
  protected:
   int Spend(Counter counter, int amount) { return Await(progress.TrySpend(counter, amount)) ? amount : 0; }
+
+  static std::string LevelPath(Level level, const Player& player) {
+    switch (level) {
+      case Level::Droviq: return fmt::format("droviq/users/{}/level", player.id);
+      case Level::City: return fmt::format("pavlune/users/{}/Qzv_Level", player.id);
+      case Level::Spindrel: return fmt::format("spindrel/users/{}/curLevel", player.id);
+      case Level::SpindrelTurbo: return fmt::format("spindrel/users/{}/curTurboLevel", player.id);
+    }
+    return {};
+  }
 
   CloudProgress progress;
 };
@@ -111,6 +123,56 @@ TEST_F(CloudProgressTest, EachGamesLevelOnlyRisesOnItsOwnNodeWhateverADeviceThat
     EXPECT_EQ(seen.back(), 7);
     EXPECT_THAT(seen, testing::Not(testing::Contains(2)));
   }
+}
+
+// A level stored as a number that no int holds reads as 0, and is taken down as it is read, so that the next win is
+// kept where a raise would have left the damaged number above every level. A sound level, however high, stays.
+TEST_F(CloudProgressTest, ALevelStoredPastAnIntsRangeIsTakenDownAsReadAndTheNextWinIsKept) {
+  const Player ann = AddPlayer("Ann");
+  const struct {
+    Value stored;
+    int read, won;  // as read, and as stored after a win of level 3
+  } cases[] = {
+      {Value(1e12), 0, 3},
+      {Value(std::int64_t{5'000'000'000}), 0, 3},
+      {Value(-1e12), 0, 3},
+      {Value(std::numeric_limits<int>::max()), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
+  for (const Level level : {Level::Droviq, Level::City, Level::Spindrel, Level::SpindrelTurbo}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(fmt::format("level {} stored as {}", static_cast<int>(level), c.stored.ToJson()));
+      const std::string path = LevelPath(level, ann);
+      service->Set(path, c.stored);
+      Settle();
+      EXPECT_EQ(Await(progress.Read(level)), c.read);
+      progress.Raise(level, 3);
+      Settle();
+      EXPECT_EQ(Stored("{}", path), c.won);
+      EXPECT_EQ(Await(progress.Read(level)), c.won);
+    }
+  }
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 12) << "each damaged number once, as it was read";
+}
+
+// A device that read the damaged level offline takes it down only while the service still holds it: another device
+// that has put a sound level there since keeps it.
+TEST_F(CloudProgressTest, ADamagedLevelReadOfflineIsNotTakenDownOnceAnotherDeviceHasPutALevelThere) {
+  const Player ann = AddPlayer("Ann");
+  const std::string path = LevelPath(Level::Spindrel, ann);
+  service->Set(path, 1e12);
+  const Subscription copy = progress.Watch(Level::Spindrel).Subscribe([](int) {});
+  Settle();
+  ann.Client().SetLinkFault(LinkFault::Down);
+  EXPECT_EQ(Await(progress.Read(Level::Spindrel)), 0);
+  service->Set(path, 7);
+  ann.Client().SetLinkFault(LinkFault::None);
+  Settle();
+  EXPECT_EQ(Stored("{}", path), 7);
+  EXPECT_EQ(Await(progress.Read(Level::Spindrel)), 7);
+  progress.Raise(Level::Spindrel, 2);
+  Settle();
+  EXPECT_EQ(Stored("{}", path), 7);
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains(testing::HasSubstr("already holds a level again")));
+  TakeLog(LogLevel::Error);
 }
 
 // A game's level or place read for one account and answered after it has signed out, or another has signed in, or
