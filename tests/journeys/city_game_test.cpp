@@ -202,6 +202,19 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("give each its own name"))));
 }
 
+// A level stored as a number that no int holds, as a damaged or foreign write leaves it, shows as level 1, and the win
+// is stored: a raise alone would have kept the damaged number above it.
+TEST_F(CityGame, ALevelStoredPastAnIntsRangeShowsAsTheFirstAndItsWinIsStored) {
+  StartAtHome();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_Level(), 1e12));
+  EnterFromPage3();
+  EXPECT_EQ(TextOf("LevelCard/Level/Number"), "1");
+  StartLevel();
+  WinByTapping();
+  Until("VictoryPanel_Pavlune");
+  EXPECT_EQ(Drive("db pavlune/users/{}/Qzv_Level", Uid()), 1);
+}
+
 // A goal card stands over the map: a tap on it, with an item of the map under it, picks nothing. The tap lands near the
 // card's corner, away from the box that holds its picture.
 TEST_F(CityGame, ATapOnAGoalCardPicksNothingOfTheMapBelowIt) {

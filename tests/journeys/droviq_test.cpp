@@ -191,6 +191,21 @@ TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToT
   EXPECT_NE(dq::Droviq_QuoteHelper::Existing(), nullptr);
 }
 
+// A level stored as a number that no int holds, as a damaged or foreign write leaves it, is played as the first, and
+// the win is stored: a raise alone would have kept the damaged number above it, and the win would wait for it forever.
+TEST_F(DroviqJourney, ALevelStoredPastAnIntsRangeIsPlayedAsTheFirstAndItsWinIsStored) {
+  StartAtHome();
+  Await(platform::SetValueAsync(dq::PlayerDB_Droviq::level(), 1e12));
+  Drive("sync");
+  EnterDroviq();
+  PlayLevel();
+  EXPECT_EQ(Drive("pile")["items"].size(), 9) << "the first level's pile";
+  Drive("autopick 12");
+  Until("VictoryPanel");
+  Drive("wait 1");
+  EXPECT_EQ(Drive("db droviq/users/{}/level", Uid()), 1);
+}
+
 // Out of the service's reach, a first visit's play button says on the game's own screen that the progress could not be
 // loaded, and starts nothing; with the service back it leads on, and the level then also plays out of reach.
 TEST_F(DroviqJourney, OutOfTheServicesReachAFirstVisitsPlaySaysSoAndStartsOnlyOnceTheRecordsAreRead) {

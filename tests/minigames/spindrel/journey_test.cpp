@@ -716,13 +716,17 @@ TEST_F(SpindrelServed, AVisitBegunOfflineOnAnOlderCopyLowersNoneOfAnotherDevices
   for (const auto& [key, value] : expected) EXPECT_EQ(Drive("db {}{}", player, key), value) << key;
 }
 
-TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
+// A number that no int holds, as a damaged or foreign write leaves it, reads as 0; the win is stored all the same,
+// where a raise alone would have kept that number above it.
+TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberBelowOneOrPastAnIntsRangeIsPlayedAsLevelOneAndItsWinIsStored) {
   SetAdReady(false);
   Launch();
   Until("HomePanel");
   Await(The<services::MiniGameManager>()->Downloading());
   // The games page reads the level as the host starts.
-  for (const realtime::Value& stored : {realtime::Value("first"), realtime::Value(0)}) {
+  for (const realtime::Value& stored : {realtime::Value("first"), realtime::Value(0), realtime::Value(1e12),
+                                        realtime::Value(std::int64_t{5'000'000'000})}) {
+    SCOPED_TRACE(stored.ToJson());
     Await(platform::SetValueAsync(PlayerModel::Node(PlayerModel::kCurLevel), stored));
     Restart();
     Until("HomePanel");
@@ -737,6 +741,8 @@ TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
     Tap("Game/Back");
     UntilVisible("Main");
     Leave();
+    Drive("sync");
+    EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), 2);
   }
 }
 
