@@ -15,19 +15,12 @@
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/backend/values.h"
 
 namespace zembrel::spindrel {
 namespace {
 
 social::IProgress& Progress() { return Provided<social::IProgress>(); }
-
-// A number past an int's range, which no raise would ever lower. It reads as 0, or as the nearest int where it rounds
-// into the range.
-bool PastAnInt(const realtime::Value& value) {
-  if (!value.IsNumber()) return false;
-  const double number = value.AsDouble();
-  return !(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max());
-}
 
 int Converted(const social::Snapshot& node, std::string_view key, int fallback) {
   if (!node.Exists()) {
@@ -86,7 +79,7 @@ Task<> PlayerModel::ReadValues(CancellationToken visit) {
     visit.ThrowIfCancelled();
     const social::Snapshot node = co_await platform::GetValueAsync(Node(key));
     cell->Set(Converted(node, key, 0));
-    if (PastAnInt(node.GetValue())) unreadableBests.emplace_back(cell, key);
+    if (social::PastAnInt(node.GetValue())) unreadableBests.emplace_back(cell, key);
   }
   visit.ThrowIfCancelled();
   numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
