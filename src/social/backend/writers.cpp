@@ -136,4 +136,15 @@ Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef
   co_return co_await decided;
 }
 
+Task<> TakeDownPastAnIntAsync(DbRef dbRef, Value stored) {
+  if (!PastAnInt(stored) || stored.AsDouble() <= 0 || stored.AsDouble() >= 0x1p63) co_return;
+  const std::int64_t held = stored.IsInt() ? stored.AsInt() : static_cast<std::int64_t>(stored.AsDouble());
+  try {
+    co_await SetValueAsync(dbRef, Value::Take(held));
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    LogInfo("{} already holds a sound value again: {}", dbRef.GetPath().ToString(), error.what());
+  }
+}
+
 }  // namespace zembrel::social

@@ -74,21 +74,6 @@ Task<Snapshot> ReadForThisPlayer(Key key) {
   throw Cancelled("The account changed before a game's records came");
 }
 
-// A level stored as a number too big for an int reads as 0, and a raise would keep it above every level won after. It
-// is taken down by what was read, so that it holds 0 as read. The take is the service's to check: once another device
-// has put a sound level there, the service refuses it and keeps that level. A number below every level needs nothing,
-// as the next raise replaces it; a double too big for any integer is left to be read as 0.
-Task<> TakeDownPastAnInt(DbRef node, Value stored) {
-  if (!PastAnInt(stored) || stored.AsDouble() <= 0 || stored.AsDouble() >= 0x1p63) co_return;
-  const std::int64_t held = stored.IsInt() ? stored.AsInt() : static_cast<std::int64_t>(stored.AsDouble());
-  try {
-    co_await SetValueAsync(node, Value::Take(held));
-  } catch (const platform::ServiceError& error) {
-    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
-    LogInfo("{} already holds a level again: {}", node.GetPath().ToString(), error.what());
-  }
-}
-
 // The balances that the mini-games share carry the player's level in the same update, as their records always have;
 // so does every spend.
 bool IsStamped(Counter counter) {
@@ -150,7 +135,7 @@ Observable<int> CloudProgress::Watch(Level level) { return OnIntValueChangedAsOb
 Task<std::optional<int>> CloudProgress::Read(Level level) {
   const Snapshot node = co_await ReadForThisPlayer(level);
   if (!node.Exists()) co_return std::nullopt;
-  SendUnawaited(TakeDownPastAnInt(Node(level), node.GetValue()));
+  SendUnawaited(TakeDownPastAnIntAsync(Node(level), node.GetValue()));
   co_return ToInt(node);
 }
 

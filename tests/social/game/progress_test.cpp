@@ -171,7 +171,7 @@ TEST_F(CloudProgressTest, ADamagedLevelReadOfflineIsNotTakenDownOnceAnotherDevic
   progress.Raise(Level::Spindrel, 2);
   Settle();
   EXPECT_EQ(Stored("{}", path), 7);
-  EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains(testing::HasSubstr("already holds a level again")));
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains(testing::HasSubstr("already holds a sound value again")));
   TakeLog(LogLevel::Error);
 }
 
