@@ -16,6 +16,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/backend/values.h"
+#include "social/backend/writers.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -61,8 +62,10 @@ Task<> PlayerModel::LoadData(CancellationToken visit) {
   SubscribeBest(endlessModeBestScore, kEndlessModeBestScore);
   SubscribeBest(turboEndlessModeBestScore, kTurboEndlessModeBestScore);
   SubscribeWriter(numberOfCheckoutInterfaces, kNumberOfCheckoutInterfaces);
-  // A damaged best is stored again as it was read, where a raise would leave it above every score to come.
-  for (const auto& [cell, key] : unreadableBests) SaveData(key, cell->Get()).Forget();
+  // A damaged best is taken down by the number read, where a raise would leave it above every score to come; the
+  // service refuses the take once another device has stored a best there again.
+  for (const auto& [key, stored] : unreadableBests)
+    social::SendUnawaited(social::TakeDownPastAnIntAsync(Node(key), stored));
   dateLoaded = true;
 }
 
@@ -79,7 +82,7 @@ Task<> PlayerModel::ReadValues(CancellationToken visit) {
     visit.ThrowIfCancelled();
     const social::Snapshot node = co_await platform::GetValueAsync(Node(key));
     cell->Set(Converted(node, key, 0));
-    if (social::PastAnInt(node.GetValue())) unreadableBests.emplace_back(cell, key);
+    if (social::PastAnInt(node.GetValue())) unreadableBests.emplace_back(key, node.GetValue());
   }
   visit.ThrowIfCancelled();
   numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));

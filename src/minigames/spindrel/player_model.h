@@ -17,7 +17,8 @@ namespace zembrel::spindrel {
 // It loads itself when first used and is usable at once with the defaults; once loaded, every change is written back
 // at once. The two levels are `social::IProgress`'s; they and the three best scores only rise: a lower one, as from a
 // device whose copy is behind another's, leaves the stored one as it is. The one exception: a best stored as a number
-// past an int's range is, once loaded, stored again as it was read, lower, since no raise would ever replace it.
+// past an int's range, which reads as 0 and which no raise would ever replace, is taken down by that number once
+// loaded; the service refuses the take, and keeps the best, once another device has stored one there again.
 class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
  public:
   static constexpr const char* kCurLevel = "curLevel";
@@ -69,8 +70,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
 
   bool dateLoaded = false;
   Subscriptions writers;
-  // The best scores whose nodes held a number past an int's range when they were read.
-  std::vector<std::pair<const Property<int>*, const char*>> unreadableBests;
+  // The best scores whose nodes held a number past an int's range when they were read, and that number.
+  std::vector<std::pair<const char*, realtime::Value>> unreadableBests;
 };
 
 // A stored level that is no number, or below 1, is played as level 1.

@@ -746,9 +746,11 @@ TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberBelowOneOrPastAnIntsRangeIsPlay
   }
 }
 
-// A best score stored as a number that no int holds reads as 0, and is stored again so: raised, it would stay above
-// every score to come, and the player's bests would never be kept.
-TEST_F(SpindrelServed, ABestStoredPastAnIntsRangeIsStoredAgainAndKeepsTheNextBest) {
+// A best score stored as a number that no int holds reads as 0, and is taken down so: raised, it would stay above
+// every score to come, and the player's bests would never be kept. The take is of the number read, which the service
+// refuses once another device has stored a best there again, so a device that read the damaged number late undoes
+// nothing.
+TEST_F(SpindrelServed, ABestStoredPastAnIntsRangeIsTakenDownAsReadAndKeepsTheNextBestHereAndOnAnotherDevice) {
   SetAdReady(false);
   Launch();
   Until("HomePanel");
@@ -771,6 +773,24 @@ TEST_F(SpindrelServed, ABestStoredPastAnIntsRangeIsStoredAgainAndKeepsTheNextBes
   ASSERT_GT(score, 0);
   Drive("sync");
   EXPECT_EQ(Drive("db spindrel/users/{}/{}", Uid(), PlayerModel::kLevelModeBestScore), score);
+  Tap("Game/Back");
+  UntilVisible("Main");
+  Leave();
+
+  // This device's copy holds a damaged best as the link goes; another device takes it down and scores 48 meanwhile.
+  const std::string endless = fmt::format("spindrel/users/{}/{}", Uid(), PlayerModel::kEndlessModeBestScore);
+  Await(platform::SetValueAsync(PlayerModel::Node(PlayerModel::kEndlessModeBestScore), realtime::Value(1e12)));
+  Drive("net down");
+  AsAnotherDevice({{endless, 48}});
+  Tap("MiniGames/spindrel");
+  Until("Spindrel_UIPanel");
+  RunUntil([&] { return Model()->DateLoaded(); });
+  EXPECT_EQ(Model()->endlessModeBestScore.Get(), 0);
+  Leave();
+  Drive("net up");
+  Drive("sync");
+  Wait(1);
+  EXPECT_EQ(Drive("db {}", endless), 48);
 }
 
 // A device keeps the bundle that it fetched for the game's version, so a bundle of an earlier build, whose labels name
