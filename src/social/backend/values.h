@@ -22,7 +22,7 @@ using realtime::Value;
 // A fraction goes to the nearest integer, halves to the even one. A number out of range cannot be converted.
 int ToInt(const Value& value);
 std::int64_t ToLong(const Value& value);
-// A number that ToInt cannot convert, which reads as 0 and which a raise would keep above every int to come.
+// A number that ToInt cannot convert, which reads as 0; above every int, a raise would keep it above every int to come.
 bool PastAnInt(const Value& value);
 float ToFloat(const Value& value);
 bool ToBool(const Value& value);

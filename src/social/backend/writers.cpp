@@ -137,7 +137,9 @@ Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef
 }
 
 Task<> TakeDownPastAnIntAsync(DbRef dbRef, Value stored) {
-  if (!PastAnInt(stored) || stored.AsDouble() <= 0 || stored.AsDouble() >= 0x1p63) co_return;
+  if (!PastAnInt(stored) || stored.AsDouble() <= 0) co_return;
+  // A whole number names itself, up to the largest the service holds; a double only below 2^63.
+  if (!stored.IsInt() && stored.AsDouble() >= 0x1p63) co_return;
   const std::int64_t held = stored.IsInt() ? stored.AsInt() : static_cast<std::int64_t>(stored.AsDouble());
   try {
     co_await SetValueAsync(dbRef, Value::Take(held));

@@ -66,9 +66,10 @@ Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef
 
 // For a value only ever raised, such as a game's level or best score: a number too big for an int, as read from the
 // node, reads as 0, and a raise would keep it above every int to come. It is taken down by what was read, so that the
-// node holds 0 as read. The take is the service's to check: once another device has put a sound value there, the
-// service refuses it and keeps that value. Anything else, a number below every int (which the next raise replaces) or a
-// double too big for any integer (left to be read as 0), is not written. Ends when the service has answered.
+// node holds 0 as read; a whole number up to the largest the service holds is named exactly. The take is the service's
+// to check: once another device has put a sound value there, the service refuses it and keeps that value. Anything
+// else, a number below every int (which the next raise replaces) or a double of 2^63 or more (which no take can name,
+// left to be read as 0), is not written. Ends when the service has answered.
 Task<> TakeDownPastAnIntAsync(DbRef dbRef, Value stored);
 
 }  // namespace zembrel::social

@@ -136,6 +136,9 @@ TEST_F(CloudProgressTest, ALevelStoredPastAnIntsRangeIsTakenDownAsReadAndTheNext
       {Value(1e12), 0, 3},
       {Value(std::int64_t{5'000'000'000}), 0, 3},
       {Value(-1e12), 0, 3},
+      // The service's own ceiling for a count that overflows, and a whole number just below it.
+      {Value(std::numeric_limits<std::int64_t>::max()), 0, 3},
+      {Value(std::int64_t{0x7fff'ffff'ffff'ff00}), 0, 3},
       {Value(std::numeric_limits<int>::max()), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
   for (const Level level : {Level::Droviq, Level::City, Level::Spindrel, Level::SpindrelTurbo}) {
     for (const auto& c : cases) {
@@ -150,7 +153,7 @@ TEST_F(CloudProgressTest, ALevelStoredPastAnIntsRangeIsTakenDownAsReadAndTheNext
       EXPECT_EQ(Await(progress.Read(level)), c.won);
     }
   }
-  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 12) << "each damaged number once, as it was read";
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 20) << "each damaged number once, as it was read";
 }
 
 // A device that read the damaged level offline takes it down only while the service still holds it: another device
