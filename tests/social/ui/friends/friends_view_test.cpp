@@ -43,6 +43,19 @@ class Friends : public test::FriendsFixture {
     Frames(2);
   }
 
+  // Pal, a friend in the clan Owls, and Hawks, a clan that he may move to.
+  void AddPalInOwls() {
+    service->Set("clans/owls", Map{{"name", "Owls"}, {"icon", "emblem_2"}});
+    service->Set("clans/hawks", Map{{"name", "Hawks"}, {"icon", "emblem_5"}});
+    AddFriend("pal");
+    service->Set("users/pal/clanId", "owls");
+  }
+  // The clan that a friend's row shows; "" for none.
+  void ExpectClanShown(const std::string& row, const char* shown) {
+    EXPECT_EQ(IsVisible(row + "/Names/Clan"), *shown != 0) << shown;
+    if (*shown) EXPECT_EQ(TextOf(row + "/Names/Clan"), shown);
+  }
+
   std::string Node() { return fmt::format("userRecommend/{}/friendsRecommend", me.id); }
   Names Offered() {
     Names ids;
@@ -76,10 +89,7 @@ TEST_F(Friends, TheListFollowsRequestsAnswersAndRemovalsInOrderOfLevel) {
 
 // A friend who changes clan, or leaves his, while the list is up.
 TEST_F(Friends, AFriendsRowShowsTheClanThatHeIsInNow) {
-  service->Set("clans/owls", Map{{"name", "Owls"}, {"icon", "emblem_2"}});
-  service->Set("clans/hawks", Map{{"name", "Hawks"}, {"icon", "emblem_5"}});
-  AddFriend("pal");
-  service->Set("users/pal/clanId", "owls");
+  AddPalInOwls();
   Open();
   ASSERT_EQ(Mine(), (Names{"pal"}));
   EXPECT_EQ(TextOf("BaseFriendRow/Names/Clan"), "Owls");
@@ -87,8 +97,7 @@ TEST_F(Friends, AFriendsRowShowsTheClanThatHeIsInNow) {
     service->Set("users/pal/clanId", clanId);
     me.Client().Sync();
     Wait(0.6);
-    EXPECT_EQ(IsVisible("BaseFriendRow/Names/Clan"), *shown != 0) << shown;
-    if (*shown) EXPECT_EQ(TextOf("BaseFriendRow/Names/Clan"), shown);
+    ExpectClanShown("BaseFriendRow", shown);
   }
 }
 
@@ -96,12 +105,10 @@ TEST_F(Friends, AFriendsRowShowsTheClanThatHeIsInNow) {
 // follows already, or of no clan at all, answers before one that goes to the service; and a change back to the clan
 // shown comes while the read of the other is out.
 TEST_F(Friends, AFriendsRowEndsOnHisLastClanWhateverReadAnswersFirst) {
-  service->Set("clans/owls", Map{{"name", "Owls"}});
-  service->Set("clans/hawks", Map{{"name", "Hawks"}});
+  AddPalInOwls();
   service->Set("clans/cats", Map{{"name", "Cats"}});
   const Subscription followed =
       platform::OnValueChangedAsObservable(DBCache::Clans().Child("cats")).Subscribe([](auto) {});
-  AddFriend("pal");
   Open();
   for (const auto& [last, shown] :
        {std::pair<realtime::Value, const char*>{nullptr, ""}, {"cats", "Cats"}, {"owls", "Owls"}}) {
@@ -111,18 +118,14 @@ TEST_F(Friends, AFriendsRowEndsOnHisLastClanWhateverReadAnswersFirst) {
     service->Set("users/pal/clanId", "hawks");
     service->Set("users/pal/clanId", last);
     Wait(0.6);
-    EXPECT_EQ(IsVisible("BaseFriendRow/Names/Clan"), *shown != 0) << shown;
-    if (*shown) EXPECT_EQ(TextOf("BaseFriendRow/Names/Clan"), shown);
+    ExpectClanShown("BaseFriendRow", shown);
   }
 }
 
 // A friend who parts, asks again and changes clan while he waits: the row he gets back when he is confirmed is the one
 // the list kept for him, and it shows the clan he is in now, not the one his request was read with.
 TEST_F(Friends, AFriendConfirmedAgainShowsTheClanHeMovedToWhileHeAsked) {
-  service->Set("clans/owls", Map{{"name", "Owls"}});
-  service->Set("clans/hawks", Map{{"name", "Hawks"}});
-  AddFriend("pal");
-  service->Set("users/pal/clanId", "owls");
+  AddPalInOwls();
   Open();
   ASSERT_EQ(TextOf("Mine/List/Content/BaseFriendRow/Names/Clan"), "Owls");
   SetEntry("pal", me.id, nullptr);
