@@ -77,6 +77,25 @@ TEST_F(IntroJourney, AGameContinuedAtStartUpOpensOnceTheLoadingScreenHasGone) {
   EXPECT_EQ(The<effects::BoardView>()->View({1, 0})->BlockImage()->GetSprite().Name(), "red");
 }
 
+// The glow of a combo still running starts with the intro, once the loading screen has gone: its flare is not spent
+// under the cover.
+TEST_F(IntroJourney, AContinuedCombosGlowFlaresOnceTheLoadingScreenHasGone) {
+  Game saved = ClassicGame(test::BoardOf({"#......#", "...##...", ".#######"}), {kSingle, kDomino, kDomino});
+  saved.gameData.combo = 2;
+  StoreGame(saved, record);
+  bool glowUnderTheCover = false;
+  LaunchAndWatchTheBoardUntil([&](const effects::BoardView& board) {
+    glowUnderTheCover |= The<launch::LoadingPanel>() && IsVisible("GameplayPanel/ScoreGlow");
+    return board.GetObject().ChildCount() > kBoardSize * kBoardSize;
+  });
+  EXPECT_FALSE(glowUnderTheCover);
+  EXPECT_TRUE(IsVisible("GameplayPanel/ScoreGlow")) << "the glow waits for the intro's end";
+
+  UntilReady();
+  EXPECT_TRUE(IsVisible("GameplayPanel/Score"));
+  EXPECT_TRUE(IsVisible("GameplayPanel/ScoreGlow"));
+}
+
 // A tutorial step that opens at start-up: a new player's first (kNoTutorial), or the last one taken up again.
 struct TutorialStart {
   const char* name;

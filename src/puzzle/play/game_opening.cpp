@@ -75,11 +75,12 @@ Task<> GameOpening::StartTutorial(Game game, bool isContinueGame) {
 Task<> GameOpening::StartClassic(Game game, bool isContinueGame) {
   CommonStart(std::move(game));
   OfferTray();
-  if (session->game.gameData.combo > 0) scoreEffects->ShowScoreComboAnim().Forget();
 
   // At start-up the game opens under the loading screen. Its blocks come in once the player can see the board.
   const CancellationToken token = session->Token();
   co_await WithCancellation(shell::WhenLoadingCoverLifted(), token);
+  // The glow of a combo still running flares with the intro, where the player sees it, not under the cover.
+  if (session->game.gameData.combo > 0) scoreEffects->ShowScoreComboAnim().Forget();
   board->Show(session->game.board);
   if (Dao().enterGameAnimation == 1) {
     co_await WithCancellation(mainMatrix->BlockAnim(), token);
