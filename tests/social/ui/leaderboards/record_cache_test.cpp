@@ -107,8 +107,12 @@ TEST_F(RecordCacheTest, AFileThatCannotBeUsedGivesAnEmptyCache) {
   std::string deep = R"({"userDataCaches":)";
   for (int level = 0; level < 100'000; ++level) deep += R"({"a":)";
   deep += "1" + std::string(100'001, '}');
-  for (const std::string& text : {std::string("{"), std::string("[1]"),
-                                  std::string(R"({"blackList":["x"],"userDataCaches":{"a":{"lv":"high"}}})"), deep}) {
+  for (const std::string& text :
+       {std::string("{"), std::string("[1]"),
+        std::string(R"({"blackList":["x"],"userDataCaches":{"a":{"lv":"high"}}})"),
+        // Past an int: read as it stands, the level would come round to a negative one.
+        std::string(R"({"blackList":["x"],"userDataCaches":{"a":{"lv":3000000000}}})"),
+        std::string(R"({"blackList":["x"],"clanDataCaches":{"b":{"m":-3000000000}}})"), deep}) {
     Shared<DataFolder>().Write(kFile, text);
     expectEmpty();
   }

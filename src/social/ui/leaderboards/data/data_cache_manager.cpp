@@ -86,7 +86,8 @@ struct SharedRecordCache {
 void CachedRecords::ReadJson(const std::string& text) {
   if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
   const Json root = Json::parse(text);
-  RejectHugeFloats(root);
+  // Every number in the file is an int, which the JSON library would otherwise wrap round.
+  RejectNumbersOutsideInt(root);
   Read(root, "blackList", blackList);
   Read(root, "latestPruneTime", latestPruneTime);
   const Json clans = Member(root, "clanDataCaches");
