@@ -63,6 +63,18 @@ TEST_F(ClanSearchTest, RebuildsAnIndexThatNestsTooDeeply) {
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("nests deeper")));
 }
 
+// Each would put a clan without a name, which cannot be opened, among the close matches.
+TEST_F(ClanSearchTest, RebuildsAnIndexWithARowThatNamesNoClan) {
+  SeedClan("a", "Foxes");
+  for (const char* text :
+       {R"({"Foxes":[{"id":"","dic":{"name":"Foxes"}}]})", R"({"Foxes":[{"id":"a/name","dic":{"name":"Foxes"}}]})",
+        R"({"Foxes":[{"id":"x","dic":["Foxes"]}]})", R"({"Foxes":[{"id":"x","dic":"Foxes"}]})"}) {
+    Shared<DataFolder>().Write(kFile, text);
+    EXPECT_THAT(Search("Fox"), ElementsAre("a")) << text;
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("Load BackendDataCache Error ::"))) << text;
+  }
+}
+
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
   for (int i = 0; i < 120; ++i) service->Set(fmt::format("clans/c{}/name", i), fmt::format("Fox {}", i));
   EXPECT_THAT(Search("Fox"), SizeIs(ClanExtensions::kResultLimit));

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "realtime/model/path.h"
 #include "services/text/string_similarity.h"
 #include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
@@ -47,8 +48,10 @@ std::optional<ClansByName> LoadClanDic() {
     ClansByName index;
     for (const auto& [name, rows] : Json::parse(*text).get<std::map<std::string, std::vector<Json>>>()) {
       for (const Json& row : rows) {
-        index[name].emplace_back(row.at("id").get<std::string>(),
-                                 FieldMap::From(Value::FromJson(row.at("dic").dump())));
+        // As written, each row is a clan's key and its fields.
+        const auto id = row.at("id").get<std::string>();
+        if (!realtime::IsValidKey(id) || !row.at("dic").is_object()) throw InvalidArgument("a row names no clan");
+        index[name].emplace_back(id, FieldMap::From(Value::FromJson(row.at("dic").dump())));
       }
     }
     return index;
