@@ -1,5 +1,7 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/text.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
 #include "social/fixed_board_source.h"
 #include "social/ui/leaderboards/lists/leaderboard.h"
 #include "support/board_test.h"
@@ -192,6 +194,43 @@ TEST_F(ListBoardTest, AClearedListKeepsItsHighlightPlace) {
   Frames(2);
   EXPECT_TRUE(list->GetItem(15).As<Highlightable>()->IsHighlight());
   EXPECT_EQ(Copy()->Find("Name")->Get<Text>()->GetText(), "again");
+}
+
+// On a toggle board, an own row that was not on it comes in from below. Only a board that has all the rows it may
+// show gives up its last one for it; one with room keeps every row.
+TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIsFull) {
+  constexpr const char* kToggleBoard = R"(
+<Object name="Players" size="900 900">
+  <UserLeaderboardView listView="WorldList" worldToggle="Scopes/WorldTab" localToggle="Scopes/LocalTab"/>
+  <ScopeTabs name="Scopes"/>
+  <PlainBoardList name="WorldList" inset="0 132 0 0"><UserLeaderboardListView itemTemplate="Template"/></PlainBoardList>
+  <Image name="Template" sprite="row" size="900 100" active="false">
+    <UserLeaderboardListItem rankText="Rank" userNameText="Name" clanNameText="Clan" levelText="Value"
+                             avatarImg="Picture" frameImg="Picture"/>
+    <Text name="Rank"/><Text name="Name"/><Text name="Clan"/><Text name="Value"/><Image name="Picture"/>
+  </Image>
+</Object>)";
+  for (const auto& [id, level] : {std::pair("r1", 30), {"r2", 20}}) {
+    SeedPlayer(id);
+    Seed(fmt::format("usersLeaderboard/{}/level", id), level);
+  }
+  const auto ownLevelIs = [this](int level) {
+    Seed("usersLeaderboard/" + me.id + "/level", level);
+    Wait(0.3);
+    return TextOf("Players/WorldList/Viewport");
+  };
+  const std::string own = Await(GetStringValueAsync(User::Name()));
+  for (const auto& [limit, shown] :
+       {std::pair(3, "1 Player r1 30 2 {} 25 3 Player r2 20"), {2, "1 Player r1 30 2 {} 25"}}) {
+    Seed("env/usersLeaderboardQueryLimit", limit);
+    Seed("usersLeaderboard/" + me.id, nullptr);
+    const Ref<Object> board = Build(kToggleBoard, stack->GetObject());
+    Wait(1);
+    EXPECT_EQ(ownLevelIs(19), "1 Player r1 30 2 Player r2 20") << limit;
+    EXPECT_EQ(ownLevelIs(25), fmt::format(fmt::runtime(shown), own)) << limit;
+    board->Destroy();
+    Frames(1);
+  }
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ Task<> LeaderboardView<T>::Read(Board* board) {
   for (const Snapshot& row : rows | std::views::reverse) {
     if (const std::optional<T> entry = co_await IdToItem(row)) entries.push_back(*entry);
   }
+  const std::optional<size_t> limit = query.GetQuery().limit;
+  board->room = limit ? *limit - std::min(*limit, rows.size()) : SIZE_MAX;
   board->ownId = co_await EntryKind<T>::OwnId();
   board->node = DBCache::Root().Child(query.GetQuery().path.ToString());
   board->entries = std::move(entries);
@@ -145,8 +147,14 @@ Task<> LeaderboardView<T>::OnOwnValueChanged(Board* board, int value) {
   if (!SetOwnValue(entries, board->ownId, value)) {
     const std::optional<T> own = co_await IdToItem(co_await GetValueAsync(ChildByKey(board->node, board->ownId)));
     if (!own || entries.empty()) co_return;
-    // An earlier change may have brought the row in meanwhile.
-    if (!SetOwnValue(entries, board->ownId, own->orderBy)) entries.back() = *own;
+    // An earlier change may have brought the row in meanwhile. A full board gives up its last row for it.
+    const bool isShown = SetOwnValue(entries, board->ownId, own->orderBy);
+    if (!isShown && board->room > 0) {
+      --board->room;
+      entries.push_back(*own);
+    } else if (!isShown) {
+      entries.back() = *own;
+    }
   }
   // Some rows show the raw field.
   if (const int own = IndexOfId(entries, board->ownId); own >= 0) entries[own].dic.Set(orderBy, entries[own].orderBy);

@@ -29,6 +29,8 @@ class LeaderboardView : public Component {
     DbRef node;
     std::string ownId;
     std::vector<T> entries;
+    // How many more rows the board's query would have given: the own row joins it there without pushing one out.
+    size_t room = 0;
     Subscription ownValueWatch;
   };
 
