@@ -63,12 +63,14 @@ TEST_F(ClanSearchTest, RebuildsAnIndexThatNestsTooDeeply) {
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("nests deeper")));
 }
 
-// Each would put a clan without a name, which cannot be opened, among the close matches.
+// Each would put a clan without a name or a key among the close matches, in place of the clan searched for.
 TEST_F(ClanSearchTest, RebuildsAnIndexWithARowThatNamesNoClan) {
   SeedClan("a", "Foxes");
   for (const char* text :
        {R"({"Foxes":[{"id":"","dic":{"name":"Foxes"}}]})", R"({"Foxes":[{"id":"a/name","dic":{"name":"Foxes"}}]})",
-        R"({"Foxes":[{"id":"x","dic":["Foxes"]}]})", R"({"Foxes":[{"id":"x","dic":"Foxes"}]})"}) {
+        R"({"Foxes":[{"id":"x","dic":["Foxes"]}]})", R"({"Foxes":[{"id":"x","dic":"Foxes"}]})",
+        R"({"Foxes":[{"id":"x","dic":{}}]})", R"({"Foxes":[{"id":"x","dic":{"icon":"i"}}]})",
+        R"({"Foxes":[{"id":"x","dic":{"name":""}}]})"}) {
     Shared<DataFolder>().Write(kFile, text);
     EXPECT_THAT(Search("Fox"), ElementsAre("a")) << text;
     EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("Load BackendDataCache Error ::"))) << text;

@@ -48,10 +48,11 @@ std::optional<ClansByName> LoadClanDic() {
     ClansByName index;
     for (const auto& [name, rows] : Json::parse(*text).get<std::map<std::string, std::vector<Json>>>()) {
       for (const Json& row : rows) {
-        // As written, each row is a clan's key and its fields.
+        // As written, each row is a clan's key and its fields, which hold its name.
         const auto id = row.at("id").get<std::string>();
-        if (!realtime::IsValidKey(id) || !row.at("dic").is_object()) throw InvalidArgument("a row names no clan");
-        index[name].emplace_back(id, FieldMap::From(Value::FromJson(row.at("dic").dump())));
+        ClanLeaderboardInfo clan(id, FieldMap::From(Value::FromJson(row.at("dic").dump())));
+        if (!realtime::IsValidKey(id) || clan.Name().empty()) throw InvalidArgument("a row names no clan");
+        index[name].push_back(std::move(clan));
       }
     }
     return index;
