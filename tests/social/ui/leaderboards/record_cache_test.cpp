@@ -118,6 +118,20 @@ TEST_F(RecordCacheTest, AFileThatCannotBeUsedGivesAnEmptyCache) {
   }
 }
 
+// Members the reader does not know are ignored, whatever number they hold.
+TEST_F(RecordCacheTest, AFileWithMembersItDoesNotKnowLoadsWhole) {
+  for (const char* text : {R"({"blackList":["x"],"savedAt":1767225600000,"userDataCaches":{"a":{"n":"Ann","lv":3}}})",
+                           R"({"blackList":["x"],"userDataCaches":{"a":{"n":"Ann","lv":3,"t":-1767225600000}}})"}) {
+    Shared<DataFolder>().Write(kFile, text);
+    const CachedRecords records = DataCacheManager::Load().Records();
+    EXPECT_THAT(records.blackList, ElementsAre("x")) << text;
+    ASSERT_THAT(records.userDataCaches, ElementsAre(Key("a"))) << text;
+    EXPECT_EQ(std::tie(records.userDataCaches.at("a").name, records.userDataCaches.at("a").level), std::tuple("Ann", 3))
+        << text;
+    EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty()) << text;
+  }
+}
+
 TEST_F(RecordCacheTest, AFolderInTheFilesPlaceIsSetAsideOnceAndTheCacheIsSavedAgain) {
   Restart([&] {
     std::filesystem::remove(DataPath() / kFile);

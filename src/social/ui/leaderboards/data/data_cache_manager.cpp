@@ -33,6 +33,13 @@ void Read(const Json& object, const char* key, T& field) {
   if (const Json value = Member(object, key); !value.is_null()) value.get_to(field);
 }
 
+// The JSON library would wrap a whole number past an int round.
+void Read(const Json& object, const char* key, int& field) {
+  const Json value = Member(object, key);
+  RejectNumbersOutsideInt(value);
+  if (!value.is_null()) value.get_to(field);
+}
+
 void Read(const Json& object, const char* key, DateTime& field) {
   std::string text;
   Read(object, key, text);
@@ -86,8 +93,9 @@ struct SharedRecordCache {
 void CachedRecords::ReadJson(const std::string& text) {
   if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
   const Json root = Json::parse(text);
-  // Every number in the file is an int, which the JSON library would otherwise wrap round.
-  RejectNumbersOutsideInt(root);
+  // A float past an int is refused wherever it stands, a whole number past an int only where `Read` takes an int: the
+  // members the reader does not know are ignored, so a file with a large stamp among them still loads.
+  RejectHugeFloats(root);
   Read(root, "blackList", blackList);
   Read(root, "latestPruneTime", latestPruneTime);
   const Json clans = Member(root, "clanDataCaches");
