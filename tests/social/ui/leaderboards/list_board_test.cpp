@@ -3,6 +3,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/fixed_board_source.h"
+#include "social/ui/leaderboards/data/leaderboard_info_ex.h"
 #include "social/ui/leaderboards/lists/leaderboard.h"
 #include "support/board_test.h"
 
@@ -196,8 +197,8 @@ TEST_F(ListBoardTest, AClearedListKeepsItsHighlightPlace) {
   EXPECT_EQ(Copy()->Find("Name")->Get<Text>()->GetText(), "again");
 }
 
-// On a toggle board, an own row that was not on it comes in from below. Only a board that has all the rows it may
-// show gives up its last one for it; one with room keeps every row.
+// On a toggle board, an own row that was not on it comes in from below. Only a board whose query has given all the rows
+// it may give up to its last row shown makes that row way for it; rows never shown keep their places in the query.
 TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIsFull) {
   constexpr const char* kToggleBoard = R"(
 <Object name="Players" size="900 900">
@@ -220,17 +221,38 @@ TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIs
     return TextOf("Players/WorldList/Viewport");
   };
   const std::string own = Await(GetStringValueAsync(User::Name()));
-  for (const auto& [limit, shown] :
-       {std::pair(3, "1 Player r1 30 2 {} 25 3 Player r2 20"), {2, "1 Player r1 30 2 {} 25"}}) {
-    Seed("env/usersLeaderboardQueryLimit", limit);
+  struct Case {
+    int limit;
+    // A row of a player with no record, which is never shown, and its level.
+    std::optional<int> unshown;
+    // A third player's level; the row is then taken off the board.
+    std::optional<int> removed;
+    const char* shown;
+  };
+  for (const Case& test :
+       {Case{3, {}, {}, "1 Player r1 30 2 {} 25 3 Player r2 20"}, Case{2, {}, {}, "1 Player r1 30 2 {} 25"},
+        Case{3, 10, {}, "1 Player r1 30 2 {} 25 3 Player r2 20"}, Case{3, 22, {}, "1 Player r1 30 2 {} 25"},
+        Case{3, {}, 15, "1 Player r1 30 2 {} 25 3 Player r2 20"}}) {
+    SCOPED_TRACE(fmt::format("limit {}, unshown {}, removed {}", test.limit, test.unshown.value_or(-1),
+                             test.removed.value_or(-1)));
+    Seed("env/usersLeaderboardQueryLimit", test.limit);
     Seed("usersLeaderboard/" + me.id, nullptr);
+    if (test.unshown) Seed("usersLeaderboard/ghost/level", *test.unshown);
+    if (test.removed) {
+      SeedPlayer("r3");
+      Seed("usersLeaderboard/r3/level", *test.removed);
+    }
     const Ref<Object> board = Build(kToggleBoard, stack->GetObject());
     Wait(1);
-    EXPECT_EQ(ownLevelIs(19), "1 Player r1 30 2 Player r2 20") << limit;
-    EXPECT_EQ(ownLevelIs(25), fmt::format(fmt::runtime(shown), own)) << limit;
+    if (test.removed) board->Find("WorldList")->Get<LeaderboardListView<UserLeaderboardInfoEx>>()->RemoveEntry("r3");
+    EXPECT_EQ(ownLevelIs(19), "1 Player r1 30 2 Player r2 20");
+    EXPECT_EQ(ownLevelIs(25), fmt::format(fmt::runtime(test.shown), own));
     board->Destroy();
     Frames(1);
+    Seed("usersLeaderboard/ghost", nullptr);
+    Seed("usersLeaderboard/r3", nullptr);
   }
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::ghost"));
 }
 
 }  // namespace

@@ -119,11 +119,13 @@ Task<> LeaderboardView<T>::Read(Board* board) {
   const DbQuery query = co_await makeQuery(board->scope, orderBy);
   const std::vector<Snapshot> rows = (co_await GetSyncedAsync(query)).Children();
   std::vector<T> entries;
+  std::vector<std::string> ranked;
   for (const Snapshot& row : rows | std::views::reverse) {
+    ranked.push_back(row.Key());
     if (const std::optional<T> entry = co_await IdToItem(row)) entries.push_back(*entry);
   }
-  const std::optional<size_t> limit = query.GetQuery().limit;
-  board->room = limit ? *limit - std::min(*limit, rows.size()) : SIZE_MAX;
+  board->ranked = std::move(ranked);
+  board->limit = query.GetQuery().limit.value_or(SIZE_MAX);
   board->ownId = co_await EntryKind<T>::OwnId();
   board->node = DBCache::Root().Child(query.GetQuery().path.ToString());
   board->entries = std::move(entries);
@@ -147,18 +149,28 @@ Task<> LeaderboardView<T>::OnOwnValueChanged(Board* board, int value) {
   if (!SetOwnValue(entries, board->ownId, value)) {
     const std::optional<T> own = co_await IdToItem(co_await GetValueAsync(ChildByKey(board->node, board->ownId)));
     if (!own || entries.empty()) co_return;
-    // An earlier change may have brought the row in meanwhile. A full board gives up its last row for it.
-    const bool isShown = SetOwnValue(entries, board->ownId, own->orderBy);
-    if (!isShown && board->room > 0) {
-      --board->room;
-      entries.push_back(*own);
-    } else if (!isShown) {
-      entries.back() = *own;
-    }
+    // An earlier change may have brought the row in meanwhile.
+    if (!SetOwnValue(entries, board->ownId, own->orderBy)) TakeOwnPlace(*board, *own);
   }
   // Some rows show the raw field.
   if (const int own = IndexOfId(entries, board->ownId); own >= 0) entries[own].dic.Set(orderBy, entries[own].orderBy);
   RefreshListViewWhenActive(*board->list, entries, board->ownId);
+}
+
+// Rows the board never showed keep their places in the query. While the query may give one more row below the last row
+// shown, the own row joins as one more; once it may not, that row makes way for it.
+template <class T>
+void LeaderboardView<T>::TakeOwnPlace(Board& board, const T& own) {
+  std::vector<std::string>& ranked = board.ranked;
+  std::erase(ranked, own.Id());
+  const auto lastShown = std::ranges::find(ranked, board.entries.back().Id());
+  if (lastShown == ranked.end() || static_cast<size_t>(lastShown - ranked.begin()) + 1 >= board.limit) {
+    if (lastShown != ranked.end()) *lastShown = own.Id();
+    board.entries.back() = own;
+    return;
+  }
+  ranked.insert(lastShown, own.Id());
+  board.entries.push_back(own);
 }
 
 template <class T>

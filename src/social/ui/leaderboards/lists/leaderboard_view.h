@@ -29,8 +29,9 @@ class LeaderboardView : public Component {
     DbRef node;
     std::string ownId;
     std::vector<T> entries;
-    // How many more rows the board's query would have given: the own row joins it there without pushing one out.
-    size_t room = 0;
+    // The query's rows, highest first, shown or not, and how many it may give.
+    std::vector<std::string> ranked;
+    size_t limit = 0;
     Subscription ownValueWatch;
   };
 
@@ -42,6 +43,8 @@ class LeaderboardView : public Component {
   Task<> Read(Board* board);
   void Show(Board* board);
   Task<> OnOwnValueChanged(Board* board, int value);
+  // Puts the own row, which is not on the board, where the query would now place it.
+  static void TakeOwnPlace(Board& board, const T& own);
   // None for a record that is not found.
   Task<std::optional<T>> IdToItem(Snapshot row);
 
