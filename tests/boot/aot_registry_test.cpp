@@ -156,6 +156,36 @@ TEST_F(AotRegistry, AbsolutePathsAreReadAndWrittenOnlyInsideTheDataFolder) {
   EXPECT_EQ(Text(AOTUtils::Call("lft", {root + "/Levels/c.json"})), "{\"c\":3}");
 }
 
+// A path given to "ef" is the data folder's by its name there or by its absolute path; one that leads out of the
+// folder, through a link or otherwise, scrambles nothing and says so.
+TEST_F(AotRegistry, FilesAreScrambledOnlyInsideTheDataFolder) {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::string root = folder.Path().string();
+  folder.Write("Levels/a.json", "{\"a\":1}");
+  folder.WaitUntilIdle();
+  const os::TempFolder outside;
+  std::ofstream(outside.Path() / "secret.json") << "secret";
+  std::filesystem::create_directory_symlink(outside.Path(), folder.Path() / "Levels" / "link");
+  std::filesystem::create_symlink("a.json", folder.Path() / "Levels" / "alias.json");
+
+  AOTUtils::Call("ef", {root + "/Levels"});
+  folder.WaitUntilIdle();
+  EXPECT_NE(folder.Read("Levels/a.json"), "{\"a\":1}");
+  for (const char* name : {"Levels/a.json", "Levels/alias.json"}) {
+    EXPECT_EQ(Text(AOTUtils::Call("lft", {std::string(name)})), "{\"a\":1}") << name;
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+
+  for (const std::string& path : {std::string("Levels/link"), std::string("Levels/link/secret.json"),
+                                  root + "/Levels/link", (outside.Path() / "secret.json").string(), root + "/../x"}) {
+    AOTUtils::Call("ef", {path});
+    folder.WaitUntilIdle();
+    std::ifstream in(outside.Path() / "secret.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret") << path;
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("outside the data folder"))) << path;
+  }
+}
+
 // The stream restores a scrambled file as it reads, whatever the sizes of its reads: each piece meets the key where
 // the piece lies in the file.
 TEST_F(AotRegistry, AStreamReadInChunksOfAnySizeRestoresWhatOneXorOfTheWholeFileWould) {

@@ -40,29 +40,42 @@ Bytes FileKey(const std::string& relativePath) {
   return scrambler::KeyBytes(ToLower(GetLastNameForPath(relativePath)), kFileKeyLength);
 }
 
-// Every file of the data folder under `relative`, or the file itself.
-void ScrambleFiles(const std::string& relative) {
+std::optional<std::string> NameInDataFolder(const std::string& absolutePath);
+
+// Every file of the data folder under `path`, or the file itself: a name in the folder or an absolute path inside it.
+// Links are followed only as far as they stay in the folder, so that nothing of the player's outside it is changed.
+void ScrambleFiles(const std::string& path) {
   DataFolder& folder = Shared<DataFolder>();
-  const std::filesystem::path root = folder.Path() / ParseRelativePath(relative + "/x").directoryPath;
-  std::vector<std::string> files;
-  if (std::filesystem::is_regular_file(folder.Path() / relative)) {
-    files.push_back(relative);
+  const bool absolute = std::filesystem::path(path).is_absolute();
+  const ParsedPath parsed = absolute ? ParsedPath{} : ParseRelativePath(path);
+  const std::optional<std::string> target =
+      NameInDataFolder(absolute ? path : (folder.Path() / (parsed.directoryPath + parsed.fileName)).string());
+  if (!target) return;
+  // Each file with the name its key is made of: the name it is found by, whatever a link leads to.
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::filesystem::path root = folder.Path() / *target;
+  if (std::filesystem::is_regular_file(root)) {
+    files.emplace_back(*target, GetLastNameForPath(path, {"/", "\\"}));
   } else if (std::filesystem::is_directory(root)) {
+    // Each by its own name, so that a link to another file of the folder is not taken for that file too.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), folder.Path()).string());
+      if (!entry.is_regular_file() || !NameInDataFolder(entry.path().string())) continue;
+      files.emplace_back(entry.path().lexically_relative(folder.Path()).generic_string(),
+                         entry.path().filename().string());
     }
   }
-  for (const std::string& file : files) {
+  // All are read before any is written, so that a file that a link also names is scrambled from what it held.
+  std::vector<std::pair<std::string, Bytes>> scrambled;
+  for (const auto& [file, keyName] : files) {
     if (file.find(".meta") != std::string::npos) continue;
     std::optional<std::string> content = folder.Read(file);
     if (!content) continue;
     Bytes bytes(content->begin(), content->end());
-    scrambler::ScrambleFileContent(bytes, std::filesystem::path(file));
-    folder.Write(file, std::string(bytes.begin(), bytes.end()));
+    scrambler::ScrambleFileContent(bytes, std::filesystem::path(keyName));
+    scrambled.emplace_back(file, std::move(bytes));
   }
+  for (const auto& [file, bytes] : scrambled) folder.Write(file, std::string(bytes.begin(), bytes.end()));
 }
-
-std::optional<std::string> NameInDataFolder(const std::string& absolutePath);
 
 // The data folder's copy, restored as it is read; else the shipped one, else the file at the path taken as absolute.
 std::optional<Bytes> ReadScrambled(const std::string& path) {
