@@ -1,6 +1,9 @@
 #include "boot/starter.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "boot/panel_loading_pref.h"
@@ -17,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/file_descriptor.h"
 #include "engine/host/stored_settings.h"
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
@@ -45,6 +49,20 @@ std::string LogEntry(std::string_view message) {
   const DateTime now = DateTime::Local(Time::Now());
   return fmt::format("[时间]{}-{}-{} {}h:{}m:{}s\n[信息]{}\n[栈回溯]\n", now.Year(), now.Month(), now.Day(), now.Hour(),
                      now.Minute(), now.Second(), message);
+}
+
+// Adds an entry to the end of the log file, if it is a file: the game never waits on a pipe or a device in its place.
+// An entry that cannot be written is lost; the engine's log has it.
+void AppendEntry(const std::filesystem::path& file, std::string_view entry) {
+  const FileDescriptor out(
+      open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  struct stat status{};
+  if (!out || fstat(out.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  while (!entry.empty()) {
+    const ssize_t count = write(out.Get(), entry.data(), entry.size());
+    if (count < 0 && errno != EINTR) return;
+    if (count > 0) entry.remove_prefix(static_cast<std::size_t>(count));
+  }
 }
 
 // Whether this build can be entered by the names that the constants give.
@@ -90,15 +108,25 @@ void Starter::Describe(Fields<Starter>& f) { f.Add(FIELD(loadingPanel)); }
 bool Starter::ConfirmDownloadUpdate() { return Shared<roads::StartScene>().confirmDownloadUpdate; }
 
 void Starter::StartLogFile() {
-  const std::filesystem::path file = Shared<DataFolder>().PathOf(kLogFile);
+  DataFolder& folder = Shared<DataFolder>();
+  const std::filesystem::path file = folder.PathOf(kLogFile);
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
+  // What stands in the file's place and is no file (a pipe, a folder) is kept aside, as the data folder does.
+  if (const auto standing = std::filesystem::status(file, ignored).type();
+      standing != std::filesystem::file_type::not_found && standing != std::filesystem::file_type::regular) {
+    try {
+      LogError("{} is not a file; kept as {}, and the log goes on in a new one", kLogFile, folder.SetAside(kLogFile));
+    } catch (const std::exception& error) {
+      LogError("{} is not a file, and cannot be set aside: {}", kLogFile, error.what());
+    }
+  }
   const bool everything = Shared<roads::StartScene>().useDebug;
   // The game's own entries: those of the main thread.
   logFile = std::make_shared<LogListener>(
       [file, everything, mainThread = std::this_thread::get_id()](LogLevel level, std::string_view message) {
         if (std::this_thread::get_id() != mainThread || (!everything && level < LogLevel::Error)) return;
-        std::ofstream(file, std::ios::app | std::ios::binary) << LogEntry(message);
+        AppendEntry(file, LogEntry(message));
       });
 }
 

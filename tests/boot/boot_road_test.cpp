@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -590,6 +593,25 @@ TEST_F(BootRoadTest, TheLogFileTakesErrorsAndOnlyInDebugEverythingElse) {
   EXPECT_THAT(text, testing::Not(HasSubstr("a quiet warning")));
   TakeLog(LogLevel::Warning);
   TakeLog(LogLevel::Error);
+}
+
+// A pipe in the log file's place would hold the game at its first entry, waiting for a reader; it is set aside, and
+// the entries go to a file of their own.
+TEST_F(BootRoadTest, ThingsOtherThanAFileInTheLogsPlaceAreSetAside) {
+  const std::filesystem::path log = DataPath() / Starter::kLogFile;
+  std::filesystem::create_directories(log.parent_path());
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  // A reader that never reads, so that a writer that waits on the pipe is not held for good here.
+  const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+  StartBoot(false);
+  RunUntil([] { return Entered() == 1; });
+  LogError("an error worth keeping");
+  close(reader);
+  ASSERT_TRUE(std::filesystem::is_regular_file(log));
+  std::ifstream file(log);
+  EXPECT_THAT(std::string(std::istreambuf_iterator<char>(file), {}), HasSubstr("[信息]an error worth keeping\n"));
+  EXPECT_EQ(std::filesystem::status(log.string() + ".bad").type(), std::filesystem::file_type::fifo);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("Log.txt.bad")));
 }
 
 TEST_F(BootRoadTest, TheBarCoversATenthOfTheWayEachStepAfterItsFade) {
