@@ -441,6 +441,19 @@ TEST_F(BootRoadTest, AnUpdatesLoadingEndThatThisBuildLacksGivesWayToTheStartScen
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("WhenLoaded")));
 }
 
+// Constants that put the boot's texts outside the data folder leave the built-in texts, and the update check, by which
+// a later update would mend them, still runs.
+TEST_F(BootRoadTest, AnUpdatesTextsPathOutsideTheDataFolderLeavesTheBuiltInTexts) {
+  Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"AotI18nLoadPath": "../../../outside.json"})"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  StartBoot();
+  RunUntil([] { return Entered() == 1; });
+  EXPECT_EQ(Stored(), 0) << "the update check ran to its end";
+  EXPECT_EQ(GetTextBy("yes"), "Yes");
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Not(Contains(HasSubstr("跳过了AOT加载和更新部分"))));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("outside.json")));
+}
+
 TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutTheBundle) {
   const AotConstClass scene{.GameId = "scene.Game"};
   struct Case {

@@ -49,11 +49,12 @@ const std::optional<nlohmann::json>& Downloaded(const AotConstClass& constants) 
     return texts.table;
   }
   const std::string address = std::string(BundleUpdates::kBundle) + ":" + constants.AotI18nLoadPath;
-  // An update need not bring texts.
-  if (!Shared<DataFolder>().Exists(fmt::format("Bundles/{}/{}", BundleUpdates::kBundle, constants.AotI18nLoadPath))) {
-    return texts.table;
-  }
   try {
+    // An update need not bring texts. Its constants may name a path that leads out of the data folder, which the
+    // folder refuses.
+    if (!Shared<DataFolder>().Exists(fmt::format("Bundles/{}/{}", BundleUpdates::kBundle, constants.AotI18nLoadPath))) {
+      return texts.table;
+    }
     const std::string text = services::LoadedAsset::Load(address).As<std::string>();
     if (!text.empty()) texts.table = nlohmann::json::parse(text);
   } catch (const std::exception& error) {
