@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "frame/activing.h"
 #include "frame/frame_const.h"
 #include "frame/res_loader.h"
@@ -37,7 +39,9 @@ void GOPool::Put(const Ref<Object>& instance) {
   VisitAll(*instance, "Dispose");
   instance->SetActive(false);
   instance->SetParent(cacheParent, KeepPose::World);
-  cachePool[instance->Name()].push_back(instance);
+  // A set of objects: one put back twice waits once, so that two takes never hand it out both times.
+  std::vector<Ref<Object>>& waiting = cachePool[instance->Name()];
+  if (std::ranges::find(waiting, instance) == waiting.end()) waiting.push_back(instance);
 }
 
 int GOPool::Count(std::string_view name) const {

@@ -185,5 +185,18 @@ TEST_F(ObjectPool, ATakeRightAfterADrainNeverHandsOutTheDrainedObject) {
   EXPECT_FALSE(only);
 }
 
+// The pool holds a set of objects by name: one put back twice (a second tap on a close, say) waits once, and is never
+// handed out twice.
+TEST_F(ObjectPool, AnObjectPutBackTwiceIsTakenOnce) {
+  const Ref<Object> made = pool.Take(spark, layer);
+  pool.Put(made);
+  pool.Put(made);
+  EXPECT_EQ(pool.Count("Spark"), 1);
+  const Ref<Object> first = pool.Take(spark, layer);
+  const Ref<Object> second = pool.Take(spark, layer);
+  EXPECT_EQ(first, made);
+  EXPECT_NE(second, made);
+}
+
 }  // namespace
 }  // namespace zembrel::frame
