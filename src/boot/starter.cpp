@@ -121,7 +121,9 @@ void Starter::StartLogFile() {
       LogError("{} is not a file, and cannot be set aside: {}", kLogFile, error.what());
     }
   }
-  const bool everything = Shared<roads::StartScene>().useDebug;
+  // Before the scene's switches are shared, so that the file takes what the boot says of an update's constants too.
+  const Ref<SceneDefault> scene = SceneDefault::Its();
+  const bool everything = scene && scene->useDebug;
   // The game's own entries: those of the main thread.
   logFile = std::make_shared<LogListener>(
       [file, everything, mainThread = std::this_thread::get_id()](LogLevel level, std::string_view message) {
@@ -142,11 +144,11 @@ void Starter::FillBridge() {
 }
 
 Task<> Starter::Boot() {
+  StartLogFile();
   const Ref<SceneDefault> scene = SceneDefault::Its();
   if (scene && scene->useStreaming) TakeConstantsFromUpdate();
   if (scene) scene->ShareWithFrame();
   const roads::StartScene& start = Shared<roads::StartScene>();
-  StartLogFile();
   AOTUtils::Init();
   Kept().updates = std::make_shared<BundleUpdates>();
   FillBridge();

@@ -608,6 +608,18 @@ TEST_F(BootRoadTest, TheLogFileTakesErrorsAndOnlyInDebugEverythingElse) {
   TakeLog(LogLevel::Error);
 }
 
+// The log file takes what the boot says from its first step on: an update's constants that it cannot follow too.
+TEST_F(BootRoadTest, TheLogFileHoldsWhatTheBootSaysOfTheUpdatesConstants) {
+  Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceAssemblyName": "MyFrameNext"})"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  StartBoot();
+  RunUntil([] { return Entered() == 1; });
+  std::ifstream file(DataPath() / Starter::kLogFile);
+  EXPECT_THAT(std::string(std::istreambuf_iterator<char>(file), {}),
+              HasSubstr("[信息]更新的入口 MyFrameNext.Entrance.Main"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("MyFrameNext")));
+}
+
 // A pipe in the log file's place would hold the game at its first entry, waiting for a reader; it is set aside, and
 // the entries go to a file of their own.
 TEST_F(BootRoadTest, ThingsOtherThanAFileInTheLogsPlaceAreSetAside) {
