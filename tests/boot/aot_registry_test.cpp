@@ -186,6 +186,50 @@ TEST_F(AotRegistry, FilesAreScrambledOnlyInsideTheDataFolder) {
   }
 }
 
+// "ef" takes a name in the data folder as it takes the same place by its absolute path. A name that leaves the folder,
+// and the folder itself, scramble nothing and say why.
+TEST_F(AotRegistry, AFileIsScrambledByAnyNameOfItsPlace) {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::string root = folder.Path().string();
+  const std::filesystem::path alias = folder.Path() / "Levels" / "alias.json";
+  struct Case {
+    std::string path;
+    bool fileScrambled;
+    bool linkReplaced;
+    const char* error;
+  };
+  for (const auto& [path, fileScrambled, linkReplaced, error] : {
+           Case{"Levels/../Levels", true, true, nullptr},
+           Case{"./Levels", true, true, nullptr},
+           Case{root + "/Levels/../Levels", true, true, nullptr},
+           Case{"Levels/./a.json", true, false, nullptr},
+           Case{"../x.json", false, false, "outside the data folder"},
+           Case{"Levels/../../x.json", false, false, "outside the data folder"},
+           Case{"", false, false, "is the data folder itself"},
+           Case{".", false, false, "is the data folder itself"},
+           Case{root, false, false, "is the data folder itself"},
+       }) {
+    SCOPED_TRACE(path);
+    folder.Write("Levels/a.json", "{\"a\":1}");
+    folder.WaitUntilIdle();
+    std::filesystem::remove(alias);
+    std::filesystem::create_symlink("a.json", alias);
+
+    EXPECT_NO_THROW(AOTUtils::Call("ef", {path}));
+    folder.WaitUntilIdle();
+    EXPECT_EQ(folder.Read("Levels/a.json") != "{\"a\":1}", fileScrambled);
+    EXPECT_EQ(Text(AOTUtils::Call("lft", {std::string("Levels/a.json")})) == "{\"a\":1}", fileScrambled);
+    EXPECT_EQ(std::filesystem::is_symlink(alias), !linkReplaced);
+    if (linkReplaced) EXPECT_EQ(Text(AOTUtils::Call("lft", {std::string("Levels/alias.json")})), "{\"a\":1}");
+    const std::vector<std::string> errors = TakeLog(LogLevel::Error);
+    if (error) {
+      EXPECT_THAT(errors, testing::ElementsAre(testing::HasSubstr(error)));
+    } else {
+      EXPECT_THAT(errors, testing::IsEmpty());
+    }
+  }
+}
+
 // The stream restores a scrambled file as it reads, whatever the sizes of its reads: each piece meets the key where
 // the piece lies in the file.
 TEST_F(AotRegistry, AStreamReadInChunksOfAnySizeRestoresWhatOneXorOfTheWholeFileWould) {

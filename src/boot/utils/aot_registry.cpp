@@ -44,18 +44,24 @@ std::optional<std::string> NameInDataFolder(const std::string& absolutePath);
 
 // Every file of the data folder under `path`, or the file itself: a name in the folder or an absolute path inside it.
 // Links are followed only as far as they stay in the folder, so that nothing of the player's outside it is changed.
+// The folder itself is not scrambled whole: it holds the player's record and the lock against a second copy.
 void ScrambleFiles(const std::string& path) {
   DataFolder& folder = Shared<DataFolder>();
-  const bool absolute = std::filesystem::path(path).is_absolute();
-  const ParsedPath parsed = absolute ? ParsedPath{} : ParseRelativePath(path);
-  const std::optional<std::string> target =
-      NameInDataFolder(absolute ? path : (folder.Path() / (parsed.directoryPath + parsed.fileName)).string());
+  std::filesystem::path given = std::filesystem::path(path).is_absolute()
+                                    ? std::filesystem::path(path)
+                                    : folder.Path() / ConvertPath(path, "\\", "/", false, false);
+  given = given.lexically_normal();
+  if (given.filename().empty()) given = given.parent_path();
+  if (std::error_code missing; std::filesystem::equivalent(given, folder.Path(), missing)) {
+    return LogError("\"{}\" is the data folder itself; only a file or a folder in it is scrambled", path);
+  }
+  const std::optional<std::string> target = NameInDataFolder(given.string());
   if (!target) return;
   // Each file with the name its key is made of: the name it is found by, whatever a link leads to.
   std::vector<std::pair<std::string, std::string>> files;
   const std::filesystem::path root = folder.Path() / *target;
   if (std::filesystem::is_regular_file(root)) {
-    files.emplace_back(*target, GetLastNameForPath(path, {"/", "\\"}));
+    files.emplace_back(*target, given.filename().string());
   } else if (std::filesystem::is_directory(root)) {
     // Each by its own name, so that a link to another file of the folder is not taken for that file too.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
