@@ -186,9 +186,10 @@ TEST_F(AotRegistry, FilesAreScrambledOnlyInsideTheDataFolder) {
   }
 }
 
-// "ef" takes a name in the data folder as it takes the same place by its absolute path. A name that leaves the folder,
-// and the folder itself, scramble nothing and say why.
-TEST_F(AotRegistry, AFileIsScrambledByAnyNameOfItsPlace) {
+// "ef" takes a name in the data folder as it takes the same place by its absolute path. A link to another file of the
+// folder is replaced by a scrambled copy under its own key, as the walk of a folder does, and its target is kept. A
+// name that leaves the folder, and the folder itself, scramble nothing and say why.
+TEST_F(AotRegistry, AFileIsScrambledByAnyNameOfItsPlaceAndALinkUnderItsOwnName) {
   DataFolder& folder = Shared<DataFolder>();
   const std::string root = folder.Path().string();
   const std::filesystem::path alias = folder.Path() / "Levels" / "alias.json";
@@ -203,6 +204,8 @@ TEST_F(AotRegistry, AFileIsScrambledByAnyNameOfItsPlace) {
            Case{"./Levels", true, true, nullptr},
            Case{root + "/Levels/../Levels", true, true, nullptr},
            Case{"Levels/./a.json", true, false, nullptr},
+           Case{"Levels/alias.json", false, true, nullptr},
+           Case{root + "/Levels/alias.json", false, true, nullptr},
            Case{"../x.json", false, false, "outside the data folder"},
            Case{"Levels/../../x.json", false, false, "outside the data folder"},
            Case{"", false, false, "is the data folder itself"},

@@ -40,7 +40,7 @@ Bytes FileKey(const std::string& relativePath) {
   return scrambler::KeyBytes(ToLower(GetLastNameForPath(relativePath)), kFileKeyLength);
 }
 
-std::optional<std::string> NameInDataFolder(const std::string& absolutePath);
+std::optional<std::string> NameInDataFolder(const std::string& absolutePath, bool keepingLastLink = false);
 
 // Every file of the data folder under `path`, or the file itself: a name in the folder or an absolute path inside it.
 // Links are followed only as far as they stay in the folder, so that nothing of the player's outside it is changed.
@@ -57,11 +57,14 @@ void ScrambleFiles(const std::string& path) {
   }
   const std::optional<std::string> target = NameInDataFolder(given.string());
   if (!target) return;
-  // Each file with the name its key is made of: the name it is found by, whatever a link leads to.
+  // Each file with the name its key is made of, and written under that name, whatever a link leads to.
   std::vector<std::pair<std::string, std::string>> files;
   const std::filesystem::path root = folder.Path() / *target;
   if (std::filesystem::is_regular_file(root)) {
-    files.emplace_back(*target, given.filename().string());
+    // As in the walk below, a link to another file of the folder is replaced by a scrambled copy, and its target kept.
+    const std::optional<std::string> name = NameInDataFolder(given.string(), true);
+    if (!name) return;
+    files.emplace_back(*name, given.filename().string());
   } else if (std::filesystem::is_directory(root)) {
     // Each by its own name, so that a link to another file of the folder is not taken for that file too.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -104,11 +107,15 @@ std::optional<Bytes> ReadScrambled(const std::string& path) {
   return bytes;
 }
 
-// The name within the data folder of an absolute path; none, with an error in the log, for a path outside it.
-std::optional<std::string> NameInDataFolder(const std::string& absolutePath) {
+// The name within the data folder of an absolute path, links resolved (all but a link that the path itself names, when
+// `keepingLastLink`); none, with an error in the log, for a path outside it.
+std::optional<std::string> NameInDataFolder(const std::string& absolutePath, bool keepingLastLink) {
   std::error_code failed;
   const std::filesystem::path root = std::filesystem::weakly_canonical(Shared<DataFolder>().Path(), failed);
-  const std::filesystem::path path = std::filesystem::weakly_canonical(absolutePath, failed);
+  const std::filesystem::path given(absolutePath);
+  const std::filesystem::path path =
+      keepingLastLink ? std::filesystem::weakly_canonical(given.parent_path(), failed) / given.filename()
+                      : std::filesystem::weakly_canonical(given, failed);
   const std::filesystem::path inside = path.lexically_relative(root);
   const bool isInside = !failed && std::filesystem::path(absolutePath).is_absolute() && !inside.empty() &&
                         *inside.begin() != ".." && inside != ".";
