@@ -1,6 +1,5 @@
 #include "boot/starter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,10 +16,11 @@
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/core/date_time.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
-#include "engine/host/file_descriptor.h"
+#include "engine/host/files.h"
 #include "engine/host/stored_settings.h"
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
@@ -51,18 +51,18 @@ std::string LogEntry(std::string_view message) {
                      now.Minute(), now.Second(), message);
 }
 
-// Adds an entry to the end of the log file, if it is a file: the game never waits on a pipe or a device in its place.
-// An entry that cannot be written is lost; the engine's log has it.
-void AppendEntry(const std::filesystem::path& file, std::string_view entry) {
-  const FileDescriptor out(
-      open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  struct stat status{};
-  if (!out || fstat(out.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  while (!entry.empty()) {
-    const ssize_t count = write(out.Get(), entry.data(), entry.size());
-    if (count < 0 && errno != EINTR) return;
-    if (count > 0) entry.remove_prefix(static_cast<std::size_t>(count));
+// Whether what stands in the log file's place, as a name in the data folder, would hold a writer or can take no entry:
+// a pipe, a socket, a folder, a link that loops or leads nowhere. A device, as a link to /dev/null or to a terminal,
+// takes entries. A failure to look for another reason (a disk that fails for a while) says nothing against the file,
+// as in the data folder.
+bool InTheLogsWay(const DataFolder& folder) {
+  const std::filesystem::path path = folder.PathOf(Starter::kLogFile);
+  struct stat entry{};
+  if (stat(path.c_str(), &entry) != 0) {
+    const bool loops = errno == ELOOP;
+    return loops || (errno == ENOENT && lstat(path.c_str(), &entry) == 0);
   }
+  return S_ISDIR(entry.st_mode) || S_ISFIFO(entry.st_mode) || S_ISSOCK(entry.st_mode);
 }
 
 // Whether this build can be entered by the names that the constants give.
@@ -112,23 +112,26 @@ void Starter::StartLogFile() {
   const std::filesystem::path file = folder.PathOf(kLogFile);
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
-  // What stands in the file's place and is no file (a pipe, a folder) is kept aside, as the data folder does.
-  if (const auto standing = std::filesystem::status(file, ignored).type();
-      standing != std::filesystem::file_type::not_found && standing != std::filesystem::file_type::regular) {
+  if (InTheLogsWay(folder)) {
     try {
-      LogError("{} is not a file; kept as {}, and the log goes on in a new one", kLogFile, folder.SetAside(kLogFile));
+      LogError("{} cannot take the log's entries; kept as {}, and the log goes on in a new file", kLogFile,
+               folder.SetAside(kLogFile));
     } catch (const std::exception& error) {
-      LogError("{} is not a file, and cannot be set aside: {}", kLogFile, error.what());
+      LogError("{} cannot take the log's entries, and cannot be set aside: {}", kLogFile, error.what());
     }
   }
   // Before the scene's switches are shared, so that the file takes what the boot says of an update's constants too.
   const Ref<SceneDefault> scene = SceneDefault::Its();
   const bool everything = scene && scene->useDebug;
-  // The game's own entries: those of the main thread.
+  // The game's own entries: those of the main thread. An entry that cannot be written is lost; the engine's log has it.
   logFile = std::make_shared<LogListener>(
       [file, everything, mainThread = std::this_thread::get_id()](LogLevel level, std::string_view message) {
         if (std::this_thread::get_id() != mainThread || (!everything && level < LogLevel::Error)) return;
-        AppendEntry(file, LogEntry(message));
+        try {
+          AppendWithoutWaiting(file, LogEntry(message));
+        } catch (const Error&) {
+          return;  // not logged, which would come back here
+        }
       });
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -638,6 +639,65 @@ TEST_F(BootRoadTest, ThingsOtherThanAFileInTheLogsPlaceAreSetAside) {
   EXPECT_EQ(std::filesystem::status(log.string() + ".bad").type(), std::filesystem::file_type::fifo);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("Log.txt.bad")));
 }
+
+// What may stand in the log's way at the start, and the name it is kept by: none where it stays.
+struct InTheLogsWay {
+  const char* name;
+  std::function<void(const std::filesystem::path& log)> put;
+  const char* keptAs;
+};
+
+void PrintTo(const InTheLogsWay& way, std::ostream* out) { *out << way.name; }
+
+class TheLogsPlace : public BootRoadTest, public testing::WithParamInterface<InTheLogsWay> {};
+
+// What can take no entry in the log file's place is set aside, and the log goes on in a new file. A device takes
+// entries and stays, and so does what cannot be looked at for a reason that says nothing against it.
+TEST_P(TheLogsPlace, HoldsTheLogOrIsSetAside) {
+  const std::filesystem::path log = DataPath() / Starter::kLogFile;
+  std::filesystem::create_directories(log.parent_path());
+  GetParam().put(log);
+  StartBoot(false);
+  RunUntil([] { return Entered() == 1; });
+  LogError("an error worth keeping");
+  const std::vector<std::string> errors = TakeLog(LogLevel::Error);
+  if (!GetParam().keptAs) {
+    EXPECT_TRUE(std::filesystem::is_symlink(log));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(log.string() + ".bad")));
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("an error worth keeping")));
+    return;
+  }
+  const std::string notice = fmt::format("kept as {}, and the log goes on in a new file", GetParam().keptAs);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(DataPath() / GetParam().keptAs)));
+  ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+  std::ifstream file(log);
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_THAT(text, HasSubstr("[信息]an error worth keeping\n"));
+  EXPECT_THAT(errors, ElementsAre(HasSubstr(notice), HasSubstr("an error worth keeping")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheStart, TheLogsPlace,
+    testing::Values(
+        InTheLogsWay{"AFolder", [](const auto& log) { std::filesystem::create_directories(log / "inner"); },
+                     "Debug/Log.txt.bad"},
+        InTheLogsWay{"ASocket", [](const auto& log) { ASSERT_EQ(mknod(log.c_str(), S_IFSOCK | 0600, 0), 0); },
+                     "Debug/Log.txt.bad"},
+        InTheLogsWay{"ALinkThatLoops", [](const auto& log) { std::filesystem::create_symlink("Log.txt", log); },
+                     "Debug/Log.txt.bad"},
+        // Entries through it would be lost: there is no folder to make its file in.
+        InTheLogsWay{"ALinkThatLeadsNowhere",
+                     [](const auto& log) { std::filesystem::create_symlink("gone/Log.txt", log); },
+                     "Debug/Log.txt.bad"},
+        // The log switched off, or sent to a terminal to be watched.
+        InTheLogsWay{"ALinkToADevice", [](const auto& log) { std::filesystem::create_symlink("/dev/null", log); },
+                     nullptr},
+        // A link that cannot be looked up for another reason than a loop, here a name too long, as the data folder
+        // judges it: the failure says nothing against the file.
+        InTheLogsWay{"ALinkThatCannotBeLookedUp",
+                     [](const auto& log) { std::filesystem::create_symlink("/" + std::string(300, 'n'), log); },
+                     nullptr}),
+    [](const testing::TestParamInfo<InTheLogsWay>& info) { return std::string(info.param.name); });
 
 TEST_F(BootRoadTest, TheBarCoversATenthOfTheWayEachStepAfterItsFade) {
   const Ref<Object> panel = Build(R"(<boot.PanelLoading name="PanelLoading"/>)");

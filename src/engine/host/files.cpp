@@ -76,6 +76,22 @@ std::optional<std::string> ReadIfPresent(const fs::path& file, bool regularOnly)
   return content;
 }
 
+// Without waiting, when `waits` is false: what stands there must then be a file or a device, found without waiting on
+// it, as opening a pipe to write would wait for a reader.
+void Append(const fs::path& file, std::string_view content, bool waits) {
+  std::error_code reportedByOpen;
+  fs::create_directories(file.parent_path(), reportedByOpen);
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (waits ? 0 : O_NONBLOCK);
+  const FileDescriptor out(open(file.c_str(), flags, S_IRUSR | S_IWUSR));
+  if (!out) Fail("write", file, errno);
+  struct stat entry{};
+  if (!waits && fstat(out.Get(), &entry) != 0) Fail("write", file, errno);
+  if (!waits && !S_ISREG(entry.st_mode) && !S_ISCHR(entry.st_mode)) {
+    throw Error(fmt::format("cannot write {}: it is neither a file nor a device", file.string()));
+  }
+  if (!WriteAll(out, content)) Fail("write", file, errno);
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileIfPresent(const fs::path& file) { return ReadIfPresent(file, false); }
@@ -95,12 +111,9 @@ void ReplaceFile(const fs::path& file, std::string_view content) {
   SyncFolder(file.parent_path());
 }
 
-void AppendToFile(const fs::path& file, std::string_view content) {
-  std::error_code reportedByOpen;
-  fs::create_directories(file.parent_path(), reportedByOpen);
-  const FileDescriptor out(open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (!out || !WriteAll(out, content)) Fail("write", file, errno);
-}
+void AppendToFile(const fs::path& file, std::string_view content) { Append(file, content, true); }
+
+void AppendWithoutWaiting(const fs::path& file, std::string_view content) { Append(file, content, false); }
 
 void MoveFile(const fs::path& from, const fs::path& to) {
   std::error_code reportedByRename;

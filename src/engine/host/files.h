@@ -20,6 +20,10 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view content);
 // Adds to the end of the file, creating it and its folders. A crash may keep any part of the content, the rest of the
 // file as it was.
 void AppendToFile(const std::filesystem::path& file, std::string_view content);
+// The same for what must never hold the game: it takes only a file or a device (a terminal, /dev/null), and never waits
+// on it. Anything else in its place (a pipe, a socket, a folder) is an error, found without waiting on it, and so is a
+// device that cannot take the whole content at once.
+void AppendWithoutWaiting(const std::filesystem::path& file, std::string_view content);
 // Puts `from` in the place of `to`, creating its folders; after a crash one of them holds the file, whole.
 void MoveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 

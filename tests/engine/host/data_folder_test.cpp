@@ -13,6 +13,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/host/device.h"
+#include "engine/host/file_descriptor.h"
 #include "engine/host/files.h"
 #include "engine/host/stored_settings.h"
 #include "headless/log_recorder.h"
@@ -366,6 +367,26 @@ TEST_F(DataFolderTest, AReadThatASignalInterruptsGoesOn) {
   sigaction(SIGUSR1, &before, nullptr);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(content, "x");
+}
+
+// An append that must never hold the game takes a file or a device, and refuses anything else at once: a pipe, with or
+// without a reader that never reads, would hold it for good.
+TEST_F(DataFolderTest, AnAppendWithoutWaitingTakesOnlyAFileOrADevice) {
+  namespace fs = std::filesystem;
+  const fs::path file = temp.Path() / "Debug" / "entries.txt";
+  AppendWithoutWaiting(file, "one ");
+  AppendWithoutWaiting(file, "two");
+  EXPECT_EQ(ReadFileIfPresent(file), "one two");
+  EXPECT_NO_THROW(AppendWithoutWaiting("/dev/null", "gone"));
+
+  const fs::path pipe = temp.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
+  EXPECT_THAT([&] { AppendWithoutWaiting(pipe, "x"); }, ThrowsMessage<Error>(HasSubstr("No such device or address")));
+  const FileDescriptor reader(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  EXPECT_THAT([&] { AppendWithoutWaiting(pipe, "x"); }, ThrowsMessage<Error>(HasSubstr("neither a file nor a device")));
+  char got = 0;
+  EXPECT_LE(read(reader.Get(), &got, 1), 0) << "nothing went into the pipe";
+  EXPECT_THAT([&] { AppendWithoutWaiting(temp.Path(), "x"); }, ThrowsMessage<Error>(HasSubstr("Is a directory")));
 }
 
 TEST_F(DataFolderTest, ADeviceIdBelongsToOneFolder) {
