@@ -112,12 +112,14 @@ void Starter::StartLogFile() {
   const std::filesystem::path file = folder.PathOf(kLogFile);
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
+  // Kept aside before the first entry, which says so.
+  std::string setAside;
   if (InTheLogsWay(folder)) {
     try {
-      LogError("{} cannot take the log's entries; kept as {}, and the log goes on in a new file", kLogFile,
-               folder.SetAside(kLogFile));
+      setAside = fmt::format("{} cannot take the log's entries; kept as {}, and the log goes on in a new file",
+                             kLogFile, folder.SetAside(kLogFile));
     } catch (const std::exception& error) {
-      LogError("{} cannot take the log's entries, and cannot be set aside: {}", kLogFile, error.what());
+      setAside = fmt::format("{} cannot take the log's entries, and cannot be set aside: {}", kLogFile, error.what());
     }
   }
   // Before the scene's switches are shared, so that the file takes what the boot says of an update's constants too.
@@ -133,6 +135,7 @@ void Starter::StartLogFile() {
           return;  // not logged, which would come back here
         }
       });
+  if (!setAside.empty()) LogError("{}", setAside);
 }
 
 void Starter::FillBridge() {

@@ -651,9 +651,9 @@ void PrintTo(const InTheLogsWay& way, std::ostream* out) { *out << way.name; }
 
 class TheLogsPlace : public BootRoadTest, public testing::WithParamInterface<InTheLogsWay> {};
 
-// What can take no entry in the log file's place is set aside, and the log goes on in a new file. A device takes
+// What can take no entry in the log file's place is set aside, and the new file's first entry says so. A device takes
 // entries and stays, and so does what cannot be looked at for a reason that says nothing against it.
-TEST_P(TheLogsPlace, HoldsTheLogOrIsSetAside) {
+TEST_P(TheLogsPlace, HoldsTheLogOrIsSetAsideSayingSo) {
   const std::filesystem::path log = DataPath() / Starter::kLogFile;
   std::filesystem::create_directories(log.parent_path());
   GetParam().put(log);
@@ -672,6 +672,7 @@ TEST_P(TheLogsPlace, HoldsTheLogOrIsSetAside) {
   ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
   std::ifstream file(log);
   const std::string text((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_THAT(text, HasSubstr(notice));
   EXPECT_THAT(text, HasSubstr("[信息]an error worth keeping\n"));
   EXPECT_THAT(errors, ElementsAre(HasSubstr(notice), HasSubstr("an error worth keeping")));
 }
