@@ -51,18 +51,26 @@ std::string LogEntry(std::string_view message) {
                      now.Minute(), now.Second(), message);
 }
 
-// Whether what stands in the log file's place, as a name in the data folder, would hold a writer or can take no entry:
-// a pipe, a socket, a folder, a link that loops or leads nowhere. A device, as a link to /dev/null or to a terminal,
-// takes entries. A failure to look for another reason (a disk that fails for a while) says nothing against the file,
-// as in the data folder.
-bool InTheLogsWay(const DataFolder& folder) {
-  const std::filesystem::path path = folder.PathOf(Starter::kLogFile);
-  struct stat entry{};
-  if (stat(path.c_str(), &entry) != 0) {
-    const bool loops = errno == ELOOP;
-    return loops || (errno == ENOENT && lstat(path.c_str(), &entry) == 0);
+// What stands in the way of the log file for good, as a name in the data folder: in the place of its folder, what is no
+// folder (a file, a link that loops or leads nowhere); in its own place, what would hold a writer or can take no entry
+// (a pipe, a socket, a folder, such a link). A device, as a link to /dev/null or to a terminal, takes entries and
+// stays. A failure to look for another reason (a disk that fails for a while) says nothing against the file, as in the
+// data folder. Nothing when there is none.
+std::optional<std::string> InTheLogsWay(const DataFolder& folder) {
+  const std::filesystem::path file(Starter::kLogFile);
+  for (const std::filesystem::path& name : {file.parent_path(), file}) {
+    const std::filesystem::path path = folder.PathOf(name.string());
+    struct stat entry{};
+    if (stat(path.c_str(), &entry) != 0) {
+      const bool loops = errno == ELOOP;
+      const bool leadsNowhere = errno == ENOENT && lstat(path.c_str(), &entry) == 0;
+      return loops || leadsNowhere ? std::optional(name.string()) : std::nullopt;
+    }
+    const bool fits = name == file ? !S_ISDIR(entry.st_mode) && !S_ISFIFO(entry.st_mode) && !S_ISSOCK(entry.st_mode)
+                                   : S_ISDIR(entry.st_mode);
+    if (!fits) return name.string();
   }
-  return S_ISDIR(entry.st_mode) || S_ISFIFO(entry.st_mode) || S_ISSOCK(entry.st_mode);
+  return std::nullopt;
 }
 
 // Whether this build can be entered by the names that the constants give.
@@ -110,18 +118,18 @@ bool Starter::ConfirmDownloadUpdate() { return Shared<roads::StartScene>().confi
 void Starter::StartLogFile() {
   DataFolder& folder = Shared<DataFolder>();
   const std::filesystem::path file = folder.PathOf(kLogFile);
-  std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
   // Kept aside before the first entry, which says so.
   std::string setAside;
-  if (InTheLogsWay(folder)) {
+  if (const std::optional<std::string> inTheWay = InTheLogsWay(folder)) {
     try {
       setAside = fmt::format("{} cannot take the log's entries; kept as {}, and the log goes on in a new file",
-                             kLogFile, folder.SetAside(kLogFile));
+                             *inTheWay, folder.SetAside(*inTheWay));
     } catch (const std::exception& error) {
-      setAside = fmt::format("{} cannot take the log's entries, and cannot be set aside: {}", kLogFile, error.what());
+      setAside = fmt::format("{} cannot take the log's entries, and cannot be set aside: {}", *inTheWay, error.what());
     }
   }
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
   // Before the scene's switches are shared, so that the file takes what the boot says of an update's constants too.
   const Ref<SceneDefault> scene = SceneDefault::Its();
   const bool everything = scene && scene->useDebug;

@@ -651,8 +651,8 @@ void PrintTo(const InTheLogsWay& way, std::ostream* out) { *out << way.name; }
 
 class TheLogsPlace : public BootRoadTest, public testing::WithParamInterface<InTheLogsWay> {};
 
-// What can take no entry in the log file's place is set aside, and the new file's first entry says so. A device takes
-// entries and stays, and so does what cannot be looked at for a reason that says nothing against it.
+// What can take no entry, in the log file's place or in its folder's, is set aside, and the new file's first entry says
+// so. A device takes entries and stays, and so does what cannot be looked at for a reason that says nothing against it.
 TEST_P(TheLogsPlace, HoldsTheLogOrIsSetAsideSayingSo) {
   const std::filesystem::path log = DataPath() / Starter::kLogFile;
   std::filesystem::create_directories(log.parent_path());
@@ -690,6 +690,12 @@ INSTANTIATE_TEST_SUITE_P(
         InTheLogsWay{"ALinkThatLeadsNowhere",
                      [](const auto& log) { std::filesystem::create_symlink("gone/Log.txt", log); },
                      "Debug/Log.txt.bad"},
+        InTheLogsWay{"AFileInTheFoldersPlace",
+                     [](const auto& log) {
+                       std::filesystem::remove(log.parent_path());
+                       std::ofstream(log.parent_path()) << "a file";
+                     },
+                     "Debug.bad"},
         // The log switched off, or sent to a terminal to be watched.
         InTheLogsWay{"ALinkToADevice", [](const auto& log) { std::filesystem::create_symlink("/dev/null", log); },
                      nullptr},
