@@ -56,6 +56,7 @@ void UiBtn::OnPointerDown(const PointerEvent& event) {
     const Color dark{originColor.r * kPressedShade, originColor.g * kPressedShade, originColor.b * kPressedShade,
                      originColor.a};
     Animate(1, kPressedScale, dark);
+    pressShown = true;
   }
   WhenPointerDown(event);
   if (!virtualKey.empty()) {
@@ -66,7 +67,12 @@ void UiBtn::OnPointerDown(const PointerEvent& event) {
 
 void UiBtn::OnPointerUp(const PointerEvent& event) {
   tmpEventData = event;
-  if (!Switches().allow) return LetGoOfTheHold();
+  if (!Switches().allow) {
+    // Taps went off while it was held: no click, but the button does not stay pressed to the eye.
+    if (std::exchange(pressShown, false)) Animate(kPressedScale, 1, originColor);
+    return LetGoOfTheHold();
+  }
+  pressShown = false;
   if (useBtnAnim && originSize.x != 0) Animate(kPressedScale, 1, originColor);
   WhenPointerUp(event);
   if (!virtualKey.empty()) LogicInput::Its().ReleaseUiKey(virtualKey);
@@ -123,6 +129,7 @@ void UiBtn::LetGoOfTheHold() {
 }
 
 void UiBtn::OnEnable() {
+  pressShown = false;
   if (!useBtnAnim) return;
   if (originColor.a != 0 && btnGraphic) btnGraphic->SetColor(originColor);
   if (originSize.x != 0) GetObject().SetLocalScale(originSize);

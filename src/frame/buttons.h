@@ -70,6 +70,8 @@ class UiBtn : public MyMono, public IPressHandler {
   Color originColor = Color::Clear();
   Ref<Graphic> btnGraphic;
   bool holdsKey = false;
+  // The press animation has shrunk and shaded the button, and no release has brought it back yet.
+  bool pressShown = false;
 };
 
 // A button with a long press, counted in frames: `pressingStart` on the 20th frame after the press, `pressing` on every

@@ -192,6 +192,34 @@ TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
   EXPECT_EQ(late->GetObject().LocalScale(), Vec3(1.5f));
 }
 
+TEST_F(FrameButtons, APressedButtonComesBackToRestWhenTapsGoOffBeforeItsRelease) {
+  // Held while a screen turns taps off (a fade, an offer's first moments): the release does not click, but the button
+  // must not stay shrunk and dark until it is next pressed.
+  int clicks = 0;
+  const Ref<UiBtn> button = MakeButton("Held", &clicks);
+  button->useBtnAnim = true;
+  const Ref<Image> image = button->Get<Image>();
+  const Color tint = Color::FromRgb(0x80c0ff);
+  image->SetColor(tint);
+  Frames();
+
+  button->OnPointerDown(At({0, 0}));
+  Wait(0.2);
+  EXPECT_NEAR(button->GetObject().LocalScale().x, 0.9f, 1e-4);
+  UiBtn::Switches().allow = false;
+  button->OnPointerUp(At({0, 0}));
+  Wait(0.3);
+  EXPECT_NEAR(button->GetObject().LocalScale().x, 1, 1e-4);
+  EXPECT_NEAR(image->GetColor().g, tint.g, 1e-4);
+  EXPECT_EQ(clicks, 0);
+
+  // A second release while taps are still off leaves it at rest.
+  button->OnPointerUp(At({0, 0}));
+  Wait(0.3);
+  EXPECT_NEAR(button->GetObject().LocalScale().x, 1, 1e-4);
+  UiBtn::Switches().allow = true;
+}
+
 TEST_F(FrameButtons, AButtonForAVirtualKeyHoldsItWhilePressed) {
   int clicks = 0;
   const Ref<UiBtn> button = MakeButton("Jump", &clicks);
