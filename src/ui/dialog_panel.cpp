@@ -69,7 +69,10 @@ void PopupMask::Enter(UIPanel& popup, PopupMask* below, const std::function<Ref<
 void PopupMask::Exit(UIPanel& popup, PopupMask* below) {
   const Ref<UIStack> stack = popup.UiStack();
   if (!image) return;
-  if (below && below->image == image) {
+  // A pop-up that entered over this one stands on the mask: when this one is closed first, the mask stays with it.
+  if (lent) {
+    image = {};
+  } else if (below && below->image == image) {
     below->lent = false;
     MoveUnder(*stack->TopPanel());
   } else if (DefaultAnimation* animation = stack->GetDefaultAnimation()) {

@@ -164,6 +164,33 @@ TEST_F(PanelStack, APopUpThatHidesOneOfItsKindKeepsTheirMaskAndThePanelBehind) {
   }
 }
 
+// A pop-up closed while another of its kind enters over it, on their shared mask, leaves the mask to the one entering,
+// whose tap still closes it.
+TEST_F(PanelStack, APopUpClosedWhileAnotherEntersOverItLeavesItTheirMask) {
+  constexpr auto kEntering = R"(<Object><{}/><Animator unscaled="true">
+      <clip name="panel_enter" length="0.1"><event call="OnEnterAnimFinish"/></clip></Animator></Object>)";
+  Templates& templates = Shared<Templates>();
+  templates.AddText("SlowPop", fmt::format(kEntering, "DialogPanel tapMaskClose='true'"));
+  templates.AddText("SlowMasked", fmt::format(kEntering, "UIPanel/><PanelColorMask tapMaskClose='true'"));
+  for (const auto& [below, above] : {std::pair("Pop", "SlowPop"), std::pair("Masked", "SlowMasked")}) {
+    for (const bool onAnother : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} over {}{}", above, below, onAnother ? " over another" : ""));
+      const std::string under = onAnother ? fmt::format("{} ", below) : "";
+      if (onAnother) Await(stack->PushAsync(below, false));
+      Await(stack->PushAsync(below, false));
+      const auto entering = stack->PushAsync(above, false);
+      ASSERT_FALSE(entering.IsDone());
+      Await(stack->Pop());
+      Await(entering);
+      EXPECT_EQ(Shown(), fmt::format("A {}Mask {} ", under, above));
+      TapCorner();
+      if (onAnother) EXPECT_EQ(Shown(), fmt::format("A Mask {} ", below));
+      if (onAnother) TapCorner();
+      EXPECT_EQ(Shown(), "A ");
+    }
+  }
+}
+
 // A screen over a pile of pop-ups of one kind, each hiding the one below on their shared mask, still hides the panel
 // behind the pile, and gives it back when it closes.
 TEST_F(PanelStack, AScreenOverAPileOfPopUpsOnOneMaskHidesThePanelBehindThePile) {
