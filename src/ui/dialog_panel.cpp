@@ -86,9 +86,13 @@ void PopupMask::OnPopupHidden(UIPanel& popup) {
   if (!beCovered || popup.GetObject().IsActive() || !image) return;
   // The pop-up that hid this one stands on the mask, over the panel behind.
   if (lent && image->GetObject().IsActive()) return;
-  // Pop-ups below that were hidden by the one above them, on this mask, left the panel behind the pile in view.
+  // Pop-ups below that were hidden by the one above them, on this mask, left the panel behind the pile in view. A panel
+  // still on its way out has left the stack already: hidden, it would never end its exit.
+  const auto passOver = [&](const Ref<UIPanel>& panel) {
+    return !popup.UiStack()->Holds(*panel) || (!panel->GetObject().IsActive() && MaskOf(panel) == image);
+  };
   Ref<UIPanel> behind = popup.UnderPanel();
-  while (behind && !behind->GetObject().IsActive() && MaskOf(behind) == image) behind = behind->UnderPanel();
+  while (behind && passOver(behind)) behind = behind->UnderPanel();
   for (Object* object : {&image->GetObject(), behind ? &behind->GetObject() : nullptr}) {
     if (!object || !object->IsActive()) continue;
     hidden.emplace_back(object);

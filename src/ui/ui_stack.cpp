@@ -1,5 +1,7 @@
 #include "ui/ui_stack.h"
 
+#include <algorithm>
+
 #include "engine/canvas/canvas_group.h"
 
 namespace zembrel::ui {
@@ -49,6 +51,10 @@ void UIStack::OnFirstFrame() {
 
 void UIStack::OnDestroy() {
   if (panelFactory) panelFactory->Dispose();
+}
+
+bool UIStack::Holds(const UIPanel& panel) const {
+  return std::ranges::any_of(panels, [&](const Entry& entry) { return entry.panel.Get() == &panel; });
 }
 
 bool UIStack::IsInteractable() const {

@@ -85,6 +85,8 @@ class UIStack : public Component {
   // Empty if the stack is. A panel counts from the end of its enter to the start of its exit.
   Ref<UIPanel> TopPanel() const { return panels.empty() ? nullptr : panels.back().panel; }
   int Count() const { return static_cast<int>(panels.size()); }
+  // Whether the panel counts as on the stack, as for `TopPanel`.
+  bool Holds(const UIPanel& panel) const;
   bool IsInteractable() const;
   void SetInteractable(bool value);
   // Absent until the stack's first frame.

@@ -214,6 +214,29 @@ TEST_F(PanelStack, AScreenOverAPileOfPopUpsOnOneMaskHidesThePanelBehindThePile) 
   }
 }
 
+// A screen that covers a pop-up while a pop-up below is still on its way out hides the panel behind them, not the one
+// leaving, which then ends its exit; the stack still closes them.
+TEST_F(PanelStack, AScreenOverAPopUpHidesThePanelBehindAndNotOneLeaving) {
+  Shared<Templates>().AddText("Leaving", R"(<Object><DialogPanel/><Animator unscaled="true">
+      <clip name="panel_exit" length="0.1"><event call="OnExitAnimFinish"/></clip></Animator></Object>)");
+  for (const char* name : {"Pop", "Masked"}) {
+    SCOPED_TRACE(name);
+    Await(stack->PushAsync("Leaving", false));
+    const auto leaving = stack->Pop();
+    ASSERT_FALSE(leaving.IsDone());
+    Await(stack->PushAsync(name, false));
+    Await(stack->PushAsync("B"));
+    Await(leaving);
+    Frames();
+    EXPECT_EQ(Shown(), fmt::format("(A) (Mask) ({}) B ", name));
+    Await(stack->Pop());
+    EXPECT_EQ(Shown(), fmt::format("A Mask {} ", name));
+    Await(stack->Pop());
+    Frames();
+    EXPECT_EQ(Shown(), "A ");
+  }
+}
+
 // Where the object's graphic is drawn among all; -1 when it is not.
 int DrawnAt(const Ref<Object>& object) {
   const auto entries = Shared<DrawOrder>().Entries();
