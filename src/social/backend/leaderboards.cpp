@@ -1,5 +1,7 @@
 #include "social/backend/leaderboards.h"
 
+#include <algorithm>
+
 #include "engine/async/wait.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -96,8 +98,11 @@ Task<std::vector<Snapshot>> GetCountryLeaderboardAsync(DbRef board, std::string 
   // With the separator, or "de" would take in "default".
   const std::string prefix = fields.ok ? fields.country + "_" : fields.country;
   const DbQuery inCountry = board.OrderByChild("region").StartAt(prefix).EndAt(prefix + kLastCharacter);
-  std::vector<Snapshot> rows = (co_await GetValueAsync(inCountry.LimitToLast(limit.Result()))).Children();
+  // The query orders by region, so a limit there would keep the last cities, not the highest rows: the limit is
+  // applied after the sort.
+  std::vector<Snapshot> rows = (co_await GetValueAsync(inCountry)).Children();
   std::ranges::stable_sort(rows, std::greater(), [&](const Snapshot& row) { return ToLong(row.Child(orderBy)); });
+  rows.resize(std::min(rows.size(), static_cast<size_t>(std::max(limit.Result(), 0))));
   co_return rows;
 }
 

@@ -41,7 +41,8 @@ Task<Snapshot> GetCountryLeaderboardAsync(std::string orderBy);
 
 namespace zembrel::social {
 
-// The rows of a world board whose `region` lies in the player's country, highest `orderBy` first.
+// The rows of a world board whose `region` lies in the player's country, highest `orderBy` first, as many as a player
+// board's limit. It reads every row of the country.
 Task<std::vector<Snapshot>> GetCountryLeaderboardAsync(DbRef board, std::string orderBy);
 
 }  // namespace zembrel::social

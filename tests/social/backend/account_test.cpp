@@ -340,5 +340,19 @@ TEST_F(AccountTest, BoardsGiveTheTopRowsOfTheRightPlace) {
               ElementsAre("Ann", "Bob"));
 }
 
+TEST_F(AccountTest, ACountrysRowsOfAWorldBoardAreItsHighestInWhateverCityTheyLive) {
+  service->Set("env/usersLeaderboardQueryLimit", 2);
+  const std::tuple<const char*, const char*, int> players[] = {
+      {"Dee", "dk_84_aarhus", 10}, {"Bob", "de_be_berlin", 9}, {"Cid", "de_sn_dresden", 5}, {"Ann", "de_by_munich", 7}};
+  for (const auto& [name, region, level] : players) {
+    AddPlayer(name, 0, region);
+    Await(User::SetLevelAsync(level, monday));
+  }
+  EXPECT_THAT(Names(Await(GetCountryLeaderboardAsync(DBCache::UsersLeaderboard(), "level"))),
+              ElementsAre("Bob", "Ann"));
+  service->Set("env/usersLeaderboardQueryLimit", 0);
+  EXPECT_THAT(Await(GetCountryLeaderboardAsync(DBCache::UsersLeaderboard(), "level")), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace zembrel::social
