@@ -3,6 +3,7 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/view/camera.h"
@@ -47,6 +48,14 @@ class CityGame : public JourneyTest {
     Wait(1);
   }
 
+  // On the host's language screen, from the host's home.
+  void ChooseLanguage(const std::string& code) {
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap(fmt::format("Languages/{}", code));
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() != "LanguagePanel"; });
+  }
   void EnterFromPage3() {
     if (!IsVisible("MiniGames/pavlune")) Tap("MenuBar/3");
     RunUntil([&] { return IsVisible("MiniGames/pavlune/Info"); }, 120);
@@ -630,11 +639,7 @@ TEST_F(CityGame, EveryScreenSpeaksTheHostsLanguageAndArabicReadsFromTheRight) {
   for (const auto& [code, level, fromTheRight] : languages) {
     SCOPED_TRACE(code);
     const auto look = [&](const std::string& screen) { Look(fmt::format("city-{}-{}", screen, code)); };
-    Drive("push LanguagePanel");
-    Until("LanguagePanel");
-    Tap(fmt::format("Languages/{}", code));
-    Tap("LanguagePanel/Back");
-    RunUntil([&] { return Top() != "LanguagePanel"; });
+    ChooseLanguage(code);
     EnterFromPage3();
     EXPECT_EQ(TextOf("LevelCard/Level/Word"), fromTheRight ? services::ToRTLString(level) : level);
     EXPECT_EQ(middle("HomePanel_Pavlune/TopBar/Leave") > middle("HomePanel_Pavlune/TopBar/Settings"), fromTheRight);
@@ -704,6 +709,30 @@ TEST_F(CityGame, EveryScreenSpeaksTheHostsLanguageAndArabicReadsFromTheRight) {
     RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
     Drive("net up");
     Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 1));
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+  }
+}
+
+// The streak's explanation runs to four lines in some languages; it stays whole and clear of the colours under it.
+TEST_F(CityGame, TheStreakExplanationStandsClearOfItsColoursInEveryLanguage) {
+  StartAtHome();
+  for (const char* code : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    SCOPED_TRACE(code);
+    ChooseLanguage(code);
+    EnterFromPage3();
+    Open("Streak/Info", "Pavlune_WinningStreakInfoPanel");
+    const Ref<Object> about = Find("Pavlune_WinningStreakInfoPanel/Window/About");
+    const TextLayout& layout = about->Get<Text>()->Layout();
+    EXPECT_FALSE(layout.truncated);
+    const Rect ink = LocalToScreen(*about).Bounds(layout.bounds);
+    for (const char* tier : {"T1", "T5"}) {
+      EXPECT_FALSE(ink.Overlaps(ScreenRect(*Find(fmt::format("Pavlune_WinningStreakInfoPanel/Window/Tiers/{}", tier)))))
+          << tier;
+    }
+    EXPECT_FALSE(ink.Overlaps(ScreenRect(*Find("Pavlune_WinningStreakInfoPanel/Window/Flame"))));
+    Tap("Pavlune_WinningStreakInfoPanel/Window/Close");
+    Until("HomePanel_Pavlune");
     Tap("TopBar/Leave");
     Until("HomePanel");
   }
