@@ -317,7 +317,10 @@ void GamePanelController::NextLevelCurGamePlay() {
 
 void GamePanelController::OnHomeBtnClick() {
   ShowBasePopups(false);
-  if (curGamePlay) curGamePlay->SetEnabled(false);
+  if (curGamePlay) {
+    curGamePlay->SetEnabled(false);
+    curGamePlay->ShowFirstFloor();
+  }
   GetObject().SetActive(false);
   if (mainPanel) mainPanel->SetActive(true);
 }

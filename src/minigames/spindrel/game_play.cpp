@@ -360,6 +360,13 @@ void AbstractBaseGamePlay::Reset() {
   TriggerResetEv();
 }
 
+void AbstractBaseGamePlay::ShowFirstFloor() {
+  Object& first = topFloorOrigin->GetObject();
+  first.SetWorldPosition(topFloorPos->WorldPosition());
+  topFloorOrigin->ChangeColor(curColorGroup);
+  first.SetActive(true);
+}
+
 void AbstractBaseGamePlay::ResetBallPos() {
   LogInfo("ResetBallPos And Ball Pause");
   ball->NormalMode();

@@ -79,6 +79,9 @@ class AbstractBaseGamePlay : public AbstractGamePlay {
   Task<> Replay() override;
   Task<> Relive() override;
   virtual void Reset();
+  // Stands the tower's first floor whole at the top again, in the run's colours, for the menu to show behind it as it
+  // does before any run. The mode's next enabling builds its tower from there.
+  void ShowFirstFloor();
   // Reads what the mode's towers are built from, if it has not yet; throws when that is refused.
   virtual void LoadLevels() {}
 

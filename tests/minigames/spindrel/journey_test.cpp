@@ -897,6 +897,47 @@ TEST_F(Spindrel, TheAutomaticPlayerSteersALevelToItsEndAndCarelesslyIntoDanger) 
   EXPECT_EQ(Model()->curLevel.Get(), kDangerousLevel);
 }
 
+// The menu that a run goes home to stands on the tower's first floor, whole, as the menu of a new visit does, and the
+// next run starts from it.
+TEST_F(Spindrel, TheMenuAfterARunShowsTheTowersFirstFloorAsOnEntry) {
+  SetAdReady(false);
+  Enter();
+  const Object& first = GamePlay()->GetAll<AbstractBaseGamePlay>().front()->TopFloorOrigin()->GetObject();
+  ASSERT_TRUE(first.IsActiveInHierarchy());
+  const Vec3 place = first.WorldPosition();
+  const size_t pieces = first.Children().size();
+  const struct {
+    const char* name;
+    int level;
+    std::string_view result;  // shown before Home; none in play
+    const char* home;
+  } runs[] = {
+      {"won", 1, "NextLevel", "Game/Back"},
+      {"fallen", kDangerousLevel, "Restart", "Game/Back"},
+      {"in play", 1, "", "BackHome"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    Model()->curLevel.Set(run.level);
+    Tap("Level");
+    FallThrough();
+    if (run.result == "NextLevel") WinLevel();
+    if (run.result == "Restart") {
+      LandOnDanger();
+      RunUntil([&] { return IsVisible("Restart"); });
+    }
+    Tap(run.home);
+    UntilVisible("Main");
+    Frames(2);
+    EXPECT_TRUE(first.IsActiveInHierarchy());
+    EXPECT_EQ(first.WorldPosition(), place);
+    EXPECT_EQ(first.Children().size(), pieces);
+  }
+  Tap("Level");
+  FallThrough();
+  EXPECT_EQ(Mode()->CrossFloorCnt(), 1);
+}
+
 TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestarts) {
   FallWithAnAdReady();
   EXPECT_EQ(ScorePopups(), 0);
