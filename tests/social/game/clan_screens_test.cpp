@@ -467,6 +467,19 @@ TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
   EXPECT_EQ(TextOf("Nickname/Label"), "Renamed");
 }
 
+// The own-name button takes a third of the row, and a name as long as the rename form lets a player type still shows
+// whole on it, in the scripts that the game's languages write names in.
+TEST_F(ClanScreens, TheNicknameButtonShowsANameOfTheLongestLengthWhole) {
+  ShowClan(FoundClan());
+  for (const std::string name : {"Maximilian Bauer", "Schneeglöckchen7", "Александр Петров"}) {
+    SCOPED_TRACE(name);
+    Await(User::RenameAsync(name));
+    Wait(0.5);
+    ASSERT_EQ(TextOf("Nickname/Label"), name);
+    EXPECT_FALSE(Find("Nickname/Label")->Get<Text>()->Layout().truncated);
+  }
+}
+
 // The member list is the clan's copy, which learns of a new name or picture only when the clan is read again.
 TEST_F(ClanScreens, TheOwnMemberRowTakesANewNameAndPictureAtOnce) {
   const ClanInfo clan = FoundClan("Owls");
