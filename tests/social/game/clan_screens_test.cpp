@@ -374,6 +374,18 @@ TEST_F(ClanScreens, MembersRankByLevelThenScoreAndEachKickRemovesItsOwnRow) {
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 900);
 }
 
+// A best score of a million or more, a long game's or a peer's own, does not lift a member above a higher level.
+TEST_F(ClanScreens, AMemberOfAHigherLevelRanksAboveAnyBestScore) {
+  Await(User::RenameAsync("Me"));
+  const ClanInfo clan = FoundClan();
+  AddMember(clan, "Ann", 4, 5'000'000);
+  AddMember(clan, "Bob", 5, 20);
+  AddMember(clan, "Cat", 3, std::numeric_limits<int>::max());
+  AddMember(clan, "Dan", 3, -1);
+  ShowClan(clan);
+  EXPECT_THAT(MemberNames(), ElementsAre("Bob", "Ann", "Cat", "Dan", "Me"));
+}
+
 // The sums over the rows are of the members shown, so a kick takes its member's share out of each of them.
 TEST_F(ClanScreens, AKickTakesItsMembersShareOutOfEverySum) {
   Await(User::RenameAsync("Me"));

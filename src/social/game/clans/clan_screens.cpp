@@ -19,7 +19,8 @@
 namespace zembrel::social {
 namespace {
 
-constexpr std::int64_t kRankPerLevel = 1'000'000;
+// Above every best score that a record can hold, so that a level outranks any score.
+constexpr std::int64_t kRankPerLevel = std::int64_t{1} << 31;
 
 Task<int> ReadLevelsWon() {
   const std::vector<int> wins = shell::ConvertStrToList(co_await GetStringValueAsync(shell::PlayerDB::Complete()));
@@ -65,7 +66,7 @@ Task<> ClanInfoPanel_New::LoadLevelAsync(ClanMemberInfo member) {
 }
 
 std::int64_t ClanInfoPanel_New::SortTheList(const ClanMemberInfo& member) const {
-  return userLevels.at(member.Id()) * kRankPerLevel + BestScoreOf(member);
+  return userLevels.at(member.Id()) * kRankPerLevel + std::max<std::int64_t>(BestScoreOf(member), 0);
 }
 
 void ClanInfoPanel_New::RefreshScoreTotals() {
