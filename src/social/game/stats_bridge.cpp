@@ -52,8 +52,7 @@ void FillClanCopies(const UpdateDictionary& update, const Change& change, const 
   UpdateClansLeaderboardField(update, clan.Id(), change.field, increment, clan.Region());
 }
 
-// `sentForClan` tells the caller whether the commit counted on the player being in a clan.
-Task<> Commit(Turn turn, Change change, std::shared_ptr<bool> sentForClan) {
+Task<> Commit(Turn turn, Change change) {
   const auto record = GetValueAsync(User::GetRecordReference());
   const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
   const auto worldRow = GetValueAsync(DBCache::UsersLeaderboard().Child(User::Id()));
@@ -65,6 +64,9 @@ Task<> Commit(Turn turn, Change change, std::shared_ptr<bool> sentForClan) {
   if (difference < 0 && change.ifLower == IfLower::Skip) co_return;
 
   const UpdateDictionary update;
+  // The clan that the update is made for, written back as read: should the player have joined or left a clan on
+  // another device since, the service refuses the update, and it is made again from the record as it is then.
+  update.Set(JoinKeys({"users", player.Id(), "clanId"}), player.Dic()["clanId"]);
   // The rules let only an increment lower the value.
   update.Set(JoinKeys({"users", player.Id(), change.field}),
              difference < 0 ? CreateServerValueIncrement(difference) : Value(change.value));
@@ -73,24 +75,21 @@ Task<> Commit(Turn turn, Change change, std::shared_ptr<bool> sentForClan) {
     if (!worldRow.Result().HasChild("name")) CreateRows(update, player);
     UpdateUsersLeaderboardField(update, change.field, change.value, player.Region());
   }
-  if (clan.Dic()) {
-    FillClanCopies(update, change, player, clan, threshold.Result());
-    *sentForClan = true;
-  }
+  if (clan.Dic()) FillClanCopies(update, change, player, clan, threshold.Result());
   co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
 }
 
 Task<> SetProgress(Change change) {
   const int call = ++Shared<CallCounts>().byField[change.field];
-  const auto sentForClan = std::make_shared<bool>(false);
-  const auto commit = [change, sentForClan](Turn turn) { return Commit(turn, change, sentForClan); };
+  const auto commit = [change](Turn turn) { return Commit(turn, change); };
   try {
     co_await RunInTurn(kLane, commit);
     co_return;
   } catch (const platform::ServiceError& error) {
-    if (error.Code() != realtime::ErrorCode::PermissionDenied || !*sentForClan) throw;
+    if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
   }
-  // The player may have been kicked while the commit was on its way. Sending it again must not undo a newer value.
+  // The player may have been kicked, or have joined or left a clan elsewhere, while the commit was on its way. Sending
+  // it again must not undo a newer value.
   if (Shared<CallCounts>().byField[change.field] == call) co_await RunInTurn(kLane, commit);
 }
 

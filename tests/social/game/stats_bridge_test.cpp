@@ -107,6 +107,26 @@ TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
   EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
 }
 
+// The other device's join has read the record before this device's score reached it.
+TEST_F(StatsBridgeTest, AScoreMadeBeforeAJoinOnAnotherDeviceIsCountedInTheClan) {
+  AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  const Player bob = AddPlayer("Bob");
+  Await(GetSyncedAsync(DBCache::UsersLeaderboard().Child(User::Id())));
+  bob.Client().GoOffline();
+  SetBestScoreAsync(100).Forget();
+  Settle();
+  service->Set(fmt::format("users/{}/clanId", bob.id), clan.Id());
+  service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id),
+               Value::Of({{"name", "Bob"}, {"level", 5}, {"bestScore", 0}, {"gem", 0}}));
+  service->Set(fmt::format("clans/{}/nom", clan.Id()), 2);
+
+  bob.Client().GoOnline();
+  ExpectCopies(bob, clan.Id(), "bestScore", 100);
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 100);
+  EXPECT_EQ(OnAllRows("Users", bob.id, "clanName"), "Owls");
+}
+
 TEST_F(StatsBridgeTest, AScoreFromAnOldCopyChangesNoCopyAndNoSum) {
   const Player ann = AddPlayer("Ann");
   const std::string clanId = FoundClan().Id();
