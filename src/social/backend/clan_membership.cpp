@@ -42,7 +42,7 @@ Task<> FillCreation(UpdateDictionary update, ClanInfo clan, NewClanFiller extra)
 Task<> FillMove(UpdateDictionary update, std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFiller extra) {
   const auto [player, threshold] = co_await ReadStanding();
   if (from) {
-    KickClanMember(update, Id(), player.level, player.region, *from, threshold);
+    KickClanMember(update, Id(), player.level, player.region, *from);
     co_await TryChangeClanAdminAsync(update, *from);
   } else {
     update.Remove(JoinKeys({"users", Id(), "isKickedOutOfClan"}));
@@ -61,10 +61,10 @@ Task<> Move(std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFill
 Task<> ForgetClan(std::string clanId) {
   const std::string ownClanId = co_await GetStringValueAsync(ClanId());
   if (ownClanId.empty() || ownClanId != clanId) co_return;
-  const auto [player, threshold] = co_await ReadStanding();
+  const UserBriefInfo player = co_await GetUserBriefInfoAsync();
   const UpdateDictionary update;
   update.Remove(JoinKeys({"users", Id(), "clanId"}));
-  TryRemoveClanInfoFromUserLeaderboard(update, Id(), player.level, player.region, threshold);
+  RemoveClanInfoFromUserLeaderboard(update, Id(), player.region);
   co_await CommitAsync(DBCache::Root(), update);
 }
 
@@ -84,9 +84,8 @@ Task<> Leave(std::string clanId, UpdateFiller extra) {
 }
 
 Task<> FillKick(UpdateDictionary update, ClanMemberInfo member, ClanInfo clan, UpdateFiller extra) {
-  const int threshold = co_await GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
   update.Set(JoinKeys({"users", member.Id(), "isKickedOutOfClan"}), true);
-  KickClanMember(update, member.Id(), member.Level(), member.Region(), clan, threshold);
+  KickClanMember(update, member.Id(), member.Level(), member.Region(), clan);
   if (extra) co_await extra(update);
 }
 

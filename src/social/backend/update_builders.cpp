@@ -110,9 +110,8 @@ void TryAddClanInfoToUserLeaderboard(const UpdateDictionary& dic, std::int64_t u
   UpdateUsersLeaderboardField(dic, "clanIcon", clanIcon, region);
 }
 
-void TryRemoveClanInfoFromUserLeaderboard(const UpdateDictionary& dic, const std::string& userId, int userLevel,
-                                          const std::string& userRegion, int threshold) {
-  if (userLevel < threshold) return;
+void RemoveClanInfoFromUserLeaderboard(const UpdateDictionary& dic, const std::string& userId,
+                                       const std::string& userRegion) {
   UpdateLeaderboardField(dic, LeaderboardType::Users, userId, "clanName", nullptr, userRegion);
   UpdateLeaderboardField(dic, LeaderboardType::Users, userId, "clanIcon", nullptr, userRegion);
 }
@@ -170,9 +169,9 @@ void UpdateCountryInfo(const UpdateDictionary& dic, const std::string& region, i
 }
 
 void KickClanMember(const UpdateDictionary& dic, const std::string& userId, int userLevel,
-                    const std::string& userRegion, const ClanInfo& clan, int threshold) {
+                    const std::string& userRegion, const ClanInfo& clan) {
   dic.Remove(JoinKeys({"users", userId, "clanId"}));
-  TryRemoveClanInfoFromUserLeaderboard(dic, userId, userLevel, userRegion, threshold);
+  RemoveClanInfoFromUserLeaderboard(dic, userId, userRegion);
   RemoveMemberOrClan(dic, userId, userLevel, clan);
 }
 

@@ -27,8 +27,9 @@ void UpdateClansLeaderboardField(const UpdateDictionary& dic, const std::string&
 void CreateUsersLeaderboard(const UpdateDictionary& dic, const UserBriefInfo& player);
 void TryAddClanInfoToUserLeaderboard(const UpdateDictionary& dic, std::int64_t userLevel, const std::string& clanName,
                                      const std::string& clanIcon, int threshold, const std::string& region);
-void TryRemoveClanInfoFromUserLeaderboard(const UpdateDictionary& dic, const std::string& userId, int userLevel,
-                                          const std::string& userRegion, int threshold);
+// Whatever the player's level: every change of the player's total score puts the clan on the rows.
+void RemoveClanInfoFromUserLeaderboard(const UpdateDictionary& dic, const std::string& userId,
+                                       const std::string& userRegion);
 
 void CreateClan(const UpdateDictionary& dic, const UserBriefInfo& player, int createCost, int threshold,
                 const ClanInfo& clan);
@@ -39,7 +40,7 @@ void AddClanMember(const UpdateDictionary& dic, const UserBriefInfo& player, int
 void UpdateCountryInfo(const UpdateDictionary& dic, const std::string& region, int joiningLevel, const ClanInfo& clan);
 // Takes any player out of a clan, and deletes the clan with its last member.
 void KickClanMember(const UpdateDictionary& dic, const std::string& userId, int userLevel,
-                    const std::string& userRegion, const ClanInfo& clan, int threshold);
+                    const std::string& userRegion, const ClanInfo& clan);
 void RemoveClanMember(const UpdateDictionary& dic, const std::string& userId, int userLevel, const ClanInfo& clan);
 // The clan's name stays in the index until Clan::UnindexIfDeletedAsync.
 void DeleteClan(const UpdateDictionary& dic, const ClanInfo& clan);

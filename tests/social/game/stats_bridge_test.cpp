@@ -1,5 +1,6 @@
 #include "social/game/stats_bridge.h"
 
+#include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/game/clan_queries.h"
@@ -125,6 +126,40 @@ TEST_F(StatsBridgeTest, AScoreMadeBeforeAJoinOnAnotherDeviceIsCountedInTheClan) 
   ExpectCopies(bob, clan.Id(), "bestScore", 100);
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 100);
   EXPECT_EQ(OnAllRows("Users", bob.id, "clanName"), "Owls");
+}
+
+// A total score puts the clan on the rows of a player of any level, so a player below the threshold level who leaves
+// must take it off them too; one who has no rows yet can still leave.
+TEST_F(StatsBridgeTest, APlayerBelowTheThresholdLevelTakesTheClanOffTheRowsOnLeaving) {
+  const struct {
+    const char* name;
+    bool hasScored;
+    bool isKicked;
+  } cases[] = {{"Bob", true, false}, {"Cat", true, true}, {"Dan", false, false}, {"Eve", false, true}};
+  service->Set("env/usersLeaderboardThresholdLevel", 10);
+  const Player ann = AddPlayer("Ann", 20);
+  const ClanInfo clan = FoundClan();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Player player = AddPlayer(c.name, 5);
+    Await(User::JoinClanAsync(clan));
+    if (c.hasScored) {
+      Await(SetTotalScoreAsync(1000));
+      ASSERT_EQ(OnAllRows("Users", player.id, "clanName"), "Owls");
+    }
+    if (c.isKicked) {
+      As(ann);
+      for (const ClanMemberInfo& member : Await(Clan::GetInfoAsync(clan.Id())).Members()) {
+        if (member.Id() == player.id) Await(User::KickClanMemberAsync(member, clan));
+      }
+    } else {
+      Await(User::LeaveClanAsync(clan));
+    }
+    EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), player.id).IsNull());
+    EXPECT_TRUE(OnAllRows("Users", player.id, "clanName").IsNull());
+    EXPECT_TRUE(OnAllRows("Users", player.id, "clanIcon").IsNull());
+    EXPECT_EQ(OnAllRows("Users", player.id, "totalScore"), c.hasScored ? Value(1000) : Value());
+  }
 }
 
 TEST_F(StatsBridgeTest, AScoreFromAnOldCopyChangesNoCopyAndNoSum) {
