@@ -58,15 +58,18 @@ Task<> Commit(Turn turn, Change change) {
   const auto worldRow = GetValueAsync(DBCache::UsersLeaderboard().Child(User::Id()));
   co_await WhenAll(record, threshold, worldRow);
   const UserRecord player(record.Result());
-  const ClanInfo clan(co_await Clan::GetBasicInfoAsync(SafeGetStr(player.Dic(), "clanId")));
+  const std::string clanId = SafeGetStr(player.Dic(), "clanId");
+  const ClanInfo clan(co_await Clan::GetBasicInfoAsync(clanId));
   if (User::Id() != player.Id()) co_return;
   const std::int64_t difference = Difference(change, player);
   if (difference < 0 && change.ifLower == IfLower::Skip) co_return;
 
   const UpdateDictionary update;
-  // The clan that the update is made for, written back as read: should the player have joined or left a clan on
-  // another device since, the service refuses the update, and it is made again from the record as it is then.
-  update.Set(JoinKeys({"users", player.Id(), "clanId"}), player.Dic()["clanId"]);
+  // Should the player have joined or left a clan on another device since the record was read, the service refuses the
+  // update, and it is made again from the record as it is then. A member's update is refused by his member entry in a
+  // clan that no longer lists him. One made for no clan writes the record's clan id back as read: none (or an empty
+  // one), so that, like the numbers, it passes a record that stands over the size limit.
+  if (clanId.empty()) update.Set(JoinKeys({"users", player.Id(), "clanId"}), player.Dic()["clanId"]);
   // The rules let only an increment lower the value.
   update.Set(JoinKeys({"users", player.Id(), change.field}),
              difference < 0 ? CreateServerValueIncrement(difference) : Value(change.value));
@@ -81,16 +84,19 @@ Task<> Commit(Turn turn, Change change) {
 
 Task<> SetProgress(Change change) {
   const int call = ++Shared<CallCounts>().byField[change.field];
-  const auto commit = [change](Turn turn) { return Commit(turn, change); };
+  const auto send = [&change] { return RunInTurn(kLane, [change](Turn turn) { return Commit(turn, change); }); };
   try {
-    co_await RunInTurn(kLane, commit);
+    co_await send();
     co_return;
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
   }
-  // The player may have been kicked, or have joined or left a clan elsewhere, while the commit was on its way. Sending
-  // it again must not undo a newer value.
-  if (Shared<CallCounts>().byField[change.field] == call) co_await RunInTurn(kLane, commit);
+  // The player may have been kicked, or have joined or left a clan elsewhere, or the commit was made from an old copy.
+  // Sending it again must not undo a newer value: neither a newer call of the field nor a higher value stored
+  // meanwhile.
+  if (Shared<CallCounts>().byField[change.field] != call) co_return;
+  change.ifLower = IfLower::Skip;
+  co_await send();
 }
 
 }  // namespace

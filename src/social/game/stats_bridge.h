@@ -11,7 +11,9 @@
 namespace zembrel::social {
 
 // What becomes of a value below the stored one. For a value from the save record, it means that this device is behind.
-// A commit that would lower the value unawares, having been made from an old copy, is refused by the service.
+// A commit that the service refuses (made from an old copy, or for a clan that the player has since joined, left or
+// been kicked from) is made once more from the record as it is then, unless a newer call of that field has been made;
+// that second try skips a lower value whichever is asked, so a value stored meanwhile from elsewhere is never lowered.
 enum class IfLower { Store, Skip };
 
 Task<> SetBestScoreAsync(int newBestScore, IfLower ifLower = IfLower::Store);

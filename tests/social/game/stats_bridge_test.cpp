@@ -21,7 +21,7 @@ class StatsBridgeTest : public test::BackendTest {
   // As the social root does from sign-in on.
   void KeepOwnNodesOnDevice(const std::string& clanId) {
     Await(GetSyncedAsync(DBCache::UsersLeaderboard().Child(User::Id())));
-    Await(GetSyncedAsync(DBCache::Clans().Child(clanId)));
+    if (!clanId.empty()) Await(GetSyncedAsync(DBCache::Clans().Child(clanId)));
   }
 };
 
@@ -177,6 +177,45 @@ TEST_F(StatsBridgeTest, AScoreFromAnOldCopyChangesNoCopyAndNoSum) {
   EXPECT_EQ(Stored("users/{}/bestScore", ann.id), 900);
   EXPECT_EQ(OnAllRows("Users", ann.id, "bestScore"), 100);
   EXPECT_EQ(OnAllRows("Clans", clanId, "bestScore"), 100);
+}
+
+// A record may stand over the size limit from before the limit; the bridge writes no text into it, in a clan or not.
+TEST_F(StatsBridgeTest, AnOversizedRecordStillTakesScores) {
+  AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  for (const bool inClan : {true, false}) {
+    SCOPED_TRACE(inClan ? "in a clan" : "in no clan");
+    const Player player = AddPlayer(inClan ? "Bob" : "Cat");
+    if (inClan) Await(User::JoinClanAsync(clan));
+    Await(SetBestScoreAsync(10));
+    service->Set(fmt::format("users/{}/notes", player.id), std::string(130 * 1024, 'n'));
+    Await(SetBestScoreAsync(100));
+    EXPECT_EQ(Stored("users/{}/bestScore", player.id), 100);
+    EXPECT_EQ(OnAllRows("Users", player.id, "bestScore"), 100);
+    if (inClan) EXPECT_EQ(Stored("members/{}/{}/bestScore", clan.Id(), player.id), 100);
+  }
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 100);
+}
+
+// The refused commit is made again from the record as it is, which holds another device's higher score.
+TEST_F(StatsBridgeTest, AStoredScoreFromAnOldCopyKeepsTheHigherScoreStoredMeanwhile) {
+  for (const bool inClan : {false, true}) {
+    SCOPED_TRACE(inClan ? "in a clan" : "in no clan");
+    const Player player = AddPlayer(inClan ? "Ann" : "Bob");
+    const std::string clanId = inClan ? FoundClan().Id() : "";
+    Await(SetBestScoreAsync(100));
+    KeepOwnNodesOnDevice(clanId);
+    player.Client().GoOffline();
+    service->Set("users/" + player.id + "/bestScore", 900);
+    const Task<> stale = SetBestScoreAsync(200);
+    Settle();
+
+    player.Client().GoOnline();
+    EXPECT_NO_THROW(Await(stale));
+    EXPECT_EQ(Stored("users/{}/bestScore", player.id), 900);
+    EXPECT_EQ(OnAllRows("Users", player.id, "bestScore"), 100);
+    if (inClan) EXPECT_EQ(OnAllRows("Clans", clanId, "bestScore"), 100);
+  }
 }
 
 TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
