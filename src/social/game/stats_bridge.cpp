@@ -67,9 +67,9 @@ Task<> Commit(Turn turn, Change change) {
   const UpdateDictionary update;
   // Should the player have joined or left a clan on another device since the record was read, the service refuses the
   // update, and it is made again from the record as it is then. A member's update is refused by his member entry in a
-  // clan that no longer lists him. One made for no clan writes the record's clan id back as read: none (or an empty
-  // one), so that, like the numbers, it passes a record that stands over the size limit.
-  if (clanId.empty()) update.Set(JoinKeys({"users", player.Id(), "clanId"}), player.Dic()["clanId"]);
+  // clan that no longer lists him. One made for no clan writes that the record names none: a null, which, like the
+  // numbers, passes a record that stands over the size limit (an empty or damaged id read as none is cleared so).
+  if (clanId.empty()) update.Set(JoinKeys({"users", player.Id(), "clanId"}), Value());
   // The rules let only an increment lower the value.
   update.Set(JoinKeys({"users", player.Id(), change.field}),
              difference < 0 ? CreateServerValueIncrement(difference) : Value(change.value));

@@ -179,16 +179,24 @@ TEST_F(StatsBridgeTest, AScoreFromAnOldCopyChangesNoCopyAndNoSum) {
   EXPECT_EQ(OnAllRows("Clans", clanId, "bestScore"), 100);
 }
 
-// A record may stand over the size limit from before the limit; the bridge writes no text into it, in a clan or not.
+// A record may stand over the size limit from before the limit; the bridge writes no text into it, in a clan or not,
+// nor for a clan id that a damaged record holds as an empty text.
 TEST_F(StatsBridgeTest, AnOversizedRecordStillTakesScores) {
   AddPlayer("Ann");
   const ClanInfo clan = FoundClan();
-  for (const bool inClan : {true, false}) {
-    SCOPED_TRACE(inClan ? "in a clan" : "in no clan");
-    const Player player = AddPlayer(inClan ? "Bob" : "Cat");
+  struct Case {
+    const char* name;
+    bool inClan;
+    bool emptyClanId;
+  };
+  for (const Case& c : {Case{"Bob", true, false}, Case{"Cat", false, false}, Case{"Dan", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool inClan = c.inClan;
+    const Player player = AddPlayer(c.name);
     if (inClan) Await(User::JoinClanAsync(clan));
     Await(SetBestScoreAsync(10));
     service->Set(fmt::format("users/{}/notes", player.id), std::string(130 * 1024, 'n'));
+    if (c.emptyClanId) service->Set(fmt::format("users/{}/clanId", player.id), "");
     Await(SetBestScoreAsync(100));
     EXPECT_EQ(Stored("users/{}/bestScore", player.id), 100);
     EXPECT_EQ(OnAllRows("Users", player.id, "bestScore"), 100);
