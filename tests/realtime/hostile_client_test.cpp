@@ -73,11 +73,12 @@ class HostileClientTest : public testing::Test {
   }
 
   // As the operator does on the running server, which reads it by the next request it answers.
-  void LowerNameLimit(RawPlayer& reader, int most) {
+  void OperatorSets(const std::string& path, const std::string& json) {
     const std::string store = dir / "store.db";
-    ASSERT_EQ(
-        os::ChildProcess("zembrel-server", {"set", "--store", store, "env/maxNameLength", std::to_string(most)}).Wait(),
-        0);
+    ASSERT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, path, json}).Wait(), 0);
+  }
+  void LowerNameLimit(RawPlayer& reader, int most) {
+    OperatorSets("env/maxNameLength", std::to_string(most));
     ASSERT_EQ(reader.Get("env/maxNameLength"), Value(most));
   }
 
@@ -348,6 +349,49 @@ TEST_F(HostileClientTest, APlayersRecordBearsNoLongerAClanNameThanAClanMayHave) 
   EXPECT_FALSE(Allows(ann, "{'" + field + "':'" + std::string(16, 'b') + "'}")) << "a clan she is not in";
   EXPECT_TRUE(Allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"))
       << "her clan's name stays from before the lower limit";
+}
+
+// The game writes a monthly row's score, by an addition, and its time, and nothing else; every player reads the board,
+// so a row holds no other field and no score or time but a whole number.
+TEST_F(HostileClientTest, AMonthlyRowHoldsOnlyItsScoreAndTime) {
+  using namespace std::chrono;
+  const std::string month = MonthKey(year_month_day(floor<days>(system_clock::now())));
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  ASSERT_TRUE(Founds(ann, "C", "Cee"));
+  const std::string wall = "Ace" + std::string(4'000, '\n');
+  const struct {
+    std::string row;
+    std::string score;
+  } rows[] = {{"monthlyUsersLeaderboard/" + month + "/" + ann.uid, "userMonthlyScore"},
+              {"monthlyClansLeaderboard/" + month + "/C", "clansMonthlyScore"}};
+  for (const auto& [row, score] : rows) {
+    const auto allows = [&](const Update& update) {
+      const auto answer = ann.Write(update);
+      return answer && !answer->error;
+    };
+    const Value cheats[] = {
+        Value::Of({{score, 1}, {"timestamp", 5}, {"clanName", wall}}),
+        Value::Of({{score, 1}, {"level", 999'999'999}}),
+        Value::Of({{score, wall}}),
+        Value::Of({{score, Value::Of({{"x", wall}})}}),
+        Value::Of({{score, 1}, {"timestamp", wall}}),
+        Value(wall),
+    };
+    for (const Value& cheat : cheats)
+      EXPECT_FALSE(allows(Update{{row, cheat}})) << row << ": " << cheat.ToJson().substr(0, 60);
+    EXPECT_FALSE(allows(Update{{row + "/clanName", wall}})) << row;
+    // As the game writes it: the addition and the time, at the row.
+    EXPECT_TRUE(allows(Update{{row + "/" + score, Value::Increment(1)}, {row + "/timestamp", int64_t{1} << 40}}))
+        << row;
+    EXPECT_TRUE(allows(Update{{row, Value::Of({{score, 7}, {"timestamp", 5}})}})) << row;
+    EXPECT_EQ(bob.Get(row), Value::Of({{score, 7}, {"timestamp", 5}})) << row;
+
+    // A field stored before stays under the game's next score.
+    OperatorSets(row + "/level", "3");
+    EXPECT_TRUE(allows(Update{{row + "/" + score, Value::Increment(1)}, {row + "/timestamp", 6}})) << row;
+    EXPECT_EQ(bob.Get(row), Value::Of({{score, 8}, {"timestamp", 6}, {"level", 3}})) << row;
+  }
 }
 
 }  // namespace

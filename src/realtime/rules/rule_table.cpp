@@ -157,6 +157,23 @@ bool ShortClanNameField(const Access& a) {
   return true;
 }
 
+// The game writes a monthly row's score, as an addition or a whole number, and the time of that score, and nothing
+// else: any other field would stand in the board that every player reads. A write is judged by what it changes, so a
+// row stored before keeps what it holds.
+bool HoldsMonthlyScore(const Access& a) {
+  const std::string_view score = a.path[0] == "monthlyUsersLeaderboard" ? "userMonthlyScore" : "clansMonthlyScore";
+  const Value& old = a.Old();
+  const Value& now = a.New();
+  if (now.IsNull()) return true;
+  if (!now.IsMap()) return false;
+  return std::ranges::all_of(now.Children(), [&](const auto& child) {
+    const auto& [field, value] = child;
+    if (value == old[field]) return true;
+    if (field == "timestamp") return value.IsInt();
+    return field == score && (value.IsInt() || a.tree.Increments(KeysOf({a.path[0], a.path[1], a.path[2], field})));
+  });
+}
+
 // The node that the pattern names is one of at most so many children, which only a new one can exceed.
 template <const Limit& limit>
 bool IsOneOfFew(const Access& a) {
@@ -707,13 +724,14 @@ std::span<const Rule> RuleTable() {
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces,
                                                                                ShortClanNameField>},
-    {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, Small>},
+    {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, HoldsMonthlyScore, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
     {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
     {"localClansLeaderboard|countryClansLeaderboard/$place/$clan",
                                                                   Nobody,  All<MemberOrJoining, KeepsClanName, Small, InFewPlaces>},
-    {"monthlyClansLeaderboard/$month/$clan",                      Nobody,  All<MemberOrJoining, CurrentMonth, Small>},
+    {"monthlyClansLeaderboard/$month/$clan",                      Nobody,  All<MemberOrJoining, CurrentMonth, HoldsMonthlyScore,
+                                                                               Small>},
     // Others read no more than a week's score.
     {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Nobody},
     {"weeklyUserLeaderboard/user/$uid/latestCycle",               Nobody,  All<Owner, Small>},
