@@ -171,8 +171,50 @@ TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountOfTheirEntryByOneAtATime) {
   EXPECT_TRUE(sets(bob, 1)) << "a message's";
   EXPECT_FALSE(sets(bob, 3));
   EXPECT_TRUE(sets(ann, 0)) << "the friend has read it";
+  ASSERT_TRUE(Allows(bob, fmt::format("{{'friends/friendsChat/K/m':{{'sendId':'{}','receiveId':'{}','content':'hi',"
+                                      "'friendMessageType':'Message'}}}}",
+                                      bob.uid, ann.uid)))
+      << "the message that the first raise was for";
   EXPECT_TRUE(sets(bob, 1));
   EXPECT_EQ(ann.Get(unread), Value(1));
+}
+
+// The game raises the unread count on a friend's badge just before it sends each message; a friend who raised it
+// without a message would make the badge count messages that never came.
+TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountOnlyForTheMessagesTheySend) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  BecomeFriends(ann, bob);
+  const std::string unread = fmt::format("friends/friendsList/{}/{}/newMessageCount", ann.uid, bob.uid);
+  int sent = 0;
+  const auto message = [&](RawPlayer& from, RawPlayer& to) {
+    return Update{
+        {fmt::format("friends/friendsChat/K/m{}", ++sent),
+         Value::Of(
+             {{"sendId", from.uid}, {"receiveId", to.uid}, {"content", "hi"}, {"friendMessageType", "Message"}})}};
+  };
+  const auto allows = [](RawPlayer& player, const Update& update) {
+    const auto answer = player.Write(update);
+    return answer && !answer->error;
+  };
+  const Update raise{{unread, Value::Increment(1)}};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(allows(bob, raise)) << "as the game raises it before each message, " << i;
+    EXPECT_TRUE(allows(bob, message(bob, ann))) << i;
+  }
+  EXPECT_TRUE(allows(bob, raise)) << "one ahead of its message";
+  EXPECT_FALSE(allows(bob, raise)) << "a second raise without a message";
+  EXPECT_TRUE(allows(ann, Update{{unread, 0}})) << "ann reads them";
+  EXPECT_FALSE(allows(bob, raise)) << "the raise ahead is spent, whether or not she has read";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(allows(ann, message(ann, bob)));
+  EXPECT_FALSE(allows(bob, raise)) << "her messages allow him nothing";
+  EXPECT_TRUE(allows(bob, message(bob, ann))) << "the message of the raise ahead";
+  Update both = message(bob, ann);
+  both[unread] = Value::Increment(1);
+  EXPECT_TRUE(allows(bob, both)) << "a message and its raise in one write";
+  EXPECT_TRUE(allows(bob, raise)) << "one ahead again";
+  EXPECT_FALSE(allows(bob, raise));
+  EXPECT_EQ(ann.Get(unread), Value(2));
 }
 
 // The game's confirmation writes the asker's unread count as 0, and the asked player may confirm again while the

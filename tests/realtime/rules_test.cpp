@@ -422,6 +422,10 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"raising a friend's unread count by more than one message",
        {{"eve", "{'friends/friendsList/ada/eve/newMessageCount':1}"},
         {"eve", "{'friends/friendsList/ada/eve/newMessageCount':3}"}}},
+      {"raising a friend's unread count again with no message",
+       {{"eve", "{'friends/friendsList/ada/eve/newMessageCount':'+1'}"},
+        {"ada", "{'friends/friendsList/ada/eve/newMessageCount':0}"},
+        {"eve", "{'friends/friendsList/ada/eve/newMessageCount':'+1'}"}}},
       {"setting the asker's unread count in a confirmation",
        {{"ada",
          "{'friends/friendsList/bob/ada':{'chatKey':'AB','isRequest':false,'isStillFriend':true,"

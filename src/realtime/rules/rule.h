@@ -49,6 +49,10 @@ inline Path PoolRaisesRecord(std::string_view pool, std::string_view week) {
 // Holds, for each clan in whose chat the asker's requests to join wait, how many wait there.
 inline Path JoinRequestsRecord(std::string_view asker) { return PathOf({kPrivateRoot, "joinRequests", asker}); }
 
+// Holds, for each friend of the owner, how many raises of the unread count on the owner's entry for that friend the
+// friend's messages still allow: one for each message sent to the owner, less one for each raise.
+inline Path UnreadAllowedRecord(std::string_view owner) { return PathOf({kPrivateRoot, "unreadAllowed", owner}); }
+
 // Holds the places where a player or a clan has a row on that kind of regional board, as keys.
 inline Path PlacesRecord(std::string_view board, std::string_view owner) {
   return PathOf({kPrivateRoot, "places", board, owner});

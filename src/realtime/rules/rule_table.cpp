@@ -626,6 +626,19 @@ bool RaisesUnreadByOne(const Access& a) {
   return after == before || IsOneMore(before, after);
 }
 
+// The game raises the count just before it sends each message, so the raises may run one ahead of the messages that
+// the friend has sent, and no further: else a friend could raise the badge again and again without a word.
+bool RaisesUnreadForMessages(const Access& a) {
+  if (!IsOneMore(a.Old()["newMessageCount"], a.New()["newMessageCount"]) ||
+      a.pending.Defers(RaisesUnreadForMessages, a)) {
+    return true;
+  }
+  if (RecordAfterWrite(a, UnreadAllowedRecord(a["$uid"]))[a.me].AsInt() >= -1) return true;
+  throw Error(ErrorCode::PermissionDenied,
+              fmt::format("Refused: \"/{}\" counts one more unread message only for a message sent",
+                          a.path.Head(a.pattern.Size()).ToString()));
+}
+
 // A confirmation writes the count as 0. The asked player may confirm again for as long as the friendship lasts, and
 // a message may have come since the last confirmation, so it may also keep the count or raise it by one, but no more.
 bool ClearsOrRaisesUnreadByOne(const Access& a) {
@@ -772,8 +785,9 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, KeepsChat, ClearsOrRaisesUnreadByOne,
-                                                                               Small>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, Small>},
+                                                                               Small, RaisesUnreadForMessages>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, Small,
+                                                                               RaisesUnreadForMessages>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},

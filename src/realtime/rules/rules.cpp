@@ -221,6 +221,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   static const Pattern kFriendEntry("friends/friendsList/$asked/$asker");
   static const Pattern kInvitationEntry("eventInvitations/$cycle/$invited/$sender");
   static const Pattern kClanMessage("messages/$clan/$message");
+  static const Pattern kFriendMessage("friends/friendsChat/$chat/$message");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
   static const Pattern kMember("members/$clan/$uid");
@@ -236,9 +237,13 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   Entries invitationEntries(kInvitationEntry);
   Entries clanMessages(kClanMessage);
   Entries members(kMember);
+  // Those that the write names by their own path or by their fields: a message that a write above it adds is not
+  // counted, which allows its writer fewer raises, never more.
+  std::set<Path> friendMessages;
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return {};
+    if (kFriendMessage.Covers(path)) friendMessages.insert(path.Head(kFriendMessage.Size()));
     // A dissolved clan leaves nobody waiting to rejoin it.
     if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) {
       records[PathOf({kPrivateRoot, "kicked", path[1]})] = nullptr;
@@ -287,11 +292,33 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     const bool exists = draft.ExistsAfter(row);
     if (existed != exists) records[PlacesRecord(row[0], row[2]) / row[1]] = exists ? Value(true) : Value();
   });
+  // By the owner of the list and the friend who writes there.
+  std::map<std::pair<std::string, std::string>, int64_t> unreadAllowed;
   friendEntries.ForEach([&](Keys entry) {
     const bool waited = draft.Before(KeysOf({entry[0], entry[1], entry[2], entry[3], "isRequest"})).AsBool();
     const bool waits = draft.After(KeysOf({entry[0], entry[1], entry[2], entry[3], "isRequest"})).AsBool();
     if (waited != waits) records[RequestsSentRecord(entry[3]) / entry[2]] = waits ? Value(true) : Value();
+    if (writer.empty() || entry[3] != writer || entry[2] == writer) return;
+    // The rules let a friend raise it by one at most.
+    const Value& after = draft.After(KeysOf({entry[0], entry[1], entry[2], entry[3], "newMessageCount"}));
+    const Value& before = draft.Before(KeysOf({entry[0], entry[1], entry[2], entry[3], "newMessageCount"}));
+    if (after.IsInt() && after.AsInt() > 0 && after.AsInt() - 1 == before.AsInt()) {
+      --unreadAllowed[{std::string(entry[2]), std::string(writer)}];
+    }
   });
+  for (const Path& message : friendMessages) {
+    if (writer.empty() || draft.Existed(message)) continue;
+    const Value& sent = draft.After(message);
+    const std::string& receiver = sent["receiveId"].AsString();
+    if (sent["sendId"] == Value(std::string(writer)) && IsValidKey(receiver)) {
+      ++unreadAllowed[{receiver, std::string(writer)}];
+    }
+  }
+  for (const auto& [pair, change] : unreadAllowed) {
+    const Path record = UnreadAllowedRecord(pair.first) / pair.second;
+    const int64_t allowed = draft.Before(record).AsInt() + change;
+    if (change != 0) records[record] = allowed != 0 ? Value(allowed) : Value();
+  }
   invitationEntries.ForEach([&](Keys entry) {
     const bool existed = draft.Existed(entry);
     const bool exists = draft.ExistsAfter(entry);
