@@ -436,5 +436,32 @@ TEST_F(HostileClientTest, AMonthlyRowHoldsOnlyItsScoreAndTime) {
   }
 }
 
+// The game enters a player, and the player's clan, in a week's pool with the time of entering, and every player who
+// draws a weekly group reads the whole pool: an entry holds no more than that number.
+TEST_F(HostileClientTest, AnEntryInAWeeksPoolHoldsOnlyTheTimeOfEntering) {
+  const std::string week = WeekKey(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  ASSERT_TRUE(Founds(ann, "C", "Cee"));
+  const std::string wall(8'000, 'x');
+  for (const auto& [pool, entry] :
+       {std::pair<std::string, std::string>{"weeklyActiveUserPool/" + week, "users/" + ann.uid},
+        {"weeklyActiveTeamPool/" + week, "teams/C"}}) {
+    const auto allows = [&](const Update& update) {
+      const auto answer = ann.Write(update);
+      return answer && !answer->error;
+    };
+    const std::string path = pool + "/" + entry;
+    EXPECT_FALSE(allows(Update{{path, wall}})) << path;
+    EXPECT_FALSE(allows(Update{{path, Value::Of({{"x", wall}})}})) << path;
+    EXPECT_FALSE(allows(Update{{path + "/x", 1}})) << path;
+    EXPECT_FALSE(allows(Update{{path, 1.5}})) << path;
+    // As the game enters it, raising the count.
+    EXPECT_TRUE(allows(Update{{pool + "/count", 1}, {path, int64_t{1} << 40}})) << path;
+    EXPECT_EQ(bob.Get(path), Value(int64_t{1} << 40)) << path;
+    EXPECT_EQ(bob.Get(pool + "/count"), Value(1)) << path;
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

@@ -356,6 +356,7 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {{"bob", "{'weeklyUserLeaderboard/user/bob/data':" + Weeks(600) + "}"},
         {"bob", "{'weeklyUserLeaderboard/user/bob/data/x/weeklyScore':1}"}}},
       {"a pool of another week", {{"bob", "{'weeklyActiveUserPool/2030-1/users/bob':1}"}}},
+      {"a pool entry that is no time", {{"bob", "{'weeklyActiveUserPool/1970-1/users/bob':'x'}"}}},
       {"a board of another month", {{"bob", "{'monthlyUsersLeaderboard/2030-01/bob/userMonthlyScore':1}"}}},
       {"a field beside a monthly score", {{"bob", "{'monthlyUsersLeaderboard/1970-01/bob/clanName':'x'}"}}},
       {"a clan's monthly score as a text", {{"bob", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'x'}"}}},

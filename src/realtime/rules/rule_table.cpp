@@ -223,6 +223,10 @@ bool RaisesOnce(const Access& a) {
   return a.New().AsDouble() <= a.Old().AsDouble() || !a.tree.Existed(PoolRaisesRecord(a.path[0], a["$week"]) / a.me);
 }
 
+// The game enters a player or a clan in a week's pool with the time of entering, and every player who draws a weekly
+// group reads the whole pool: so an entry holds that number, and nothing larger.
+bool WritesWholeNumber(const Access& a) { return Removes(a) || a.New().IsInt(); }
+
 // Clans
 
 bool WasMember(const Access& a, std::string_view clan, std::string_view uid) {
@@ -751,8 +755,8 @@ std::span<const Rule> RuleTable() {
     {"weeklyUserLeaderboard/user/$uid/data/$week",                Nobody,  All<Owner, Fits<kWeekBytes>, IsOneOfFew<kWeeks>>},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts, RaisesOnce>},
-    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, CurrentWeek, Small>},
-    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, Small>},
+    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, CurrentWeek, WritesWholeNumber>},
+    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, WritesWholeNumber>},
 
     {"clans",                                                     Anyone,  Nobody},
     {"clans/$clan",                                               Anyone,  Any<All<Founds, Small, ShortClanTexts>, Dissolves>},
