@@ -50,6 +50,18 @@ bool Allows(RawPlayer& player, const std::string& json) {
   return answer && !answer->error;
 }
 
+bool Allows(RawPlayer& player, const Update& update) {
+  const auto answer = player.Write(update);
+  return answer && !answer->error;
+}
+
+// A chat message as the game writes it, at `path` in the friends' chat.
+Update FriendMessage(const RawPlayer& from, const RawPlayer& to, const std::string& path) {
+  return Update{
+      {path,
+       Value::Of({{"sendId", from.uid}, {"receiveId", to.uid}, {"content", "hi"}, {"friendMessageType", "Message"}})}};
+}
+
 // As the game founds a clan: the founder is its admin and its only member.
 bool Founds(RawPlayer& founder, const std::string& clan, const std::string& name, const std::string& desc = "") {
   const Update update{
@@ -188,15 +200,9 @@ TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountOnlyForTheMessagesTheySend)
   const std::string unread = fmt::format("friends/friendsList/{}/{}/newMessageCount", ann.uid, bob.uid);
   int sent = 0;
   const auto message = [&](RawPlayer& from, RawPlayer& to) {
-    return Update{
-        {fmt::format("friends/friendsChat/K/m{}", ++sent),
-         Value::Of(
-             {{"sendId", from.uid}, {"receiveId", to.uid}, {"content", "hi"}, {"friendMessageType", "Message"}})}};
+    return FriendMessage(from, to, fmt::format("friends/friendsChat/K/m{}", ++sent));
   };
-  const auto allows = [](RawPlayer& player, const Update& update) {
-    const auto answer = player.Write(update);
-    return answer && !answer->error;
-  };
+  const auto allows = [](RawPlayer& player, const Update& update) { return Allows(player, update); };
   const Update raise{{unread, Value::Increment(1)}};
   for (int i = 1; i <= 3; ++i) {
     EXPECT_TRUE(allows(bob, raise)) << "as the game raises it before each message, " << i;
@@ -215,6 +221,49 @@ TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountOnlyForTheMessagesTheySend)
   EXPECT_TRUE(allows(bob, raise)) << "one ahead again";
   EXPECT_FALSE(allows(bob, raise));
   EXPECT_EQ(ann.Get(unread), Value(2));
+}
+
+// Messages that their sender has removed, or that the owner has read, leave the friend no raises to spend later;
+// the raise that runs ahead of its message, and the friend who removes the other's request, cost the sender nothing.
+TEST_F(HostileClientTest, AFriendRaisesTheUnreadCountNoMoreForMessagesRemovedOrRead) {
+  struct Case {
+    const char* name;
+    bool removes;  // else the owner reads them
+  };
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  BecomeFriends(ann, bob);
+  const std::string unread = fmt::format("friends/friendsList/{}/{}/newMessageCount", ann.uid, bob.uid);
+  for (const Case& test : {Case{"sent and removed", true}, Case{"sent and read", false}}) {
+    SCOPED_TRACE(test.name);
+    const auto key = [&](int i) { return fmt::format("friends/friendsChat/K/{}{}", test.removes ? 'r' : 'm', i); };
+    const auto message = [&](RawPlayer& from, RawPlayer& to, int i) { return FriendMessage(from, to, key(i)); };
+    const auto allows = [](RawPlayer& player, const Update& update) { return Allows(player, update); };
+    const Update raise{{unread, Value::Increment(1)}};
+    Update many;
+    Update removal;
+    for (int i = 0; i < 20; ++i) {
+      many.merge(message(bob, ann, i));
+      removal[key(i)] = Value();
+    }
+    ASSERT_TRUE(allows(bob, many));
+    ASSERT_TRUE(allows(bob, raise)) << "the first message's, as it came";
+    ASSERT_TRUE(test.removes ? allows(bob, removal) : allows(ann, Update{{unread, 0}}));
+    EXPECT_TRUE(allows(bob, raise)) << "one ahead of a message";
+    EXPECT_FALSE(allows(bob, raise)) << "the others' raises are gone";
+    // He goes on as the game sends, and her request that he removes, as a giver does, takes nothing from him.
+    ASSERT_TRUE(allows(ann, message(ann, bob, 21)));
+    ASSERT_TRUE(allows(bob, message(bob, ann, 20))) << "the message of the raise ahead";
+    ASSERT_TRUE(allows(bob, message(bob, ann, 22)));
+    ASSERT_TRUE(allows(bob, Update{{key(21), Value()}}));
+    EXPECT_TRUE(allows(bob, raise));
+    EXPECT_TRUE(allows(bob, raise)) << "one ahead again";
+    EXPECT_FALSE(allows(bob, raise));
+    ASSERT_TRUE(allows(bob, message(bob, ann, 23)));
+    ASSERT_TRUE(allows(ann, Update{{unread, 0}}));
+    EXPECT_TRUE(allows(bob, raise)) << "a raise ahead of its message passes after a read";
+    ASSERT_TRUE(allows(bob, message(bob, ann, 24)));
+  }
 }
 
 // The game's confirmation writes the asker's unread count as 0, and the asked player may confirm again while the

@@ -294,30 +294,48 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   });
   // By the owner of the list and the friend who writes there.
   std::map<std::pair<std::string, std::string>, int64_t> unreadAllowed;
+  std::set<std::pair<std::string, std::string>> readBy;
   friendEntries.ForEach([&](Keys entry) {
     const bool waited = draft.Before(KeysOf({entry[0], entry[1], entry[2], entry[3], "isRequest"})).AsBool();
     const bool waits = draft.After(KeysOf({entry[0], entry[1], entry[2], entry[3], "isRequest"})).AsBool();
     if (waited != waits) records[RequestsSentRecord(entry[3]) / entry[2]] = waits ? Value(true) : Value();
+    const Value& after = draft.After(KeysOf({entry[0], entry[1], entry[2], entry[3], "newMessageCount"}));
+    // The owner who reads the messages leaves no raise to the friend beyond those still to come for messages sent
+    // before.
+    if (!writer.empty() && entry[2] == writer && entry[3] != writer && after == Value(0)) {
+      readBy.emplace(std::string(entry[2]), std::string(entry[3]));
+      unreadAllowed.try_emplace({std::string(entry[2]), std::string(entry[3])}, 0);
+    }
     if (writer.empty() || entry[3] != writer || entry[2] == writer) return;
     // The rules let a friend raise it by one at most.
-    const Value& after = draft.After(KeysOf({entry[0], entry[1], entry[2], entry[3], "newMessageCount"}));
     const Value& before = draft.Before(KeysOf({entry[0], entry[1], entry[2], entry[3], "newMessageCount"}));
     if (after.IsInt() && after.AsInt() > 0 && after.AsInt() - 1 == before.AsInt()) {
       --unreadAllowed[{std::string(entry[2]), std::string(writer)}];
     }
   });
+  // A message that its own sender removes takes back the raise it allowed. The game removes none of its own while the
+  // friendship lasts, and the last friend to leave removes the whole chat, which is not counted here.
+  std::map<std::pair<std::string, std::string>, int64_t> unreadRemoved;
   for (const Path& message : friendMessages) {
-    if (writer.empty() || draft.Existed(message)) continue;
-    const Value& sent = draft.After(message);
+    if (writer.empty() || draft.Existed(message) == draft.ExistsAfter(message)) continue;
+    const bool removed = draft.Existed(message);
+    const Value& sent = removed ? draft.Before(message) : draft.After(message);
     const std::string& receiver = sent["receiveId"].AsString();
     if (sent["sendId"] == Value(std::string(writer)) && IsValidKey(receiver)) {
-      ++unreadAllowed[{receiver, std::string(writer)}];
+      ++(removed ? unreadRemoved : unreadAllowed)[{receiver, std::string(writer)}];
     }
   }
+  for (const auto& [pair, removed] : unreadRemoved) unreadAllowed.try_emplace(pair, 0);
   for (const auto& [pair, change] : unreadAllowed) {
     const Path record = UnreadAllowedRecord(pair.first) / pair.second;
-    const int64_t allowed = draft.Before(record).AsInt() + change;
-    if (change != 0) records[record] = allowed != 0 ? Value(allowed) : Value();
+    const int64_t before = draft.Before(record).AsInt();
+    int64_t allowed = before + change;
+    // What was allowed is taken back no further than 0, so a raise that runs ahead of its message stays allowed.
+    if (const auto removed = unreadRemoved.find(pair); removed != unreadRemoved.end()) {
+      allowed = std::max(allowed - removed->second, std::min<int64_t>(allowed, 0));
+    }
+    if (readBy.contains(pair)) allowed = std::min<int64_t>(allowed, 0);
+    if (allowed != before) records[record] = allowed != 0 ? Value(allowed) : Value();
   }
   invitationEntries.ForEach([&](Keys entry) {
     const bool existed = draft.Existed(entry);
