@@ -109,6 +109,8 @@ void GamePanelController::SetCurGamePlay(Ref<AbstractBaseGamePlay> value) {
   modeEvents.Add(value->FailEv().Subscribe([this] { OnFail(); }));
   // The best is kept as the run ends, not once the death sound or the camera is done: the game may be killed before.
   modeEvents.Add(value->EndEv().Subscribe([this] { UpdateBestScore(score.Get()); }));
+  // So is the level won, as the ball lands on the destination.
+  modeEvents.Add(value->FinishEv().Subscribe([this] { RaiseLevel(); }));
   modeEvents.Add(value->ScoreEv().Subscribe([this](const ScoreEvent& e) { OnGamePlayScore(e.score, e.comboCnt); }));
   curGamePlay = value;
   if (dynamic_cast<TurboLevelGamePlay*>(value.Get())) {
@@ -180,12 +182,15 @@ void GamePanelController::ShowBasePopups(bool flag) {
   if (!flag && bestScoreText) bestScoreText->GetObject().SetActive(false);
 }
 
-void GamePanelController::OnWin() {
+void GamePanelController::RaiseLevel() {
   if (dynamic_cast<TurboLevelGamePlay*>(curGamePlay.Get())) {
     playerModel->curTurboLevel.Set(PlayableLevel(playerModel->curTurboLevel.Get()) + 1);
   } else if (dynamic_cast<LevelGamePlay*>(curGamePlay.Get())) {
     playerModel->curLevel.Set(PlayableLevel(playerModel->curLevel.Get()) + 1);
   }
+}
+
+void GamePanelController::OnWin() {
   if (playerModel->curLevel.Get() == ratePanelPopupLevel && ratePanel) ratePanel->GetObject().SetActive(true);
   if (nextLevelBtn) nextLevelBtn->GetObject().SetActive(true);
   OnGamePlayResult();

@@ -283,6 +283,7 @@ Task<> AbstractBaseGamePlay::FailAfter(float seconds) {
 void AbstractBaseGamePlay::OnHitDestination(const Ref<Object>& destination) {
   ball->NormalMode();
   Pause();
+  TriggerFinishEv();
   TriggerEndEv();
   const auto win = [this] { TriggerWinEv(); };
   if (cameraFollow) {

@@ -41,6 +41,9 @@ class AbstractGamePlay : public Component {
   // The ball has hit what ends the run, a danger sector or the destination; the result follows once the death sound
   // has played or the camera has settled. A run revived after its danger goes on scoring, and ends again later.
   Observable<> EndEv() const { return endEv; }
+  // The ball has landed on the destination: the level is won, though its result waits for the camera. Comes just
+  // before EndEv.
+  Observable<> FinishEv() const { return finishEv; }
 
   virtual void Pause() = 0;
   virtual void Play() = 0;
@@ -54,6 +57,7 @@ class AbstractGamePlay : public Component {
   void TriggerScoreEv(int score, int comboCnt) { scoreEv.Emit({score, comboCnt}); }
   void TriggerResetEv() { resetEv.Emit(); }
   void TriggerEndEv() { endEv.Emit(); }
+  void TriggerFinishEv() { finishEv.Emit(); }
 
  private:
   Subject<> winEv;
@@ -61,6 +65,7 @@ class AbstractGamePlay : public Component {
   Subject<ScoreEvent> scoreEv;
   Subject<> resetEv;
   Subject<> endEv;
+  Subject<> finishEv;
 };
 
 // The rules of the tower: a ball bounces on ring floors that the player turns, and falls through their gaps. A safe

@@ -78,6 +78,8 @@ class GamePanelController : public Component {
   void OnDestroy() override;
   void OnPause(bool paused) override;
 
+  // A win's level, raised as the ball lands and before the result; the result reads the raised one.
+  void RaiseLevel();
   void OnWin();
   void OnFail();
   void OnGamePlayScore(int value, int comboCnt);

@@ -1105,7 +1105,7 @@ TEST_F(Spindrel, GoingHomeDuringTheDeathSoundOrTheWinningCameraBringsNoResultOrA
   for (const char* result : {"Restart", "Relive", "NextLevel", "ResultScore", "Rate/Card"}) {
     EXPECT_FALSE(IsVisible(result)) << result;
   }
-  EXPECT_EQ(Model()->curLevel.Get(), 1);
+  EXPECT_EQ(Model()->curLevel.Get(), 2) << "the level won is kept, though its result never showed";
   EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 3);
   EXPECT_EQ(interstitials, 0);
 }
@@ -1121,12 +1121,13 @@ struct RunEnding {
 
 class SpindrelEnding : public SpindrelServed, public testing::WithParamInterface<RunEnding> {};
 
-// A run's best is on the service as soon as the ball has hit what ends it, before the result shows: a game killed while
-// the death sound plays or the camera settles keeps it.
-TEST_P(SpindrelEnding, ARunsBestIsStoredAsTheBallEndsItBeforeItsResultShows) {
+// A run's best, and the level a win raises, are on the service as soon as the ball has hit what ends it, before the
+// result shows: a game killed while the death sound plays or the camera settles keeps them.
+TEST_P(SpindrelEnding, ARunsBestAndLevelAreStoredAsTheBallEndsItBeforeItsResultShows) {
   SetAdReady(false);
   Enter();
-  Model()->curLevel.Set(GetParam().won ? 1 : kDangerousLevel);
+  const int level = GetParam().won ? 1 : kDangerousLevel;
+  Model()->curLevel.Set(level);
   Tap("Level");
   FallThrough();
   if (GetParam().won) {
@@ -1139,10 +1140,13 @@ TEST_P(SpindrelEnding, ARunsBestIsStoredAsTheBallEndsItBeforeItsResultShows) {
   ASSERT_GT(score, 0);
   Drive("sync");
   EXPECT_EQ(Drive("db spindrel/users/{}/levelModeBestScore", Uid()), score);
+  const int next = GetParam().won ? level + 1 : level;
+  EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), next);
   EXPECT_FALSE(IsVisible("ResultScore")) << "the result is not yet on the screen";
   EXPECT_FALSE(IsVisible(GetParam().result));
   UntilVisible(GetParam().result);
   EXPECT_EQ(TextOf("Best"), services::Tr("spindrelBest", score));
+  EXPECT_EQ(Model()->curLevel.Get(), next) << "the win is counted once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, SpindrelEnding,
