@@ -92,6 +92,7 @@ std::string Container::RandomFrame() const { return Shared<Random>().Pick(frameD
 void Container::OnCreate() { Shared<CurrentContainer>().instance = this; }
 
 void Container::OnDestroy() {
+  globalPrompt->DestroyViews();
   watchers.reset();
   userIdWatch.Dispose();
   dateWatch.Dispose();

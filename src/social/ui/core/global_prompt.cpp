@@ -91,6 +91,14 @@ Task<bool> BaseGlobalPrompt::ShowOkCancelPanelAsync(std::string title, std::stri
   return Ask({.title = std::move(title), .content = std::move(content)});
 }
 
+void BaseGlobalPrompt::DestroyViews() {
+  msgTween.Kill();
+  for (Ref<Object>* view : {&loadingView, &msgView}) {
+    if (*view) (*view)->Destroy();
+    *view = {};
+  }
+}
+
 Ref<Object> BaseGlobalPrompt::CreateLoadingView() { return Instantiate(loadingViewTemplate); }
 
 Ref<Object> BaseGlobalPrompt::CreateMsgView() { return Instantiate(msgViewTemplate); }

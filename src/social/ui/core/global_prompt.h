@@ -31,6 +31,9 @@ class BaseGlobalPrompt {
   Task<bool> ShowOkPanelAsync(std::string title, std::string content, std::string okBtnTextKey = {});
   Task<bool> ShowOkCancelPanelAsync(std::string title, std::string content);
 
+  // Takes the overlay and the toast down for good: they stand on the main stack, which outlives the prompt's owner.
+  void DestroyViews();
+
  protected:
   virtual Ref<Object> CreateLoadingView();
   virtual Ref<Object> CreateMsgView();

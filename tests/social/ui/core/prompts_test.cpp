@@ -105,6 +105,19 @@ TEST_F(PromptsTest, ANewToastReplacesTheOldAndOutlivesItsParent) {
   EXPECT_EQ(stack->GetObject().ChildCount(), 0);
 }
 
+// The overlay and the toast stand on the main stack, which outlives the root: a root that goes takes them with it, as
+// nothing could hide them after.
+TEST_F(PromptsTest, ARootThatGoesTakesItsOverlayAndToastOffTheStack) {
+  Prompt().ShowLoading(true);
+  Prompt().ShowMsg("Saved");
+  Wait(1);
+  ASSERT_TRUE(IsVisible("LoadingOverlay"));
+  root->GetObject().Destroy();
+  Frames(2);
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+  EXPECT_EQ(stack->GetObject().ChildCount(), 0);
+}
+
 TEST_F(PromptsTest, AQuestionIsTrueOnlyForOk) {
   for (const std::string button : {"OK", "Cancel", "Close"}) {
     const auto answer = Prompt().ShowOkCancelPanelAsync("Leave", "Are you sure?");
