@@ -76,6 +76,11 @@ Task<> WaitForLevel(int level) {
   co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next();
 }
 
+// Waits for `task`, but no longer than `seconds`, nor past the cancel of `token`. The task runs on unwatched.
+Task<> WaitAtMost(Task<> task, float seconds, CancellationToken token) {
+  co_await WhenAny(std::move(task), WhenCancelled(std::move(token)), DelayUnscaled(seconds));
+}
+
 }  // namespace
 
 // Keeps lives, streaks, level and statistics in step with the game states. Each routine holds the data service for as
@@ -88,7 +93,10 @@ class DroviqGameManager::GameStateController {
         _visit(CurrentVisit()) {
     Register();
   }
-  ~GameStateController() { Remove(); }
+  ~GameStateController() {
+    Remove();
+    _left.Cancel();
+  }
 
   void Register() {
     if (!_eventBus) return;
@@ -105,22 +113,25 @@ class DroviqGameManager::GameStateController {
   using Data = std::shared_ptr<GameDataManager_Droviq>;
 
   void OnGameStateChanged(const OnGameStateChangedEvemt& event) {
-    Handle(event.state, _gameDataManager, _visit).Forget();
+    Handle(event.state, _gameDataManager, _visit, _left.Token()).Forget();
   }
-  void OnLevelWon(const OnLevelWonEvent&) { CountWin(_gameDataManager, _visit).Forget(); }
+  void OnLevelWon(const OnLevelWonEvent&) { CountWin(_gameDataManager, _visit, _left.Token()).Forget(); }
 
-  static Task<> Handle(GameState state, Data data, std::uint64_t visit);
-  static Task<> CountWin(Data data, std::uint64_t visit);
+  // `left` is cancelled as the game is left.
+  static Task<> Handle(GameState state, Data data, std::uint64_t visit, CancellationToken left);
+  static Task<> CountWin(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> TakeLife(Data data, std::uint64_t visit, bool restart);
-  static Task<> Won(Data data);
+  static Task<> Won(Data data, CancellationToken left);
   static Task<> Lost(Data data);
 
   std::shared_ptr<IEventBus> _eventBus;
   Data _gameDataManager;
   std::uint64_t _visit;
+  CancellationSource _left;
 };
 
-Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data, std::uint64_t visit) {
+Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data, std::uint64_t visit,
+                                                      CancellationToken left) {
   if (!data) co_return;
   switch (state) {
     case GameState::Start:
@@ -139,7 +150,7 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       // A level picked to its end was counted as its show began, and stays won until the next level starts or this
       // one restarts: the show's own victory, or the developer's Win tapped during it, counts nothing more, and a
       // failure announced after it (the developer's Pause, then Quit) loses nothing. A victory announced alone counts.
-      if (!data->InGamePlayData().winCounted) co_await Won(data);
+      if (!data->InGamePlayData().winCounted) co_await Won(data, left);
       break;
     case GameState::Failure:
       if (!data->InGamePlayData().winCounted) co_await Lost(data);
@@ -154,10 +165,10 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
-Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t visit) {
+Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t visit, CancellationToken left) {
   if (!data) co_return;
   data->InGamePlayData().winCounted = true;
-  co_await Won(data);
+  co_await Won(data, left);
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
@@ -176,7 +187,7 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   data->InGamePlayData().reserveLives = 1;
 }
 
-Task<> DroviqGameManager::GameStateController::Won(Data data) {
+Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken left) {
   InGamePlayData_Droviq& play = data->InGamePlayData();
   if (play.reserveLives > 0) Progress().Add(social::Counter::Lives, play.reserveLives);
   play.reserveLives = 0;
@@ -199,10 +210,15 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   const Finally hide([root] {
     if (root) root->GetGlobalPrompt().ShowLoading(false);
   });
+  // The level shows at once as a rule. One stored past what a take can bring down never shows, so the overlay waits no
+  // longer than the network's timeout, the game's exit or the root that shows it; the win is in the streak then, once,
+  // and a level that shows up later counts nothing more.
+  const float timeout = root ? root->NetworkTimeout() : 0;
+  const CancellationSource gone = CancellationSource::Linked(left, root ? root->DestroyToken() : CancellationToken());
   Progress().Raise(social::Level::Droviq, nextLevel);
-  co_await WaitForLevel(nextLevel);
+  co_await WaitAtMost(WaitForLevel(nextLevel), timeout, gone.Token());
   IncDataAsync(PlayerDB_Droviq::winningStreak(), 1);
-  co_await WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak);
+  co_await WaitAtMost(WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak), timeout, gone.Token());
 }
 
 Task<> DroviqGameManager::GameStateController::Lost(Data data) {

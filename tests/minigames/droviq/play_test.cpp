@@ -101,6 +101,40 @@ TEST_F(DroviqPlay, AWinStillWaitingForItsLevelWhenEverythingGoesTouchesNoPromptT
   Frames();
 }
 
+// A win whose new level this device never sees (a level stored past what a take can bring down) waits for it no longer
+// than the network's timeout, the game's exit or the social root's end: the loading overlay goes with the wait, and
+// the win is in the streak once, then, and not again when a later visit raises the level. The root goes last.
+TEST_F(DroviqPlay, AWinWhoseLevelIsNeverSeenEndsItsWaitAndIsInTheStreakOnce) {
+  const std::pair<const char*, std::function<void()>> endings[] = {
+      {"the wait runs out", [&] { Wait(root->NetworkTimeout()); }},
+      {"the game is left", [&] { Leave(); }},
+      {"the social root goes", [&] { root->GetObject().Destroy(); }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    Enter();
+    const int level = progress->Stored(social::Level::Droviq).Get();
+    const int streak = Stored(PlayerDB_Droviq::winningStreak());
+    StartLevel(0);
+    std::vector<Ref<ClickableInGameItem>> goals;
+    for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
+    progress->keepsRaises = false;
+    for (const auto& item : goals) Pick(item, 0.3);
+    Wait(2);
+    ASSERT_TRUE(IsVisible("LoadingOverlay"));
+    end();
+    Frames(2);
+    EXPECT_FALSE(IsVisible("LoadingOverlay"));
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), streak + 1);
+    // A later visit, on a level that is sound again.
+    progress->keepsRaises = true;
+    progress->Raise(social::Level::Droviq, level + 2);
+    Wait(1);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), streak + 1);
+    Leave();
+  }
+}
+
 // The developer's Win, tapped during the show of a level picked to its end, or twice, counts that level once; and the
 // developer's Pause then Quit after it takes nothing back.
 TEST_F(DroviqPlay, TheDevelopersWinDuringTheShowCountsTheLevelOnce) {
