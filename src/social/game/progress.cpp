@@ -1,5 +1,6 @@
 #include "social/game/progress.h"
 
+#include <limits>
 #include <vector>
 
 #include "engine/async/scheduler.h"
@@ -145,7 +146,14 @@ void CloudProgress::MoveOn(Place place, int steps) {
 
 void CloudProgress::Put(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), value)); }
 
-Task<int> CloudProgress::Read(Place place) { co_return ToInt(co_await ReadForThisPlayer(place)); }
+// A number above every int is past the end of any list, where the game puts the place back; read as 0 it would replay
+// the first entry for good. Below every int it counts as 0, as a negative place does.
+Task<int> CloudProgress::Read(Place place) {
+  const Value stored = (co_await ReadForThisPlayer(place)).GetValue();
+  const int read = ToInt(stored);
+  if (PastAnInt(stored) && stored.AsDouble() > 0) co_return std::numeric_limits<int>::max();
+  co_return read;
+}
 
 Task<> CloudProgress::RaiseHighestCombo(int combo) { return RaiseHighestComboIn(combo); }
 

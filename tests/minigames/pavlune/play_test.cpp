@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include "city_fixture.h"
 
 #include "engine/assets/assets.h"
@@ -462,6 +463,7 @@ TEST_F(LevelListTest, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEndToEntry10
       {"a named entry", 2, 2, 2, 2},
       {"two unnamed entries", 3, 3, 5, 5},
       {"past the end", 106, 106, 100, 106},
+      {"past every int, as a damaged number reads", std::numeric_limits<int>::max(), 3, 100, 3},
       {"the last entry, unnamed", 105, 105, 100, 106},
       {"a negative index, which counts as 0", -4, 0, -4, 0},
   };

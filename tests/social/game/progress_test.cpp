@@ -230,6 +230,28 @@ TEST_F(CloudProgressTest, APlaceMovesOnByAdditionsThatTwoDevicesBothCountAndIsPu
   EXPECT_EQ(Stored("{}", path), 2);
 }
 
+// A place stored as a number above every int stands past the end of any list, where the game puts it back: read as 0,
+// it would have every visit replay the list's first entry, and the wins that move it on would never bring it back.
+// One below every int counts as 0, as a negative place does.
+TEST_F(CloudProgressTest, APlaceStoredPastAnIntsRangeReadsAsPastTheEndOfAnyList) {
+  const Player ann = AddPlayer("Ann");
+  const std::string path = fmt::format("pavlune/users/{}/Qzv_RealLevel", ann.id);
+  constexpr int kPastTheEnd = std::numeric_limits<int>::max();
+  const std::pair<Value, int> cases[] = {{Value(1e12), kPastTheEnd},
+                                         {Value(std::int64_t{5'000'000'000}), kPastTheEnd},
+                                         {Value(0x1p63), kPastTheEnd},
+                                         {Value(std::numeric_limits<std::int64_t>::max()), kPastTheEnd},
+                                         {Value(-1e12), 0},
+                                         {Value(7), 7}};
+  for (const auto& [stored, read] : cases) {
+    SCOPED_TRACE(stored.ToJson());
+    service->Set(path, stored);
+    Settle();
+    EXPECT_EQ(Await(progress.Read(Place::City)), read);
+  }
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 5) << "each damaged number, as it was read";
+}
+
 // First-try wins of the daily levels count on the player's record and in the statistics; a mini-game's, in the
 // statistics only. Both are additions that the service makes, so two devices never lose one.
 TEST_F(CloudProgressTest, FirstTryWinsOfTheDailyLevelsAndOfTheMiniGamesCountWhereEachAlwaysHas) {
