@@ -96,6 +96,10 @@ void ItemContainers_Pavlune::OnItemClicked(Ref<ClickableItem_Pavlune> item) {
 }
 
 void ItemContainers_Pavlune::OnUndo(Ref<ClickableItem_Pavlune> item) {
+  if (std::erase(_waiting, item) > 0) {
+    item->Undo().Forget();
+    return;
+  }
   for (const auto& slot : _containers) {
     if (slot->Item() != item) continue;
     slot->SwitchState(E_ContainerState::Vacant);
@@ -162,7 +166,10 @@ Task<> ItemContainers_Pavlune::DoInsert(Ref<ClickableItem_Pavlune> item, int ind
     slot->SwitchState(E_ContainerState::GetItemFromPrevious);
   }
   const Ref<ItemSingleContainer_Pavlune> target = _containers[index];
+  _waiting.push_back(item);
   co_await WaitUntil([target] { return !target || !target->Item(); });
+  // Undone meanwhile: the room made for it closes as any gap does.
+  if (std::erase(_waiting, item) == 0) co_return;
   if (!target || !item) co_return;
   target->SetItem(item);
   target->SwitchState(E_ContainerState::GetItem);

@@ -31,7 +31,8 @@ class ItemContainers_Pavlune : public Component {
   // Reports a full bar to the play engine, books the pick and places the item. A bar without a free end drops the
   // tap, with a log.
   void OnItemClicked(Ref<ClickableItem_Pavlune> item);
-  // Empties the item's slot and sends it back to the map.
+  // Empties the item's slot and sends it back to the map; one still waiting for its slot to be made is sent back and
+  // never lands.
   void OnUndo(Ref<ClickableItem_Pavlune> item);
   int VacantContainerCount() const;
   // The items in the slots, left to right.
@@ -52,6 +53,8 @@ class ItemContainers_Pavlune : public Component {
 
   Ref<GamePlay_Pavlune> _gamePlay;
   bool _initCompleted = false;
+  // Items inserted beside their equals, waiting for the slots to their right to make room.
+  std::vector<Ref<ClickableItem_Pavlune>> _waiting;
 };
 
 // One slot of the bar, driven by the kit's slot machine with the rules below.

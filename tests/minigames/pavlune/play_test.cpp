@@ -230,10 +230,10 @@ TEST_F(PlayTest, AStandsMemberOnItsWayBackIsTakenOnlyOnceItHasLanded) {
   EXPECT_TRUE(door->clickable);
 }
 
-// An undo in the frame a stand's member is sent to wait for its slot beside its like finds it in no slot, and still
-// misses it: the member lands on the bar all the same. Whatever the bar then holds, a member sitting in a slot is not
-// on its way back, so the stand is not held back for good: its next items come.
-TEST_F(PlayTest, AStandsMemberThatLandsOnTheBarAfterAnUndoDoesNotHoldTheStandBack) {
+// An undo in the frame a stand's member is sent to wait for its slot beside its like finds it in no slot yet, and
+// sends it back all the same: it never lands, the bar closes the room made for it, and the stand is not held back:
+// its next items come.
+TEST_F(PlayTest, AStandsMemberUndoneWhileItWaitsForItsSlotGoesBackAndDoesNotHoldTheStandBack) {
   const std::string groups = R"(<Object name="Stall"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
                              R"(<pavlune.Group_MorvaneEditor collectOrder="S0 Door0"/>)" +
                              Items("S", 1, "_editType=\"Target\"") + Items("Door", 1, "_editType=\"Target\"") +
@@ -251,6 +251,10 @@ TEST_F(PlayTest, AStandsMemberThatLandsOnTheBarAfterAnUndoDoesNotHoldTheStandBac
   game->OnItemClicked(item("Door0"));
   game->Undo();
   Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAre("S", "A"));
+  EXPECT_FALSE(item("S0")->isOnBar);
+  EXPECT_TRUE(item("S0")->clickable) << "back on the map";
+  EXPECT_EQ(Bar().VacantContainerCount(), 5);
   std::vector<std::string> bar;
   for (int tap = 0; tap < 2 && std::ranges::find(bar, "Door") == bar.end(); ++tap) {
     game->OnItemClicked(item("Door0"));
