@@ -224,6 +224,20 @@ TEST_F(CityGame, ALevelStoredPastAnIntsRangeShowsAsTheFirstAndItsWinIsStored) {
   EXPECT_EQ(Drive("db pavlune/users/{}/Qzv_Level", Uid()), 1);
 }
 
+// A place above every int that arrives once the visit has begun (another device, a late copy of the service) is read
+// as past the end of the list when the level starts: what is fetched ahead goes on from entry 100.
+TEST_F(CityGame, APlaceStoredPastAnIntsRangeDuringAVisitFetchesAheadFromEntry100) {
+  StartAtHome();
+  EnterFromPage3();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), std::int64_t{5'000'000'000}));
+  StartLevel();
+  EXPECT_TRUE(IsVisible("GamePanel_Pavlune"));
+  auto& bundles = Shared<platform::BundleLibrary>();
+  for (int level = 101; level <= 105; ++level) {
+    RunUntil([&] { return bundles.IsCached(fmt::format("pavlune_level_{:03}", level)); }, 40);
+  }
+}
+
 // A goal card stands over the map: a tap on it, with an item of the map under it, picks nothing. The tap lands near the
 // card's corner, away from the box that holds its picture.
 TEST_F(CityGame, ATapOnAGoalCardPicksNothingOfTheMapBelowIt) {

@@ -38,8 +38,9 @@ Task<> DownloadLevel_Pavlune::PredownloadLevel() {
   const int wrapTo = std::min(GamePlay_Pavlune::kWrapLevelIndex, std::max(0, count - 1));
   int index = real;
   for (int i = 0; i < predownloadLevelNum && count > 0; ++i) {
-    ++index;
-    if (index >= count) index = wrapTo;
+    // A place at or past the last entry goes on from entry 100; looked at before the step, so the top of the int
+    // range cannot overflow.
+    index = index >= count - 1 ? wrapTo : index + 1;
     predownloadLevelNames.push_back(list->levelEntries[index].levelName);
   }
   ReTry(*_cts).Forget();
