@@ -344,8 +344,10 @@ void GamePlay_Pavlune::UndoAllItems() {
   IGamePanel* panel = GamePanel();
   const Ref<ItemContainers_Pavlune> bar = panel ? panel->Containers() : nullptr;
   if (!bar) return;
-  for (const Ref<ItemSingleContainer_Pavlune>& slot : bar->Containers()) {
-    const Ref<ClickableItem_Pavlune> item = slot ? slot->Item() : nullptr;
+  // Those still waiting for their slot go back to the map too, so their goal cards count them again.
+  std::vector<Ref<ClickableItem_Pavlune>> held = bar->GetItemList();
+  held.insert(held.end(), bar->Waiting().begin(), bar->Waiting().end());
+  for (const Ref<ClickableItem_Pavlune>& item : held) {
     if (!item || item->isGone) continue;
     if (!book.Return(item->id, item)) continue;
     if (IGoalsBar* goals = GoalsBar()) goals->OnGoalItemUndo(item->id);

@@ -45,6 +45,8 @@ class ItemContainers_Pavlune : public Component {
   void DoAppend(Ref<ClickableItem_Pavlune> item, int index);
 
   const std::vector<Ref<ItemSingleContainer_Pavlune>>& Containers() const { return _containers; }
+  // The items inserted beside their equals that still wait for their slot.
+  const std::vector<Ref<ClickableItem_Pavlune>>& Waiting() const { return _waiting; }
 
   std::vector<Ref<ItemSingleContainer_Pavlune>> _containers;
 

@@ -169,6 +169,30 @@ TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
 }
 
 // With the developer's keys, P writes each slot's state and the item it holds.
+// A goal item tapped beside its like waits for its slot; clearing the bar in that frame sends it back and counts it
+// on its card again, so the level cannot be won with it still on the map.
+TEST_F(PlayTest, ClearingTheBarCountsAgainAGoalItemStillWaitingForItsSlot) {
+  StartLevel(Level(120, {{"Goal", 3}}));
+  const auto item = [this](const char* name) {
+    return game->LevelObject()->FindDeep(name)->Get<ClickableItem_Pavlune>();
+  };
+  game->OnItemClicked(item("Goal0"));
+  Wait(1);
+  game->OnItemClicked(item("A0"));
+  Wait(1);
+  game->OnItemClicked(item("Goal1"));
+  game->UndoAllItems();
+  Wait(1);
+  EXPECT_THAT(BarIds(), IsEmpty());
+  EXPECT_TRUE(item("Goal1")->clickable) << "back on the map";
+  EXPECT_EQ(goals->counts["Goal"], 3);
+  Pick({"Goal", "Goal"});
+  EXPECT_EQ(goals->counts["Goal"], 1) << "one goal item is still to be found";
+  Wait(1.5);
+  EXPECT_NE(TopPanel(), "VictoryPanel_Pavlune");
+  EXPECT_TRUE(game->LevelObject());
+}
+
 TEST_F(PlayTest, TheDevelopersKeyWritesEachSlotsStateAndItem) {
   Shared<LaunchOptions>().dev = true;
   StartLevel(Level(120, {{"Goal", 3}}));
