@@ -1,6 +1,7 @@
 #include "minigames/droviq/game_manager.h"
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "engine/async/observable_ops.h"
@@ -67,18 +68,25 @@ Task<> WaitForValue(DbRef node, int value) {
 }
 
 // Waits until the database reports `least` or more at the node: an addition from another device may land with ours.
-Task<> WaitForValueFrom(DbRef node, int least) {
-  co_await Where(social::OnIntValueChangedAsObservable(node), [least](int seen) { return seen >= least; }).Next();
+Task<> WaitForValueFrom(DbRef node, int least, CancellationToken token) {
+  co_await Where(social::OnIntValueChangedAsObservable(node), [least](int seen) { return seen >= least; }).Next(token);
 }
 
 // Waits until this device knows the level at `level` or higher: a device that was behind shows the higher one.
-Task<> WaitForLevel(int level) {
-  co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next();
+Task<> WaitForLevel(int level, CancellationToken token) {
+  co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next(token);
 }
 
-// Waits for `task`, but no longer than `seconds`, nor past the cancel of `token`. The task runs on unwatched.
-Task<> WaitAtMost(Task<> task, float seconds, CancellationToken token) {
-  co_await WhenAny(std::move(task), WhenCancelled(std::move(token)), DelayUnscaled(seconds));
+// Waits for what `wait` starts, but no longer than `seconds`, nor past the cancel of `token`. Whichever ends first
+// cancels the others, so nothing of the wait outlives it.
+Task<> WaitAtMost(std::function<Task<>(CancellationToken)> wait, float seconds, CancellationToken token) {
+  const CancellationSource decided = CancellationSource::Linked(token);
+  const Finally end([decided] { decided.Cancel(); });
+  try {
+    co_await WhenAny(wait(decided.Token()), DelayUnscaled(seconds, decided.Token()));
+  } catch (const Cancelled&) {
+    // The game was left or the root went: the wait ends there.
+  }
 }
 
 }  // namespace
@@ -216,9 +224,14 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   const float timeout = root ? root->NetworkTimeout() : 0;
   const CancellationSource gone = CancellationSource::Linked(left, root ? root->DestroyToken() : CancellationToken());
   Progress().Raise(social::Level::Droviq, nextLevel);
-  co_await WaitAtMost(WaitForLevel(nextLevel), timeout, gone.Token());
+  co_await WaitAtMost([nextLevel](CancellationToken token) { return WaitForLevel(nextLevel, std::move(token)); },
+                      timeout, gone.Token());
   IncDataAsync(PlayerDB_Droviq::winningStreak(), 1);
-  co_await WaitAtMost(WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak), timeout, gone.Token());
+  co_await WaitAtMost(
+      [newWinningStreak](CancellationToken token) {
+        return WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak, std::move(token));
+      },
+      timeout, gone.Token());
 }
 
 Task<> DroviqGameManager::GameStateController::Lost(Data data) {

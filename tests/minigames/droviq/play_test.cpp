@@ -135,6 +135,30 @@ TEST_F(DroviqPlay, AWinWhoseLevelIsNeverSeenEndsItsWaitAndIsInTheStreakOnce) {
   }
 }
 
+// A win's waits for its level and its streak each race the network's timeout and the game's exit; once the overlay
+// has gone, nothing of either race is still running, whether the level showed at once or never did.
+TEST_F(DroviqPlay, AWinLeavesNothingOfItsWaitsRunningOnceTheOverlayHasGone) {
+  for (const bool levelShows : {true, false}) {
+    SCOPED_TRACE(levelShows ? "the level shows at once" : "the level never shows");
+    const int tasksBefore = LiveTaskCount();
+    Enter();
+    StartLevel(0);
+    std::vector<Ref<ClickableInGameItem>> goals;
+    for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
+    progress->keepsRaises = levelShows;
+    for (const auto& item : goals) Pick(item, 0.3);
+    // The victory's show has ended by then.
+    Wait(4);
+    RunUntil([&] { return !IsVisible("LoadingOverlay"); }, root->NetworkTimeout());
+    Frames(2);
+    EXPECT_EQ(LiveTaskCount(), tasksBefore);
+    Leave();
+    Frames(2);
+    EXPECT_EQ(LiveTaskCount(), tasksBefore) << "and none once the game is left";
+    progress->keepsRaises = true;
+  }
+}
+
 // The developer's Win, tapped during the show of a level picked to its end, or twice, counts that level once; and the
 // developer's Pause then Quit after it takes nothing back.
 TEST_F(DroviqPlay, TheDevelopersWinDuringTheShowCountsTheLevelOnce) {
