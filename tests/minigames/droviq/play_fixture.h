@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,13 @@ class DroviqPlay : public zembrel::test::SocialTest {
       if (item->id == id) items.push_back(item);
     }
     return items;
+  }
+  // Picks every goal item of the level, 0.3 s apart, which wins it; the new level shows on this device or never does.
+  void WinWithTheLevelShowing(bool levelShows) {
+    std::vector<Ref<ClickableInGameItem>> goals;
+    for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
+    progress->keepsRaises = levelShows;
+    for (const auto& item : goals) Pick(item, 0.3);
   }
   // Hands the item to the bar as a pick does, and lets it land.
   void Pick(const Ref<ClickableInGameItem>& item, double settle = 0.7) {

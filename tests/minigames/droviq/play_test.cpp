@@ -90,10 +90,7 @@ TEST_F(DroviqPlay, ALevelIsWonAtItsLastPickAndItsVictoryCountsItOnce) {
 TEST_F(DroviqPlay, AWinStillWaitingForItsLevelWhenEverythingGoesTouchesNoPromptThatWent) {
   Enter();
   StartLevel(0);
-  std::vector<Ref<ClickableInGameItem>> goals;
-  for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
-  progress->keepsRaises = false;
-  for (const auto& item : goals) Pick(item, 0.3);
+  WinWithTheLevelShowing(false);
   Wait(2);
   EXPECT_TRUE(IsVisible("LoadingOverlay"));
   Leave();
@@ -116,10 +113,7 @@ TEST_F(DroviqPlay, AWinWhoseLevelIsNeverSeenEndsItsWaitAndIsInTheStreakOnce) {
     const int level = progress->Stored(social::Level::Droviq).Get();
     const int streak = Stored(PlayerDB_Droviq::winningStreak());
     StartLevel(0);
-    std::vector<Ref<ClickableInGameItem>> goals;
-    for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
-    progress->keepsRaises = false;
-    for (const auto& item : goals) Pick(item, 0.3);
+    WinWithTheLevelShowing(false);
     Wait(2);
     ASSERT_TRUE(IsVisible("LoadingOverlay"));
     end();
@@ -143,10 +137,7 @@ TEST_F(DroviqPlay, AWinLeavesNothingOfItsWaitsRunningOnceTheOverlayHasGone) {
     const int tasksBefore = LiveTaskCount();
     Enter();
     StartLevel(0);
-    std::vector<Ref<ClickableInGameItem>> goals;
-    for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
-    progress->keepsRaises = levelShows;
-    for (const auto& item : goals) Pick(item, 0.3);
+    WinWithTheLevelShowing(levelShows);
     // The victory's show has ended by then.
     Wait(4);
     RunUntil([&] { return !IsVisible("LoadingOverlay"); }, root->NetworkTimeout());

@@ -56,6 +56,20 @@ class PlayTest : public CityTest {
     StartLevel(LevelTemplate(R"(timeLimit="90" turnOn_GrassEffect="true")", board, Items("G", 3)));
     return OnMap("A");
   }
+  // The level's item of that name.
+  Ref<ClickableItem_Pavlune> Named(const char* name) const {
+    return game->LevelObject()->FindDeep(name)->Get<ClickableItem_Pavlune>();
+  }
+  // Taps `first` and `other` and lets them land, then taps `waiting` for an item of first's kind, which is sent beside
+  // `first` to wait for the slot that `other` makes room in; it is still waiting on return.
+  void TapOneToWaitForItsSlot(const char* first, const char* other, const char* waiting) {
+    game->OnItemClicked(Named(first));
+    Wait(1);
+    game->OnItemClicked(Named(other));
+    Wait(1);
+    game->OnItemClicked(Named(waiting));
+  }
+
   // A building back on the map keeps its flowers under it, shown and held on the first frame of their sway.
   static void ExpectFlowersHeld(const ClickableItem_Pavlune& building) {
     const Ref<SkeletonAnimation> flowers = building.GetObject().GetInChildren<SkeletonAnimation>(Inactive::Include);
@@ -173,18 +187,11 @@ TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
 // on its card again, so the level cannot be won with it still on the map.
 TEST_F(PlayTest, ClearingTheBarCountsAgainAGoalItemStillWaitingForItsSlot) {
   StartLevel(Level(120, {{"Goal", 3}}));
-  const auto item = [this](const char* name) {
-    return game->LevelObject()->FindDeep(name)->Get<ClickableItem_Pavlune>();
-  };
-  game->OnItemClicked(item("Goal0"));
-  Wait(1);
-  game->OnItemClicked(item("A0"));
-  Wait(1);
-  game->OnItemClicked(item("Goal1"));
+  TapOneToWaitForItsSlot("Goal0", "A0", "Goal1");
   game->UndoAllItems();
   Wait(1);
   EXPECT_THAT(BarIds(), IsEmpty());
-  EXPECT_TRUE(item("Goal1")->clickable) << "back on the map";
+  EXPECT_TRUE(Named("Goal1")->clickable) << "back on the map";
   EXPECT_EQ(goals->counts["Goal"], 3);
   Pick({"Goal", "Goal"});
   EXPECT_EQ(goals->counts["Goal"], 1) << "one goal item is still to be found";
@@ -265,23 +272,16 @@ TEST_F(PlayTest, AStandsMemberUndoneWhileItWaitsForItsSlotGoesBackAndDoesNotHold
   std::string board = Items("S", 1) + Items("A", 3);
   board.replace(board.find(R"(name="S0")"), 9, R"(name="X0")");
   StartLevel(LevelTemplate("", board, "", groups));
-  const auto item = [this](const char* name) {
-    return game->LevelObject()->FindDeep(name)->Get<ClickableItem_Pavlune>();
-  };
-  game->OnItemClicked(item("X0"));
-  Wait(1);
-  game->OnItemClicked(item("A0"));
-  Wait(1);
-  game->OnItemClicked(item("Door0"));
+  TapOneToWaitForItsSlot("X0", "A0", "Door0");
   game->Undo();
   Wait(1);
   EXPECT_THAT(BarIds(), ElementsAre("S", "A"));
-  EXPECT_FALSE(item("S0")->isOnBar);
-  EXPECT_TRUE(item("S0")->clickable) << "back on the map";
+  EXPECT_FALSE(Named("S0")->isOnBar);
+  EXPECT_TRUE(Named("S0")->clickable) << "back on the map";
   EXPECT_EQ(Bar().VacantContainerCount(), 5);
   std::vector<std::string> bar;
   for (int tap = 0; tap < 2 && std::ranges::find(bar, "Door") == bar.end(); ++tap) {
-    game->OnItemClicked(item("Door0"));
+    game->OnItemClicked(Named("Door0"));
     Wait(1);
     bar = BarIds();
   }
