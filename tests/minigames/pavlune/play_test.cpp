@@ -182,7 +182,6 @@ TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
   EXPECT_TRUE(OnMap("A"));
 }
 
-// With the developer's keys, P writes each slot's state and the item it holds.
 // A goal item tapped beside its like waits for its slot; clearing the bar in that frame sends it back and counts it
 // on its card again, so the level cannot be won with it still on the map.
 TEST_F(PlayTest, ClearingTheBarCountsAgainAGoalItemStillWaitingForItsSlot) {
@@ -200,6 +199,7 @@ TEST_F(PlayTest, ClearingTheBarCountsAgainAGoalItemStillWaitingForItsSlot) {
   EXPECT_TRUE(game->LevelObject());
 }
 
+// With the developer's keys, P writes each slot's state and the item it holds.
 TEST_F(PlayTest, TheDevelopersKeyWritesEachSlotsStateAndItem) {
   Shared<LaunchOptions>().dev = true;
   StartLevel(Level(120, {{"Goal", 3}}));
