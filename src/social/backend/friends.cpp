@@ -229,6 +229,19 @@ Task<bool> CollectCardAsync(std::string cardKey) {
   co_return false;
 }
 
+Task<std::vector<GivenCard>> CollectCardsAsync() {
+  const DbRef waiting = DBCache::CardCollectedList().Child(Id());
+  const Snapshot cards = co_await GetValueAsync(waiting);
+  std::vector<GivenCard> taken;
+  for (const Snapshot& card : cards.Children()) {
+    const std::string cardKey = ToStringValue(card);
+    if (cardKey.empty()) continue;
+    SendUnawaited(RemoveValueAsync(waiting.Child(card.Key())));
+    taken.push_back({cardKey, card.Key()});
+  }
+  co_return taken;
+}
+
 Task<bool> SendCard(std::string receiveId, std::string cardKey) {
   if (!co_await ClearCardRequest(receiveId, cardKey)) co_return false;
   SendUnawaited(SetValueAsync(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()})), cardKey));

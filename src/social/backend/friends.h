@@ -53,6 +53,12 @@ Task<> GiveLifeToFriendAsync(FriendMessage request);
 void RefuseCardRequest(const FriendMessage& request);
 // Takes a card that a friend has sent off the player's waiting list. False if none has been sent.
 Task<bool> CollectCardAsync(std::string cardKey);
+struct GivenCard {
+  std::string cardKey;
+  std::string giverId;
+};
+// Takes every card that friends have sent off the player's waiting list, whether its request is still in sight or not.
+Task<std::vector<GivenCard>> CollectCardsAsync();
 // The first friend to send a card satisfies its request; for later ones this answers false.
 Task<bool> SendCard(std::string receiveId, std::string cardKey);
 // Removes the request from every chat in which it was made. False if there was none.

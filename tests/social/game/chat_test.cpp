@@ -1003,6 +1003,32 @@ TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile)
   EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
 }
 
+TEST_F(FriendChat, ACardGivenWhileTheChatWasClosedIsHandedOverWhenItOpens) {
+  Post("a", "CardRequest", "3-12", true);
+  Tap("Back");
+  Wait(0.5);
+  Seed("friends/friendsChat/chat/a", nullptr);
+  Seed("card/cardRequestList/" + me.id, nullptr);
+  Seed("card/cardCollectedList/" + me.id + "/tobi", "3-12");
+  Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {})));
+  Wait(1.5);
+  EXPECT_THAT(cards->received, ElementsAre("3-12"));
+  EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
+
+  // Collections that overlap, from a chat opened twice at once and from its request leaving, hand the card over once.
+  Post("b", "CardRequest", "4-5", true);
+  Tap("Back");
+  Wait(0.5);
+  Seed("card/cardCollectedList/" + me.id + "/tobi", "4-5");
+  Seed("friends/friendsChat/chat/b", nullptr);
+  Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {})));
+  Await(stack->Pop());
+  Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {})));
+  Wait(1.5);
+  EXPECT_THAT(cards->received, ElementsAre("3-12", "4-5"));
+  EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
+}
+
 // A friend may end the friendship while the chat is open, and the service then takes nothing from it.
 TEST_F(FriendChat, AFriendWhoHasGoneIsSaidToBeGoneForATextOrALifeAndNothingIsSpent) {
   service->Set("friends/friendsList/" + me.id + "/tobi/isStillFriend", false);

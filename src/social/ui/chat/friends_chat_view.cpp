@@ -18,6 +18,7 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/portrait.h"
+#include "social/ui/friends/cards/card_gift.h"
 #include "social/ui/friends/daily_allowances.h"
 #include "social/ui/profile/open_profile.h"
 
@@ -114,6 +115,8 @@ void FriendsChatView::InputParameter(FriendUserInfo info) {
 Task<> FriendsChatView::OnEnter(CancellationToken token) {
   ShowFriend();
   if (realtime::IsValidKey(friendUserInfo.Id())) RefreshAsync().Forget();
+  // Cards given while the player was elsewhere have had their requests removed unseen.
+  CollectWaitingCards();
   return UIPanel::OnEnter(token);
 }
 

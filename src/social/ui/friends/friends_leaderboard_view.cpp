@@ -11,6 +11,7 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/global_prompt.h"
+#include "social/ui/friends/cards/card_gift.h"
 #include "social/ui/friends/daily_allowances.h"
 #include "social/ui/friends/friend_leaderboard_list_item.h"
 #include "social/ui/friends/user_recommend.h"
@@ -77,11 +78,14 @@ void FriendsLeaderboardView::OnEnable() {
   if (friendsListViewToggle->IsOn()) ShowFriends();
   if (suggestedFriendsViewToggle->IsOn()) ShowSuggestions();
   InitFriendAskLife().Forget();
+  CollectWaitingCards();
 }
 
 // The home screen's pages stay active while they are turned away.
 void FriendsLeaderboardView::OnUpdate() {
-  if (backInView.Arrived(GetObject())) RetryFailedSuggestions();
+  if (!backInView.Arrived(GetObject())) return;
+  RetryFailedSuggestions();
+  CollectWaitingCards();
 }
 
 // Another account may be signed in now.

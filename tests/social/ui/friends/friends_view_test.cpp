@@ -232,6 +232,33 @@ TEST_F(Friends, AnotherAccountStartsWithItsOwnFriendsRequestsAndAllowance) {
   EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 3);
 }
 
+// A card given while the player was elsewhere has had its request removed unseen, and is handed over as the list shows.
+TEST_F(Friends, CardsThatFriendsGaveAreHandedOverAsTheListOpensOrComesBackAlsoForTheNextAccount) {
+  struct Received : social::IReceiveCard {
+    void ReceiveCard(const std::string& cardKey, const std::string& giverId) override {
+      cards.push_back(giverId + " " + cardKey);
+    }
+    Names cards;
+  };
+  const auto received = std::make_shared<Received>();
+  root->SetReceiveCardHandle(received);
+  const auto give = [this](const std::string& giver, const std::string& card) {
+    service->Set(fmt::format("card/cardCollectedList/{}/{}", me.id, giver), card);
+  };
+  give("ivy", "4-5");
+  give("pal", "3-12");
+  Open();
+  EXPECT_EQ(received->cards, (Names{"ivy 4-5", "pal 3-12"}));
+  EXPECT_TRUE(Stored("card/cardCollectedList/{}", me.id).IsNull());
+
+  SwitchAccount();
+  give("ivy", "7-1");
+  SlideAwayAndBack();
+  Wait(0.6);
+  EXPECT_TRUE(Stored("card/cardCollectedList/{}", me.id).IsNull());
+  EXPECT_EQ(received->cards, (Names{"ivy 4-5", "pal 3-12", "ivy 7-1"}));
+}
+
 TEST_F(Friends, ListsThatThisDeviceMadeForAnotherAccountNeverSuggestThePlayer) {
   const std::string madeToday =
       fmt::format(R"({{"Item1": {}, "Item2": [{{"userId": "{}", "mutualFriendsCount": 1, "latestLogin": 0}}]}})",

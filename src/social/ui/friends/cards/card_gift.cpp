@@ -2,6 +2,7 @@
 
 #include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
+#include "social/backend/commit.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
 #include "social/backend/user.h"
@@ -25,5 +26,19 @@ Task<CardGift> GiveCardAsync(std::string receiverId, CardId card) {
   collection->DeleteCard(card.setId, card.cardId, 1);
   co_return CardGift::Sent;
 }
+
+namespace {
+
+Task<> CollectWaitingCardsAsync() {
+  const std::shared_ptr<IReceiveCard> collection = Container::Instance()->ReceiveCardHandle();
+  if (!collection) co_return;
+  for (const User::GivenCard& card : co_await User::CollectCardsAsync()) {
+    if (ParseCardKey(card.cardKey)) collection->ReceiveCard(card.cardKey, card.giverId);
+  }
+}
+
+}  // namespace
+
+void CollectWaitingCards() { SuppressException(CollectWaitingCardsAsync(), IsError<Offline>).Forget(); }
 
 }  // namespace zembrel::social

@@ -23,4 +23,8 @@ enum class CardGift { Sent, NoSpareCopy, NotAskedFor };
 // Answers a friend's request for the card. A copy leaves the player's collection only if it was sent.
 Task<CardGift> GiveCardAsync(std::string receiverId, CardId card);
 
+// Starts handing the player every card that friends have sent and that is still waiting, as a chat does when it sees
+// a request answered. A card given while the player was elsewhere waits until then. Offline it waits for the next time.
+void CollectWaitingCards();
+
 }  // namespace zembrel::social
