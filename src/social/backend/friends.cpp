@@ -230,9 +230,17 @@ Task<bool> CollectCardAsync(std::string cardKey) {
 }
 
 Task<std::vector<GivenCard>> CollectCardsAsync() {
-  const DbRef waiting = DBCache::CardCollectedList().Child(Id());
-  const Snapshot cards = co_await GetValueAsync(waiting);
+  const std::string owner = Id();
+  const DbRef waiting = DBCache::CardCollectedList().Child(owner);
+  Snapshot cards;
+  try {
+    cards = co_await GetValueAsync(waiting);
+  } catch (const platform::ServiceError&) {
+    if (Id() == owner) throw;
+  }
   std::vector<GivenCard> taken;
+  // Another account signed in while the slots were read: their cards wait for their owner's next look.
+  if (Id() != owner) co_return taken;
   for (const Snapshot& card : cards.Children()) {
     const std::string cardKey = ToStringValue(card);
     if (cardKey.empty()) continue;

@@ -58,6 +58,7 @@ struct GivenCard {
   std::string giverId;
 };
 // Takes every card that friends have sent off the player's waiting list, whether its request is still in sight or not.
+// None when another account signs in while the list is read: those cards wait for their owner.
 Task<std::vector<GivenCard>> CollectCardsAsync();
 // The first friend to send a card satisfies its request; for later ones this answers false.
 Task<bool> SendCard(std::string receiveId, std::string cardKey);

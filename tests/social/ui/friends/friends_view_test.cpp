@@ -257,6 +257,17 @@ TEST_F(Friends, CardsThatFriendsGaveAreHandedOverAsTheListOpensOrComesBackAlsoFo
   Wait(0.6);
   EXPECT_TRUE(Stored("card/cardCollectedList/{}", me.id).IsNull());
   EXPECT_EQ(received->cards, (Names{"ivy 4-5", "pal 3-12", "ivy 7-1"}));
+
+  // Slots read for one account and answered once another has signed in wait for their owner, without a fault.
+  const std::string previous = me.id;
+  give("pal", "2-2");
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  SlideAwayAndBack();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  SwitchAccount();
+  Wait(0.6);
+  EXPECT_EQ(Stored("card/cardCollectedList/{}/pal", previous).AsString(), "2-2");
+  EXPECT_EQ(received->cards.size(), 3u);
 }
 
 TEST_F(Friends, ListsThatThisDeviceMadeForAnotherAccountNeverSuggestThePlayer) {
