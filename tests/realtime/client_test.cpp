@@ -476,6 +476,42 @@ TEST_F(ClientTest, APurgeRollsBackAndCancelsForGood) {
   EXPECT_EQ(service->Get(me), Value());
 }
 
+// Writes held while another device had the account are dropped unsent when the account's writes are next loaded,
+// also at a start with another account in between; the writes made before or since, and another account's, are sent.
+TEST_F(ClientTest, OnlyTheWritesHeldForATakenAccountAreDroppedAndOnlyWhenTheyAreNextLoaded) {
+  const Credential credential = Credential::Social("Ann", "correct horse");
+  ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());
+  ann->GoOffline();
+  ann->Reference(me + "/before").Set(1);
+  ann->HoldWrites(true);
+  ann->Reference(me + "/held").Set(2);
+  ann->GetAuth().SignOut();
+  const std::string bob =
+      "users/" + ann.Await<Account>([&](auto done) { ann->GetAuth().SignInAnonymously(done); }).Get().uid;
+  ann->Reference(bob + "/offline").Set(3);
+  ann.Restart();
+  ann->Sync();
+  EXPECT_EQ(service->Get(bob + "/offline"), Value(3));
+  EXPECT_EQ(service->Get(me), Value()) << "nothing of Ann's is sent while another account plays";
+
+  ann->GetAuth().SignOut();
+  ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().SignIn(credential, done); }).Ok());
+  ann->Reference(me + "/since").Set(4);
+  ann->Sync();
+  EXPECT_EQ(service->Get(me), Value::Of({{"before", 1}, {"since", 4}}));
+
+  // A run killed while holding, and the next start, which holds nothing.
+  ann->GoOffline();
+  ann->HoldWrites(true);
+  ann->Reference(me + "/killed").Set(5);
+  ann.Restart();
+  ann->Sync();
+  EXPECT_EQ(service->Get(me + "/killed"), Value());
+  ann->Reference(me + "/killed").Set(6);
+  ann->Sync();
+  EXPECT_EQ(service->Get(me + "/killed"), Value(6));
+}
+
 TEST_F(ClientTest, AStalledLinkOwesNothingAndDeliversWhenItMovesAgain) {
   ann->SetLinkFault(LinkFault::Stall);
   ann->Reference("clans/c").Get([&](Result<Snapshot>) { events.push_back("read"); });

@@ -74,6 +74,10 @@ class Client {
   void GoOnline();
   // Rolls back every write that has no answer yet; each fails with ErrorCode::WriteCanceled, "The write was canceled".
   void PurgeOutstandingWrites();
+  // While another device has taken the account: each write made meanwhile is stored marked as held, and whenever the
+  // account's unsent writes are next loaded, at a start or at its next sign-in, the marked ones are dropped unsent.
+  // Writes made before, or after holding ends, are sent as ever. Holding ends too when another account signs in.
+  void HoldWrites(bool hold);
 
   // These three need no sign-in, and fail with ErrorCode::Offline when the service cannot be reached.
   // The service's clock in Unix milliseconds.

@@ -36,6 +36,7 @@ Request WriteQueue::RequestFor(const Write& write) const {
 std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   uid = account;
   writer = freshWriter;
+  holding = false;
   auto left = std::exchange(writes, {});
   // What the disk has not taken yet stands over what it holds: a removal of a write answered meanwhile, or a write
   // that the disk refused, which would otherwise wait for the next run, behind writes with later ids.
@@ -52,6 +53,12 @@ std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   // The ids are padded, so the keys come in the order of the writes.
   for (const auto& [key, fields] : stored) {
     const int64_t id = fields["id"].AsInt();
+    // Held while another device had the account, and never sent: the account has been claimed since.
+    if (fields["held"].AsBool()) {
+      unsaved[prefix + key] = nullptr;
+      lastId = std::max(lastId, id);
+      continue;
+    }
     Changes changes;
     try {
       changes = ChangesFrom(fields["changes"]);
@@ -75,7 +82,8 @@ const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Ca
   }
   const int64_t id = ++lastId;
   const std::string key = KeyOf(id);
-  const Value stored = Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}});
+  Value stored = Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}});
+  if (holding) stored.Set(Path("held"), true);
   try {
     state.Save({{key, stored}});
   } catch (const StoreError& error) {

@@ -29,11 +29,14 @@ class WriteQueue {
   const std::deque<Write>& Writes() const { return writes; }
   Request RequestFor(const Write& write) const;
 
-  // Loads what the account left unsent. Returns the writes of the account before, which stay on disk.
+  // Loads what the account left unsent, less the writes that were held, which it drops. Ends holding. Returns the
+  // writes of the account before, which stay on disk.
   std::deque<Write> SwitchTo(const std::string& account);
   // Throws Error if the write is too large.
   const Write& Add(Changes changes, int64_t time, const Callback<>& done);
   std::optional<Write> Take(int64_t id);
+  // Whether the writes added from now on are stored as held (Client::HoldWrites).
+  void Hold(bool hold) { holding = hold; }
 
   // The node as these writes leave it. One that is unknown becomes known if a write replaces it whole.
   std::optional<Value> Overlay(const Path& path, std::optional<Value> node) const;
@@ -49,6 +52,7 @@ class WriteQueue {
   std::string writer;
   std::string uid;
   int64_t lastId = 0;
+  bool holding = false;
   std::deque<Write> writes;
 };
 

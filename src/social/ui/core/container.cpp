@@ -146,9 +146,10 @@ void Container::UpdateLastConnectedDevice() {
   });
 }
 
+// After another account has signed in, the writes that wait are that account's own, and are kept.
 void Container::Reload() {
-  takenElsewhere = false;
-  platform::RealtimeClient().PurgeOutstandingWrites();
+  if (std::exchange(takenElsewhere, false)) platform::RealtimeClient().PurgeOutstandingWrites();
+  platform::RealtimeClient().HoldWrites(false);
   platform::RealtimeClient().GoOnline();
   UpdateLastConnectedDevice();
   onRequireReload.Emit();
@@ -183,6 +184,7 @@ Task<> Container::SwitchAccountAsync(std::string userId) {
 Task<> Container::OnOtherDevice() {
   takenElsewhere = true;
   platform::RealtimeClient().GoOffline();
+  platform::RealtimeClient().HoldWrites(true);
   onTakenElsewhere.Emit();
   co_await globalPrompt->ShowOkPanelAsync(services::Tr(otherDeviceConnectedTitleKey),
                                           services::Tr(otherDeviceConnectedBodyKey), otherDeviceConnectedBtnKey);

@@ -50,8 +50,8 @@ class Container : public Component {
   Observable<> OnTakenElsewhere() const { return onTakenElsewhere; }
   // From another device's taking of the account until the player takes it back with `Reload`, or until another account
   // signs in: this device stays offline all that time, so that it sets back nothing that the other one writes. It lasts
-  // for the run only: the writes held back are dropped as the run pauses or ends, and the next run's sign-in claims the
-  // account for this device again.
+  // for the run only: the writes held back are dropped as the run pauses or ends (or, after a kill, as the account's
+  // unsent writes are next loaded), and the next run's sign-in claims the account for this device again.
   bool IsTakenElsewhere() const { return takenElsewhere; }
   // By the network's time, since the account last looked.
   Observable<DateTime> OnNewWeekStart() const { return onNewWeekStart; }

@@ -23,6 +23,34 @@ class ContainerTest : public test::SocialTest {
     root->OnRequireReload().Subscribe(root.Get(), [this] { ++reloads; });
   }
 
+  void Write(int currency) {
+    SuppressWriteCanceledException(platform::SetValueAsync(User::Currency(), currency)).Forget();
+  }
+  void TakeOver() {
+    service->Set("users/" + User::Id() + "/lastConnectedDevice", "tablet");
+    RunUntil([&] { return stack->Count() == 1; });
+  }
+  void SignInAs(const platform::Credential& credential) {
+    const auto reloaded = root->OnRequireReload().Next();
+    platform::SignOut();
+    Settle();
+    Await(platform::SignInAsync(credential));
+    Await(reloaded);
+    Settle();
+  }
+  // Starts again on the data folder as the disk holds it now, as after a kill.
+  void KillAndStartAgain() {
+    Wait(1);
+    Shared<DataFolder>().WaitUntilIdle();
+    const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+    std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+    Restart([&] {
+      std::filesystem::remove_all(DataPath());
+      std::filesystem::rename(onDisk, DataPath());
+    });
+    Wait(2);
+  }
+
   int reloads = 0;
 };
 
@@ -165,6 +193,134 @@ TEST_F(ContainerTest, ARunThatEndsWhileAnotherDeviceHasTheAccountLeavesItsWrites
   EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
   EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
   EXPECT_TRUE(me.Client().IsConnected());
+}
+
+// A kill leaves on disk what the device held when it died: neither a pause nor a quit has dropped it. The next start
+// drops only what was held for the account that was taken, and only once.
+TEST_F(ContainerTest, ARunKilledWhileAnotherDeviceHasTheAccountSendsNoneOfItsWritesAtTheNext) {
+  SignIn();
+  TakeOver();
+  Write(520);
+  service->Set("users/" + me.id + "/currency", 900);  // the tablet's play
+  KillAndStartAgain();
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
+  EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
+  EXPECT_TRUE(me.Client().IsConnected());
+
+  me.Client().SetLinkFault(LinkFault::Down);
+  Write(530);
+  KillAndStartAgain();
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 530) << "the account is this device's again";
+}
+
+// What the device wrote before it heard of the takeover was its own play, and a kill then keeps it.
+TEST_F(ContainerTest, AWriteMadeBeforeTheTakeoverWasHeardIsSentAfterAKill) {
+  for (const LinkFault fault : {LinkFault::Down, LinkFault::Stall}) {
+    SignIn();
+    me.Client().SetLinkFault(fault);
+    Write(520);
+    service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+    service->Set("users/" + me.id + "/currency", 900);
+    me.Client().SetLinkFault(LinkFault::None);
+    RunUntil([&] { return stack->Count() == 1; });
+    KillAndStartAgain();
+    EXPECT_EQ(Stored("users/{}/currency", me.id), 520) << static_cast<int>(fault);
+    // The next case starts on a fresh account.
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+  TakeLog(LogLevel::Error);
+}
+
+// The question is left unanswered and another account signs in; the next run starts with that one. The taken account's
+// writes stay unsent when it signs in again later, which claims the account: what it plays from then on is its own.
+TEST_F(ContainerTest, AnAccountThatComesBackInALaterRunDropsWhatItHeldAndKeepsWhatItPlaysThen) {
+  SignIn();
+  const std::string mina = me.id;
+  const auto credential = platform::Credential::Social("mina", "secret");
+  Await(platform::LinkAsync(credential));
+  TakeOver();
+  Write(520);
+  service->Set("users/" + mina + "/currency", 900);  // the tablet's play
+  SwitchAccount();
+  Restart();
+  SignInAs(credential);
+  ASSERT_EQ(User::Id(), mina);
+  Wait(2);
+  EXPECT_EQ(Stored("users/{}/currency", mina), 900);
+  EXPECT_EQ(Stored("users/{}/lastConnectedDevice", mina), Shared<Device>().UniqueId())
+      << "the account is this device's";
+  me.Client().SetLinkFault(LinkFault::Down);
+  Write(777);
+  Wait(1);
+  Restart();
+  Wait(2);
+  EXPECT_EQ(Stored("users/{}/currency", mina), 777);
+}
+
+// After "Play here" the device's play is its own again: it is kept through a quit, also one whose settings the disk
+// refuses (a folder stands in the way of the settings file), and through a kill.
+TEST_F(ContainerTest, WhatIsPlayedAfterPlayHereIsKeptThroughAQuitOrAKill) {
+  for (const bool kill : {false, true}) {
+    SignIn();
+    TakeOver();
+    Wait(1);
+    Shared<DataFolder>().WaitUntilIdle();
+    const std::filesystem::path inTheWay = DataPath() / "settings.json.tmp";
+    if (!kill) std::filesystem::create_directory(inTheWay);
+    Tap("OK");
+    Wait(1);
+    EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
+    me.Client().SetLinkFault(LinkFault::Down);
+    Write(650);
+    if (kill) {
+      KillAndStartAgain();
+    } else {
+      Wait(1);
+      Restart([&] { std::filesystem::remove(inTheWay); });
+      Wait(2);
+    }
+    EXPECT_EQ(Stored("users/{}/currency", me.id), 650) << (kill ? "kill" : "quit");
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+  TakeLog(LogLevel::Error);
+  TakeLog(LogLevel::Warning);
+}
+
+// Two takeovers in one run, the first answered: a kill during the second drops what it held, and only that.
+TEST_F(ContainerTest, AKillDuringASecondTakeoverDropsOnlyWhatThatOneHeld) {
+  SignIn();
+  me.Client().SetLinkFault(LinkFault::Down);
+  Write(505);
+  me.Client().SetLinkFault(LinkFault::None);
+  Wait(1);
+  TakeOver();
+  Tap("OK");
+  Wait(1);
+  TakeOver();
+  Write(520);
+  service->Set("users/" + me.id + "/currency", 900);
+  KillAndStartAgain();
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
+}
+
+// "Play here" for the account that was taken, answered after another account has signed in: the writes that wait are
+// that account's own.
+TEST_F(ContainerTest, PlayHereAfterAnotherAccountSignedInKeepsThatAccountsWrites) {
+  SignIn();
+  TakeOver();
+  SwitchAccount();
+  me.Client().SetLinkFault(LinkFault::Down);
+  Write(540);
+  Wait(1);
+  Tap("OK");
+  Wait(1);
+  me.Client().SetLinkFault(LinkFault::None);
+  Wait(2);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 540);
 }
 
 TEST_F(ContainerTest, AKickIsToldOnceAndRemembered) {
