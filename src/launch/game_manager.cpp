@@ -192,7 +192,8 @@ Task<> GameManager::ManagerInit() {
 
   co_await cloud.Run(shell::FirstTimeRename);
   SetSocialLevel().Forget();
-  platform::RealtimeClient().GoOnline();
+  // An account that another device took during the start stays offline until the player takes it back.
+  if (!Provided<social::Container>().IsTakenElsewhere()) platform::RealtimeClient().GoOnline();
   if (!std::exchange(watchingUser, true)) {
     platform::OnUserIdChangedAsObservable().Subscribe(this, [this](const std::string& id) { OnAuthStateChanged(id); });
   }

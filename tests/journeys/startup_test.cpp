@@ -16,6 +16,8 @@
 #include "shell/cloud/player_db.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/clan_membership.h"
+#include "social/backend/commit.h"
+#include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/players.h"
@@ -480,6 +482,30 @@ TEST_F(Startup, AnAccountTakenDuringTheStartIsAskedAboutBeforeTheHomeScreen) {
   EXPECT_TRUE(platform::RealtimeClient().IsConnected());
   Drive("sync");
   EXPECT_EQ(Cloud("lastConnectedDevice"), Json(Shared<Device>().UniqueId()).dump());
+}
+
+// Another device takes the account while the start still reads the remote configuration, after this one claimed it.
+TEST_F(Startup, AnAccountTakenJustAfterTheSignInStaysOfflineUntilThePlayerTakesItBack) {
+  Shared<DataFolder>().Write(test::kSaveFile, test::kPastTheTutorial);
+  Start();
+  RunUntil([&] { return FindShared<social::Container>() != nullptr; });
+  const auto takeover = Provided<social::Container>().OnBackendInit().Subscribe([&] {
+    platform::RealtimeClient().EmbeddedService()->Set("users/" + social::User::Id() + "/lastConnectedDevice", "tablet");
+  });
+  RunUntil([&] { return Top() == "OkCancelPanel"; });
+  Wait(5);
+  EXPECT_TRUE(Provided<social::Container>().IsTakenElsewhere());
+  SetCloud("coins", 4321);  // the tablet's play
+  social::SuppressWriteCanceledException(platform::SetValueAsync(social::User::GetReference("coins"), 7)).Forget();
+  Wait(1);
+  EXPECT_EQ(Cloud("coins"), "4321");
+  EXPECT_FALSE(platform::RealtimeClient().IsConnected());
+
+  Drive("tap OK");
+  Until("HomePanel");
+  EXPECT_TRUE(platform::RealtimeClient().IsConnected());
+  Drive("sync");
+  EXPECT_EQ(Cloud("coins"), "4321") << "what was held is dropped";
 }
 
 TEST_F(Startup, ASaveThatCannotBeOpenedStopsTheStartWithAReasonAndIsNotOverwritten) {
