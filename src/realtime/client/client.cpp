@@ -346,6 +346,8 @@ void Client::GoOnline() { parts->database->SetEnabled(true); }
 
 void Client::PurgeOutstandingWrites() { parts->database->Purge(); }
 
+void Client::PurgeHeldWrites() { parts->database->PurgeHeld(); }
+
 void Client::HoldWrites(bool hold) { parts->database->HoldWrites(hold); }
 
 void Client::FetchServerTime(Callback<int64_t> done) { parts->Ask(Op::Time, nullptr, std::move(done), &Value::AsInt); }

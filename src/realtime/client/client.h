@@ -74,9 +74,12 @@ class Client {
   void GoOnline();
   // Rolls back every write that has no answer yet; each fails with ErrorCode::WriteCanceled, "The write was canceled".
   void PurgeOutstandingWrites();
+  // Rolls back only the writes stored as held (HoldWrites), in the same way; the others stay queued.
+  void PurgeHeldWrites();
   // While another device has taken the account: each write made meanwhile is stored marked as held, and whenever the
   // account's unsent writes are next loaded, at a start or at its next sign-in, the marked ones are dropped unsent.
-  // Writes made before, or after holding ends, are sent as ever. Holding ends too when another account signs in.
+  // Writes made before, or after holding ends, are sent as ever. Any change of the signed-in
+  // user ends holding too: a sign-out, or another account's sign-in.
   void HoldWrites(bool hold);
 
   // These three need no sign-in, and fail with ErrorCode::Offline when the service cannot be reached.

@@ -210,6 +210,20 @@ void Database::Purge() {
   Save();
 }
 
+// A write resent for being busy may be left, and is resent in its turn: the resend goes to the oldest one still queued.
+void Database::PurgeHeld() {
+  std::vector<int64_t> held;
+  for (const WriteQueue::Write& write : queue.Writes()) {
+    if (write.held) held.push_back(write.id);
+  }
+  if (held.empty()) return;
+  for (const int64_t id : held) {
+    completions.emplace_back(queue.Take(id)->done, Error(ErrorCode::WriteCanceled, "The write was canceled"));
+  }
+  OnFrameEnded();
+  Save();
+}
+
 void Database::Save() {
   try {
     state.Save(unsaved);

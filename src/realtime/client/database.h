@@ -29,6 +29,7 @@ class Database : public std::enable_shared_from_this<Database> {
   void Write(const std::function<Changes()>& describe, Callback<> done);
   std::string NewKey() { return keys.Next(now() + clockOffset); }
   void Purge();
+  void PurgeHeld();
   void HoldWrites(bool hold) { queue.Hold(hold); }
 
   bool IsOnline() const { return isEnabled && uplink.GetState() == Uplink::State::Online; }

@@ -53,7 +53,8 @@ std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   // The ids are padded, so the keys come in the order of the writes.
   for (const auto& [key, fields] : stored) {
     const int64_t id = fields["id"].AsInt();
-    // Held while another device had the account, and never sent: the account has been claimed since.
+    // Held while another device had the account, and never sent: the account is about to be claimed again, and they
+    // must not land over what that device played.
     if (fields["held"].AsBool()) {
       unsaved[prefix + key] = nullptr;
       lastId = std::max(lastId, id);
@@ -92,7 +93,7 @@ const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Ca
     Warn("A write is sent, but kept only in memory until the disk has room: {}", error.what());
     unsaved[key] = stored;
   }
-  return writes.emplace_back(Write{id, std::move(changes), time, done});
+  return writes.emplace_back(Write{id, std::move(changes), time, done, holding});
 }
 
 std::optional<WriteQueue::Write> WriteQueue::Take(int64_t id) {

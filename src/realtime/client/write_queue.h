@@ -20,6 +20,8 @@ class WriteQueue {
     // Stands in for the server's time until the answer comes.
     int64_t time = 0;
     Callback<> done;
+    // Made while holding: stored as held.
+    bool held = false;
   };
 
   WriteQueue(LocalState& state, LocalState::Batch& unsaved);

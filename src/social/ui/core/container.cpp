@@ -103,7 +103,7 @@ void Container::OnDestroy() {
 void Container::OnPause(bool paused) {
   if (!paused) return;
   StoredKickHistory().Save();
-  if (takenElsewhere) platform::RealtimeClient().PurgeOutstandingWrites();
+  if (takenElsewhere) platform::RealtimeClient().PurgeHeldWrites();
 }
 
 Task<> Container::InitBackendAsync(std::function<void(float)> progress, CancellationToken token) {
@@ -148,7 +148,7 @@ void Container::UpdateLastConnectedDevice() {
 
 // After another account has signed in, the writes that wait are that account's own, and are kept.
 void Container::Reload() {
-  if (std::exchange(takenElsewhere, false)) platform::RealtimeClient().PurgeOutstandingWrites();
+  if (std::exchange(takenElsewhere, false)) platform::RealtimeClient().PurgeHeldWrites();
   platform::RealtimeClient().HoldWrites(false);
   platform::RealtimeClient().GoOnline();
   UpdateLastConnectedDevice();

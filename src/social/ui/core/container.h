@@ -37,7 +37,7 @@ class Container : public Component {
   // One attempt to sign in, to give a new account its record, and to start the watchers and the clock. A device that
   // has done it once needs no connection for it.
   Task<> InitBackendAsync(std::function<void(float)> progress = {}, CancellationToken token = {});
-  // Takes the account back for this device: drops the unsent writes, goes online and raises `OnRequireReload`.
+  // Takes the account back for this device: drops the writes held meanwhile, goes online and raises `OnRequireReload`.
   void Reload();
   // Claims the account for this device and starts watching it afresh.
   void UpdateLastConnectedDevice();

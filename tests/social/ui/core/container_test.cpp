@@ -5,6 +5,8 @@
 #include "engine/core/unicode.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
+#include "realtime/client/transport.h"
+#include "realtime/model/protocol.h"
 #include "social/backend/commit.h"
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/writers.h"
@@ -231,6 +233,74 @@ TEST_F(ContainerTest, AWriteMadeBeforeTheTakeoverWasHeardIsSentAfterAKill) {
     Shared<StoredSettings>().DeleteAll();
   }
   TakeLog(LogLevel::Error);
+}
+
+// Answers every write as busy while `busy` is set, as a service that is too busy for this device.
+class BusyPeer final : public realtime::Peer {
+ public:
+  BusyPeer(std::shared_ptr<realtime::Peer> inner, std::shared_ptr<realtime::Mailbox> mailbox, const bool& busy)
+      : inner(std::move(inner)), mailbox(std::move(mailbox)), busy(busy) {}
+  void Send(std::string frame) override {
+    if (const realtime::Request request = realtime::ParseRequest(frame);
+        busy && request.op == realtime::Request::Op::Write) {
+      const realtime::Answer answer{.kind = realtime::Answer::Kind::Ack,
+                                    .id = request.id,
+                                    .error = realtime::Error(realtime::ErrorCode::Busy, "busy")};
+      mailbox->Push({"[" + realtime::Encode(answer) + "]"});
+      return;
+    }
+    inner->Send(std::move(frame));
+  }
+  void Close() override { inner->Close(); }
+
+ private:
+  std::shared_ptr<realtime::Peer> inner;
+  std::shared_ptr<realtime::Mailbox> mailbox;
+  const bool& busy;
+};
+
+// A write made before the takeover that still waits for its resend, the service having been too busy for it, is the
+// player's own: taking the account back, with or without a pause first, sends it, as the next run does after a kill.
+TEST_F(ContainerTest, AWriteTheServiceWasTooBusyForBeforeTheTakeoverIsSentAfterPlayHere) {
+  enum class Then { Kill, PlayHere, PauseThenPlayHere };
+  for (const Then then : {Then::Kill, Then::PlayHere, Then::PauseThenPlayHere}) {
+    bool busy = false;
+    StartRoot();
+    auto options = platform::Connection::DefaultOptions();
+    options.dataDir = DataPath() / "me";
+    options.service = service;
+    options.lockstep = false;
+    options.transport = [inner = realtime::EmbeddedTransport(service, options.now), &busy](auto mailbox) {
+      return std::make_shared<BusyPeer>(inner(mailbox), mailbox, busy);
+    };
+    me.connection = std::make_shared<platform::Connection>(options);
+    Provide(me.connection);
+    Await(root->InitBackendAsync());
+    me.id = User::Id();
+    Wait(1);
+    busy = true;
+    Write(520);
+    Wait(0.1);
+    TakeOver();
+    if (then == Then::Kill) {
+      KillAndStartAgain();
+    } else {
+      if (then == Then::PauseThenPlayHere) {
+        GetHost().SetPaused(true);
+        Wait(0.5);
+        GetHost().SetPaused(false);
+      }
+      Tap("OK");
+      busy = false;
+      Wait(3);
+    }
+    EXPECT_EQ(Stored("users/{}/currency", me.id), 520) << static_cast<int>(then);
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+  TakeLog(LogLevel::Error);
+  TakeLog(LogLevel::Warning);
 }
 
 // The question is left unanswered and another account signs in; the next run starts with that one. The taken account's
