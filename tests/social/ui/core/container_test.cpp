@@ -52,6 +52,12 @@ class ContainerTest : public test::SocialTest {
     });
     Wait(2);
   }
+  // For the next case: a fresh installation, and so a fresh account.
+  void ForgetTheInstallation() {
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
 
   int reloads = 0;
 };
@@ -228,9 +234,7 @@ TEST_F(ContainerTest, AWriteMadeBeforeTheTakeoverWasHeardIsSentAfterAKill) {
     KillAndStartAgain();
     EXPECT_EQ(Stored("users/{}/currency", me.id), 520) << static_cast<int>(fault);
     // The next case starts on a fresh account.
-    me.connection.reset();
-    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
-    Shared<StoredSettings>().DeleteAll();
+    ForgetTheInstallation();
   }
   TakeLog(LogLevel::Error);
 }
@@ -295,9 +299,7 @@ TEST_F(ContainerTest, AWriteTheServiceWasTooBusyForBeforeTheTakeoverIsSentAfterP
       Wait(3);
     }
     EXPECT_EQ(Stored("users/{}/currency", me.id), 520) << static_cast<int>(then);
-    me.connection.reset();
-    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
-    Shared<StoredSettings>().DeleteAll();
+    ForgetTheInstallation();
   }
   TakeLog(LogLevel::Error);
   TakeLog(LogLevel::Warning);
@@ -352,9 +354,7 @@ TEST_F(ContainerTest, WhatIsPlayedAfterPlayHereIsKeptThroughAQuitOrAKill) {
       Wait(2);
     }
     EXPECT_EQ(Stored("users/{}/currency", me.id), 650) << (kill ? "kill" : "quit");
-    me.connection.reset();
-    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
-    Shared<StoredSettings>().DeleteAll();
+    ForgetTheInstallation();
   }
   TakeLog(LogLevel::Error);
   TakeLog(LogLevel::Warning);
