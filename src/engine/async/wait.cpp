@@ -1,5 +1,6 @@
 #include "engine/async/wait.h"
 
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 
 namespace zembrel {
@@ -90,6 +91,16 @@ Task<int> WhenAny(std::vector<Task<>> tasks) {
   const CompletionSource<int> first;
   for (std::size_t i = 0; i < tasks.size(); ++i) Race(tasks[i], static_cast<int>(i), first).Forget();
   return first.GetTask();
+}
+
+Task<> WaitAtMost(std::function<Task<>(CancellationToken)> wait, float seconds, CancellationToken token) {
+  const CancellationSource decided = CancellationSource::Linked(token);
+  const Finally end([decided] { decided.Cancel(); });
+  try {
+    co_await WhenAny(wait(decided.Token()), DelayUnscaled(seconds, decided.Token()));
+  } catch (const Cancelled&) {
+    // The token was cancelled: the wait ends there.
+  }
 }
 
 Task<> detail::WaitWithTimeout(Task<> task, float seconds) {

@@ -64,6 +64,11 @@ Task<int> WhenAny(Task<T>... tasks) {
   return WhenAny(std::vector<Task<>>{IgnoreResult(std::move(tasks))...});
 }
 
+// Waits for what `wait` starts, but no longer than `seconds` unscaled, nor past the cancel of `token`, and ends
+// normally in each case. Whichever ends first cancels the others, so nothing of the wait outlives it; an error of the
+// wait itself is raised.
+Task<> WaitAtMost(std::function<Task<>(CancellationToken)> wait, float seconds, CancellationToken token = {});
+
 namespace detail {
 
 Task<> WaitWithTimeout(Task<> task, float seconds);

@@ -77,18 +77,6 @@ Task<> WaitForLevel(int level, CancellationToken token) {
   co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next(token);
 }
 
-// Waits for what `wait` starts, but no longer than `seconds`, nor past the cancel of `token`. Whichever ends first
-// cancels the others, so nothing of the wait outlives it.
-Task<> WaitAtMost(std::function<Task<>(CancellationToken)> wait, float seconds, CancellationToken token) {
-  const CancellationSource decided = CancellationSource::Linked(token);
-  const Finally end([decided] { decided.Cancel(); });
-  try {
-    co_await WhenAny(wait(decided.Token()), DelayUnscaled(seconds, decided.Token()));
-  } catch (const Cancelled&) {
-    // The game was left or the root went: the wait ends there.
-  }
-}
-
 }  // namespace
 
 // Keeps lives, streaks, level and statistics in step with the game states. Each routine holds the data service for as
