@@ -1331,6 +1331,24 @@ TEST_F(ChangedOnTheWay, AWriteThatStaysBusyGoesAgainAloneAndLessOftenAndThoseBeh
     EXPECT_GE(resends[at] - resends[at - 1], std::chrono::milliseconds(125 << at)) << at;
 }
 
+// A frame in lockstep waits for the service's answers but not through a busy write's moment before it goes again: a
+// service that stayed busy would hold every frame. Sync still waits until the write lands.
+TEST_F(ChangedOnTheWay, AFrameInLockstepDoesNotWaitForABusyWriteToGoAgain) {
+  Player ann(Options("ann"));
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 0).Ok());
+  sentWrites.clear();
+  busyWrites = 3;
+  ann->Reference(coins).Set(Value::Increment(1), {});
+  ann->Poll();
+  ann->Poll();
+  EXPECT_EQ(sentWrites.size(), 1U);
+  EXPECT_EQ(service->Get(coins), Value(0));
+  ann->Sync();
+  EXPECT_EQ(sentWrites.size(), 4U);
+  EXPECT_EQ(service->Get(coins), Value(1));
+}
+
 // A client that is not in lockstep, whose next write the service is too busy to judge.
 class BusyWhileUnstepped : public ChangedOnTheWay {
  protected:

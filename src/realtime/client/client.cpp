@@ -286,7 +286,9 @@ struct Client::Parts {
     });
   }
 
-  bool IsServiceOwing() const { return uplink.IsFlowing() && (uplink.AwaitsReply() || database->AwaitsAnswer()); }
+  bool IsServiceOwing(bool throughResend = true) const {
+    return uplink.IsFlowing() && (uplink.AwaitsReply() || database->AwaitsAnswer(throughResend));
+  }
 
   void Step(std::chrono::milliseconds patience) {
     uplink.Pump(patience);
@@ -294,8 +296,11 @@ struct Client::Parts {
     callbacks.Run();
   }
 
-  void Settle() {
-    while (!callbacks.IsEmpty() || IsServiceOwing()) Step(callbacks.IsEmpty() ? kWaitSlice : 0ms);
+  // A frame in lockstep settles without `throughResend`: it waits for what the service owes, but not through a busy
+  // write's moment before it goes again, which the clock brings at a later frame; a service that stayed busy would
+  // hold the frame for good.
+  void Settle(bool throughResend = true) {
+    while (!callbacks.IsEmpty() || IsServiceOwing(throughResend)) Step(callbacks.IsEmpty() ? kWaitSlice : 0ms);
   }
 
   // The embedded store that this client opened, and backs up at a clean exit.
@@ -326,7 +331,7 @@ Client::~Client() {
 
 void Client::Poll() {
   parts->Step(0ms);
-  if (parts->lockstep) parts->Settle();
+  if (parts->lockstep) parts->Settle(false);
   parts->database->Save();
 }
 

@@ -259,9 +259,10 @@ void Database::SetUser(const std::string& user) {
   for (const Path& path : Pinned()) subscriptions.try_emplace(path.ToString(), Subscription{{.path = path}});
 }
 
-bool Database::AwaitsAnswer() const {
+bool Database::AwaitsAnswer(bool throughResend) const {
   const auto isRequested = [](const auto& entry) { return entry.second.state == Subscription::State::Requested; };
-  return IsOnline() && (!queue.Writes().empty() || std::ranges::any_of(subscriptions, isRequested));
+  const bool writesOwed = !queue.Writes().empty() && (throughResend || !isResendTimed);
+  return IsOnline() && (writesOwed || std::ranges::any_of(subscriptions, isRequested));
 }
 
 // The writes go first. Each value that arrives on this connection then comes with or after the acknowledgement of

@@ -37,7 +37,9 @@ class Database : public std::enable_shared_from_this<Database> {
   // Empty for nobody. Call it before the uplink speaks for that user.
   void SetUser(const std::string& user);
   const std::string& Writer() const { return queue.Writer(); }
-  bool AwaitsAnswer() const;
+  // With `throughResend` false, a busy write that waits for its moment to go again owes nothing, nor do those behind
+  // it, whose answers can only be busy, until it goes.
+  bool AwaitsAnswer(bool throughResend = true) const;
   int ListenerCount() const;
   // Stores the cache and forgets the answered writes.
   void Save();

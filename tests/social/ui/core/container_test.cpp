@@ -273,7 +273,6 @@ TEST_F(ContainerTest, AWriteTheServiceWasTooBusyForBeforeTheTakeoverIsSentAfterP
     auto options = platform::Connection::DefaultOptions();
     options.dataDir = DataPath() / "me";
     options.service = service;
-    options.lockstep = false;
     options.transport = [inner = realtime::EmbeddedTransport(service, options.now), &busy](auto mailbox) {
       return std::make_shared<BusyPeer>(inner(mailbox), mailbox, busy);
     };
