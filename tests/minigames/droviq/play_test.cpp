@@ -940,6 +940,26 @@ TEST_F(DroviqPlay, TimeRunningOutDuringTheMagnetsPullsLeavesTheRestOnTheField) {
   EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 0);
 }
 
+// A difficulty that takes every piece of the board away leaves the board with none of them, and nothing counted for
+// them: a lightning then finds no board left and strikes the goals.
+TEST_F(DroviqPlay, ABoardThatTheDifficultyEmptiesIsLaidOutAsNothingAndTheLightningStrikesTheGoals) {
+  Enter();
+  Data().GameData.dynamicDifficultySwitch = 1;
+  Data().DynamicDifficultyConfig.data = {{0, {.BoardDelta = -100}}};
+  StartLevel(30);
+  EXPECT_THAT(Field().BoardDic(), IsEmpty());
+  for (const auto& item : Pickable()) {
+    EXPECT_TRUE(Field().GoalDic().contains(item->id) || IsSpecialId(item->id)) << item->id;
+  }
+  int goalsLeft = 0;
+  for (const auto& [id, count] : Field().GoalDic()) goalsLeft += count;
+  Field().Lightning(1).Forget();
+  Wait(2);
+  int after = 0;
+  for (const auto& [id, count] : Field().GoalDic()) after += count;
+  EXPECT_EQ(after, goalsLeft - std::min(goalsLeft, 3));
+}
+
 // The goal cards fly in from the side where a line starts and stand in the level's order from there: from the right in
 // Arabic.
 TEST_F(DroviqPlay, TheGoalCardsFlyInFromWhereALineStarts) {

@@ -123,6 +123,10 @@ void LevelBuilder::GenerateFirstLevelItem(const LevelInfo_Droviq& info) {
   int k = 0;
   for (const ItemInfo_Droviq& goal : info.goals) {
     const Ref<ClickableInGameItem> model = TemplateOf(goal.id);
+    if (goal.count <= 0) {
+      LogError("The first level asks for {} of its goal {}; the goal is left out", goal.count, goal.id);
+      continue;
+    }
     if (!model) {
       LogError("The first level names {}, which has no item", goal.id);
       continue;
@@ -152,6 +156,12 @@ void LevelBuilder::SelectAndGenerateInGameItem(int levelIndex, const ItemList& l
   std::set<std::string> named;
   for (const ItemInfo_Droviq& entry : list) named.insert(entry.id);
   for (const ItemInfo_Droviq& entry : list) {
+    // None of it to lay out, and so nothing to count: a difficulty may take a board entry down to nothing or below.
+    if (entry.count <= 0) {
+      if (goals)
+        LogError("Level {} asks for {} of its goal {}; the goal is left out", levelIndex, entry.count, entry.id);
+      continue;
+    }
     Ref<ClickableInGameItem> model = entry.id == kAnyItemId ? nullptr : TemplateOf(entry.id);
     if (!model) {
       // "?" and unknown ids draw from the items this list does not name.
