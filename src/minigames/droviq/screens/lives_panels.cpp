@@ -75,25 +75,31 @@ class OutOfLivesPanel : public ui::UIPanel {
     Progress().Watch(social::Counter::Lives).Subscribe(this, [this](int lives) { return ShowLives(lives); });
   }
 
-  // A new UTC day starts the day's count of ads again; the ad shows while one is ready and today's are not used up.
+  // A new UTC day starts the day's count of ads again.
   virtual Task<> RefreshRewardButtonStatus() {
     PlayerData_Droviq& player = _gameDataManager->PlayerData;
     if (ScreenRules::IsEarlierUtcDay(player.latestRewardVideoDate, Screens::NowMillis())) {
       player.rewardAdViewTime.Set(0);
       _gameDataManager->AsyncSave().Forget();
     }
-    const bool offered = Screens::CanShowInterstitial() && player.rewardAdViewTime.Get() < ScreenRules::kDailyRewardAds;
+    ShowAdButton();
+    return {};
+  }
+
+  // The ad shows while one is ready, today's are not used up and a life is missing, as the refill does.
+  void ShowAdButton() {
+    const bool offered = Screens::CanShowInterstitial() && livesMissing &&
+                         _gameDataManager->PlayerData.rewardAdViewTime.Get() < ScreenRules::kDailyRewardAds;
     rewardAdButton->GetObject().SetActive(offered);
     greyRewardButton->GetObject().SetActive(!offered);
-    return {};
   }
 
   void Clear() { clicks.Clear(); }
 
   // An ad that runs to its end gives one life, and counts among the day's three. The pop-up, and the game with it,
-  // may be gone by the time the ad ends; the life is given all the same.
+  // may be gone by the time the ad ends; the life is given all the same, unless the lives have filled up meanwhile.
   virtual Task<> OnRewardAdButtonClicked() {
-    if (closed) co_return;
+    if (closed || !livesMissing) co_return;
     const std::int64_t now = Screens::NowMillis();
     co_await Service<DroviqGameManager>()->TryShowAd([now] {
       if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
@@ -102,8 +108,11 @@ class OutOfLivesPanel : public ui::UIPanel {
         watched.rewardAdViewTime.Set(watched.rewardAdViewTime.Get() + 1);
         data->AsyncSave().Forget();
       }
-      Progress().Add(social::Counter::Lives, 1);
+      GiveALife().Forget();
     });
+  }
+  static Task<> GiveALife() {
+    if (co_await Progress().Read(social::Counter::Lives) < kMaxLives) Progress().Add(social::Counter::Lives, 1);
   }
 
   virtual void OnUseLiveBankItemsSuccess() {
@@ -136,12 +145,16 @@ class OutOfLivesPanel : public ui::UIPanel {
   virtual void AfterRefill() { Service<Droviq_GamePlayerManager>()->RestartGame(); }
 
   bool closed = false;
+  // As the panel last heard of the lives.
+  bool livesMissing = false;
 
  private:
   Task<> ShowLives(int lives) {
     lifeText->SetText(std::to_string(lives));
     const int room = std::max(kMaxLives - lives, 0);
     refillBtn->SetInteractable(room > 0);
+    livesMissing = room > 0;
+    ShowAdButton();
     const int bank = co_await social::GetIntValueAsync(social::User::LivesBankCnt());
     const bool offered = bank > 0 && room > 0;
     bankLiveBtn->GetObject().SetActive(offered);

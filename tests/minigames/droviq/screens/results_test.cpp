@@ -259,6 +259,29 @@ TEST_F(Results, ARefillTappedAfterTheLivesCameBackFullTakesNothing) {
   ExpectNothingTaken(5, 1000);
 }
 
+// An ad gives a life only while one is missing: with full lives it is not offered, and it fills the lives up to five,
+// never past them.
+TEST_F(Results, AnAdGivesALifeOnlyWhileOneIsMissing) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  Frames(2);
+  ASSERT_TRUE(Screens::CanShowInterstitial());
+  constexpr const char* kAd = "GetMoreLivesPanel/Window/Ad";
+  SetStored(social::User::Lives(), 5);
+  Open("GetMoreLivesPanel");
+  EXPECT_FALSE(IsVisible(kAd));
+  EXPECT_TRUE(IsVisible("GetMoreLivesPanel/Window/AdGrey"));
+
+  SetStored(social::User::Lives(), 4);
+  ASSERT_TRUE(IsVisible(kAd));
+  Tap(kAd);
+  RunUntil([&] { return Stored(social::User::Lives()) == 5; }, 20);
+  Wait(1);
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_FALSE(IsVisible(kAd));
+}
+
 // With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
 // nor the lives: both reach the service once, and the lives stay at five.
 TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
