@@ -166,6 +166,23 @@ class InGameItemPurchasePanel : public PurchasePanel<InGameItemInputParameter, I
                                                                              [this] { RefreshRewardButtonStatus(); });
     clicks.Add(Screens::OnClickOnce(noThanksBtn, [this] { return CloseOnce(); }));
     if (_canvasGroup) _canvasGroup->SetAlpha(1);
+    Screens::Bus().Register(this, &InGameItemPurchasePanel::OnGameStateChanged);
+  }
+
+  void Clear() override {
+    PurchasePanel::Clear();
+    StopFollowingTheLevel();
+  }
+  // The game's exit takes the panel down without its exit.
+  void OnDestroy() override { StopFollowingTheLevel(); }
+  void StopFollowingTheLevel() {
+    if (IEventBus* bus = ServiceIfAny<IEventBus>()) bus->Remove(this, &InGameItemPurchasePanel::OnGameStateChanged);
+  }
+
+  // The offer was for the level in play, which runs on under it: once that level has been left for the home, or is
+  // played again from its start, the offer goes too, and stands over neither.
+  void OnGameStateChanged(const OnGameStateChangedEvemt& event) {
+    if (event.state == GameState::BackToHome || event.state == GameState::Restart) CloseOnce().Forget();
   }
 
   // A new UTC day starts the day's count of ads again. Either way the live button shows only while an ad is ready

@@ -108,6 +108,32 @@ TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
   EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "3");
 }
 
+// The offer stands over the level, which runs on under it, ends under it too, and is then left from the failed panel:
+// for the home, or to be played again. The offer goes with the level, and stands over neither.
+TEST_F(InLevel, AnOfferLeftOpenAsTheLevelEndsGoesWhenTheLevelIsLeftOrPlayedAgain) {
+  SetStored(PlayerDB_Droviq::level(), 3);
+  SetStored(PlayerDB_Droviq::magnetInv(), 0);
+  for (const bool playedAgain : {false, true}) {
+    Publish(GameState::Start);
+    Tap("BottomBar/Row/Magnet");
+    RunUntil([&] { return Top() == "InGameItemPurchasePanel"; });
+    for (const GameState runsOn : {GameState::Freeze, GameState::Defreeze, GameState::TimeUp}) Publish(runsOn);
+    EXPECT_EQ(Top(), "InGameItemPurchasePanel") << playedAgain;
+    Publish(GameState::Failure);
+    Open("LevelFailedPanel");
+    if (playedAgain) {
+      // As its try again does: the level announces its new start, and the failed panel closes.
+      Publish(GameState::Resume);
+      Publish(GameState::Restart);
+      Await(Stack().Pop(1));
+    } else {
+      Tap("LevelFailedPanel/Window/Close");
+    }
+    RunUntil([&] { return Top().empty(); });
+    EXPECT_EQ(Stack().Count(), 0) << playedAgain;
+  }
+}
+
 TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUnderThePausePanel) {
   SetStored(PlayerDB_Droviq::level(), 4);
   Publish(GameState::Start);
