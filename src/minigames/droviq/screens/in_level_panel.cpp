@@ -146,7 +146,8 @@ Task<> TopBar::UpdateLevelText() {
 }
 
 void TopBar::UpdatePanelInfo(const OnGameStateChangedEvemt& event) {
-  if (event.state == GameState::Start) eventItemInfo->SetActive(false);
+  // A level played again after its loss starts with none collected, as its failure left the count.
+  if (event.state == GameState::Start || event.state == GameState::Restart) eventItemInfo->SetActive(false);
   if (event.state == GameState::Start || event.state == GameState::Resume) UpdateLevelText().Forget();
 }
 

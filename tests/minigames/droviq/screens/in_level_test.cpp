@@ -315,8 +315,8 @@ TEST_F(InLevel, TheOffersAdCountsTheViewOnThePressAndWithNoAdReadyGoesAfterItsBr
   EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 0);
 }
 
-// The counter of the level's collected event items hides as a level starts and shows with each pick of one, unless
-// none has been collected.
+// The counter of the level's collected event items hides as a level starts, or starts again after it was lost, and
+// shows with each pick of one, unless none has been collected.
 TEST_F(InLevel, TheEventItemCounterHidesAtTheStartAndShowsTheLevelsCountWhenThereIsOne) {
   InGamePlayData_Droviq& level = Service<GameDataManager_Droviq>()->InGamePlayData();
   const auto pick = [&](int collected) {
@@ -324,17 +324,19 @@ TEST_F(InLevel, TheEventItemCounterHidesAtTheStartAndShowsTheLevelsCountWhenTher
     Service<IEventBus>()->Publish(OnEventItemClicked{});
     Settle();
   };
-  pick(4);
-  ASSERT_TRUE(IsVisible("TopBar/Cookies"));
-  Publish(GameState::Start);
-  EXPECT_FALSE(IsVisible("TopBar/Cookies"));
-  pick(0);
-  EXPECT_FALSE(IsVisible("TopBar/Cookies"));
-  pick(2);
-  EXPECT_TRUE(IsVisible("TopBar/Cookies"));
-  EXPECT_EQ(TextOf("TopBar/Cookies/Label"), "2");
-  Publish(GameState::Resume);
-  EXPECT_TRUE(IsVisible("TopBar/Cookies"));
+  for (const GameState start : {GameState::Start, GameState::Restart}) {
+    pick(4);
+    ASSERT_TRUE(IsVisible("TopBar/Cookies"));
+    Publish(start);
+    EXPECT_FALSE(IsVisible("TopBar/Cookies")) << static_cast<int>(start);
+    pick(0);
+    EXPECT_FALSE(IsVisible("TopBar/Cookies"));
+    pick(2);
+    EXPECT_TRUE(IsVisible("TopBar/Cookies"));
+    EXPECT_EQ(TextOf("TopBar/Cookies/Label"), "2");
+    Publish(GameState::Resume);
+    EXPECT_TRUE(IsVisible("TopBar/Cookies"));
+  }
 }
 
 }  // namespace
