@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -117,6 +118,30 @@ std::vector<LevelItem> ReadLevelTable(const nlohmann::json& table, size_t groups
   return levels;
 }
 
+// Every stage that draws floors must find them where its tier rank draws: in the first tier (1) or in either (2), and
+// no slot there may be empty. The groups come with the table's bundle, so one that cannot serve refuses the table.
+void CheckDrawnTiers(const std::vector<LevelItem>& levels, const std::vector<DifficultyItem>& groups) {
+  for (size_t entry = 0; entry < levels.size(); ++entry) {
+    const LevelItem& level = levels[entry];
+    for (size_t stage = 0; stage < kStages; ++stage) {
+      const bool both = level.tierRank[stage] == 2;
+      for (const ProbItem& item : level.prob[stage]) {
+        if (item.num < 1) continue;
+        const DifficultyItem& group = groups[static_cast<size_t>(item.prob_id)];
+        const bool empty = group.tier_1.empty() && (!both || group.tier_2.empty());
+        const auto missing = [](const std::vector<Ref<Floor>>& tier) {
+          return std::ranges::any_of(tier, std::logical_not{});
+        };
+        if (!empty && !missing(group.tier_1) && !(both && missing(group.tier_2))) continue;
+        throw Error(
+            fmt::format("The level table's level {} (entry {}) draws stage {} from group {}, which has {} in {}",
+                        level.levelId, entry + 1, stage + 1, item.prob_id, empty ? "no floor" : "an empty slot",
+                        both ? "its two tiers" : "its first tier"));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
@@ -157,6 +182,8 @@ void FloorFactory::GenerateFloors(const LevelItem& levelItem) {
 }
 
 void FloorFactory::RandStage(const LevelItem& levelItem, size_t stage) {
+  // A stage whose draw failed leaves nothing for the next.
+  tmpFloors.clear();
   const int rank = levelItem.tierRank[stage];
   for (const ProbItem& item : levelItem.prob[stage]) {
     if (item.num < 1) continue;
@@ -186,7 +213,11 @@ Ref<Floor> FloorFactory::Create() {
 void LevelDesign::Describe(Fields<LevelDesign>& f) { f.Add(FIELD(prob)).Add(FIELD(difficultyDefine)); }
 
 const std::vector<LevelItem>& LevelDesign::LevelItems() const {
-  if (!levelItems) levelItems = ParseLevelTable(Shared<Assets>().ReadText(prob), difficultyDefine.size());
+  if (!levelItems) {
+    std::vector<LevelItem> read = ParseLevelTable(Shared<Assets>().ReadText(prob), difficultyDefine.size());
+    CheckDrawnTiers(read, difficultyDefine);
+    levelItems = std::move(read);
+  }
   return *levelItems;
 }
 

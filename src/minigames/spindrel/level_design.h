@@ -80,6 +80,8 @@ class LevelDesign : public Component {
   std::shared_ptr<FloorFactory> CreateFactory(int levelId);
   // Loads that level into a factory of another mode's, made on the first load.
   void LoadFactory(std::shared_ptr<FloorFactory>& factory, int levelId);
+  // The table, read on first use. Throws as `ParseLevelTable` does, and also when a stage draws from a group that has
+  // no floor, or an empty slot, where its tier rank draws.
   const std::vector<LevelItem>& LevelItems() const;
 
  private:

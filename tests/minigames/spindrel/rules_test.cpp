@@ -88,6 +88,60 @@ TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild)
   }
 }
 
+// The difficulty groups come with the level table, in the same bundle. A table that draws a stage from a group with no
+// floor where its tier rank draws is refused as it is read, with the level table's other faults, so that the mode stays
+// closed; a stage of no floor draws from nothing and may name any group.
+class LevelGroups : public test::EngineTest {};
+
+TEST_F(LevelGroups, ATableThatDrawsFromATierWithNoFloorIsRefusedAsItIsRead) {
+  Shared<Templates>().AddText("Flat", R"(<Object name="Flat"><spindrel.Floor/></Object>)");
+  const os::TempFolder outside;
+  std::filesystem::create_directories(outside.Path() / "data");
+  Shared<Assets>().Mount(outside.Path());
+  for (const auto& [group, num, rank, problem] : std::vector<std::tuple<int, int, int, std::string>>{
+           {1, 1, 2, ""},
+           {1, 0, 1, ""},
+           {0, 3, 2, ""},
+           {1, 1, 1, "level 2 (entry 1) draws stage 2 from group 1, which has no floor in its first tier"},
+           {2, 1, 2, "level 2 (entry 1) draws stage 2 from group 2, which has no floor in its two tiers"},
+       }) {
+    const std::string row = fmt::format("group {} num {} rank {}", group, num, rank);
+    std::ofstream(outside.Path() / "data/levels.json")
+        << fmt::format(R"([{{"levelId": 2, "prob": [[{{"prob_id": 0, "num": 2}}], [{{"prob_id": {}, "num": {}}}]],)"
+                       R"( "tierRank": [1, {}]}}])",
+                       group, num, rank);
+    const Ref<Object> design = Build(R"(<Object name="Design"><spindrel.LevelDesign prob="data/levels.json">
+      <difficultyDefine tier_1="template:Flat" tier_2=""/>
+      <difficultyDefine tier_1="" tier_2="template:Flat"/>
+      <difficultyDefine tier_1="" tier_2=""/>
+    </spindrel.LevelDesign></Object>)");
+    const LevelDesign& table = *design->Get<LevelDesign>();
+    if (problem.empty()) {
+      EXPECT_EQ(table.LevelNum(), 1) << row;
+    } else {
+      try {
+        table.LevelItems();
+        ADD_FAILURE() << row;
+      } catch (const Error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(problem)) << row;
+      }
+    }
+    design->DestroyNow();
+  }
+  Shared<Assets>().Unmount(outside.Path());
+}
+
+// A level whose draw failed halfway leaves none of the floors it had drawn to the next level drawn by the same factory.
+TEST_F(LevelGroups, ADrawThatFailedLeavesNothingToTheNextLevel) {
+  const Ref<Floor> flat = Object::Create("Flat")->Add<Floor>();
+  const std::vector<DifficultyItem> groups{{.tier_1 = {flat}}, {}};
+  FloorFactory factory(LevelItem{.levelId = 1, .prob = {{}, {}}, .tierRank = {1, 1}}, groups);
+  EXPECT_THROW(factory.Reset(LevelItem{.levelId = 2, .prob = {{{0, 2}, {1, 1}}, {}}, .tierRank = {1, 1}}), Error);
+  factory.Reset(LevelItem{.levelId = 3, .prob = {{{0, 1}}, {}}, .tierRank = {1, 1}});
+  ASSERT_EQ(factory.Queue().size(), 1u);
+  EXPECT_EQ(factory.Queue().front(), flat);
+}
+
 TEST(TurboLevels, HaveTwentyFloorsAndOneMoreForEveryTwoLevelsUpToForty) {
   for (const auto& [level, floors] : std::vector<std::pair<int, int>>{
            {1, 20}, {2, 21}, {3, 22}, {4, 22}, {5, 22}, {38, 39}, {39, 40}, {41, 40}, {500, 40}}) {
