@@ -229,7 +229,7 @@ Ref<Object> FloorPools::GetPoolParent() {
     gamePlay = &found->GetObject();
     return gamePlay;
   }
-  LogError("No LevelGamePlay in the scene: the floors of the tower have nowhere to wait");
+  LogError("未找到 LevelGamePlay 对象，请检查场景结构！");
   return nullptr;
 }
 

@@ -142,6 +142,20 @@ TEST_F(LevelGroups, ADrawThatFailedLeavesNothingToTheNextLevel) {
   EXPECT_EQ(factory.Queue().front(), flat);
 }
 
+// Without a level game play in the scene the pools have no parent: they say so, and still hand out floors.
+class Pools : public test::EngineTest {};
+
+TEST_F(Pools, WithNoLevelGamePlayInTheSceneSaySoAndStillHandOutFloors) {
+  const Ref<Floor> flat = Object::Create("Flat")->Add<Floor>();
+  FloorPools pools;
+  EXPECT_FALSE(pools.GetPoolParent());
+  const Ref<Floor> rented = pools.RentFromPool(flat);
+  ASSERT_TRUE(rented);
+  EXPECT_EQ(rented->GetObject().Name(), "Flat_clone");
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("未找到 LevelGamePlay 对象，请检查场景结构！"),
+                                                    HasSubstr("未找到 LevelGamePlay 对象，请检查场景结构！")));
+}
+
 TEST(TurboLevels, HaveTwentyFloorsAndOneMoreForEveryTwoLevelsUpToForty) {
   for (const auto& [level, floors] : std::vector<std::pair<int, int>>{
            {1, 20}, {2, 21}, {3, 22}, {4, 22}, {5, 22}, {38, 39}, {39, 40}, {41, 40}, {500, 40}}) {
