@@ -295,8 +295,8 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
   gem->GetObject().Destroy();
   const Ref<Object> count = frame::FindUnder(*counter, "Count", false, true);
   const std::string shown = count ? count->Get<Text>()->GetText() : "";
-  // Flights that end out of order never raise a counter.
-  if (shown.empty() || left < std::atoi(shown.c_str())) RefreshGemLeftCountShow(idx, left);
+  // Flights that end out of order never raise a counter; an empty one has its target done and keeps its tick.
+  if (!shown.empty() && left < std::atoi(shown.c_str())) RefreshGemLeftCountShow(idx, left);
 }
 
 // The counter's gem flashes in its colour and pulses. A gem that arrives meanwhile starts the pulse again, and the

@@ -32,9 +32,9 @@ class AdventureTargets : public frame::MyMono {
   // The banner that opens a level; dealing waits for it.
   Task<> PlayGemBanner(std::vector<std::string> gemTypes, std::vector<int> left);
   Task<> PlayScoreBanner(int targetScore);
-  // A gem flies from a screen point to its counter, whose label then shows `left` unless it shows less already.
-  // `isTargetAnim` is the short, silent flight from the opening banner; otherwise the gem bursts out of its cell, no
-  // sooner than 0.05 s after the burst before, spinning when `rotate`.
+  // A gem flies from a screen point to its counter, whose label then shows `left` unless it shows less already, or
+  // nothing for a target done. `isTargetAnim` is the short, silent flight from the opening banner; otherwise the gem
+  // bursts out of its cell, no sooner than 0.05 s after the burst before, spinning when `rotate`.
   Task<> PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left, bool isTargetAnim, bool rotate);
   // The ends of a level won, over a dark veil that takes every tap: the collected gems spread out under the words,
   // or the target score counts up on its card in a glow. The music stays paused after them.

@@ -795,6 +795,26 @@ TEST_F(OlderAdventure, AGemBurstsTowardTheSideOfTheScreenItStartsOnWhateverTheWi
   }
 }
 
+// Gems cleared together fly different ways: one that lands after the gem that finished its target never raises the
+// counter again, which keeps its tick.
+TEST_F(OlderAdventure, AGemLandingAfterItsTargetIsDoneLeavesTheTick) {
+  OpenCalendar();
+  EnterLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 2}}, .hasTarget = true}, true);
+  Wait(1);  // The opening's flights are over.
+  AdventureTargets& targets = *World::Current().FindComponent<AdventureTargets>();
+  const Rect area = InterfaceArea(ScreenSize());
+  const Vec2 counter = ScreenPosition(*Find("LeftGems/gem_red/Icon"));
+  // The first gem, one left after it, starts at the bottom of the screen; the last, none left, beside its counter.
+  targets.PlayGemMoving("gem_red", Vec2(area.Center().x, area.min.y), 0, 1, false, false).Forget();
+  Wait(0.1);
+  targets.PlayGemMoving("gem_red", counter + Vec2(0, -150), 0, 0, false, false).Forget();
+  RunUntil([this] { return IsVisible("LeftGems/gem_red/Check"); });
+  RunUntil([this] { return !IsVisible("Anims/anim-gem_red"); });
+  Wait(0.2);
+  EXPECT_EQ(TextOf("LeftGems/gem_red/Count"), "");
+  EXPECT_TRUE(IsVisible("LeftGems/gem_red/Check"));
+}
+
 // Back leaves a daily level for the calendar; the same level chosen again goes on where it was left, another starts
 // anew, and a classic game after them deals as ever.
 TEST_F(OlderAdventure, BackLeavesADailyLevelThatGoesOnWhenItIsChosenAgain) {
