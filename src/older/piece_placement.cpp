@@ -109,10 +109,13 @@ void PiecePlacement::Place(int idx, const puzzle::CellList& cells) {
                       static_cast<float>(std::min(data.combo, kStrongestShake)) * kShakePerCombo, kShakeSeconds);
       }
     } else {
-      feedback
-          .ShowScoreAndPerformance(showPos, false, placed.linePoints, placed.eliminationCount, placed.isAllCleared,
-                                   blockType)
-          .Forget();
+      // A gem level scores nothing, so its clears show no points; their praise is heard all the same.
+      if (!game.gemModeData) {
+        feedback
+            .ShowScoreAndPerformance(showPos, false, placed.linePoints, placed.eliminationCount, placed.isAllCleared,
+                                     blockType)
+            .Forget();
+      }
       if (!praise.empty() && !(game.classicData && data.combo > 0)) audio.PlaySound(praise);
     }
     // A chosen theme has a sound of its own instead.

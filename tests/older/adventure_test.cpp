@@ -394,6 +394,8 @@ TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
   ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
   EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
   EXPECT_EQ(game.GemMode()->targetGemLeft, std::vector<int>{0});
+  Frames(2);
+  EXPECT_FALSE(IsVisible("ScoreAndPerform")) << "the level scores nothing, so its clear shows no points";
   RunUntil([] { return Top() == "PanelAdventureOver"; });
   EXPECT_EQ(State().gemCollectCount, 1);
   RunUntil([this] { return IsVisible("Buttons/Back"); });
