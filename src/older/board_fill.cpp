@@ -18,15 +18,20 @@ ZEMBREL_COMPONENT(BoardFill);
 
 void BoardFill::Describe(Fields<BoardFill>& f) { f.Add(FIELD(screen)); }
 
+// A new game ends the fill where it stands: the new board is drawn from its own game, and is no longer this fill's.
 Task<> BoardFill::FillAllThenReturn(float upInterval, float downInterval) {
+  const int serial = screen->Serial();
+  const auto replaced = [this, serial] { return serial != screen->Serial(); };
   screen->Game().gameData.inFillAnim = true;
   std::vector<std::vector<Cell>> rows(kMainLen);
   for (int y = 0; y < kMainLen; ++y) {
     rows[y] = FillEmptyCellsOfRow(y);
     if (upInterval > 0) co_await frame::MyAsync::Delay(upInterval);
+    if (replaced()) co_return;
   }
   if (upInterval > 0) co_await frame::MyAsync::Delay(kFillTurnWait);
   for (int y = kMainLen - 1; y >= 0; --y) {
+    if (replaced()) co_return;
     BlockGrid& shown = screen->BoardView();
     const MainMatrix& board = screen->Game().board;
     for (Cell cell : rows[y]) {
@@ -35,7 +40,7 @@ Task<> BoardFill::FillAllThenReturn(float upInterval, float downInterval) {
     }
     if (downInterval > 0) co_await frame::MyAsync::Delay(downInterval);
   }
-  screen->Game().gameData.inFillAnim = false;
+  if (!replaced()) screen->Game().gameData.inFillAnim = false;
 }
 
 Task<> BoardFill::FillBoard(CancellationSource cts) {

@@ -190,7 +190,6 @@ void PanelGame::BeginGame() {
   textScore->GetObject().SetActive(false);
   game.gemModeData.reset();
   game.scoreModeData.reset();
-  frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");
   feedback->ClearScore();
   playerValues->ShowPickerFor(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure));
 }
