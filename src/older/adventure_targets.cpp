@@ -113,6 +113,8 @@ void AdventureTargets::Describe(Fields<AdventureTargets>& f) {
 }
 
 void AdventureTargets::Hide() {
+  // A count still on its way belongs to the game before.
+  frame::MyAsync::Its().Stop("ScoreModeAddScore");
   leftGems->SetActive(false);
   leftScore->SetActive(false);
   animTargetBg->SetActive(false);

@@ -21,6 +21,7 @@ class AdventureTargets : public frame::MyMono {
  public:
   static void Describe(Fields<AdventureTargets>& f);
 
+  // Hides the targets, the banner and the win, and ends a count of the score bar still on its way.
   void Hide();
   void ShowGemTargets(const std::vector<std::string>& gemTypes, const std::vector<int>& left);
   void RefreshGemLeftCountShow(int idx, int left);

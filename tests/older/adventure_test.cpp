@@ -913,23 +913,25 @@ TEST_F(OlderAdventure, BackRightAfterAnAllClearKeepsItsBonus) {
   }
 }
 
-// Replay while an all-clear's fill runs starts the level afresh, and the fill ends with the game it was for: none of
-// its blocks shows on the new board.
-TEST_F(OlderAdventure, ReplayDuringAnAllClearsFillLeavesTheNewBoardAlone) {
+// Replay while an all-clear's bonus counts up on the bar and its fill runs starts the level afresh, and both end with
+// the game they were for: the new bar stays at 0, and none of the fill's blocks shows on the new board.
+TEST_F(OlderAdventure, ReplayDuringAnAllClearsFillLeavesTheNewLevelAlone) {
   OpenCalendar();
   LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 2000}}, .hasTarget = true};
   for (int x = 0; x < kMainLen - 1; ++x) level.board.push_back({.pos = {x, 0}, .color = "blue"});
   EnterLevel(level, false);
   ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {kMainLen - 1, 0}));
-  Wait(0.7);  // The bonus is paid and the fill has reached the second row.
-  ASSERT_TRUE((PanelGame::Its()->BoardView().cells[Cell{0, 1}].occupied));
+  Wait(0.55);  // The bonus is paid, and counts up on the bar, as the fill begins.
+  ASSERT_TRUE((PanelGame::Its()->BoardView().cells[Cell{0, 0}].occupied));
   Tap("PanelGame/Settings");
   RunUntil([] { return Top() == "GroupSettings"; });
   Tap("Window/Replay");
   PanelGame& game = *PanelGame::Its();
   for (const double began = Time::Seconds(); Time::Seconds() - began < 1.5; Frames(1)) {
+    const double after = Time::Seconds() - began;
+    ASSERT_EQ(TextOf("LeftScore/Current"), "0") << after;
     for (int y = 1; y < kMainLen; ++y) {
-      ASSERT_FALSE((game.BoardView().cells[Cell{0, y}].occupied)) << "row " << y << " at " << Time::Seconds() - began;
+      ASSERT_FALSE((game.BoardView().cells[Cell{0, y}].occupied)) << "row " << y << " at " << after;
     }
   }
   EXPECT_EQ(game.Data().normalScore, 0);
