@@ -93,8 +93,9 @@ std::string Mapped(const std::map<std::string, std::string>& colours, const std:
 
 }  // namespace
 
+// A cell with a colour is that colour, whatever its gem says; only a cell without one holds its gem.
 std::string BlockTypeOf(const LevelInfo::GridCellState& cell) {
-  return cell.gem.empty() ? cell.color : "gem_" + cell.gem;
+  return !cell.color.empty() || cell.gem.empty() ? cell.color : "gem_" + cell.gem;
 }
 
 const ShapeDict& GetAllShapeDict() { return TheCatalogue().dict; }

@@ -301,7 +301,8 @@ TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
 
   auto texts = BaseTexts();
   texts["TextData/GemLevels/g_2_a"] =
-      R"({"board":[{"pos":[3,4],"color":"","gem":"blue"},{"pos":[0,7],"color":"red","gem":""}],
+      R"({"board":[{"pos":[3,4],"color":"","gem":"blue"},{"pos":[0,7],"color":"red","gem":""},
+                   {"pos":[5,5],"color":"green","gem":"red"}],
           "pawn":["4_T_1","1_D_1","3_I_2"],"target":{"blue":6}})";
   texts["TextData/GemLevels/broken_2"] = "{";
   texts["TextData/GemLevels/huge_2"] = R"({"board":[{"pos":[1e30,0],"gem":"blue"}]})";
@@ -310,6 +311,7 @@ TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
   ASSERT_TRUE(level);
   EXPECT_EQ(BlockTypeOf(level->board[0]), "gem_blue");
   EXPECT_EQ(BlockTypeOf(level->board[1]), "red");
+  EXPECT_EQ(BlockTypeOf(level->board[2]), "green") << "a cell with a colour is never a gem";
   EXPECT_THAT(level->pawn, ElementsAre("4_T_1", "1_D_1", "3_I_2"));
   EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("broken_2"));
   EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("huge_2"));
