@@ -479,7 +479,34 @@ bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
          request["helpers"][helper].IsNull();
 }
 
-bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me); }
+// The keys of the items that the write gives to the owner's bank, whether it names each item or the whole bank.
+std::set<std::string_view> ItemsWritten(const Access& a, std::string_view owner) {
+  const Path bank = PathOf({"lives", owner});
+  std::set<std::string_view> items;
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::lower_bound(changes, bank, {}, &Change::path);
+       change != changes.end() && bank.Contains(change->path); ++change) {
+    const Path& path = change->path;
+    if (path.Size() > bank.Size() && path[bank.Size()] != "items") continue;
+    if (path.Size() > bank.Size() + 1) {
+      items.insert(path[bank.Size() + 1]);
+      continue;
+    }
+    const Value& written = path.Size() == bank.Size() ? change->value["items"] : change->value;
+    for (const auto& [item, value] : written.Children()) items.insert(item);
+  }
+  return items;
+}
+
+// A help is the life that it gives, in the same write: without it, a member could take a clan mate's request from the
+// chat, or a place among its helps, and give the asker nothing.
+bool GivesTheAskerALife(const Access& a) {
+  const std::string& asker = OldMessage(a)["userId"].AsString();
+  return IsOneMore(a.Before({"lives", asker, "cnt"}), a.After({"lives", asker, "cnt"})) &&
+         !ItemsWritten(a, asker).empty();
+}
+
+bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me) && GivesTheAskerALife(a); }
 
 // The game counts a request up while it holds fewer than helpsPerRequest - 1 helps, so two members who help at once
 // from helpsPerRequest - 2 both count it up and bring it to helpsPerRequest; no count-up goes past that, however many
@@ -514,27 +541,8 @@ bool AnswersRequest(const Access& a) {
   return false;
 }
 
-// The keys of the items that the write gives to the bank, whether it names each item or the whole bank.
-std::set<std::string_view> ItemsWritten(const Access& a) {
-  const Path bank = PathOf({"lives", a["$uid"]});
-  std::set<std::string_view> items;
-  const Changes& changes = a.tree.Written();
-  for (auto change = std::ranges::lower_bound(changes, bank, {}, &Change::path);
-       change != changes.end() && bank.Contains(change->path); ++change) {
-    const Path& path = change->path;
-    if (path.Size() > bank.Size() && path[bank.Size()] != "items") continue;
-    if (path.Size() > bank.Size() + 1) {
-      items.insert(path[bank.Size() + 1]);
-      continue;
-    }
-    const Value& written = path.Size() == bank.Size() ? change->value["items"] : change->value;
-    for (const auto& [item, value] : written.Children()) items.insert(item);
-  }
-  return items;
-}
-
 // One answer gives one life, so a write gives another's bank one item at most.
-bool IsOnlyItemGiven(const Access& a) { return ItemsWritten(a).size() <= 1; }
+bool IsOnlyItemGiven(const Access& a) { return ItemsWritten(a, a["$uid"]).size() <= 1; }
 
 // Friends
 
