@@ -498,12 +498,28 @@ std::set<std::string_view> ItemsWritten(const Access& a, std::string_view owner)
   return items;
 }
 
+// The asker's requests in the clan's chat that the write helps with, each once however many of its fields it writes.
+size_t RequestsHelped(const Access& a, const std::string& asker) {
+  const std::string& clan = a["$clan"];
+  const Path chat = PathOf({"messages", clan});
+  std::set<std::string_view> helped;
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
+       change != changes.end() && chat.Contains(change->path); ++change) {
+    const std::string& id = change->path[chat.Size()];
+    const Value& request = a.Before({"messages", clan, id});
+    if (request["userId"] == asker && AwaitsHelpFrom(request, a.me)) helped.insert(id);
+  }
+  return helped.size();
+}
+
 // A help is the life that it gives, in the same write: without it, a member could take a clan mate's request from the
-// chat, or a place among its helps, and give the asker nothing.
+// chat, or a place among its helps, and give the asker nothing. A write gives a bank one life, so it helps with one of
+// the asker's requests.
 bool GivesTheAskerALife(const Access& a) {
   const std::string& asker = OldMessage(a)["userId"].AsString();
   return IsOneMore(a.Before({"lives", asker, "cnt"}), a.After({"lives", asker, "cnt"})) &&
-         !ItemsWritten(a, asker).empty();
+         !ItemsWritten(a, asker).empty() && RequestsHelped(a, asker) == 1;
 }
 
 bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me) && GivesTheAskerALife(a); }
