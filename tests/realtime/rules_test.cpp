@@ -923,12 +923,28 @@ TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
        {{"cy", "{'messages/A/t':{'userId':'cy','content':'hi','createdAt':9000000000000000,'name':'Bob (admin)'}}"}},
        "messages/A/t",
        "{'content':'hi','createdAt':9,'name':'Cy','userId':'cy'}"},
+      {"a message's time and name, written by its fields",
+       {{"cy",
+         "{'messages/A/t/userId':'cy', 'messages/A/t/content':'hi', 'messages/A/t/createdAt':9000000000000000, "
+         "'messages/A/t/name':'Bob (admin)'}"}},
+       "messages/A/t",
+       "{'content':'hi','createdAt':9,'name':'Cy','userId':'cy'}"},
+      {"a request for lives written by its fields",
+       {{"cy", "{'messages/A/r/userId':'cy', 'messages/A/r/createdAt':1}"}},
+       "messages/A/r",
+       "{'content':'','createdAt':9,'name':'Cy','userId':'cy'}"},
       {"a shared counter brought back",
        {{"cy", "{'weeklyActiveUserPool/1970-1/count':1}"}},
        "weeklyActiveUserPool/1970-1/count",
        "4"},
       {"a friend's message's time",
        {{"eve", "{'friends/friendsChat/AE/x':{'sendId':'eve','receiveId':'ada','content':'hi','createdAt':9000000}}"}},
+       "friends/friendsChat/AE/x",
+       "{'content':'hi','createdAt':9,'receiveId':'ada','sendId':'eve'}"},
+      {"a friend's message's time, written by its fields",
+       {{"eve",
+         "{'friends/friendsChat/AE/x/sendId':'eve', 'friends/friendsChat/AE/x/receiveId':'ada', "
+         "'friends/friendsChat/AE/x/content':'hi', 'friends/friendsChat/AE/x/createdAt':9000000}"}},
        "friends/friendsChat/AE/x",
        "{'content':'hi','createdAt':9,'receiveId':'ada','sendId':'eve'}"},
       {"the shared ad counter brought back",
@@ -967,6 +983,10 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
       {"friends/friendsChat/DE",
        {"eve", "{'friends/friendsChat/DE/new':{'sendId':'eve','receiveId':'dan','content':'still here'}}"},
        Value::Of({{"sendId", "dan"}, {"friendMessageType", "LifeRequest"}, {"createdAt", 0}})},
+      // A post that names the message's fields is a new message all the same.
+      {"messages/B",
+       {"dan", "{'messages/B/new/userId':'dan', 'messages/B/new/content':'still here'}"},
+       Value::Of({{"userId", "eve"}, {"content", "JOIN_CLAN_REQUEST"}, {"createdAt", 0}})},
   };
   for (const auto& [path, post, request] : chats) {
     World world;
@@ -979,7 +999,9 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
     world.Seed(fmt::format("{{'{}':{}}}", path, Value(flood).ToJson()));
     for (int round = 0; round < 2; ++round) {
       Step again = post;
-      again.action.replace(again.action.find("/new'"), 4, "/new" + std::to_string(round));
+      for (size_t at = again.action.find("/new"); at != std::string::npos; at = again.action.find("/new", at + 4)) {
+        again.action.insert(at + 4, std::to_string(round));
+      }
       ASSERT_TRUE(world.Try(again)) << path;
     }
     const Value chat = world.Read(path);

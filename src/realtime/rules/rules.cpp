@@ -520,8 +520,16 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   if (writer.empty()) return;
   std::set<std::string> memberLists;
   std::set<Path> chats;
-  std::vector<Path> newMessages;
-  std::vector<Path> newFriendMessages;
+  std::set<Path> newMessages;
+  std::set<Path> newFriendMessages;
+  // A message is new where the write gives it whole, or by its fields.
+  const auto addNew = [&](const Pattern& pattern, const Path& path, const Value& value, std::set<Path>& found) {
+    const auto add = [&](const Path& node) {
+      if (!draft.Existed(node) && draft.ExistsAfter(node) && found.insert(node).second) chats.insert(node.Parent());
+    };
+    if (path.Size() > pattern.Size() && pattern.Covers(path)) return add(path.Head(pattern.Size()));
+    ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { add(node); });
+  };
   std::map<Path, Value> counters;
   std::vector<std::string> dissolved;
   Entries friendEntries(kFriendEntry);
@@ -537,16 +545,8 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
       if (path.Size() == 1)
         std::ranges::copy(value.Children() | std::views::keys, std::inserter(memberLists, memberLists.end()));
     }
-    ForEachWritten(kClanMessage, path, value, [&](const Path& node, const Value&) {
-      if (draft.Existed(node)) return;
-      newMessages.push_back(node);
-      chats.insert(node.Parent());
-    });
-    ForEachWritten(kFriendMessage, path, value, [&](const Path& node, const Value&) {
-      if (draft.Existed(node)) return;
-      newFriendMessages.push_back(node);
-      chats.insert(node.Parent());
-    });
+    addNew(kClanMessage, path, value, newMessages);
+    addNew(kFriendMessage, path, value, newFriendMessages);
     for (const Pattern& counter : kSharedCounters) {
       ForEachWritten(counter, path, value, [&](const Path& node, const Value& number) {
         if (number.AsDouble() < draft.Before(node).AsDouble()) counters[node] = draft.Before(node);
