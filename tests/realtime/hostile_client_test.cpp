@@ -151,6 +151,7 @@ TEST_F(HostileClientTest, AFriendGivesALifeOnlyAsTheAnswerToARequestForOne) {
   RawPlayer ann(sockets, server.Url());
   RawPlayer bob(sockets, server.Url());
   BecomeFriends(ann, bob);
+  ASSERT_TRUE(Allows(bob, fmt::format("{{'users/{}/name':'Rob'}}", bob.uid)));
   // With the request removed, as the game answers it.
   const auto gives = [&](int count, bool answers) {
     Update life = Json(fmt::format("{{'lives/{0}/cnt':{1}, 'lives/{0}/items/i{1}':{{'name':'Bob'}}}}", ann.uid, count))
@@ -166,7 +167,12 @@ TEST_F(HostileClientTest, AFriendGivesALifeOnlyAsTheAnswerToARequestForOne) {
                                       ann.uid, bob.uid)));
   EXPECT_TRUE(gives(1, true)) << "the answer to the request";
   EXPECT_FALSE(gives(2, true)) << "the same request answered again";
-  EXPECT_EQ(ann.Get("lives/" + ann.uid), Json("{'cnt':1, 'items':{'i1':{'name':'Bob'}}}"));
+  const Value bank = ann.Get("lives/" + ann.uid);
+  EXPECT_EQ(bank["cnt"], Value(1));
+  EXPECT_EQ(bank["items"].Children().size(), 1u);
+  // The service names the giver as his record does, not as the row he wrote.
+  EXPECT_EQ(bank["items"]["i1"]["name"], Value("Rob"));
+  EXPECT_TRUE(bank["items"]["i1"]["createdAt"].IsInt());
 }
 
 // The game raises the unread count on a friend's badge by one for each message it sends; a friend who set it at will

@@ -514,6 +514,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   static const Pattern kClanMessage("messages/$clan/$message");
   static const Pattern kFriendMessage("friends/friendsChat/$chat/$message");
   static const Pattern kFriendEntry("friends/friendsList/$asked/$asker");
+  static const Pattern kBankedLife("lives/$owner/items/$item");
   static const Pattern kSharedCounters[] = {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",
                                             "backgroundToForegroundADShowTimes/$day",
                                             "adventureTotalClickCount|classicTotalClickCount"};
@@ -522,10 +523,11 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   std::set<Path> chats;
   std::set<Path> newMessages;
   std::set<Path> newFriendMessages;
-  // A message is new where the write gives it whole, or by its fields.
+  std::set<Path> newLives;
+  // A node is new where the write gives it whole, or by its fields.
   const auto addNew = [&](const Pattern& pattern, const Path& path, const Value& value, std::set<Path>& found) {
     const auto add = [&](const Path& node) {
-      if (!draft.Existed(node) && draft.ExistsAfter(node) && found.insert(node).second) chats.insert(node.Parent());
+      if (!draft.Existed(node) && draft.ExistsAfter(node)) found.insert(node);
     };
     if (path.Size() > pattern.Size() && pattern.Covers(path)) return add(path.Head(pattern.Size()));
     ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { add(node); });
@@ -547,6 +549,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     }
     addNew(kClanMessage, path, value, newMessages);
     addNew(kFriendMessage, path, value, newFriendMessages);
+    addNew(kBankedLife, path, value, newLives);
     for (const Pattern& counter : kSharedCounters) {
       ForEachWritten(counter, path, value, [&](const Path& node, const Value& number) {
         if (number.AsDouble() < draft.Before(node).AsDouble()) counters[node] = draft.Before(node);
@@ -565,6 +568,18 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     if (draft.After(message / "content").IsNull()) draft.Amend(message / "content", "");
   }
   for (const Path& message : newFriendMessages) draft.Amend(message / "createdAt", draft.Now());
+  for (const std::set<Path>* messages : {&newMessages, &newFriendMessages}) {
+    for (const Path& message : *messages) chats.insert(message.Parent());
+  }
+  // A life in another's bank names its giver as his record does, and its time as the service saw it. The record is
+  // read only for such a life, not for every write.
+  std::erase_if(newLives, [&](const Path& life) { return life[1] == writer; });
+  const Value giver = newLives.empty() ? Value() : draft.After(PathOf({"users", writer, "name"}));
+  for (const Path& life : newLives) {
+    Value::Map item{{"createdAt", draft.Now()}};
+    if (giver.IsString() && giver.AsString().size() <= kMaxKeyBytes) item.emplace("name", giver);
+    draft.Amend(life, Value(std::move(item)));
+  }
   // A stale copy of a shared counter never takes it back.
   for (auto& [path, value] : counters) draft.Amend(path, std::move(value));
   for (const Path& chat : chats) TrimChat(draft, chat);
