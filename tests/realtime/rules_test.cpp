@@ -1088,7 +1088,6 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
 // Founding and dissolving clans again and again leaves nothing behind: the last member's dissolution takes the clan's
 // rows, chat and entries along, whatever the write leaves of them.
 TEST(RulesTest, ADissolvedClanLeavesNothingBehind) {
-  World world;
   const Step founding{"eve", R"({'users/eve/clanId':'C', 'members/C/eve':{'createdAt':9},
       'clans/C':{'name':'Cee','adminId':'eve','nom':1,'region':'de_by_m'}, 'clansLeaderboard/C':{'name':'Cee','nom':1},
       'localClansLeaderboard/de_by_m/C':{'name':'Cee'}, 'countryClansLeaderboard/de/C':{'name':'Cee'},
@@ -1097,15 +1096,24 @@ TEST(RulesTest, ADissolvedClanLeavesNothingBehind) {
   const Step asMember{
       "eve", "{'weeklyActiveTeamPool/1970-1/teams/C':1, 'messages/C/m':{'userId':'eve','content':'hi'}, '" + nameEntry +
                  "':{'name':'Cee','id':['C']}}"};
-  const Step dissolving{"eve", "{'users/eve/clanId':'DEL', 'clans/C':'DEL', 'members/C':'DEL'}"};
-  for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(world.Try(founding)) << round;
-    ASSERT_TRUE(world.Try(asMember)) << round;
-    ASSERT_TRUE(world.Try(dissolving)) << round;
-    for (const std::string& node : std::vector<std::string>{
-             "clansLeaderboard/C", "localClansLeaderboard", "countryClansLeaderboard", "monthlyClansLeaderboard",
-             "weeklyActiveTeamPool/1970-1/teams", "messages/C", nameEntry, "private/places"}) {
-      EXPECT_EQ(world.Read(node), Value()) << node;
+  const Step dissolvings[] = {
+      {"eve", "{'users/eve/clanId':'DEL', 'clans/C':'DEL', 'members/C':'DEL'}"},
+      // The same, field by field.
+      {"eve",
+       "{'users/eve/clanId':'DEL', 'clans/C/name':'DEL', 'clans/C/adminId':'DEL', 'clans/C/nom':'DEL', "
+       "'clans/C/region':'DEL', 'members/C/eve':'DEL'}"},
+  };
+  for (const Step& dissolving : dissolvings) {
+    World world;
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(world.Try(founding)) << round;
+      ASSERT_TRUE(world.Try(asMember)) << round;
+      ASSERT_TRUE(world.Try(dissolving)) << dissolving.action;
+      for (const std::string& node : std::vector<std::string>{
+               "clansLeaderboard/C", "localClansLeaderboard", "countryClansLeaderboard", "monthlyClansLeaderboard",
+               "weeklyActiveTeamPool/1970-1/teams", "messages/C", nameEntry, "private/places"}) {
+        EXPECT_EQ(world.Read(node), Value()) << node << " after " << dissolving.action;
+      }
     }
   }
 }

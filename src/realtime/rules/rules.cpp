@@ -214,6 +214,13 @@ std::string AskerOf(const Value& message) {
   return isRequest && IsValidKey(message["userId"].AsString()) ? message["userId"].AsString() : std::string();
 }
 
+// The clan whose record a change leaves removed, whether it removes the record whole or field by field.
+const std::string* ClanDissolvedBy(const Draft& draft, const Path& path) {
+  if (path.Size() < 2 || path[0] != "clans") return nullptr;
+  const KeyViews clan(path, 2);
+  return draft.Existed(clan) && !draft.ExistsAfter(clan) ? &path[1] : nullptr;
+}
+
 // What the service must remember of a write where no player can read or forge it.
 std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writer) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
@@ -245,9 +252,8 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     if (path.IsRoot() || path[0] == kPrivateRoot) return {};
     if (kFriendMessage.Covers(path)) friendMessages.insert(path.Head(kFriendMessage.Size()));
     // A dissolved clan leaves nobody waiting to rejoin it.
-    if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) {
-      records[PathOf({kPrivateRoot, "kicked", path[1]})] = nullptr;
-    }
+    if (const std::string* clan = ClanDissolvedBy(draft, path))
+      records[PathOf({kPrivateRoot, "kicked", *clan})] = nullptr;
     friendEntries.AddWritten(draft, path, value);
     invitationEntries.AddWritten(draft, path, value);
     regionalRows.AddWritten(draft, path, value);
@@ -533,12 +539,12 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { add(node); });
   };
   std::map<Path, Value> counters;
-  std::vector<std::string> dissolved;
+  std::set<std::string> dissolved;
   Entries friendEntries(kFriendEntry);
   for (const auto& [path, value] : draft.Written()) {
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
     friendEntries.AddWritten(draft, path, value);
-    if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) dissolved.push_back(path[1]);
+    if (const std::string* clan = ClanDissolvedBy(draft, path)) dissolved.insert(*clan);
     if (path[0] == "members") {
       // A member's own fields leave the count as it is.
       const KeyViews entry(path, 3);
