@@ -412,6 +412,12 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {{"ada",
          "{'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true, 'lives/cy/items/j':{'name':'Ada'}}"}}},
       {"ending a request with its last help but without the life", {{"bob", "{'messages/A/last':'DEL'}"}}},
+      {"helping with a count and the removal of no row",
+       {{"ada",
+         "{'messages/A/help/lives':'+1', 'messages/A/help/helpers/ada':true, 'lives/cy/cnt':'+1', "
+         "'lives/cy/items/zz':'DEL'}"}}},
+      {"ending a request with a count and the removal of no row's name",
+       {{"bob", "{'messages/A/last':'DEL', 'lives/cy/cnt':'+1', 'lives/cy/items/zz/name':'DEL'}"}}},
       {"taking a clan mate's life", {{"bob", "{'lives/cy/cnt':'-1'}"}}},
       {"a life from a stranger", {{"dan", "{'lives/cy/cnt':'+1'}"}}},
       {"confirming unasked", {{"bob", "{'friends/friendsList/cy/bob':{'chatKey':'K','isStillFriend':true}}"}}},

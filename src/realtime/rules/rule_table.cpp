@@ -518,8 +518,13 @@ size_t RequestsHelped(const Access& a, const std::string& asker) {
 // the asker's requests.
 bool GivesTheAskerALife(const Access& a) {
   const std::string& asker = OldMessage(a)["userId"].AsString();
-  return IsOneMore(a.Before({"lives", asker, "cnt"}), a.After({"lives", asker, "cnt"})) &&
-         !ItemsWritten(a, asker).empty() && RequestsHelped(a, asker) == 1;
+  if (!IsOneMore(a.Before({"lives", asker, "cnt"}), a.After({"lives", asker, "cnt"}))) return false;
+  // The life is a row that the write adds; a removal of a row that was never there adds none.
+  const auto isNew = [&](std::string_view item) {
+    return !a.tree.Existed(KeysOf({"lives", asker, "items", item})) &&
+           a.tree.ExistsAfter(KeysOf({"lives", asker, "items", item}));
+  };
+  return std::ranges::any_of(ItemsWritten(a, asker), isNew) && RequestsHelped(a, asker) == 1;
 }
 
 bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me) && GivesTheAskerALife(a); }
