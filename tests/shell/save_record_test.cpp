@@ -158,6 +158,30 @@ TEST_F(SaveFile, ADamagedFileIsReadAgainUntilASaveReplacesIt) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty()) << "the file was whole again";
 }
 
+// The first save ends every chance to carry the older state over, so a file that fails to be read for now stops the
+// start and stays; what can never be a file is set aside, and the player starts afresh.
+TEST_F(SaveFile, AnOlderStateThatFailsToBeReadStopsTheStartAndIsKept) {
+  const Json older = {{"classicBestScore", 900}, {"timestampSave", kNow.UnixMillis()}};
+  const auto olderFile = DataPath() / Migrate::kOlderFile;
+  std::filesystem::create_directories(olderFile.parent_path());
+  // Reading it fails as a failing disk's would.
+  std::filesystem::create_symlink("/proc/self/mem", olderFile);
+  EXPECT_THAT([] { GameConfigDao::Load(kKey); }, testing::ThrowsMessage<Error>(testing::HasSubstr("Save.txt")));
+  EXPECT_FALSE(Shared<DataFolder>().Exists(GameConfigDao::kFile));
+  EXPECT_TRUE(std::filesystem::is_symlink(olderFile));
+
+  std::filesystem::remove(olderFile);
+  ReplaceFile(olderFile, scrambler::ScrambleText(older.dump(), kKey));
+  EXPECT_EQ(GameConfigDao::Load(kKey)->classicBestScore, 900);
+
+  std::filesystem::remove(olderFile);
+  std::filesystem::create_directory(olderFile);
+  const auto record = GameConfigDao::Load(kKey);
+  EXPECT_TRUE(record->firstPlay && record->needsCloudDefaults);
+  EXPECT_TRUE(std::filesystem::is_directory(olderFile.string() + ".bad"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("not carried over")));
+}
+
 TEST(Scrambler, DerivesItsKeyFromBothEndsAndUndoesItself) {
   EXPECT_EQ(scrambler::KeyBytes("abcdefgh", 8), (scrambler::Bytes{37, 'h', 'a', 'g', 'b', 'f', 'c', 'e'}));
   EXPECT_EQ(scrambler::KeyBytes("a", 2), (scrambler::Bytes{74, 74}));

@@ -9,13 +9,12 @@
 namespace zembrel::shell {
 namespace {
 
+// What can never be a file there is set aside and gives nothing. A file that fails to be read for now (a failing disk,
+// no descriptors left) stops the start, since the first save would otherwise end the only chance to carry it over.
 std::string ReadOlderFile() {
-  try {
-    return Shared<DataFolder>().Read(std::string(Migrate::kOlderFile)).value_or("");
-  } catch (const Error& error) {
-    LogWarning("The older version's save is not carried over: {}", error.what());
-    return "";
-  }
+  return Shared<DataFolder>()
+      .ReadOrSetAside(std::string(Migrate::kOlderFile), "the older version's save is not carried over")
+      .value_or("");
 }
 
 }  // namespace
