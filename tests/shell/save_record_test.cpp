@@ -80,6 +80,13 @@ TEST(SaveRecord, AFileCutAnywhereKeepsWhatCameBeforeAndInventsNothing) {
     EXPECT_NE(ReadJson(text.substr(0, length), loaded), "");
     EXPECT_EQ(loaded.classicBestScore, length < bestScoreEnd ? 0 : 4210) << length;
   }
+  // The last member is whole once its object or its own list ends, whatever follows.
+  const std::string lastCut = text.substr(0, text.rfind('}')), followed = text + "\n}x";
+  for (const std::string& damaged : {lastCut, followed}) {
+    SaveRecord loaded(kNow);
+    EXPECT_NE(ReadJson(damaged, loaded), "");
+    EXPECT_EQ(loaded.isFirstPlay[46], (std::vector{true, false})) << damaged.substr(damaged.size() - 3);
+  }
 }
 
 TEST(SaveRecord, DropsAGameOfTheWrongShapeAndFixesListSizes) {

@@ -97,14 +97,21 @@ Json MembersBeforeDamage(std::string_view text) {
   using Event = Json::parse_event_t;
   Json members = Json::object();
   std::optional<std::string> name;
-  Json value;
-  // A member counts once the next one starts: a number that was cut short would still parse.
+  // A number that was cut short would still parse: it counts once the next member starts or the object ends. Any other
+  // value is whole when it is read, as a list or an object is at its end.
+  Json number;
+  const auto keepNumber = [&] {
+    if (name && !number.is_null()) members[*name] = std::exchange(number, Json());
+  };
   const auto collect = [&](int depth, Event event, const Json& parsed) {
+    const bool isValue = event == Event::value || event == Event::object_end || event == Event::array_end;
     if (depth == 1 && event == Event::key) {
-      if (name) members[*name] = std::move(value);
+      keepNumber();
       name = parsed.get<std::string>();
-    } else if (depth == 1) {
-      value = parsed;
+    } else if (depth == 1 && isValue && name) {
+      parsed.is_number() ? void(number = parsed) : void(members[*name] = parsed);
+    } else if (depth == 0 && event == Event::object_end) {
+      keepNumber();
     }
     return true;
   };
