@@ -165,6 +165,31 @@ TEST_F(SaveFile, ADamagedFileIsReadAgainUntilASaveReplacesIt) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty()) << "the file was whole again";
 }
 
+// A game in progress that cannot be continued is left out of the next save, but not lost: a copy of the file keeps it.
+TEST_F(SaveFile, AGameThatCannotBeContinuedIsKeptInACopy) {
+  SaveRecord played = RecordInMidGame();
+  played.bottomMatrixDatas.pop_back();
+  const std::string text = ToJson(played);
+  ReplaceFile(DataPath() / GameConfigDao::kFile, text);
+  // Without room for the copy the start goes on all the same, since the game cannot be played on.
+  const auto copyInTheWay = DataPath() / "gameData.json.bad.tmp";
+  std::filesystem::create_directory(copyInTheWay);
+  EXPECT_EQ(GameConfigDao::Load("")->classicBestScore, 4210);
+  std::filesystem::remove(copyInTheWay);
+  for (int start = 0; start < 2; ++start) {
+    const auto record = GameConfigDao::Load("");
+    EXPECT_TRUE(!record->gameData && record->bottomMatrixDatas.empty() && record->classicBestScore == 4210);
+    EXPECT_FALSE(record->needsCloudDefaults);
+    EXPECT_EQ(Shared<DataFolder>().Read("gameData.json.bad"), text);
+    EXPECT_FALSE(Shared<DataFolder>().Exists("gameData.json.bad2")) << "the same game is kept once";
+    if (start == 1) record->Save();
+  }
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("cannot be continued")));
+  EXPECT_EQ(GameConfigDao::Load("")->classicBestScore, 4210);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+}
+
 // The first save ends every chance to carry the older state over, so a file that fails to be read for now stops the
 // start and stays; what can never be a file is set aside, and the player starts afresh.
 TEST_F(SaveFile, AnOlderStateThatFailsToBeReadStopsTheStartAndIsKept) {

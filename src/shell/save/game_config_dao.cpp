@@ -35,6 +35,7 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
 
   LogInfo("GameConfigDao loaded from {}", folder.PathOf(kFile).string());
   const std::string damage = ReadJson(*text, *record);
+  const bool hadGame = record->HasUnfinishedGame();
   SomeDataInit(*record, now);
   if (!damage.empty()) {
     // The damaged file stays in its place until a save replaces it, so that a start cut short, or a disk that refuses
@@ -43,6 +44,16 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
              folder.KeepCopy(kFile));
     record->needsCloudDefaults = true;
     record->Save();
+  } else if (hadGame && !record->HasUnfinishedGame()) {
+    // The next save leaves the game out; the copy keeps it for whoever can mend it. Since it cannot be played on, a
+    // copy that cannot be written does not stop the start.
+    try {
+      LogError("{} holds a game in progress that cannot be continued; a copy is kept as {}", kFile,
+               folder.KeepCopy(kFile));
+    } catch (const Error& error) {
+      LogError("{} holds a game in progress that cannot be continued, and no copy of it could be kept: {}", kFile,
+               error.what());
+    }
   }
   return record;
 }

@@ -180,6 +180,10 @@ void LimitUnfinishedGame(SaveRecord& record) {
 
 }  // namespace
 
+bool SaveRecord::HasUnfinishedGame() const {
+  return mainMatrixData || !bottomMatrixDatas.empty() || gameData || classicData || gemModeData || scoreModeData;
+}
+
 void SaveRecord::ClearUnfinishedGame() {
   mainMatrixData.reset();
   bottomMatrixDatas.clear();

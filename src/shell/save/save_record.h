@@ -74,6 +74,7 @@ struct SaveRecord {
   // cloud knows of it is taken once it answers.
   bool needsCloudDefaults = false;
 
+  bool HasUnfinishedGame() const;
   void ClearUnfinishedGame();
   // Leaves every day of `completes` and `isFirstPlay` unplayed.
   void ClearDays();
