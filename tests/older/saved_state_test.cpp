@@ -17,6 +17,7 @@
 #include "older/panel_start.h"
 #include "older/saved_file_fixture.h"
 #include "support/engine/engine_test.h"
+#include "support/unwritable_folder.h"
 
 namespace zembrel::older {
 namespace {
@@ -441,6 +442,37 @@ TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileIsSetAsideAndTheGameStartsAfr
     state->classicBestScore = ++score;
     state->Save();
     EXPECT_EQ(Saved()["classicBestScore"], score);
+  }
+}
+
+// Nothing could be read from what stands there, so what cannot be set aside either (its folder may not be written)
+// stays where it stands, and the player starts afresh, where before every start stopped.
+TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileAndCannotBeSetAsideStaysAndTheGameStartsAfresh) {
+  namespace fs = std::filesystem;
+  DataFolder& folder = Shared<DataFolder>();
+  const struct {
+    const char* inTheWay;
+    const char* reason;
+    std::function<void(const fs::path&)> put;
+  } cases[] = {
+      {kSaveFile, "Is a directory", [](const fs::path& at) { fs::create_directories(at / "inner"); }},
+      {"Temp", "leads nowhere", [](const fs::path& at) { fs::create_symlink("Gone", at); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    const fs::path at = folder.PathOf(c.inTheWay);
+    c.put(at);
+    {
+      const test::UnwritableFolder locked(at.parent_path());
+      if (!locked.Holds()) GTEST_SKIP() << "making a folder unwritable takes a right that this process lacks";
+      EXPECT_TRUE(AttrGameGlobal::Standalone(true)->firstPlay);
+    }
+    EXPECT_THAT(TakeLog(LogLevel::Error),
+                ElementsAre(testing::AllOf(testing::HasSubstr(c.reason), testing::HasSubstr("cannot be set aside"))));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(at)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at.string() + ".bad")));
   }
 }
 

@@ -1,7 +1,10 @@
 #include "shell/save/save_record.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/scrambler.h"
@@ -14,6 +17,7 @@
 #include "shell/save/migrate.h"
 #include "support/engine/engine_test.h"
 #include "support/scoped_environment.h"
+#include "support/unwritable_folder.h"
 
 namespace zembrel::shell {
 namespace {
@@ -212,6 +216,42 @@ TEST_F(SaveFile, AnOlderStateThatFailsToBeReadStopsTheStartAndIsKept) {
   EXPECT_TRUE(record->firstPlay && record->needsCloudDefaults);
   EXPECT_TRUE(std::filesystem::is_directory(olderFile.string() + ".bad"));
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("not carried over")));
+}
+
+// Nothing can be carried over from what can never be a file, so one that cannot be set aside either (its folder may
+// not be written) stays where it stands, and the player starts afresh, where before every start stopped.
+TEST_F(SaveFile, WhatCanNeverBeAnOlderStateAndCannotBeSetAsideStaysAndThePlayerStartsAfresh) {
+  namespace fs = std::filesystem;
+  const auto olderFile = DataPath() / Migrate::kOlderFile;
+  const struct {
+    const char* kind;
+    std::function<void()> put;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directories(olderFile / "inner"); }},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(olderFile.c_str(), S_IRUSR | S_IWUSR), 0); }},
+      {"a link that loops", [&] { fs::create_symlink(olderFile.filename(), olderFile); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove(DataPath() / GameConfigDao::kFile);
+    fs::remove_all(olderFile.parent_path());
+    fs::create_directories(olderFile.parent_path());
+    c.put();
+    const fs::file_type put = fs::symlink_status(olderFile).type();
+    {
+      const test::UnwritableFolder locked(olderFile.parent_path());
+      if (!locked.Holds()) GTEST_SKIP() << "making a folder unwritable takes a right that this process lacks";
+      const auto record = GameConfigDao::Load(kKey);
+      EXPECT_TRUE(record->firstPlay && record->needsCloudDefaults);
+      record->Save();
+      EXPECT_TRUE(Shared<DataFolder>().Flush());
+    }
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::AllOf(testing::HasSubstr("cannot be set aside"),
+                                                                              testing::HasSubstr("not carried over"))));
+    EXPECT_EQ(fs::symlink_status(olderFile).type(), put);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(olderFile.string() + ".bad")));
+    EXPECT_TRUE(Shared<DataFolder>().Exists(GameConfigDao::kFile)) << "the new record was saved";
+  }
 }
 
 TEST(Scrambler, DerivesItsKeyFromBothEndsAndUndoesItself) {

@@ -141,6 +141,15 @@ std::optional<std::string> DataFolder::Read(const std::string& name) {
 }
 
 std::optional<std::string> DataFolder::ReadOrSetAside(const std::string& name, std::string_view instead) {
+  // Nothing could ever be read from what is set aside, so one that cannot be moved (its folder may not be written) is
+  // left where it stands: the game does without it all the same, and the writes that fail after it say so.
+  const auto setAside = [this](const fs::path& inTheWay) -> std::string {
+    try {
+      return "kept as " + SetAside(inTheWay.string());
+    } catch (const std::exception& unmoved) {
+      return fmt::format("left in place, as it cannot be set aside ({})", unmoved.what());
+    }
+  };
   const fs::path normal = fs::path(name).lexically_normal();
   std::optional<std::string> content;
   try {
@@ -148,12 +157,12 @@ std::optional<std::string> DataFolder::ReadOrSetAside(const std::string& name, s
   } catch (const Error& unreadable) {
     const std::optional<fs::path> inTheWay = InTheWay(Path(), normal);
     if (!inTheWay) throw;
-    LogError("{}; kept as {}, {}", unreadable.what(), SetAside(inTheWay->string()), instead);
+    LogError("{}; {}, {}", unreadable.what(), setAside(*inTheWay), instead);
     return std::nullopt;
   }
   if (const std::optional<fs::path> nowhere = content ? std::nullopt : LinkToNowhereOnTheWay(Path(), normal)) {
-    LogError("cannot write {}: {} is a link that leads nowhere; kept as {}, {}", PathOf(name).string(),
-             (Path() / *nowhere).string(), SetAside(nowhere->string()), instead);
+    LogError("cannot write {}: {} is a link that leads nowhere; {}, {}", PathOf(name).string(),
+             (Path() / *nowhere).string(), setAside(*nowhere), instead);
   }
   return content;
 }

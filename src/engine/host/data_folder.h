@@ -41,7 +41,8 @@ class DataFolder {
   // The same, but what can never be read as a file (a folder, a socket, a pipe, a link that loops), or a file in the
   // place of a folder on the way to it, is set aside and gives nothing; so is a link that leads nowhere in the place of
   // such a folder, where nothing could be written. The log says why, where it was kept and then `instead`: what the
-  // game does without it. Any other failure to read is the `Error` of `Read`, and the file stays as it is.
+  // game does without it. What cannot be set aside (its folder may not be written) stays, and gives nothing all the
+  // same. Any other failure to read is the `Error` of `Read`, and the file stays as it is.
   std::optional<std::string> ReadOrSetAside(const std::string& name, std::string_view instead);
   // The bytes in the file, once the changes asked for have been made; nothing when there is no such file.
   std::optional<std::uintmax_t> SizeOf(const std::string& name);
