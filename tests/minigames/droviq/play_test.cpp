@@ -329,6 +329,29 @@ TEST_F(DroviqPlay, ThreeEqualItemsClearAndAnInsertedPickGoesBesideItsKind) {
   EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[2]));
 }
 
+// The middle item of a three clears a moment after the outer two; an insert that makes room meanwhile takes nothing of
+// the three along, so no cleared item is left holding a slot.
+TEST_F(DroviqPlay, AnInsertWhileAThreeClearsLeavesNothingOfItInTheBar) {
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 2);
+  ASSERT_EQ(kinds.size(), 2u);
+  Pick(Of(kinds[1])[0]);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[0])[0]);
+  const Ref<ClickableInGameItem> third = Of(kinds[0])[0];
+  Field().Picking().Take(third);
+  RunUntil([&] { return third->cleared; });
+  Pick(Of(kinds[1])[0], 2);
+  EXPECT_THAT(BarIds(), ElementsAre(kinds[1], kinds[1]));
+  std::vector<std::string> held;
+  for (const auto& slot : Bar().Slots()) {
+    if (slot->Item()) held.push_back(slot->GetObject().Name());
+  }
+  EXPECT_EQ(held.size(), 2u) << testing::PrintToString(held);
+  EXPECT_EQ(Bar().GetFirstVacantIndex(), 2);
+}
+
 // The camera looks down on the pile, so up the screen is along z: a fly-in arcs 5 up from the item before it comes
 // down into the bar, and a hop to the next slot rises a little on the way.
 TEST_F(DroviqPlay, AFlightIntoTheBarArcsUpTheScreenAndAHopRisesALittle) {

@@ -1,6 +1,7 @@
 #include "minigames/droviq/play/slot_bar.h"
 
 #include <map>
+#include <utility>
 
 #include "engine/async/wait.h"
 #include "engine/canvas/graphic_tweens.h"
@@ -141,16 +142,16 @@ Task<> GamePlayItemSingleContainer::PlatformGoDown(float amplitude, float goDown
 }
 
 Task<> GamePlayItemSingleContainer::Match() {
-  if (_item) _item->cleared = true;
+  // The item leaves the slot as its clearing begins: while the middle one waits, a shift that makes room for an insert
+  // would otherwise take it into the next slot, where it would rest for good, cleared yet holding the slot.
+  const Ref<ClickableInGameItem> item = std::exchange(_item, nullptr);
+  const int order = matchOrder;
+  if (item) item->cleared = true;
   Vec3 centre = _matchP2;
-  if (matchOrder == 0 && nextContainer) centre = nextContainer->_matchP2;
-  if (matchOrder == 2 && previousContainer) centre = previousContainer->_matchP2;
-  if (matchOrder == 1) co_await DelayMs(kMiddleWaitMs, DestroyToken());
-  if (const Ref<ClickableInGameItem> item = _item) {
-    item->cleared = true;
-    item->PlayMatchAnimation(matchOrder, _matchP1, _matchP2, centre).Forget();
-  }
-  _item = nullptr;
+  if (order == 0 && nextContainer) centre = nextContainer->_matchP2;
+  if (order == 2 && previousContainer) centre = previousContainer->_matchP2;
+  if (order == 1) co_await DelayMs(kMiddleWaitMs, DestroyToken());
+  if (item) item->PlayMatchAnimation(order, _matchP1, _matchP2, centre).Forget();
   ResetMatchPoints();
   matchOrder = 0;
   BounceDeeply();
