@@ -352,6 +352,63 @@ TEST_F(DroviqPlay, AnInsertWhileAThreeClearsLeavesNothingOfItInTheBar) {
   EXPECT_EQ(Bar().GetFirstVacantIndex(), 2);
 }
 
+// Items sent beside their equals in one frame (a tap as a magnet pulls) all land, each where a tap would put it once
+// the one before has taken its room.
+TEST_F(DroviqPlay, InsertsAskedForInOneFrameAllLand) {
+  struct Case {
+    std::vector<int> resting;
+    std::vector<int> inOneFrame;
+    std::vector<int> bar;
+  };
+  const std::vector<Case> cases = {
+      // Both go where the first of them was sent, and the three clear.
+      {{0, 1}, {0, 0}, {1}},
+      // The second one's shift moves an item into the room the first waits for.
+      {{0, 1, 2}, {1, 0}, {0, 0, 1, 1, 2}},
+  };
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> kinds = KindsWith(*this, 6, 3);
+  ASSERT_EQ(kinds.size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.inOneFrame));
+    for (const int kind : c.resting) Pick(Of(kinds[kind])[0]);
+    for (const int kind : c.inOneFrame) Field().Picking().Take(Of(kinds[kind])[0]);
+    Wait(2);
+    std::vector<std::string> bar;
+    for (const int kind : c.bar) bar.push_back(kinds[kind]);
+    EXPECT_THAT(BarIds(), testing::ElementsAreArray(bar));
+    const std::vector<Ref<ClickableInGameItem>> held = Bar().GetItemList();
+    for (const auto& item : Field().AllObjList()) {
+      if (item && item->inBar && !item->cleared) {
+        EXPECT_TRUE(std::ranges::find(held, item) != held.end()) << item->GetObject().Name() << " is in no slot";
+      }
+    }
+    Field().ReturnAllItem();
+    Wait(2.5);
+  }
+}
+
+// An undo in the frame a pick waits for the room made beside its equals gives the pick back: it does not land in the
+// bar afterwards, uncounted.
+TEST_F(DroviqPlay, AnUndoBeforeAnInsertLandsGivesThePickBack) {
+  Enter();
+  StartLevel(30);
+  SetStored(PlayerDB_Droviq::undoInv(), 1);
+  const std::vector<std::string> kinds = KindsWith(*this, 2, 2);
+  ASSERT_EQ(kinds.size(), 2u);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[1])[0]);
+  const std::map<std::string, int> goals = Field().GoalDic();
+  const std::map<std::string, int> board = Field().BoardDic();
+  Field().Picking().Take(Of(kinds[0])[0]);
+  Field().OnReturnActivate();
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[1]));
+  EXPECT_EQ(Field().GoalDic(), goals);
+  EXPECT_EQ(Field().BoardDic(), board);
+}
+
 // The camera looks down on the pile, so up the screen is along z: a fly-in arcs 5 up from the item before it comes
 // down into the bar, and a hop to the next slot rises a little on the way.
 TEST_F(DroviqPlay, AFlightIntoTheBarArcsUpTheScreenAndAHopRisesALittle) {

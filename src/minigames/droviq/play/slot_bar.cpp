@@ -229,19 +229,37 @@ bool GamePlayItemContainers::CheckInsert(const ClickableInGameItem& item, int& i
 }
 
 Task<> GamePlayItemContainers::DoInsert(Ref<ClickableInGameItem> item, int index) {
+  const Ref<GamePlayItemContainers> self(this);
   const int n = static_cast<int>(_containers.size());
-  for (int j = n - 1; j >= index + 1; --j) {
-    const Ref<GamePlayItemSingleContainer>& slot = _containers[static_cast<std::size_t>(j)];
-    if (slot->previousContainer && slot->previousContainer->Item()) {
-      slot->animationDelay = (j - index) * kShiftDelayMs;
-      slot->SwitchState(E_ContainerState::GetItemFromPrevious);
+  // Thrown back or gone meanwhile: the room made for it closes as any gap does.
+  const auto stillPicked = [item] { return item && item->inBar; };
+  for (;;) {
+    for (int j = n - 1; j >= index + 1; --j) {
+      const Ref<GamePlayItemSingleContainer>& slot = _containers[static_cast<std::size_t>(j)];
+      if (slot->previousContainer && slot->previousContainer->Item()) {
+        slot->animationDelay = (j - index) * kShiftDelayMs;
+        slot->SwitchState(E_ContainerState::GetItemFromPrevious);
+      }
+    }
+    const Ref<GamePlayItemSingleContainer> target = _containers[static_cast<std::size_t>(index)];
+    // The room is taken in the next frame, once the shifted slots have started their hops.
+    co_await NextFrame(DestroyToken());
+    if (!self || !target || !stillPicked()) co_return;
+    if (!target->Item()) {
+      target->SetItem(item);
+      target->SwitchState(E_ContainerState::GetItem);
+      co_return;
+    }
+    // Another item sent in the same frame has taken this room or shifted an item into it. This one goes where a pick
+    // would send it now, once the bar has a free end again.
+    co_await WaitUntil([self, stillPicked, n] { return !self || !stillPicked() || self->GetFirstVacantIndex() < n; },
+                       DestroyToken());
+    if (!self || !stillPicked()) co_return;
+    if (!CheckInsert(*item, index)) {
+      DoAppend(item, GetFirstVacantIndex());
+      co_return;
     }
   }
-  const Ref<GamePlayItemSingleContainer> target = _containers[static_cast<std::size_t>(index)];
-  co_await WaitUntil([target] { return !target->Item(); }, target->DestroyToken());
-  if (!item) co_return;
-  target->SetItem(item);
-  target->SwitchState(E_ContainerState::GetItem);
 }
 
 void GamePlayItemContainers::DoAppend(Ref<ClickableInGameItem> item, int index) {
