@@ -1,6 +1,7 @@
 #include "minigames/droviq/play_fixture.h"
 
 #include <map>
+#include <random>
 #include <set>
 
 #include "engine/assets/texture.h"
@@ -407,6 +408,79 @@ TEST_F(DroviqPlay, AnUndoBeforeAnInsertLandsGivesThePickBack) {
   EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[1]));
   EXPECT_EQ(Field().GoalDic(), goals);
   EXPECT_EQ(Field().BoardDic(), board);
+}
+
+// Quick picks, undos, magnets and bar clears in any order, a frame or a few apart: each time the bar has rested, its
+// items lie from the left without a gap, each at rest in its own slot, equals side by side and no three of them, every
+// item picked is in a slot, and the goal and board counts of each kind are what the pile still holds of it.
+TEST_F(DroviqPlay, RandomPlayLeavesTheBarWhole) {
+  Enter();
+  StartLevel(30);
+  SetStored(PlayerDB_Droviq::undoInv(), 1000);
+  SetStored(PlayerDB_Droviq::magnetInv(), 1000);
+  const auto expectWhole = [&] {
+    std::vector<std::string> ids;
+    std::set<std::string> passed;
+    for (const auto& slot : Bar().Slots()) {
+      const auto item = slot->Item();
+      EXPECT_EQ(slot->GetContainerState(), item ? E_ContainerState::Occupied : E_ContainerState::Vacant);
+      if (!item) continue;
+      EXPECT_EQ(ids.size(), static_cast<std::size_t>(&slot - Bar().Slots().data()))
+          << "a gap before " << slot->GetObject().Name();
+      EXPECT_FALSE(item->cleared) << item->GetObject().Name();
+      EXPECT_NEAR(glm::distance(item->GetObject().WorldPosition(), slot->CenterPosition()), 0, 0.05)
+          << item->GetObject().Name();
+      const std::size_t i = ids.size();
+      ids.push_back(item->id);
+      if (i > 0 && ids[i] != ids[i - 1]) passed.insert(ids[i - 1]);
+      EXPECT_FALSE(passed.contains(ids[i]) || (i >= 2 && ids[i] == ids[i - 1] && ids[i] == ids[i - 2]))
+          << testing::PrintToString(ids);
+    }
+    const std::vector<Ref<ClickableInGameItem>> held = Bar().GetItemList();
+    std::map<std::string, int> onPile;
+    for (const auto& item : Field().AllObjList()) {
+      if (!item || IsSpecialId(item->id)) continue;
+      if (!item->inBar) ++onPile[item->id];
+      if (item->inBar)
+        EXPECT_TRUE((std::ranges::find(held, item) != held.end())) << item->GetObject().Name() << " is in no slot";
+    }
+    const auto left = [](const std::map<std::string, int>& counts, const std::string& id) {
+      return counts.contains(id) ? counts.at(id) : 0;
+    };
+    for (const auto& [id, count] : onPile)
+      EXPECT_EQ(left(Field().GoalDic(), id) + left(Field().BoardDic(), id), count) << id;
+  };
+  expectWhole();
+  std::mt19937 random(3);
+  const auto draw = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  for (int round = 0; round < 8 && !Field().Level().won; ++round) {
+    SCOPED_TRACE(round);
+    for (int step = 0; step < 25 && !Field().Level().won; ++step) {
+      // Mostly kinds the bar holds already, which go in beside their equals.
+      const std::vector<std::string> inBar = BarIds();
+      const bool besideEquals = !inBar.empty() && draw(3) > 0;
+      std::vector<Ref<ClickableInGameItem>> pickable;
+      for (const auto& item : Pickable()) {
+        if (!IsSpecialId(item->id) && (!besideEquals || std::ranges::find(inBar, item->id) != inBar.end())) {
+          pickable.push_back(item);
+        }
+      }
+      if (const int what = draw(20); what == 0) {
+        Field().OnReturnActivate();
+      } else if (what == 1) {
+        Field().OnMagnetActivate();
+      } else if (what == 2 || inBar.size() >= 5) {
+        // The offer a full bar makes, taken before the bar fills.
+        Field().ReturnAllItem();
+      } else if (!pickable.empty()) {
+        Field().Picking().Take(pickable[static_cast<std::size_t>(draw(static_cast<int>(pickable.size())))]);
+      }
+      Frames(draw(5));
+    }
+    Wait(1.5);
+    expectWhole();
+  }
+  EXPECT_FALSE(Saw(GameState::OutOfSpace));
 }
 
 // The camera looks down on the pile, so up the screen is along z: a fly-in arcs 5 up from the item before it comes
