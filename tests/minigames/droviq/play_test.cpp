@@ -293,6 +293,16 @@ std::vector<std::string> KindsWith(DroviqPlay& play, int count, std::size_t kind
   return ids;
 }
 
+// Every item handed to the bar, and not being cleared, is in a slot: none waits beside the bar for good.
+void ExpectEveryPickInASlot(DroviqPlay& play) {
+  const std::vector<Ref<ClickableInGameItem>> held = play.Bar().GetItemList();
+  for (const auto& item : play.Field().AllObjList()) {
+    if (item && item->inBar && !item->cleared) {
+      EXPECT_TRUE(std::ranges::find(held, item) != held.end()) << item->GetObject().Name() << " is in no slot";
+    }
+  }
+}
+
 TEST_F(DroviqPlay, ASeventhPickWithoutAThreeIsOutOfSpaceAndTheClearBarOfferThrowsAllBack) {
   Enter();
   StartLevel(30);
@@ -379,12 +389,7 @@ TEST_F(DroviqPlay, InsertsAskedForInOneFrameAllLand) {
     std::vector<std::string> bar;
     for (const int kind : c.bar) bar.push_back(kinds[kind]);
     EXPECT_THAT(BarIds(), testing::ElementsAreArray(bar));
-    const std::vector<Ref<ClickableInGameItem>> held = Bar().GetItemList();
-    for (const auto& item : Field().AllObjList()) {
-      if (item && item->inBar && !item->cleared) {
-        EXPECT_TRUE(std::ranges::find(held, item) != held.end()) << item->GetObject().Name() << " is in no slot";
-      }
-    }
+    ExpectEveryPickInASlot(*this);
     Field().ReturnAllItem();
     Wait(2.5);
   }
@@ -436,13 +441,10 @@ TEST_F(DroviqPlay, RandomPlayLeavesTheBarWhole) {
       EXPECT_FALSE(passed.contains(ids[i]) || (i >= 2 && ids[i] == ids[i - 1] && ids[i] == ids[i - 2]))
           << testing::PrintToString(ids);
     }
-    const std::vector<Ref<ClickableInGameItem>> held = Bar().GetItemList();
+    ExpectEveryPickInASlot(*this);
     std::map<std::string, int> onPile;
     for (const auto& item : Field().AllObjList()) {
-      if (!item || IsSpecialId(item->id)) continue;
-      if (!item->inBar) ++onPile[item->id];
-      if (item->inBar)
-        EXPECT_TRUE((std::ranges::find(held, item) != held.end())) << item->GetObject().Name() << " is in no slot";
+      if (item && !IsSpecialId(item->id) && !item->inBar) ++onPile[item->id];
     }
     const auto left = [](const std::map<std::string, int>& counts, const std::string& id) {
       return counts.contains(id) ? counts.at(id) : 0;
