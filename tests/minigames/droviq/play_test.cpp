@@ -415,6 +415,29 @@ TEST_F(DroviqPlay, AnUndoBeforeAnInsertLandsGivesThePickBack) {
   EXPECT_EQ(Field().BoardDic(), board);
 }
 
+// A pick waits a frame on the pile for the room made beside its equals; picked again in that frame, it is counted,
+// remembered and sent to the bar once.
+TEST_F(DroviqPlay, AnItemPickedAgainBeforeItLandsIsCountedOnce) {
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 2);
+  ASSERT_EQ(kinds.size(), 2u);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[1])[0]);
+  const std::size_t remembered = Field().Level().history.size();
+  const auto left = [&] {
+    return Field().GoalDic().contains(kinds[0]) ? Field().GoalDic().at(kinds[0]) : Field().BoardDic().at(kinds[0]);
+  };
+  const int before = left();
+  const Ref<ClickableInGameItem> item = Of(kinds[0])[0];
+  Field().Picking().Take(item);
+  Field().Picking().Take(item);
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[0], kinds[1]));
+  EXPECT_EQ(Field().Level().history.size(), remembered + 1);
+  EXPECT_EQ(left(), before - 1);
+}
+
 // Quick picks, undos, magnets and bar clears in any order, a frame or a few apart: each time the bar has rested, its
 // items lie from the left without a gap, each at rest in its own slot, equals side by side and no three of them, every
 // item picked is in a slot, and the goal and board counts of each kind are what the pile still holds of it.
