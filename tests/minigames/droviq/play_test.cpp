@@ -364,32 +364,50 @@ TEST_F(DroviqPlay, AnInsertWhileAThreeClearsLeavesNothingOfItInTheBar) {
 }
 
 // Items sent beside their equals in one frame (a tap as a magnet pulls) all land, each where a tap would put it once
-// the one before has taken its room.
+// the one before has taken its room. When they fill the bar without a three, the bar is out of space as for one pick,
+// and the offer's clear lets play go on.
 TEST_F(DroviqPlay, InsertsAskedForInOneFrameAllLand) {
   struct Case {
     std::vector<int> resting;
     std::vector<int> inOneFrame;
     std::vector<int> bar;
+    bool outOfSpace = false;
   };
   const std::vector<Case> cases = {
       // Both go where the first of them was sent, and the three clear.
       {{0, 1}, {0, 0}, {1}},
       // The second one's shift moves an item into the room the first waits for.
       {{0, 1, 2}, {1, 0}, {0, 0, 1, 1, 2}},
+      // Either one takes the last slot, whichever is sent first.
+      {{0, 1, 2, 3, 4}, {1, 0}, {0, 0, 1, 1, 2, 3, 4}, true},
+      {{0, 1, 2, 3, 4}, {0, 1}, {0, 0, 1, 1, 2, 3, 4}, true},
   };
   Enter();
   StartLevel(30);
-  const std::vector<std::string> kinds = KindsWith(*this, 6, 3);
-  ASSERT_EQ(kinds.size(), 3u);
+  progress->Balance(social::Counter::GameCoins).Set(1000);
+  const std::vector<std::string> kinds = KindsWith(*this, 6, 5);
+  ASSERT_EQ(kinds.size(), 5u);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.inOneFrame));
     for (const int kind : c.resting) Pick(Of(kinds[kind])[0]);
+    states.clear();
     for (const int kind : c.inOneFrame) Field().Picking().Take(Of(kinds[kind])[0]);
     Wait(2);
     std::vector<std::string> bar;
     for (const int kind : c.bar) bar.push_back(kinds[kind]);
     EXPECT_THAT(BarIds(), testing::ElementsAreArray(bar));
     ExpectEveryPickInASlot(*this);
+    EXPECT_EQ(Saw(GameState::OutOfSpace), c.outOfSpace);
+    if (c.outOfSpace) {
+      ASSERT_TRUE(Service<ui::UIStack>()->TopPanel());
+      EXPECT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "OutOfSpacePanel");
+      Tap("OutOfSpacePanel/Window/Continue");
+      RunUntil([&] { return Saw(GameState::Resume); }, 5);
+      Wait(2.5);
+      EXPECT_THAT(BarIds(), IsEmpty());
+      Pick(Of(kinds[0])[0]);
+      EXPECT_THAT(BarIds(), ElementsAre(kinds[0]));
+    }
     Field().ReturnAllItem();
     Wait(2.5);
   }

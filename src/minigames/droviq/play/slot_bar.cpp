@@ -205,7 +205,11 @@ int GamePlayItemContainers::GetFirstVacantIndex() const {
 bool GamePlayItemContainers::IsFull() const { return GetFirstVacantIndex() >= static_cast<int>(_containers.size()); }
 
 bool GamePlayItemContainers::FillsWithoutThree(const ClickableInGameItem& item) const {
-  const std::vector<Ref<ClickableInGameItem>> held = GetItemList();
+  std::vector<Ref<ClickableInGameItem>> held = GetItemList();
+  // Two picks in one frame: the one waiting for its room lands too, and only then would the bar be seen full.
+  for (const Ref<ClickableInGameItem>& waiting : _waiting) {
+    if (waiting && waiting->inBar) held.push_back(waiting);
+  }
   if (held.size() + 1 < _containers.size()) return false;
   std::map<std::string, int> counts;
   ++counts[item.id];
@@ -233,6 +237,16 @@ Task<> GamePlayItemContainers::DoInsert(Ref<ClickableInGameItem> item, int index
   const int n = static_cast<int>(_containers.size());
   // Thrown back or gone meanwhile: the room made for it closes as any gap does.
   const auto stillPicked = [item] { return item && item->inBar; };
+  _waiting.push_back(item);
+  // Whichever way the wait ends, landed, given back or with the bar gone.
+  const struct Landed {
+    Ref<GamePlayItemContainers> bar;
+    Ref<ClickableInGameItem> item;
+    ~Landed() {
+      if (!bar) return;
+      std::erase_if(bar->_waiting, [this](const Ref<ClickableInGameItem>& other) { return !other || other == item; });
+    }
+  } landed{self, item};
   for (;;) {
     for (int j = n - 1; j >= index + 1; --j) {
       const Ref<GamePlayItemSingleContainer>& slot = _containers[static_cast<std::size_t>(j)];

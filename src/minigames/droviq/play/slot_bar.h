@@ -95,7 +95,8 @@ class GamePlayItemContainers : public Component {
   // Places the item beside its equals, or in the first free slot; nothing when the bar is full.
   void OnItemClicked(Ref<ClickableInGameItem> item);
   bool IsFull() const;
-  // Whether the item would take the bar's last slot without making a three.
+  // Whether the item would take the bar's last slot without making a three, counting the items that wait for their
+  // room beside their equals as held.
   bool FillsWithoutThree(const ClickableInGameItem& item) const;
   // The items held, left to right.
   std::vector<Ref<ClickableInGameItem>> GetItemList() const;
@@ -115,6 +116,8 @@ class GamePlayItemContainers : public Component {
   void OnLateUpdate() override;
 
   std::vector<Ref<GamePlayItemSingleContainer>> _containers;
+  // Handed to the bar, waiting for the room made beside their equals.
+  std::vector<Ref<ClickableInGameItem>> _waiting;
   bool _initCompleted = false;
   bool devKeys = false;
 };
