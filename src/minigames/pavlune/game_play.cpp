@@ -214,6 +214,8 @@ Task<> GamePlay_Pavlune::StartGame() {
 }
 
 void GamePlay_Pavlune::StartCountdown() {
+  // No second is left to count: a loop still waiting out the last one ends it in time up, as it would unpaused.
+  if (remainTime.Get() < 1) return;
   if (countdownCts) countdownCts->Cancel();
   countdownCts.emplace();
   Countdown(countdownCts->Token()).Forget();

@@ -120,6 +120,19 @@ TEST_F(PlayTest, TimeUpOverThePausePanelResumesOnlyOnceThePauseIsClosedToo) {
   EXPECT_EQ(game->remainTime.Get(), 54);
 }
 
+// A pause closed, or a full bar cleared, while the last second runs: that second still ends in time up.
+TEST_F(PlayTest, AResumeInTheLastSecondStillEndsInTimeUp) {
+  StartLevel(Level(30, {{"Goal", 3}}));
+  Wait(29.3);
+  ASSERT_EQ(game->remainTime.Get(), 0);
+  game->Pause();
+  Wait(0.2);
+  game->Resume();
+  Wait(1);
+  EXPECT_EQ(TopPanel(), "TimeUpPanel_Pavlune");
+  EXPECT_TRUE(game->isPaused);
+}
+
 TEST_F(PlayTest, PickingTheLastGoalWinsWhateverTheBarHoldsAndMovesTheLevelOn) {
   StartLevel(Level(120, {{"Goal", 1}}));
   Pick({"A", "B", "C", "D", "E", "F"});
