@@ -256,16 +256,19 @@ Task<> ItemSingleContainer_Pavlune::PutItemIntoContainer(E_ItemAnimationType ani
 }
 
 Task<> ItemSingleContainer_Pavlune::Match() {
+  // The item leaves the slot as its clearing begins: while the middle one waits, a shift that makes room for an insert
+  // would otherwise take it into the next slot, where it would rest for good, neither cleared nor undoable.
+  const Ref<ClickableItem_Pavlune> item = std::exchange(_item, nullptr);
+  const int order = matchOrder;
   Vec3 centre = _matchP2;
-  if (matchOrder == 0 && nextContainer) {
+  if (order == 0 && nextContainer) {
     centre = nextContainer->GetMatchPositions().second;
-  } else if (matchOrder == 2 && previousContainer) {
+  } else if (order == 2 && previousContainer) {
     centre = previousContainer->GetMatchPositions().second;
-  } else if (matchOrder == 1) {
+  } else if (order == 1) {
     co_await DelayMs(kCentreMatchDelayMs);
   }
-  if (_item) _item->PlayMatchAnimation(matchOrder, _matchP1, _matchP2, centre).Forget();
-  _item = nullptr;
+  if (item) item->PlayMatchAnimation(order, _matchP1, _matchP2, centre).Forget();
   if (defaultP1) _matchP1 = defaultP1->WorldPosition();
   if (defaultP2) _matchP2 = defaultP2->WorldPosition();
   matchOrder = 0;

@@ -82,6 +82,20 @@ TEST_F(SlotBarTest, AnUndoWhileATripleClearsPassesOverIt) {
   EXPECT_FALSE(OnMap("A"));
 }
 
+// The middle item of a triple clears a moment after the outer two; an insert that makes room meanwhile takes nothing
+// of the triple along, so no cleared item is left resting on the bar.
+TEST_F(SlotBarTest, AnInsertWhileATripleClearsLeavesNothingOfItOnTheBar) {
+  StartLevel(level);
+  Pick({"C", "A", "A"});
+  const auto third = OnMap("A");
+  game->OnItemClicked(third);
+  RunUntil([&] { return third->isGone; });
+  game->OnItemClicked(OnMap("C"));
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"C", "C"}));
+  EXPECT_EQ(Bar().VacantContainerCount(), 5);
+}
+
 TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
   StartLevel(level);
   const auto item = OnMap("A");
