@@ -292,6 +292,8 @@ bool GamePlay_Pavlune::IsWinningPick(const ClickableItem_Pavlune& item) const {
 }
 
 void GamePlay_Pavlune::PickItem(Ref<ClickableItem_Pavlune> item) {
+  // Taken from the pick on: one that still waits for room in the bar is not sent a second time, by a tap or a magnet.
+  item->SetClickable(false);
   const Booked booked = book.Pick(item->id, item);
   if (!booked.goal) return;
   if (IGoalsBar* goals = GoalsBar()) goals->OnGoalItemClicked(item->id);

@@ -96,6 +96,20 @@ TEST_F(SlotBarTest, AnInsertWhileATripleClearsLeavesNothingOfItOnTheBar) {
   EXPECT_EQ(Bar().VacantContainerCount(), 5);
 }
 
+// A pick is booked once: the same item asked for again before it has reached its slot (a second tap in the frame it
+// waits for room, or a magnet's pull) is not sent again.
+TEST_F(SlotBarTest, AnItemAskedForAgainBeforeItLandsIsBookedOnce) {
+  StartLevel(level);
+  Pick({"Goal", "B"});
+  const auto second = OnMap("Goal");
+  game->OnItemClicked(second);
+  game->OnItemClicked(second);
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"Goal", "Goal", "B"}));
+  EXPECT_EQ(goals->counts["Goal"], 1);
+  EXPECT_EQ(game->UndoStack().size(), 3u);
+}
+
 TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
   StartLevel(level);
   const auto item = OnMap("A");
