@@ -158,21 +158,42 @@ bool ItemContainers_Pavlune::CheckInsert(const ClickableItem_Pavlune& item, int&
 }
 
 Task<> ItemContainers_Pavlune::DoInsert(Ref<ClickableItem_Pavlune> item, int index) {
-  LogInfo("DoInsert: {} index: {}", item->GetObject().Name(), index);
-  for (int i = static_cast<int>(_containers.size()) - 1; i > index; --i) {
-    const auto& slot = _containers[i];
-    if (!slot->previousContainer || !slot->previousContainer->Item()) continue;
-    slot->animationDelay = kShiftDelayPerSlotMs * (i - index);
-    slot->SwitchState(E_ContainerState::GetItemFromPrevious);
-  }
-  const Ref<ItemSingleContainer_Pavlune> target = _containers[index];
+  const Ref<ItemContainers_Pavlune> self(this);
+  const int n = static_cast<int>(_containers.size());
+  // Undone meanwhile, it has left the list: the room made for it closes as any gap does.
+  const auto waits = [self, item] {
+    return self && item && std::ranges::find(self->_waiting, item) != self->_waiting.end();
+  };
   _waiting.push_back(item);
-  co_await WaitUntil([target] { return !target || !target->Item(); });
-  // Undone meanwhile: the room made for it closes as any gap does.
-  if (std::erase(_waiting, item) == 0) co_return;
-  if (!target || !item) co_return;
-  target->SetItem(item);
-  target->SwitchState(E_ContainerState::GetItem);
+  for (;;) {
+    LogInfo("DoInsert: {} index: {}", item->GetObject().Name(), index);
+    for (int i = n - 1; i > index; --i) {
+      const auto& slot = _containers[i];
+      if (!slot->previousContainer || !slot->previousContainer->Item()) continue;
+      slot->animationDelay = kShiftDelayPerSlotMs * (i - index);
+      slot->SwitchState(E_ContainerState::GetItemFromPrevious);
+    }
+    const Ref<ItemSingleContainer_Pavlune> target = _containers[index];
+    // The room is taken in the next frame's update, once the shifted slots have started their moves.
+    co_await NextFrame(DestroyToken());
+    if (!waits() || !target) break;
+    if (!target->Item()) {
+      std::erase(_waiting, item);
+      target->SetItem(item);
+      target->SwitchState(E_ContainerState::GetItem);
+      co_return;
+    }
+    // Another insert asked for in the same frame has taken or shifted into this room. The item goes where a tap would
+    // send it now, once the bar has a free end again.
+    co_await WaitUntil([self, waits, n] { return !waits() || self->GetFirstVacantIndex() < n; }, DestroyToken());
+    if (!waits()) co_return;
+    if (!CheckInsert(*item, index)) {
+      std::erase(_waiting, item);
+      DoAppend(item, GetFirstVacantIndex());
+      co_return;
+    }
+  }
+  if (self) std::erase(_waiting, item);
 }
 
 void ItemContainers_Pavlune::DoAppend(Ref<ClickableItem_Pavlune> item, int index) {

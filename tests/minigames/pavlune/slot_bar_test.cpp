@@ -110,6 +110,33 @@ TEST_F(SlotBarTest, AnItemAskedForAgainBeforeItLandsIsBookedOnce) {
   EXPECT_EQ(game->UndoStack().size(), 3u);
 }
 
+// Items sent beside their equals in one frame (a tap as a magnet pulls) all land, each where a tap would put it once
+// the one before has taken its room.
+TEST_F(SlotBarTest, InsertsAskedForInOneFrameAllLand) {
+  struct Case {
+    std::vector<std::string> resting;
+    std::vector<std::string> inOneFrame;
+    std::vector<std::string> bar;
+  };
+  const std::vector<Case> cases = {
+      // Both go where the first of them was sent.
+      {{"A", "B"}, {"A", "A"}, {"B"}},
+      // The second one's shift moves an item into the room the first waits for.
+      {{"A", "B", "C"}, {"B", "A"}, {"A", "A", "B", "B", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.inOneFrame));
+    StartLevel(level);
+    Pick(c.resting);
+    for (const std::string& id : c.inOneFrame) game->OnItemClicked(OnMap(id));
+    Wait(2);
+    EXPECT_THAT(BarIds(), ElementsAreArray(c.bar));
+    EXPECT_THAT(Bar().Waiting(), IsEmpty());
+    game->QuitGame();
+    Wait(1);
+  }
+}
+
 TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
   StartLevel(level);
   const auto item = OnMap("A");
