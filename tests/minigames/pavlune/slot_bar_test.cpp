@@ -1,3 +1,6 @@
+#include <random>
+#include <set>
+
 #include "city_fixture.h"
 #include "platform/database.h"
 
@@ -179,6 +182,76 @@ TEST_F(SlotBarTest, ASpecialItemClearsAloneExceptInTheLastSlot) {
         std::ranges::count_if(
             errors, [](const std::string& line) { return line.find("rests in the last slot") != std::string::npos; }),
         c.logs);
+    game->QuitGame();
+    Wait(1);
+  }
+}
+
+// Quick taps, undos, magnets and clears in any order, a frame or a few apart, with a stand and lone clearing items on
+// the map: once the bar has rested, its items lie from the left without a gap, each at rest on its own slot, equals
+// side by side and no three of them, nothing waits, and every goal card counts the items of its kind on the map.
+TEST_F(SlotBarTest, RandomPlayLeavesTheBarWhole) {
+  for (const char* stock : {"undoInv", "magnetInv"}) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(stock), 1000));
+  }
+  std::string board = Items("extraTime", 2) + Items("Door", 1);
+  for (const std::string id : {"A", "B", "C", "D", "E", "F", "G"}) board += Items(id, 6);
+  const std::string stand = R"(<Object name="Shop"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
+                            R"(<pavlune.Group_MorvaneEditor collectOrder="Sign0 Sign1 Sign2 Door0 Door1"/>)" +
+                            Items("Sign", 3, R"(_editType="Target")") + Items("Door", 2) + "</Object>";
+  const Ref<Object> busy = LevelTemplate(R"(timeLimit="3000")", board, Items("Goal", 9) + Items("Star", 6), stand);
+  std::mt19937 random(7);
+  const auto draw = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    StartLevel(busy);
+    for (int step = 0; step < 150 && game->LevelObject(); ++step) {
+      if (game->isPaused) {
+        // Out of slots: the bar is cleared for coins.
+        game->UndoAllItems();
+        while (stack->Count() > 2) Await(stack->Pop(1));
+        game->Resume();
+      } else if (const int what = draw(10); what == 0) {
+        game->Undo();
+      } else if (what == 1) {
+        game->Magnet();
+      } else {
+        std::vector<Ref<ClickableItem_Pavlune>> onMap;
+        for (const Ref<ClickableItem_Pavlune>& item :
+             game->LevelObject()->GetAllInChildren<ClickableItem_Pavlune>(Inactive::Include)) {
+          if (item->clickable && !item->isOnBar && !item->isGone) onMap.push_back(item);
+        }
+        if (onMap.empty()) break;
+        game->OnItemClicked(onMap[static_cast<size_t>(draw(static_cast<int>(onMap.size())))]);
+      }
+      Frames(draw(9));
+    }
+    Wait(3);
+    if (game->LevelObject()) {
+      std::vector<std::string> ids;
+      for (const auto& slot : Bar().Containers()) {
+        const auto item = slot->Item();
+        EXPECT_EQ(slot->GetContainerState(), item ? E_ContainerState::Occupied : E_ContainerState::Vacant);
+        if (!item) continue;
+        EXPECT_EQ(ids.size(), &slot - Bar().Containers().data()) << "a gap before " << slot->GetObject().Name();
+        ids.push_back(item->id);
+        EXPECT_FALSE(item->isGone) << item->GetObject().Name();
+        EXPECT_NEAR(
+            glm::distance(Vec2(item->GetObject().WorldPosition()), Vec2(slot->defaultCenterPos->WorldPosition())), 0,
+            0.05)
+            << item->GetObject().Name();
+      }
+      EXPECT_THAT(Bar().Waiting(), IsEmpty());
+      std::set<std::string> passed;
+      for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && ids[i] != ids[i - 1]) passed.insert(ids[i - 1]);
+        EXPECT_FALSE(passed.contains(ids[i]) || (i >= 2 && ids[i] == ids[i - 1] && ids[i] == ids[i - 2]))
+            << testing::PrintToString(ids);
+      }
+      for (const auto& [id, items] : game->GoalItems().Lists()) {
+        EXPECT_EQ(goals->counts[id], std::ranges::count_if(items, IsOnMap)) << id;
+      }
+    }
     game->QuitGame();
     Wait(1);
   }
