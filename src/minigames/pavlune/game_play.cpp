@@ -26,6 +26,7 @@ constexpr std::string_view kGamePanel = "GamePanel_Pavlune";
 constexpr std::string_view kTimeUpPanel = "TimeUpPanel_Pavlune";
 constexpr std::string_view kOutOfSlotsPanel = "OutOfSlotsPanel_Pavlune";
 constexpr std::string_view kVictoryPanel = "VictoryPanel_Pavlune";
+constexpr std::string_view kFailedPanel = "FailedPanel_Pavlune";
 
 }  // namespace
 
@@ -328,7 +329,8 @@ Task<> GamePlay_Pavlune::VictorySequence() {
 
 void GamePlay_Pavlune::TimeUp() {
   LogError("GamePlay TimeUp");
-  if (levelWon || panels.TopIs(kTimeUpPanel)) return;
+  // A level already lost (its bar full in the last second, the offer turned down) is offered no time.
+  if (levelWon || panels.TopIs(kTimeUpPanel) || panels.Holds(kFailedPanel)) return;
   isPaused = true;
   SetButtonCanClicked(false);
   if (_uiStack)

@@ -26,6 +26,10 @@ void PanelWatch::Watch(const Ref<ui::UIStack>& stack) {
 
 bool PanelWatch::TopIs(std::string_view name) const { return !panels.empty() && NameHas(panels.back(), name); }
 
+bool PanelWatch::Holds(std::string_view name) const {
+  return std::ranges::any_of(panels, [name](const Ref<ui::UIPanel>& panel) { return NameHas(panel, name); });
+}
+
 bool PanelWatch::PausingPanelBelowTop() const {
   if (panels.size() < 2) return false;
   return std::any_of(panels.begin(), panels.end() - 1, IsPausing);

@@ -18,6 +18,7 @@ class PanelWatch {
 
   const std::vector<Ref<ui::UIPanel>>& List() const { return panels; }
   bool TopIs(std::string_view name) const;
+  bool Holds(std::string_view name) const;
   // A pause, time-up or out-of-slots pop-up below the top one (the one that asks to resume).
   bool PausingPanelBelowTop() const;
 

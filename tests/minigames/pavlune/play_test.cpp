@@ -133,6 +133,21 @@ TEST_F(PlayTest, AResumeInTheLastSecondStillEndsInTimeUp) {
   EXPECT_TRUE(game->isPaused);
 }
 
+// The bar fills in the last second and the player turns the offer down: the level is lost, and the end of that
+// second offers no time over the failed panel.
+TEST_F(PlayTest, ALevelLostInItsLastSecondOffersNoTimeUp) {
+  StartLevel(Level(30, {{"Goal", 3}}));
+  Wait(29.3);
+  ASSERT_EQ(game->remainTime.Get(), 0);
+  game->OutOfSlots();
+  Frames(2);
+  ASSERT_EQ(TopPanel(), "OutOfSlotsPanel_Pavlune");
+  Await(stack->Pop(1));
+  stack->PushAsync("FailedPanel_Pavlune", false).Forget();
+  Wait(2);
+  EXPECT_EQ(TopPanel(), "FailedPanel_Pavlune");
+}
+
 TEST_F(PlayTest, PickingTheLastGoalWinsWhateverTheBarHoldsAndMovesTheLevelOn) {
   StartLevel(Level(120, {{"Goal", 1}}));
   Pick({"A", "B", "C", "D", "E", "F"});
