@@ -135,7 +135,9 @@ int ItemContainers_Pavlune::GetFirstVacantIndex() const {
 }
 
 void ItemContainers_Pavlune::CheckCanContinue(const ClickableItem_Pavlune& item) {
-  const auto items = GetItemList();
+  // Those still waiting for their room will take a slot as well.
+  auto items = GetItemList();
+  items.insert(items.end(), _waiting.begin(), _waiting.end());
   if (static_cast<int>(items.size()) < kOutOfSlotsItems) return;
   std::map<std::string, int> counts{{item.id, 1}};
   for (const auto& held : items) ++counts[held->id];

@@ -114,27 +114,32 @@ TEST_F(SlotBarTest, AnItemAskedForAgainBeforeItLandsIsBookedOnce) {
 }
 
 // Items sent beside their equals in one frame (a tap as a magnet pulls) all land, each where a tap would put it once
-// the one before has taken its room.
+// the one before has taken its room. One still waiting for its room counts towards a full bar.
 TEST_F(SlotBarTest, InsertsAskedForInOneFrameAllLand) {
   struct Case {
     std::vector<std::string> resting;
     std::vector<std::string> inOneFrame;
     std::vector<std::string> bar;
+    bool outOfSlots;
   };
   const std::vector<Case> cases = {
       // Both go where the first of them was sent.
-      {{"A", "B"}, {"A", "A"}, {"B"}},
+      {{"A", "B"}, {"A", "A"}, {"B"}, false},
       // The second one's shift moves an item into the room the first waits for.
-      {{"A", "B", "C"}, {"B", "A"}, {"A", "A", "B", "B", "C"}},
+      {{"A", "B", "C"}, {"B", "A"}, {"A", "A", "B", "B", "C"}, false},
+      // Five on the bar and the first of two still waiting: the second is the seventh, and the offer opens.
+      {{"A", "B", "C", "D", "E"}, {"B", "A"}, {"A", "A", "B", "B", "C", "D", "E"}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.inOneFrame));
+    SCOPED_TRACE(testing::PrintToString(c.resting));
     StartLevel(level);
     Pick(c.resting);
     for (const std::string& id : c.inOneFrame) game->OnItemClicked(OnMap(id));
     Wait(2);
     EXPECT_THAT(BarIds(), ElementsAreArray(c.bar));
     EXPECT_THAT(Bar().Waiting(), IsEmpty());
+    EXPECT_EQ(TopPanel() == "OutOfSlotsPanel_Pavlune", c.outOfSlots);
+    EXPECT_EQ(game->isPaused, c.outOfSlots);
     game->QuitGame();
     Wait(1);
   }
@@ -189,7 +194,8 @@ TEST_F(SlotBarTest, ASpecialItemClearsAloneExceptInTheLastSlot) {
 
 // Quick taps, undos, magnets and clears in any order, a frame or a few apart, with a stand and lone clearing items on
 // the map: once the bar has rested, its items lie from the left without a gap, each at rest on its own slot, equals
-// side by side and no three of them, nothing waits, and every goal card counts the items of its kind on the map.
+// side by side and no three of them, nothing waits, a full bar has its offer open, and every goal card counts the
+// items of its kind on the map.
 TEST_F(SlotBarTest, RandomPlayLeavesTheBarWhole) {
   for (const char* stock : {"undoInv", "magnetInv"}) {
     Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(stock), 1000));
@@ -242,6 +248,7 @@ TEST_F(SlotBarTest, RandomPlayLeavesTheBarWhole) {
             << item->GetObject().Name();
       }
       EXPECT_THAT(Bar().Waiting(), IsEmpty());
+      if (ids.size() == Bar().Containers().size()) EXPECT_EQ(TopPanel(), "OutOfSlotsPanel_Pavlune");
       std::set<std::string> passed;
       for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0 && ids[i] != ids[i - 1]) passed.insert(ids[i - 1]);
