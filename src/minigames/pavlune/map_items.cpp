@@ -335,6 +335,12 @@ Task<> ClickableItem_Pavlune::Undo() {
   }
 }
 
+void ClickableItem_Pavlune::CallOffPick() {
+  if (const auto play = Play()) play->PlaySfxByName("Backward");
+  clickable = true;
+  isOnBar = false;
+}
+
 void ClickableItem_Pavlune_Skeletal::Describe(Fields<ClickableItem_Pavlune_Skeletal>& f) {
   f.Base<ClickableItem_Pavlune>();
 }

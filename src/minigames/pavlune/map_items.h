@@ -16,6 +16,9 @@ class ClickableItem_Pavlune : public Component {
   virtual void OnItemClicked();
   // Back to where it was picked, at its map look and scale.
   virtual Task<> Undo();
+  // An undo before the item has left the map (it was still waiting for its slot): it stays as it stands there and can
+  // be tapped again.
+  void CallOffPick();
   Task<> DoPutIntoContainerAnimation(Vec3 scale, Vec3 target);
   Task<> StartJump(Vec3 target, float duration);
   void PlayFlyIntoContainerBounceAnimation();

@@ -97,7 +97,7 @@ void ItemContainers_Pavlune::OnItemClicked(Ref<ClickableItem_Pavlune> item) {
 
 void ItemContainers_Pavlune::OnUndo(Ref<ClickableItem_Pavlune> item) {
   if (std::erase(_waiting, item) > 0) {
-    item->Undo().Forget();
+    item->CallOffPick();
     return;
   }
   for (const auto& slot : _containers) {

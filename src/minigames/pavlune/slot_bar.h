@@ -31,8 +31,8 @@ class ItemContainers_Pavlune : public Component {
   // Reports a full bar to the play engine, books the pick and places the item. A bar without a free end drops the
   // tap, with a log.
   void OnItemClicked(Ref<ClickableItem_Pavlune> item);
-  // Empties the item's slot and sends it back to the map; one still waiting for its slot to be made is sent back and
-  // never lands.
+  // Empties the item's slot and sends it back to the map; one still waiting for its slot to be made never lands and
+  // stays on the map where it stands.
   void OnUndo(Ref<ClickableItem_Pavlune> item);
   int VacantContainerCount() const;
   // The items in the slots, left to right.

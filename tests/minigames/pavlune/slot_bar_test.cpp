@@ -145,6 +145,33 @@ TEST_F(SlotBarTest, InsertsAskedForInOneFrameAllLand) {
   }
 }
 
+// An item undone while it still waits for its room never left the map: it stays where it stands, as it looks there,
+// and can be tapped again.
+TEST_F(SlotBarTest, AnItemUndoneBeforeItLandsStaysWhereItStands) {
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::undoInv(), 1));
+  StartLevel(level);
+  Pick({"A", "B", "C", "D", "E"});
+  game->OnItemClicked(OnMap("A"));
+  const auto second = OnMap("A");
+  const Vec3 place = second->GetObject().WorldPosition();
+  const int children = second->GetObject().ChildCount();
+  game->OnItemClicked(second);
+  Frames(3);
+  ASSERT_EQ(Bar().Waiting().size(), 1u);
+  ASSERT_EQ(Bar().Waiting().front(), second);
+  game->Undo();
+  Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"A", "A", "B", "C", "D", "E"}));
+  EXPECT_THAT(Bar().Waiting(), IsEmpty());
+  EXPECT_EQ(second->GetObject().WorldPosition(), place);
+  EXPECT_EQ(second->GetObject().ChildCount(), children);
+  EXPECT_TRUE(second->clickable);
+  EXPECT_FALSE(second->isOnBar);
+  game->OnItemClicked(second);
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"B", "C", "D", "E"}));
+}
+
 TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
   StartLevel(level);
   const auto item = OnMap("A");
