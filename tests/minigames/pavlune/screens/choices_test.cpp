@@ -18,6 +18,9 @@
 namespace zembrel::pavlune {
 namespace {
 
+using testing::ElementsAre;
+using testing::IsEmpty;
+
 // The real choice, purchase, continue, tip and victory panels over the play engine of the city's fixture, with the
 // balances on the service, since the purchases are about what reaches it.
 class CityChoices : public pavlune::test::CityTest {
@@ -28,8 +31,9 @@ class CityChoices : public pavlune::test::CityTest {
     const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
     Shared<Assets>().Mount(bundle);
     Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
-    for (const std::string name : {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune",
-                                   "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune", "VictoryPanel_Pavlune"}) {
+    for (const std::string name :
+         {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune", "NoNetworkTipsPanel_Pavlune",
+          "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune", "VictoryPanel_Pavlune"}) {
       Shared<Templates>().AddText(name, fmt::format("<pavlune.{}/>", name));
     }
     CityTest::SetUp();
@@ -178,6 +182,39 @@ TEST_F(CityChoices, ACoinContinueWhoseOfferGoesBeforeTheSpendIsDecidedGivesTheCo
     Settle();
     EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), c.coinsLeft) << c.name;
   }
+}
+
+// The bar's clearing is asked for as the last second runs out, and time up opens over the offer before the purse has
+// answered: the coins go back, and once the extra time is taken the offer is there again, whole, and can be taken.
+TEST_F(CityChoices, AContinueAskedForAsTimeRunsOutIsOfferedAgainAfterTheExtraTime) {
+  // A purse that takes its time to answer.
+  Provide<social::IProgress>(progress);
+  progress->Balance(social::Counter::GameCoins).Set(500);
+  progress->spendDelayMs = 1500;
+  StartLevel(LevelTemplate(R"(timeLimit="300")", Items("A", 3), Items("Goal", 3)));
+  Pick({"A", "A"});
+  game->OutOfSlots();
+  RunUntil([this] { return TopPanel() == "OutOfSlotsPanel_Pavlune"; });
+  Settle();
+  const Ref<ui::UIPanel> offer = stack->TopPanel();
+  offer->GetObject().FindDeep("Continue")->Get<Button>()->Click();
+  game->TimeUp();
+  RunUntil([this] { return TopPanel() == "TimeUpPanel_Pavlune"; });
+  Wait(2);
+  EXPECT_EQ(progress->Balance(social::Counter::GameCoins).Get(), 500);
+  EXPECT_THAT(BarIds(), ElementsAre("A", "A"));
+  EXPECT_TRUE(game->isPaused);
+
+  stack->TopPanel()->GetObject().FindDeep("Continue")->Get<Button>()->Click();
+  Wait(3);
+  EXPECT_EQ(TopPanel(), "OutOfSlotsPanel_Pavlune");
+  EXPECT_TRUE(game->isPaused);
+  offer->GetObject().FindDeep("Continue")->Get<Button>()->Click();
+  Wait(3);
+  EXPECT_EQ(TopPanel(), "GamePanel_Pavlune");
+  EXPECT_FALSE(game->isPaused);
+  EXPECT_THAT(BarIds(), IsEmpty());
+  EXPECT_EQ(progress->Balance(social::Counter::GameCoins).Get(), 500 - 2 * 100);
 }
 
 TEST_F(CityChoices, TheTipClosedByItsButtonDoesNotCloseTheHomeWhenItsRiseEnds) {
