@@ -7,6 +7,7 @@
 #include "headless/screen.h"
 #include "services/minigames/mini_game.h"
 #include "services/minigames/mini_game_manager.h"
+#include "social/ui/core/container.h"
 #include "support/journey/census.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/players.h"
@@ -137,10 +138,13 @@ class MiniGameSoak : public JourneyTest, public testing::WithParamInterface<std:
     Wait(2);
   }
 
-  // Until every toast, sound and time-out has run its course.
+  // Until every toast, sound and time-out has run its course. The social root's one toast and overlay are made on first
+  // use and kept, unless they were last shown over a game's panel and went with it, so whether they stand now follows
+  // the way the monkey went: they are taken down, to be made again on their next use.
   void Settle() {
     Wait(20);
     Drive("sync");
+    social::Prompt().DestroyViews();
   }
 
   std::optional<Server> server;
