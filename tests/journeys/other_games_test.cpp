@@ -1,5 +1,6 @@
 #include "engine/assets/sprite.h"
 #include "engine/canvas/image.h"
+#include "engine/host/desktop.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "services/text/right_to_left.h"
@@ -253,6 +254,56 @@ TEST_F(OtherGamesOfAnAccount, AfterAnAccountChangeTheRowsTellTheNewAccountsLevel
   Wait(1);
   EXPECT_EQ(TextOf("droviq/Info"), services::Tr("gamesLevel", 1));
 }
+
+// A device's locale and the language chosen before, if any, and words that each game shows in the language that
+// follows from them.
+struct NewDevice {
+  const char* locale;
+  const char* chosen;
+  const char* play;
+  const char* level;
+  const char* spindrelHint;
+};
+
+class OtherGamesOnANewDevice : public ScreensTest, public testing::WithParamInterface<NewDevice> {};
+
+// Before the player has chosen a language, each game speaks the device's, as the rest of the game does, or English
+// when the game has no texts in it; a language chosen stays whatever the device's.
+TEST_P(OtherGamesOnANewDevice, EachGameSpeaksTheDevicesLanguageUntilOneIsChosen) {
+  Shared<VirtualDesktop>().locale = GetParam().locale;
+  record.language = GetParam().chosen;
+  Launch();
+  RunUntil([&] {
+    const auto& games = The<services::MiniGameManager>()->games;
+    return std::ranges::all_of(games, [](const Ref<services::MiniGame>& game) { return game->IsGameDownload(); });
+  });
+  const auto enter = [&](const std::string& game, const std::string& home) {
+    Drive("home");
+    if (!IsVisible("MiniGames/" + game)) Tap("MenuBar/3");
+    Wait(1);
+    Tap("MiniGames/" + game);
+    Until(home);
+  };
+  enter("droviq", "Droviq_HomePanel");
+  EXPECT_EQ(TextOf("Droviq_HomePanel/Play/Label"), services::ToRTLString(GetParam().play));
+  enter("pavlune", "HomePanel_Pavlune");
+  Tap("HomePanel_Pavlune/Play");
+  Until("BoosterSelectPanel_Pavlune");
+  EXPECT_EQ(TextOf("BoosterSelectPanel_Pavlune/Window/Banner/Title"),
+            services::ToRTLString(std::string(GetParam().level) + " 1"));
+  enter("spindrel", "Spindrel_UIPanel");
+  EXPECT_EQ(TextOf("Spindrel_UIPanel/Main/Hint"), services::ToRTLString(GetParam().spindrelHint));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, OtherGamesOnANewDevice,
+                         testing::Values(NewDevice{"fr_FR.UTF-8", "", "Jouer", "Niveau", "Glisse pour tourner la tour"},
+                                         NewDevice{"de_DE.UTF-8", "", "Spielen", "Stufe", "Ziehen dreht den Turm"},
+                                         NewDevice{"ar", "", "العب", "المستوى", "اسحب لتدوير البرج"},
+                                         NewDevice{"xx_YY", "", "Play", "Level", "Drag to turn the tower"},
+                                         NewDevice{"fr_FR", "DE", "Spielen", "Stufe", "Ziehen dreht den Turm"}),
+                         [](const testing::TestParamInfo<NewDevice>& info) {
+                           return std::string(info.param.locale).substr(0, 2) + info.param.chosen;
+                         });
 
 }  // namespace
 }  // namespace zembrel::test
