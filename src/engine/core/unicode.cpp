@@ -125,6 +125,9 @@ bool IsPunctuation(char32_t character) { return InCategories(character, U_GC_P_M
 bool IsSymbol(char32_t character) { return InCategories(character, U_GC_S_MASK); }
 bool IsControl(char32_t character) { return InCategories(character, U_GC_CC_MASK); }
 bool IsMark(char32_t character) { return InCategories(character, U_GC_M_MASK); }
+bool IsIgnorable(char32_t character) {
+  return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
 
 bool IsRightToLeft(char32_t character) {
   const UCharDirection direction = u_charDirection(static_cast<UChar32>(character));

@@ -39,6 +39,8 @@ bool IsSymbol(char32_t character);
 bool IsControl(char32_t character);
 // An accent or vowel sign that sits on the character before it.
 bool IsMark(char32_t character);
+// Shows nothing of its own, so that a text may hold it unseen: joiners, direction marks, variation selectors, fillers.
+bool IsIgnorable(char32_t character);
 bool IsRightToLeft(char32_t character);
 
 // Empty, or nothing but white space.

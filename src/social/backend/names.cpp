@@ -10,10 +10,12 @@
 namespace zembrel::social {
 namespace {
 
+// Fillers that count as letters yet show nothing would make a name that no one sees.
 bool IsNameCharacter(char32_t character) {
   constexpr std::u32string_view kOthers = U"0123456789 _-.!?";
   constexpr char32_t kLastOfBasicPlane = 0xFFFF;
-  return (character <= kLastOfBasicPlane && IsLetter(character)) || kOthers.find(character) != kOthers.npos;
+  return (character <= kLastOfBasicPlane && IsLetter(character) && !IsIgnorable(character)) ||
+         kOthers.find(character) != kOthers.npos;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace zembrel::social {
 
 // The rule for the names of players and clans: letters of any script, the digits 0 to 9, blanks and _ - . ! ?
-// The limits count UTF-16 units and are inclusive.
+// Combining marks, joiners and letters that show nothing are refused. The limits count UTF-16 units and are inclusive.
 bool MatchesNameRule(std::string_view name, int minLength, int maxLength);
 // With the operator's limits.
 Task<bool> IsNameLegal(std::string newName);

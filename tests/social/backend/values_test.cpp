@@ -79,6 +79,42 @@ TEST(Names, FollowTheRule) {
   }
 }
 
+// Nothing that sits on a letter, joins, shows nothing or turns the text round may hide or fake a name, nor a filler
+// that counts as a letter yet shows nothing.
+TEST(Names, RefuseMarksJoinersAndWhatShowsNothing) {
+  for (const char* name : {
+           "\u064E\u0639\u0644\u064A",  // a mark on nothing
+           "Ann \u0301x",
+           "Ann1\u0301",
+           "Ann_\u064E",
+           "Rene\u0301e",  // marks on a letter
+           "Ann\u0301\u0300\u0302\u0303",
+           "\u0639\u0644\u06CC\u200C\u0631\u0636\u0627",  // non-joiners
+           "\u200C\u0639\u0644\u06CC",
+           "\u0639\u0644\u06CC\u200C",
+           "\u0639\u0644\u200C\u200C\u06CC",
+           "\u0639\u0644\u200C \u06CC",
+           "Ann \u200Cx",
+           "Ann\u200C1",
+           "\u0639\u0644\u200D\u06CC",  // joiner
+           "Ann\u200Bx",
+           "Ann\u00ADx",
+           "Ann\u2060x",
+           "Ann\u034Fx",  // a mark that shows nothing
+           "Ann\uFE0Fx",
+           "Ann\u202Ex",  // direction controls
+           "Ann\u200Fx",
+           "Ann\u061Cx",
+           "Ann\u2066x",
+           "\u3164\u3164\u3164",  // fillers that count as letters yet show nothing
+           "Ann\u115F",
+           "Ann\u1160",
+           "Ann\uFFA0",
+       }) {
+    EXPECT_FALSE(MatchesNameRule(name, 3, 16)) << name;
+  }
+}
+
 TEST_F(ValuesTest, DeviceRecordsSurviveARestartAndADamagedOneStartsEmpty) {
   const DateTime kick = DateTime::Utc(2026, 3, 1, 8, 30);
   StoredKickHistory().Get()["clan"]["player"] = kick;
