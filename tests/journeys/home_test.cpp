@@ -202,6 +202,16 @@ TEST_F(Themes, OneUnlocksOnItsLoginDayAndThePlayScreenUsesIt) {
   EXPECT_THAT(TakeSounds(), testing::Contains("MatchSFX_Bubble"));
 }
 
+// A theme that this build lacks, chosen on another build, is the default here: in the list as on the play screen.
+TEST_F(Themes, OneThatThisBuildLacksStandsForTheDefault) {
+  Continue(ClassicGame(BoardOf({"#", ".#######"}), {kSingle, kSingle}));
+  SetDb("usedMatchVFX", "Neon");
+  Tap("GameplayPanel/Theme");
+  Until("VFXSelectPanel");
+  EXPECT_TRUE(IsVisible("Default/Check"));
+  EXPECT_FALSE(IsVisible("Default/Use"));
+}
+
 using AdBreak = ScreensTest;
 
 TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {

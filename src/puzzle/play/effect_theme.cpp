@@ -20,8 +20,7 @@ void EffectTheme::OnCreate() {
 }
 
 void EffectTheme::Choose(const std::string& name) {
-  const bool isKnown = std::ranges::count(vfxSelectSo->vfxIcons, name, &shell::VFXSelectionData::vfxName) > 0;
-  vfxPostfix = isKnown ? name : shell::kDefaultTheme;
+  vfxPostfix = vfxSelectSo->InUse(name);
   icon->SetSprite(vfxSelectSo->GetVFXIcon(vfxPostfix));
 }
 

@@ -81,7 +81,8 @@ void VFXSelectPanel::GenerateList(const std::string& chosenTheme, int loginDays)
     added->Init(theme, loginDays);
     added->OnUse().Subscribe(this, [this, name = theme.vfxName] { OnButtonClicked(name); });
   }
-  RefreshList(chosenTheme.empty() ? shell::kDefaultTheme : chosenTheme);
+  // As the play screen: a name that is not in the list means the default.
+  RefreshList(vfxSelectSO->InUse(chosenTheme));
 }
 
 void VFXSelectPanel::RefreshList(const std::string& chosenTheme) {

@@ -23,6 +23,11 @@ Sprite VFXSelectSO::GetVFXIcon(std::string_view vfxName) const {
   return theme->iconSprite;
 }
 
+std::string VFXSelectSO::InUse(std::string_view storedName) const {
+  const bool isKnown = std::ranges::count(vfxIcons, storedName, &VFXSelectionData::vfxName) > 0;
+  return isKnown ? std::string(storedName) : kDefaultTheme;
+}
+
 Ref<Object> VFXSO::GetVFX(std::string_view vfxName) {
   auto& templates = Shared<Templates>();
   return templates.Has(vfxName) ? templates.Prototype(vfxName) : nullptr;

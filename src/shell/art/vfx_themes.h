@@ -28,6 +28,8 @@ class VFXSelectSO : public Component {
 
   // Throws KeyNotFound for an unknown theme.
   Sprite GetVFXIcon(std::string_view vfxName) const;
+  // The theme that a stored name stands for: the default for an empty name or one that is not in the list.
+  std::string InUse(std::string_view storedName) const;
 
   std::vector<VFXSelectionData> vfxIcons;
 };
