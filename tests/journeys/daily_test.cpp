@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
 #include "platform/database.h"
@@ -381,6 +383,23 @@ TEST_F(Daily, AnOldCopyOfThePictureProgressUndoesNoWinsOfAnotherDevice) {
   Tap("Play");
   Win();
   EXPECT_EQ(Db("tileIndex"), 22);
+}
+
+// A record at the end of its numbers: the last page that it can name has none after it, so its picture stays
+// finished, and its level can be played.
+TEST_F(Daily, ARecordAtTheEndOfItsNumbersStillShowsAndPlays) {
+  constexpr int kLastPage = std::numeric_limits<int>::max();
+  Launch();
+  SetDb("pageIndex", kLastPage);
+  SetDb("tileIndex", 9999);
+  SetDb("adventureLevel", std::numeric_limits<int>::max());
+  OpenPictures();
+  EXPECT_EQ(TextOf("Page/Number"), "2147483648");
+  EXPECT_EQ(TextOf("Play/Label"), services::Tr("chestLevelChestObjective", 2147483648));
+  EXPECT_EQ(TilesShown(), TileCount(kLastPage));
+  EXPECT_EQ(Db("pageIndex"), kLastPage);
+  Tap("Play");
+  Until("GameplayPanel");
 }
 
 TEST_F(Daily, ADialogThatComesUpAsTheLevelEndsIsAnsweredBeforeTheResult) {

@@ -96,7 +96,7 @@ Task<> DailyChallengePixelPanel::CreatePixelPageAndPlayAnimation(CancellationTok
 }
 
 void DailyChallengePixelPanel::CreatePixelPage(int page) {
-  pageTitleText->SetText(std::to_string(page + 1));
+  pageTitleText->SetText(std::to_string(std::int64_t{page} + 1));
   currentPage = Instantiate(pixelPage, pixelPageContent);
   currentPage->GetObject().SetName(fmt::format("Page_{}", page));
   const int tileIndex = page == progress.pageIndex ? progress.tileIndex : PixelTexturePage::kAllTiles;

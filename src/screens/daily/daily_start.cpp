@@ -1,5 +1,7 @@
 #include "screens/daily/daily_start.h"
 
+#include <limits>
+
 #include "engine/core/date_time.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
@@ -37,9 +39,15 @@ Task<shell::PixelTextureInfo> LoadPictureProgress() {
 
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
   progress = {std::max(progress.pageIndex, 0), std::max(progress.tileIndex, 0)};
-  if (progress.tileIndex >= GetPagePixelTextureCount(progress.pageIndex)) {
-    progress = {progress.pageIndex + 1, 0};
-    PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
+  const int count = GetPagePixelTextureCount(progress.pageIndex);
+  if (progress.tileIndex >= count) {
+    // A record can name the last page that there can be; that picture stays finished.
+    if (progress.pageIndex == std::numeric_limits<int>::max()) {
+      progress.tileIndex = count;
+    } else {
+      progress = {progress.pageIndex + 1, 0};
+      PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
+    }
   }
   Shared<TempRuntimeDate>().adventurePixelInfo = {
       .index = progress.tileIndex, .totle = GetPagePixelTextureCount(progress.pageIndex), .page = progress.pageIndex};
@@ -72,6 +80,6 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   stack.ReplaceAsync("GameplayPanel").Forget();
 }
 
-std::int64_t NextLevelNumber() { return Provided<shell::DataCache>().adventureLevel + 1; }
+std::int64_t NextLevelNumber() { return std::int64_t{Provided<shell::DataCache>().adventureLevel} + 1; }
 
 }  // namespace zembrel::screens
