@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/canvas/camera.h"
 #include "engine/canvas/snap_pager.h"
 #include "engine/canvas/toggle.h"
@@ -234,6 +236,19 @@ TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {
     EXPECT_EQ(Db("focusADCoin"), pot + 25);
   }
   EXPECT_EQ(adsShown, 1);
+}
+
+// A pot at the largest number counts no further on the pop-up, rather than over into negative numbers.
+TEST_F(AdBreak, AFullPotCountsNoFurther) {
+  const std::string full = std::to_string(std::numeric_limits<int>::max());
+  Launch();
+  SetDb("focusADCoin", std::numeric_limits<int>::max());
+  Open("AdBreakPanel", false);
+  Until("AddCoinPanel");
+  for (const double seconds : {2.0, 0.6}) {
+    Wait(seconds);
+    EXPECT_EQ(TextOf("Pot"), full);
+  }
 }
 
 TEST_F(AdBreak, ComesOnAReturnToTheWindowOnlyWhenTheServerSwitchesItOn) {

@@ -1,5 +1,7 @@
 #include "screens/ad_break/add_coin_panel.h"
 
+#include <limits>
+
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
 #include "puzzle/play/play_services.h"
@@ -54,8 +56,11 @@ Task<> AddCoinPanel::ShowCoinLevelItemAnimation(CancellationToken token) {
 }
 
 Task<> AddCoinPanel::RollAmount(CancellationToken token) {
+  // A pot that is already at the largest number counts no further, rather than over into negative numbers.
+  const auto paid =
+      std::min<std::int64_t>(std::int64_t{originalCoinAmount} + kAdBreakCoins, std::numeric_limits<int>::max());
   co_await DelayMs(kJourneyMs, token);
-  shell::RollingNumber(coinAmountText, originalCoinAmount, originalCoinAmount + kAdBreakCoins, kRollSeconds);
+  shell::RollingNumber(coinAmountText, originalCoinAmount, static_cast<int>(paid), kRollSeconds);
 }
 
 Task<> AddCoinPanel::FlyCoin(CancellationToken token) {
