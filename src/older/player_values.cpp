@@ -26,13 +26,13 @@ bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1;
 // A start without the service goes on with nobody signed in, and then the player's theme cannot be read.
 bool PlayerSignedIn() { return StartupDone() && !social::User::Id().empty(); }
 
-std::string OrDefault(const std::string& chosen) { return chosen.empty() ? std::string(shell::kDefaultTheme) : chosen; }
-
 }  // namespace
 
 ZEMBREL_COMPONENT(PlayerValues);
 
-void PlayerValues::Describe(Fields<PlayerValues>& f) { f.Add(FIELD(btnVFXSelect)).Add(FIELD(textBestScore)); }
+void PlayerValues::Describe(Fields<PlayerValues>& f) {
+  f.Add(FIELD(btnVFXSelect)).Add(FIELD(textBestScore)).Add(FIELD(vfxSelectSo));
+}
 
 void PlayerValues::Start() {
   theme = shell::kDefaultTheme;
@@ -66,7 +66,7 @@ Task<> PlayerValues::Watch() {
   co_await WaitUntil(StartupDone, watching.Token());
   if (State().CustomizeVFX == 1) {
     const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
-    ShowTheme(OrDefault(chosen));
+    ShowTheme(chosen);
   }
   social::IProgress& progress = Provided<social::IProgress>();
   coins = co_await progress.Read(social::Counter::Coins);
@@ -74,7 +74,7 @@ Task<> PlayerValues::Watch() {
   social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
       .Subscribe(this, [this](const std::string& chosen) {
         if (State().CustomizeVFX == 1) {
-          ShowTheme(OrDefault(chosen));
+          ShowTheme(chosen);
         } else {
           theme = shell::kDefaultTheme;
         }
@@ -82,10 +82,11 @@ Task<> PlayerValues::Watch() {
 }
 
 void PlayerValues::ShowTheme(const std::string& chosen) {
-  theme = chosen;
+  // As the picker and the current play screen: an empty name, or one that this build lacks, is the default.
+  theme = vfxSelectSo->InUse(chosen);
   const Ref<Object> iconObject = btnVFXSelect->GetObject().Find("Icon");
   if (const Ref<Image> icon = iconObject ? iconObject->Get<Image>() : nullptr) {
-    if (Sprite sprite = FindSprite(kIconOfTheme + chosen)) icon->SetSprite(std::move(sprite));
+    if (Sprite sprite = FindSprite(kIconOfTheme + theme)) icon->SetSprite(std::move(sprite));
   }
 }
 

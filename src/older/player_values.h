@@ -6,6 +6,7 @@
 #include "engine/canvas/text.h"
 #include "engine/scene/component.h"
 #include "frame/buttons.h"
+#include "shell/art/vfx_themes.h"
 
 namespace zembrel::older {
 
@@ -14,7 +15,8 @@ namespace zembrel::older {
 // current build's picker over the board) and the cloud best. Alone, the older build has no player record: the coins
 // read 0 and the theme is the default one.
 //
-// Fields: btnVFXSelect, the picker button with its "Icon"; textBestScore, where the cloud best shows.
+// Fields: btnVFXSelect, the picker button with its "Icon"; textBestScore, where the cloud best shows; vfxSelectSo, the
+// themes that this build has.
 class PlayerValues : public Component {
  public:
   static void Describe(Fields<PlayerValues>& f);
@@ -36,6 +38,7 @@ class PlayerValues : public Component {
 
   Ref<frame::UiBtn> btnVFXSelect;
   Ref<Text> textBestScore;
+  Ref<shell::VFXSelectSO> vfxSelectSo;
   std::string theme = "Default";
   int coins = 0;
   CancellationSource watching;

@@ -566,12 +566,16 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   Tap("Default/Use");
   Drive("sync");
   EXPECT_EQ(board->Theme(), "Default");
-  SetCloud("usedMatchVFX", "Bubble");
-  Drive("sync");
-  EXPECT_EQ(board->Theme(), "Bubble");
-  SetCloud("usedMatchVFX", "");
-  Drive("sync");
-  EXPECT_EQ(board->Theme(), "Default") << "an empty stored theme is the default one";
+  // An empty stored theme, or one that this build lacks (chosen on another build), is the default one, as the picker
+  // marks it.
+  for (const char* stored : {"", "Neon"}) {
+    SetCloud("usedMatchVFX", "Bubble");
+    Drive("sync");
+    EXPECT_EQ(board->Theme(), "Bubble");
+    SetCloud("usedMatchVFX", stored);
+    Drive("sync");
+    EXPECT_EQ(board->Theme(), "Default") << '"' << stored << '"';
+  }
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
 }
 
