@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "engine/assets/assets.h"
@@ -400,6 +401,37 @@ TEST_F(Daily, ARecordAtTheEndOfItsNumbersStillShowsAndPlays) {
   EXPECT_EQ(Db("pageIndex"), kLastPage);
   Tap("Play");
   Until("GameplayPanel");
+}
+
+// A device that watched page 0 and comes back to a record further on celebrates at most the last three pages finished
+// since, each for 3 s, and then the level can be started. It ends where the whole replay would, and the record stays.
+TEST_F(Daily, AFewOfThePagesFinishedSinceTheDeviceLastWatchedAreCelebrated) {
+  constexpr int kLastPage = std::numeric_limits<int>::max();
+  const struct {
+    int page;
+    int tile;
+    int shows;
+  } cases[] = {{1, 0, 1}, {3, 4, 3}, {4, 4, 3}, {kLastPage, 9999, 3}};  // each ahead: the service takes no step back
+  Launch();
+  for (const auto& record : cases) {
+    SCOPED_TRACE(record.page);
+    Settings().SetInt("LastAnimationPageIndex", 0);
+    Settings().SetInt("LastAnimationTileIndex", 0);
+    SetDb("pageIndex", record.page);
+    SetDb("tileIndex", record.tile);
+    TakeSounds();
+    Tap("Adventure");
+    Until(kPicturePage);
+    RunUntil([&] { return headless::IsTappable(*Find("Play")); }, 3 * record.shows + 2);
+    EXPECT_EQ(std::ranges::count(TakeSounds(), "WellDoneScore"), record.shows);
+    const int shownTiles = std::min(record.tile, TileCount(record.page));
+    EXPECT_EQ(TilesShown(), shownTiles + (shownTiles < TileCount(record.page) ? 1 : 0));
+    EXPECT_EQ(Settings().GetInt("LastAnimationPageIndex"), record.page);
+    EXPECT_EQ(Settings().GetInt("LastAnimationTileIndex"), shownTiles);
+    EXPECT_EQ(Db("pageIndex"), record.page);
+    EXPECT_EQ(Db("tileIndex"), record.tile);
+    GoHome();
+  }
 }
 
 TEST_F(Daily, ADialogThatComesUpAsTheLevelEndsIsAnsweredBeforeTheResult) {

@@ -17,6 +17,11 @@ using shell::PixelTextureInfo;
 constexpr auto kSeenPageKey = "LastAnimationPageIndex";
 constexpr auto kSeenTileKey = "LastAnimationTileIndex";
 constexpr int kNeverSeen = -1;
+// Each finished page is celebrated for 3 s while the level cannot be started. A device that last watched long ago, or a
+// record that names a page far ahead (billions, once damaged), would keep the level locked for as long as all of them
+// take, so only the last few are shown and those before count as seen. A page takes some forty wins, so three are more
+// than a hundred levels played elsewhere, and their show stays under ten seconds.
+constexpr int kMostPagesReplayed = 3;
 
 PixelTextureInfo LoadLastAnimationIndex() {
   const auto& settings = Shared<StoredSettings>();
@@ -80,6 +85,10 @@ Task<> DailyChallengePixelPanel::Load() {
 Task<> DailyChallengePixelPanel::CreatePixelPageAndPlayAnimation(CancellationToken token) {
   PixelTextureInfo seen = LoadLastAnimationIndex();
   if (seen.pageIndex < 0 || progress.pageIndex < seen.pageIndex) seen = progress;
+  if (progress.pageIndex - seen.pageIndex > kMostPagesReplayed) {
+    seen = {progress.pageIndex - kMostPagesReplayed, 0};
+    SaveLastAnimationIndex(seen);
+  }
 
   while (seen.pageIndex < progress.pageIndex) {
     CreatePixelPage(seen.pageIndex);
