@@ -425,7 +425,9 @@ TEST_F(Daily, AFewOfThePagesFinishedSinceTheDeviceLastWatchedAreCelebrated) {
     RunUntil([&] { return headless::IsTappable(*Find("Play")); }, 3 * record.shows + 2);
     EXPECT_EQ(std::ranges::count(TakeSounds(), "WellDoneScore"), record.shows);
     const int shownTiles = std::min(record.tile, TileCount(record.page));
-    EXPECT_EQ(TilesShown(), shownTiles + (shownTiles < TileCount(record.page) ? 1 : 0));
+    const bool hasNext = shownTiles < TileCount(record.page);
+    EXPECT_EQ(TilesShown(), shownTiles + (hasNext ? 1 : 0));
+    EXPECT_EQ(IsVisible("Marker"), hasNext) << "the marker is over the next tile";
     EXPECT_EQ(Settings().GetInt("LastAnimationPageIndex"), record.page);
     EXPECT_EQ(Settings().GetInt("LastAnimationTileIndex"), shownTiles);
     EXPECT_EQ(Db("pageIndex"), record.page);

@@ -58,6 +58,8 @@ Task<> PixelTexturePage::PlayPixelAnimation(int startIndex, CancellationToken to
 
   const std::vector fresh(images.begin() + startIndex, images.end());
   for (const Ref<Object>& tile : fresh) tile->SetActive(false);
+  // A page with every tile shown (the last that a record can name) has no next tile for the marker.
+  const bool marked = adventureConeModelAni->IsActive();
   adventureConeModelAni->SetActive(false);
   for (const Ref<Object>& tile : fresh) {
     co_await DelayMs(kRevealMs / static_cast<int>(fresh.size()), token);
@@ -66,7 +68,7 @@ Task<> PixelTexturePage::PlayPixelAnimation(int startIndex, CancellationToken to
     TweenScale(tile, 1.0f, kTilePopSeconds);
     puzzle::PlaySfx("BubblePopup");
   }
-  adventureConeModelAni->SetActive(true);
+  adventureConeModelAni->SetActive(marked);
 }
 
 Task<> PixelTexturePage::PlayCompleteAnimation(CancellationToken token) {
