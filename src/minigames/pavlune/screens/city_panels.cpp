@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "ui/close_when_on_top.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
 
@@ -56,6 +57,12 @@ void CityPanel::CloseOnce() {
     Log(LogLevel::Warning,
         fmt::format("{} is no longer on top of its stack; it is left to whoever covers it", GetObject().Name()));
   }
+}
+
+Task<> CityPanel::CloseOnceOnTop() {
+  if (closing) co_return;
+  closing = true;
+  if (UiStack()) co_await ui::CloseWhenOnTop(this);
 }
 
 }  // namespace zembrel::pavlune

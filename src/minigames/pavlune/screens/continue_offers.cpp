@@ -230,7 +230,8 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
     co_return;
   }
   Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", static_cast<int>(_inGameItemType), _itemCount));
-  if (!IsClosing()) CloseOnce();
+  // The level runs on under the pop-up, so time up may have opened over it while the purse decided.
+  co_await CloseOnceOnTop();
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
@@ -238,7 +239,8 @@ Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
   if (IsClosing() || !ads || !ads->CanShowInterstitialAd()) co_return;
   if (!co_await ads->ShowInterstitialAd(true) || IsClosing()) co_return;
   AddData(_inGameItemType);
-  CloseOnce();
+  // As after a purchase: time up may have opened over the pop-up during the ad.
+  co_await CloseOnceOnTop();
 }
 
 void InGameItemPurchasePanel_Pavlune::AddData(InGameItemType_Pavlune kind) {

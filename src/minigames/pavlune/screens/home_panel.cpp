@@ -229,13 +229,6 @@ Task<> NoNetworkTipsPanel_Pavlune::OnEnter(CancellationToken token) {
   co_return;
 }
 
-Task<> NoNetworkTipsPanel_Pavlune::CloseOnceOnTop() {
-  // A panel opened over the tip meanwhile (a second tip, the settings) leaves it below: it goes once it is on top
-  // again.
-  co_await WaitUntil([this] { return IsClosing() || !UiStack() || UiStack()->TopPanel().Get() == this; }, ExitToken());
-  CloseOnce();
-}
-
 Task<> NoNetworkTipsPanel_Pavlune::OnExit(CancellationToken token) {
   UIPanel::OnExit(token).Forget();
   bindings.Clear();

@@ -112,7 +112,6 @@ class NoNetworkTipsPanel_Pavlune : public CityPanel {
  private:
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
-  Task<> CloseOnceOnTop();
 
   Ref<Text> descriptionText;
   Ref<Button> closeButton;

@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
+#include "shell/ads/ad_manager.h"
 #include "social/game/progress.h"
 
 namespace zembrel::pavlune {
@@ -32,8 +33,8 @@ class CityChoices : public pavlune::test::CityTest {
     Shared<Assets>().Mount(bundle);
     Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
     for (const std::string name :
-         {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune", "NoNetworkTipsPanel_Pavlune",
-          "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune", "VictoryPanel_Pavlune"}) {
+         {"BoosterSelectPanel_Pavlune", "FailedPanel_Pavlune", "InGameItemPurchasePanel_Pavlune",
+          "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune", "VictoryPanel_Pavlune"}) {
       Shared<Templates>().AddText(name, fmt::format("<pavlune.{}/>", name));
     }
     CityTest::SetUp();
@@ -215,6 +216,74 @@ TEST_F(CityChoices, AContinueAskedForAsTimeRunsOutIsOfferedAgainAfterTheExtraTim
   EXPECT_FALSE(game->isPaused);
   EXPECT_THAT(BarIds(), IsEmpty());
   EXPECT_EQ(progress->Balance(social::Counter::GameCoins).Get(), 500 - 2 * 100);
+}
+
+// A booster pack is paid for, or its ad watched, as the last second runs out, and time up opens over the pop-up before
+// the purse or the ad has answered: the pack is given once and paid for once, and the pop-up goes as soon as it is on
+// top again, whether the extra time is taken or declined.
+TEST_F(CityChoices, APackGotAsTimeRunsOutIsGivenOnceAndItsPopUpGoesOnceTimeUpHas) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  // A purse that takes its time to answer.
+  Provide<social::IProgress>(progress);
+  progress->spendDelayMs = 1500;
+  constexpr int kCoins = 1000;
+  constexpr int kContinue = 100;  // the time-up offer's own, as its template leaves it
+  const struct {
+    std::string name;
+    std::string pay;
+    std::string timeUpAnswer;
+    std::string top;
+    int coinsLeft;
+  } cases[] = {
+      {"bought, then more time", "Buy", "Continue", "GamePanel_Pavlune", kCoins - kBoosterPackCost - kContinue},
+      {"watched, then more time", "Ad", "Continue", "GamePanel_Pavlune", kCoins - kContinue},
+      {"bought, then declined", "Buy", "Close", "FailedPanel_Pavlune", kCoins - kBoosterPackCost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress->Balance(social::Counter::GameCoins).Set(kCoins);
+    progress->given.clear();
+    SetStock("compassInv", 0);
+    const int home = stack->Count();
+    StartLevel(LevelTemplate(R"(timeLimit="300")", Items("A", 3), Items("Goal", 3)));
+    const int panels = stack->Count();
+    // Packs given: those queued with a spend, and those written after an ad.
+    const auto packs = [this] {
+      return static_cast<int>(progress->given.size()) + StoredInt("compassInv") / kBoosterPackCount;
+    };
+
+    const Ref<ui::UIPanel> shop = Await(stack->PushAsync<InGameItemInputParameter_Pavlune>(
+        "InGameItemPurchasePanel_Pavlune", BoosterPack("Qzv_Compass", InGameItemType_Pavlune::Compass), false));
+    Settle();
+    shop->GetObject().FindDeep(c.pay)->Get<Button>()->Click();
+    game->TimeUp();
+    RunUntil([this] { return TopPanel() == "TimeUpPanel_Pavlune"; });
+    Wait(3);
+    EXPECT_EQ(TopPanel(), "TimeUpPanel_Pavlune");
+    EXPECT_EQ(packs(), 1);
+
+    stack->TopPanel()->GetObject().FindDeep(c.timeUpAnswer)->Get<Button>()->Click();
+    Wait(3);
+    EXPECT_EQ(TopPanel(), c.top);
+    const bool declined = c.top == "FailedPanel_Pavlune";
+    EXPECT_EQ(game->isPaused, declined);
+    // Declined, the pop-up may wait under the failed panel, which leads home.
+    if (!declined) EXPECT_EQ(stack->Count(), panels) << "the pop-up has gone";
+    EXPECT_EQ(packs(), 1);
+    EXPECT_EQ(progress->Balance(social::Counter::GameCoins).Get(), c.coinsLeft);
+
+    // The failed panel's close works, nothing being over it.
+    if (declined) {
+      stack->TopPanel()->GetObject().FindDeep("Close")->Get<Button>()->Click();
+    } else {
+      game->QuitGame();
+    }
+    RunUntil([this] { return TopPanel() == "HomePanel_Pavlune"; });
+    Settle();
+    EXPECT_EQ(stack->Count(), home) << "nothing is left over the home";
+  }
 }
 
 TEST_F(CityChoices, TheTipClosedByItsButtonDoesNotCloseTheHomeWhenItsRiseEnds) {
