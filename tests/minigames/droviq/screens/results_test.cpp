@@ -259,8 +259,8 @@ TEST_F(Results, ARefillTappedAfterTheLivesCameBackFullTakesNothing) {
   ExpectNothingTaken(5, 1000);
 }
 
-// An ad gives a life only while one is missing: with full lives it is not offered, and it fills the lives up to five,
-// never past them.
+// An ad gives a life only while one is missing: with full lives it is not offered (its grey stand-in shows, and takes
+// no tap), and it fills the lives up to five, never past them.
 TEST_F(Results, AnAdGivesALifeOnlyWhileOneIsMissing) {
   const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
   ads->Get<shell::AdManager>()->Init();
@@ -272,6 +272,7 @@ TEST_F(Results, AnAdGivesALifeOnlyWhileOneIsMissing) {
   Open("GetMoreLivesPanel");
   EXPECT_FALSE(IsVisible(kAd));
   EXPECT_TRUE(IsVisible("GetMoreLivesPanel/Window/AdGrey"));
+  EXPECT_FALSE(headless::IsTappable(*Find("GetMoreLivesPanel/Window/AdGrey"))) << "the grey ad takes no tap";
 
   SetStored(social::User::Lives(), 4);
   ASSERT_TRUE(IsVisible(kAd));

@@ -23,9 +23,17 @@ class Tour : public test::DroviqScreens, public testing::WithParamInterface<std:
     open();
     RunUntil([&] { return Top() == panel; });
     Shot(GetParam() + "-" + panel);
+    // The grey stand-in for an ad that cannot be watched looks out of use and takes no tap.
+    const auto grey = Stack().TopPanel()->GetObject().FindDeep("AdGrey");
+    if (grey && grey->IsActiveInHierarchy()) {
+      ++greyAds;
+      EXPECT_FALSE(headless::IsTappable(*grey)) << panel;
+    }
     Await(Stack().Pop(1));
     Settle();
   }
+
+  int greyAds = 0;
 };
 
 TEST_P(Tour, EveryPanelOpens) {
@@ -53,6 +61,7 @@ TEST_P(Tour, EveryPanelOpens) {
     Open<InGameItemInputParameter>("InGameItemPurchasePanel",
                                    {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
   });
+  EXPECT_EQ(greyAds, 6) << "without an ad to watch, the offers show their grey ad";
 }
 
 // Down the lives' window, what shows stands one under the other as closely with the bank's button as without it, and
