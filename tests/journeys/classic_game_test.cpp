@@ -532,6 +532,19 @@ TEST_F(ClassicJourney, AReplayDuringAFillLeavesNothingOfTheOldGame) {
   EXPECT_EQ(TextOf("GameplayPanel/Score"), "0");
 }
 
+// The settings' way home forgets the game first and lets the screen go after; the deal that waits for the all-clear's
+// fill must not save the game again in between.
+TEST_F(ClassicJourney, AGameGivenUpDuringAFillIsNotSavedAgainByItsNextDeal) {
+  Continue(ClassicGame(BoardOf({".#######"}), {kSingle}));
+  Drive("drop 0 0 0");
+  Wait(0.3);
+  The<GameplayPanel>()->ConfigAndSaveForStartNew();
+  Wait(3);
+  EXPECT_FALSE(Dao().mainMatrixData.has_value());
+  Relaunch();
+  EXPECT_EQ(Top(), "HomePanel") << "the game given up does not open again";
+}
+
 // The settings sort above the interface, and the message that comes while they are open above them.
 TEST_F(ClassicJourney, AMessageOverTheInGameSettingsIsDrawnAboveThemAndTakesTheTap) {
   Continue(ClassicGame(BoardOf({"#"}), {kSingle}));

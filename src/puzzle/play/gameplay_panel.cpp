@@ -40,8 +40,10 @@ void GameplayPanel::SavingStatus() {
   if (!HasEnded()) session->SavingStatus();
 }
 
-// A game given up keeps its running combo, which no later drop will end.
+// A game given up keeps its running combo, which no later drop will end. It is stopped first: a deal that waits for a
+// fill would save it again while the screen is on its way out.
 void GameplayPanel::ConfigAndSaveForStartNew() {
+  StopGame();
   Progress().RaiseHighestCombo(session->game.gameData.combo).Forget();
   Dao().SaveWithoutBoard();
 }

@@ -27,7 +27,7 @@ class GameplayPanel : public ui::UIPanel {
   void StartPaint();
 
   void SavingStatus();
-  // Forgets the saved game, so that the next start is a new one.
+  // Stops the running game and forgets it in the save, so that the next start is a new one.
   void ConfigAndSaveForStartNew();
 
  private:
