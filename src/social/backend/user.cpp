@@ -114,6 +114,12 @@ Task<> DeleteAsync() {
 bool IsDeleting() { return Shared<Deletions>().running > 0; }
 
 Task<> RenameAsync(std::string newName) { return SetPublicFieldAsync("name", std::move(newName)); }
+Task<> RenameAsync(std::string newName, Value::Map ownFields) {
+  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) {
+    for (const auto& [field, value] : ownFields) update.Set(JoinKeys({"users", RequireId(), field}), value);
+    return FillPublicField(update, "name", newName);
+  });
+}
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
 

@@ -61,6 +61,8 @@ bool IsDeleting();
 
 // Each changes the record, the board rows and the member record together.
 Task<> RenameAsync(std::string newName);
+// The same, and sets these fields of the player's record in that one write.
+Task<> RenameAsync(std::string newName, Value::Map ownFields);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
 

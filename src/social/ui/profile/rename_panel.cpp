@@ -11,6 +11,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/text_length.h"
+#include "social/ui/profile/rename_reward.h"
 #include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
@@ -61,7 +62,8 @@ Task<> RenamePanel::ShowStoredName() {
 Task<> RenamePanel::OnOkBtnClicked() {
   const std::string name = inputField->GetText();
   if (!co_await CheckPlayerNameAsync(name)) co_return;
-  SendUnawaited(User::RenameAsync(name));
+  const Ref<RenameCurrencyReward> reward = GetObject().GetInChildren<RenameCurrencyReward>(Inactive::Include);
+  SendUnawaited(reward ? reward->RenameAsync(name) : User::RenameAsync(name));
   co_await ui::CloseWhenOnTop(this);
 }
 

@@ -67,11 +67,28 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) OnRenamed(reward);
 }
 
+Task<> RenameCurrencyReward::RenameAsync(std::string name) {
+  const auto paid = GetBoolValueAsync(User::GetReference(kRenameFlagKey));
+  const auto reward = GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  const std::string defaultName = GetDisplayName(*platform::CurrentUser());
+  const std::string oldName = co_await (givenName ? *givenName : GetStringValueAsync(User::Name()));
+  co_await WhenAll(paid, reward);
+  if (paid.Result() || name == defaultName || name == oldName) co_return co_await User::RenameAsync(std::move(name));
+  const Task<> renamed = User::RenameAsync(
+      std::move(name), {{kRenameFlagKey, true}, {"currency", CreateServerValueIncrement(reward.Result())}});
+  ShowPaid(reward.Result());
+  co_await renamed;
+}
+
 void RenameCurrencyReward::OnRenamed(int reward) const {
   const UpdateDictionary update;
   update.Set(kRenameFlagKey, true);
   update.Set("currency", CreateServerValueIncrement(reward));
   SendUnawaited(CommitAsync(User::GetRecordReference(), update));
+  ShowPaid(reward);
+}
+
+void RenameCurrencyReward::ShowPaid(int reward) const {
   if (giveReward) {
     giveReward->ExecuteAsync(reward).Forget();
   } else if (!rewardMsgKey.empty()) {

@@ -16,8 +16,8 @@ namespace zembrel::social {
 // The field of the player's record that says that the first rename has happened.
 inline constexpr const char* kRenameFlagKey = "hasRenamed";
 
-// Shows the reward for the first rename. From the first time that one is switched off, the game watches for that rename
-// and pays for it once.
+// Shows the reward for the first rename. The rename dialog pays it with the name; from the first time that one is
+// switched off, the game also watches for a rename made elsewhere and pays for it once.
 class RenameCurrencyReward : public Component {
  public:
   // Shows the reward in the game's own way, in place of a toast.
@@ -29,6 +29,10 @@ class RenameCurrencyReward : public Component {
 
   static void Describe(Fields<RenameCurrencyReward>& f);
 
+  // Takes a name that has passed the checks. The first rename away from the given name carries the reward in the same
+  // write, so that a game killed in between neither loses it nor pays it twice.
+  Task<> RenameAsync(std::string name);
+
  private:
   void OnFirstFrame() override;
   void OnDisable() override;
@@ -36,6 +40,7 @@ class RenameCurrencyReward : public Component {
   Task<> ShowReward();
   Task<> PayAfterRename();
   void OnRenamed(int reward) const;
+  void ShowPaid(int reward) const;
 
   Ref<Text> tmpText;
   std::string localizationKey = "renameReward";
