@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
+
 #include "engine/canvas/canvas.h"
+#include "engine/host/data_folder.h"
 #include "engine/scene/templates.h"
 #include "services/localization/localization.h"
 #include "shell/panel_factories.h"
@@ -39,6 +42,19 @@ class SocialTest : public BackendTest {
     me.connection.reset();
     RestartWorld(whileClosed);
     SignIn();
+  }
+
+  // Starts again on the data folder as the disk holds it now, as after a kill at this moment: timers of the screens
+  // that are still running never run out.
+  void Kill() {
+    Shared<DataFolder>().WaitUntilIdle();
+    const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+    std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+    Restart([&] {
+      std::filesystem::remove_all(DataPath());
+      std::filesystem::rename(onDisk, DataPath());
+    });
+    Wait(2);
   }
 
   // Signs in as a new player while the screens stay up.

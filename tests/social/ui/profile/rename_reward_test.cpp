@@ -1,6 +1,6 @@
 #include "social/ui/profile/rename_reward.h"
 
-#include "engine/host/data_folder.h"
+#include "social/backend/names.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -19,18 +19,6 @@ class RenameRewardTest : public test::SocialTest {
     Retype("NameField", name);
     Tap("RenamePanel/Window/OK");
     Frames(3);
-  }
-
-  // Starts again on the data folder as the disk holds it now, before any timer of the screens has run out.
-  void Kill() {
-    Shared<DataFolder>().WaitUntilIdle();
-    const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
-    std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
-    Restart([&] {
-      std::filesystem::remove_all(DataPath());
-      std::filesystem::rename(onDisk, DataPath());
-    });
-    Wait(2);
   }
 };
 
@@ -57,6 +45,35 @@ TEST_F(RenameRewardTest, TheFirstRenameIsPaidOnceWhateverKillsTheGameAroundIt) {
   Kill();
   EXPECT_EQ(Coins(), coins + 100);
   EXPECT_EQ(Stored("users/{}/name", me.id), "Nora");
+}
+
+// Taking the name the dialog opened with, or the default name, is no rename of the player's own and earns nothing; a
+// rename away from both is then paid once.
+TEST_F(RenameRewardTest, ANameThePlayerAlreadyHadIsOwedNothing) {
+  SignIn();
+  const int coins = Coins();
+  const struct {
+    std::string what, name;
+  } cases[] = {
+      {"the name it opened with", "Ann"},
+      {"the default name", GetDisplayName(*platform::CurrentUser())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed(fmt::format("users/{}/name", me.id), "Ann");
+    OpenRename();
+    TakeName(c.name);
+    Wait(1);
+    EXPECT_EQ(Stored("users/{}/name", me.id), c.name);
+    EXPECT_EQ(Coins(), coins);
+    EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
+  }
+
+  OpenRename();
+  TakeName("Mina");
+  Wait(1);
+  EXPECT_EQ(Coins(), coins + 100);
+  EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
 }
 
 // Closing the dialog once sets a watch for a rename; the rename that follows it is still paid only once.
