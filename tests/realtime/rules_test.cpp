@@ -208,6 +208,16 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         kBobEndsFriendship,
         {"bob", "{'friends/friendsList/ada/bob':{'isRequest':true}}"},
         kAdaConfirmsToBob}},
+      {"asking and confirming as the game writes its entries",
+       {{"bob",
+         "{'friends/friendsList/dan/bob':{'isRequest':true,'newMessageCount':0,'isStillFriend':false,"
+         "'timestamp':{'.sv':'timestamp'}}}"},
+        {"dan",
+         "{'friends/friendsList/bob/dan':{'isRequest':false,'newMessageCount':0,'isStillFriend':true,"
+         "'timestamp':{'.sv':'timestamp'},'chatKey':'K'}}"},
+        {"dan",
+         "{'friends/friendsList/dan/bob':{'isRequest':false,'newMessageCount':0,'isStillFriend':true,"
+         "'timestamp':{'.sv':'timestamp'},'chatKey':'K'}}"}}},
       {"making up after parting, when the one who was left asks",
        {kAdaEndsFriendship,
         kAdaTellsEve,
@@ -362,6 +372,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"a clan's monthly score as a text", {{"bob", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'x'}"}}},
       {"an invitation of any cycle", {{"ada", "{'eventInvitations/junk/eve/ada':''}"}}},
       {"an invitation to nobody", {{"ada", "{'eventInvitations/1970-1/ghost/ada':''}"}}},
+      {"an invitation with a text", {{"ada", "{'eventInvitations/1970-1/eve/ada':'play with me, or else'}"}}},
+      {"an invitation holding a record", {{"ada", "{'eventInvitations/1970-1/eve/ada':{'a':'x'}}"}}},
       {"a bank full of gifts", {{"bob", "{'lives/cy/items':" + Keys(101, "{'name':'Bob'}") + "}"}}},
       {"junk in the name index", {{"eve", "{'clanNames/ace/junk':1}"}}},
       {"indexing a clan twice", {{"eve", "{'clanNames/ace/id/2':'A'}"}}},
@@ -381,6 +393,13 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"filling one's own friend list",
        {{"bob", "{'friends/friendsList/bob':" + Keys(500, "{'isStillFriend':false}") + "}"},
         {"bob", "{'friends/friendsList/bob/x':{'isStillFriend':false}}"}}},
+      {"a field beside a friend request", {{"bob", "{'friends/friendsList/dan/bob':{'isRequest':true,'a':'x'}}"}}},
+      {"a friend request whose time is a text",
+       {{"bob", "{'friends/friendsList/dan/bob':{'isRequest':true,'timestamp':'soon'}}"}}},
+      {"a field beside a confirmation",
+       {{"ada", "{'friends/friendsList/bob/ada':{'chatKey':'K','isRequest':false,'isStillFriend':true,'a':'x'}}"}}},
+      {"a field beside a raised unread count",
+       {{"eve", "{'friends/friendsList/ada/eve/newMessageCount':1, 'friends/friendsList/ada/eve/a':'x'}"}}},
       {"swelling a stranger's friend list",
        {{"bob", "{'friends/friendsList/dan/bob':{'isRequest':true,'a':" + Text(9000) + "}}"}}},
       {"confirming one request again after being dropped",
@@ -505,6 +524,10 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   world.Seed("{'clans/A/desc':" + Text(200) + ", 'env':{'maxDescLength':120}}");
   EXPECT_TRUE(world.Try({"ada", "{'clans/A/desc':" + Text(200) + ", 'clans/A/icon':'i'}"}))
       << "a description that stood before the operator shortened the limit";
+  World stored;
+  stored.Seed("{'friends/friendsList/ada/eve/note':'kept'}");
+  EXPECT_TRUE(stored.Try({"eve", "{'friends/friendsList/ada/eve/newMessageCount':1}"}))
+      << "a friend's entry stored with a field that the game no longer writes";
 }
 
 // A life goes into another's bank only with the answer to that player's request, one life for each answer: else a clan

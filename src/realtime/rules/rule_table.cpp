@@ -65,6 +65,7 @@ bool Creates(const Access& a) { return a.Old().IsNull(); }
 bool Removes(const Access& a) { return !a.tree.ExistsAfter(a.Node()); }
 bool WritesNumber(const Access& a) { return a.New().IsNumber(); }
 bool WritesText(const Access& a) { return a.New().IsString(); }
+bool WritesEmptyText(const Access& a) { return a.New() == Value(""); }
 bool WritesTrue(const Access& a) { return a.New().AsBool(); }
 
 bool IsOneMore(const Value& old, const Value& now) {
@@ -610,6 +611,25 @@ bool AsksToBeFriends(const Access& a) {
          (entry["newMessageCount"].IsNull() || IsZero(entry["newMessageCount"]));
 }
 
+// What the game writes into the entry of another player's list: the kind of entry, the chat, the unread count and the
+// time. Any other field, or a value of another shape, would stand in a list that its owner reads whole. A write is
+// judged by what it changes, so an entry stored before keeps what it holds.
+bool HoldsFriendEntryFields(const Access& a) {
+  const Value& old = a.Old();
+  const Value& now = a.New();
+  if (now.IsNull()) return true;
+  if (!now.IsMap()) return false;
+  return std::ranges::all_of(now.Children(), [&](const auto& child) {
+    const auto& [field, value] = child;
+    if (value == old[field]) return true;
+    if (field == "isRequest" || field == "isStillFriend") return value.IsBool();
+    if (field == "chatKey") return value.IsString();
+    if (field == "timestamp") return value.IsInt();
+    // Its value is judged by the rule of each write that may change it.
+    return field == "newMessageCount";
+  });
+}
+
 // Each asked player holds one request of the asker at most, but the asker could otherwise ask every player there is.
 bool FewRequestsWaiting(const Access& a) {
   if (a.Old()["isRequest"].AsBool() || a.pending.Defers(FewRequestsWaiting, a)) return true;
@@ -815,12 +835,12 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>, Small,
                                                                                IsOneOfFew<kFriendEntries>>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, HoldsFriendEntryFields, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, KeepsChat, ClearsOrRaisesUnreadByOne,
+                                                                               HoldsFriendEntryFields, Small, RaisesUnreadForMessages>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, HoldsFriendEntryFields,
                                                                                Small, RaisesUnreadForMessages>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, Small,
-                                                                               RaisesUnreadForMessages>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
@@ -830,7 +850,7 @@ std::span<const Rule> RuleTable() {
     {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
-    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesText, CurrentCycle,
+    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesEmptyText, CurrentCycle,
                                                                                PlayerExists, Small,
                                                                                IsOneOfFew<kInvitations>,
                                                                                FewInvitationsSent>>},
