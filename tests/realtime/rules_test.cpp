@@ -218,6 +218,10 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"dan",
          "{'friends/friendsList/dan/bob':{'isRequest':false,'newMessageCount':0,'isStillFriend':true,"
          "'timestamp':{'.sv':'timestamp'},'chatKey':'K'}}"}}},
+      {"a message to a friend as the game writes it",
+       {{"eve",
+         "{'friends/friendsChat/AE/n':{'content':'hi','createdAt':{'.sv':'timestamp'},'friendMessageType':'Message',"
+         "'receiveId':'ada','sendId':'eve','isReading':false,'messageKey':'n','chatKey':'AE'}}"}}},
       {"making up after parting, when the one who was left asks",
        {kAdaEndsFriendship,
         kAdaTellsEve,
@@ -449,6 +453,10 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"copying a chat key", {{"bob", "{'friends/friendsList/bob/eve/chatKey':'AE'}"}}},
       {"another's chat", {{"bob", "friends/friendsChat/AE"}}},
       {"writing as the friend", {{"ada", "{'friends/friendsChat/AE/x':{'sendId':'eve','receiveId':'ada'}}"}}},
+      {"a field beside a message to a friend",
+       {{"eve", "{'friends/friendsChat/AE/x':{'sendId':'eve','receiveId':'ada','content':'hi','a':'x'}}"}}},
+      {"a message to a friend whose text is a record",
+       {{"eve", "{'friends/friendsChat/AE/x':{'sendId':'eve','receiveId':'ada','content':{'a':'x'}}}"}}},
       {"writing after the end",
        {kAdaEndsFriendship, {"eve", "{'friends/friendsChat/AE/x':{'sendId':'eve','receiveId':'ada'}}"}}},
       {"setting a friend's unread count", {{"eve", "{'friends/friendsList/ada/eve/newMessageCount':1000}"}}},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -716,6 +717,18 @@ bool WritesToFriend(const Access& a) {
   return message["sendId"] == a.me && IsFriendOf(a, receiver) && ChatIn(a, receiver, a.me) == a["$chat"];
 }
 
+// What the game writes in a message to a friend, each field in its shape; the service sets its time.
+bool HoldsFriendMessageFields(const Access& a) {
+  static const std::set<std::string, std::less<>> kTexts{"content", "friendMessageType", "note",   "receiveId",
+                                                         "sendId",  "messageKey",        "chatKey"};
+  const Value& message = a.New();
+  return message.IsMap() && std::ranges::all_of(message.Children(), [](const auto& child) {
+           const auto& [field, value] = child;
+           if (field == "isReading") return value.IsBool();
+           return field == "createdAt" || (kTexts.contains(field) && value.IsString());
+         });
+}
+
 // Whoever sends the card clears the request from the asker's other chats too.
 bool IsFriendsCardRequest(const Access& a) {
   const std::string& asker = a.Old()["sendId"].AsString();
@@ -842,7 +855,7 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, RaisesUnreadByOne, HoldsFriendEntryFields,
                                                                                Small, RaisesUnreadForMessages>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
-    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
+    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, HoldsFriendMessageFields, Small, ShortText>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
     {"card/cardRequestList|cardCollectedList/$uid",               Owner,   All<Owner, OwnSize>},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
