@@ -220,9 +220,9 @@ void InGameItemPurchasePanel_Pavlune::RefreshRewardButtonStatus() {
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
-  if (buying || IsClosing()) co_return;
-  buying = true;
-  const Finally decided([this] { buying = false; });
+  if (getting || IsClosing()) co_return;
+  getting = true;
+  const Finally decided([this] { getting = false; });
   // The pack is queued with the spend, so that it is never paid for and lost.
   if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost,
                                     {{StockOf(_inGameItemType), social::Value::Increment(_itemCount)}})) {
@@ -236,7 +236,9 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
 
 Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
   auto* ads = FindShared<shell::AdManager>();
-  if (IsClosing() || !ads || !ads->CanShowInterstitialAd()) co_return;
+  if (getting || IsClosing() || !ads || !ads->CanShowInterstitialAd()) co_return;
+  getting = true;
+  const Finally ended([this] { getting = false; });
   if (!co_await ads->ShowInterstitialAd(true) || IsClosing()) co_return;
   AddData(_inGameItemType);
   // As after a purchase: time up may have opened over the pop-up during the ad.

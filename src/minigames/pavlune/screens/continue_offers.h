@@ -98,8 +98,9 @@ class InGameItemPurchasePanel_Pavlune : public CityPanel,
   Ref<Button> greyRewardButton;
   Ref<Text> countText;
   Ref<Text> costText;
-  // From a tap on Buy until the spend is decided, so that a second tap buys nothing.
-  bool buying = false;
+  // From a tap on Buy until the spend is decided, or on Ad until the ad has ended, so that a second tap on either
+  // button gets no second pack.
+  bool getting = false;
   Ref<Text> titleText;
   Ref<Text> descriptionText;
   Ref<Image> adRewardIcon_1;

@@ -10,6 +10,7 @@
 #include "minigames/pavlune/city_fixture.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/screens/booster_choice.h"
+#include "platform/ads/house_ads.h"
 #include "platform/database.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
@@ -138,6 +139,59 @@ TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
   EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), 600 - kBoosterPackCost);
   EXPECT_EQ(StoredInt("compassInv"), kFirstLoginGift + kBoosterPackCount);
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
+// While one way of getting the pack is under way, a tap on the other does nothing: the pack is given once and paid for
+// at most once. A buy refused, or an ad not shown to its end, leaves the other way open.
+TEST_F(CityChoices, WhileOneWayOfGettingAPackIsUnderWayTheOtherDoesNothing) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  // A purse that answers after the ad has ended.
+  Provide<social::IProgress>(progress);
+  progress->spendDelayMs = 3000;
+  auto& house = Shared<platform::HouseAds>().conditions;
+  const struct {
+    std::string name;
+    int coins;
+    bool adFails;
+    std::string first;
+    // Whether the second tap waits until the first way is decided.
+    bool afterFirst;
+    std::string second;
+    int coinsLeft;
+  } cases[] = {
+      {"ad tapped while a buy waits", 1000, false, "Buy", false, "Ad", 1000 - kBoosterPackCost},
+      {"buy tapped while the ad runs", 1000, false, "Ad", false, "Buy", 1000},
+      {"ad after a refused buy", kBoosterPackCost - 1, false, "Buy", true, "Ad", kBoosterPackCost - 1},
+      {"buy after an ad not shown", 1000, true, "Ad", true, "Buy", 1000 - kBoosterPackCost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress->Balance(social::Counter::GameCoins).Set(c.coins);
+    progress->given.clear();
+    SetStock("compassInv", 0);
+    house.failDisplays = c.adFails;
+    const int home = stack->Count();
+    const Ref<ui::UIPanel> shop = Await(stack->PushAsync<InGameItemInputParameter_Pavlune>(
+        "InGameItemPurchasePanel_Pavlune", BoosterPack("Qzv_Compass", InGameItemType_Pavlune::Compass), false));
+    Settle();
+    shop->GetObject().FindDeep(c.first)->Get<Button>()->Click();
+    if (c.afterFirst) {
+      Wait(4);
+      ASSERT_EQ(TopPanel(), "InGameItemPurchasePanel_Pavlune");
+      house.failDisplays = false;
+    } else {
+      Wait(0.5);
+    }
+    shop->GetObject().FindDeep(c.second)->Get<Button>()->Click();
+    Wait(6);
+    TakeLog(LogLevel::Error);
+    // Packs given: those queued with a spend, and those written after an ad.
+    EXPECT_EQ(static_cast<int>(progress->given.size()) + StoredInt("compassInv") / kBoosterPackCount, 1);
+    EXPECT_EQ(progress->Balance(social::Counter::GameCoins).Get(), c.coinsLeft);
+    EXPECT_EQ(stack->Count(), home) << "the pop-up has gone";
+  }
 }
 
 // The pop-up takes its look from the level that is played or about to be, which the play holds: a service that keeps
