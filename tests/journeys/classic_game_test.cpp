@@ -515,6 +515,51 @@ TEST_F(ClassicJourney, AGameThatEndsUnderTheSettingsWaitsForThemToClose) {
   UntilReady();
 }
 
+// A game in which nothing fits is lost, though the player goes home before its result: it counts once as a play, with
+// its score. A game that still goes on when it is given up counts for nothing.
+TEST_F(ClassicJourney, AGameLostUnderTheSettingsCountsOnceWhenTheyLeaveForHome) {
+  struct Case {
+    const char* name;
+    bool lost;
+    int score;
+  };
+  const Case cases[] = {
+      {"lost, a revive to offer", true, 900},
+      {"lost, no revive to offer", true, 100},
+      {"still going", false, 900},
+  };
+  const auto cloudScore = [&] {
+    const auto value = Db("classicScore");
+    return value.is_null() ? 0 : value.get<int>();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartWorld();
+    Game game = ClassicGame(c.lost ? test::CrowdedBoard() : BoardOf({"#"}), {kDomino});
+    game.gameData.normalScore = c.score;
+    StoreGame(game, record);
+    Shared<DataFolder>().Write(test::kSaveFile, shell::ToJson(record));
+    Start("GameplayPanel");
+    Drive("push SettingPanel");
+    Wait(10);
+    // The cloud and the total keep what the cases before added.
+    const int64_t total = Dao().totalScore;
+    const int classicScore = cloudScore();
+    Tap("BackHome");
+    Wait(5);
+    Drive("sync");
+    EXPECT_EQ(Top(), "HomePanel");
+    const int plays = c.lost ? 7 : 6;
+    const int counted = c.lost ? c.score : 0;
+    EXPECT_EQ(Dao().classicPlayCount, plays);
+    EXPECT_EQ(Dao().totalScore, total + counted);
+    EXPECT_EQ(cloudScore(), classicScore + counted);
+    Relaunch();
+    EXPECT_EQ(Top(), "HomePanel") << "the game given up does not open again";
+    EXPECT_EQ(Dao().classicPlayCount, plays);
+  }
+}
+
 TEST_F(ClassicJourney, AReplayDuringAFillLeavesNothingOfTheOldGame) {
   Continue(ClassicGame(BoardOf({".#######"}), {kSingle}));
   Drive("drop 0 0 0");

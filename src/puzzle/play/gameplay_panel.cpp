@@ -3,6 +3,7 @@
 #include "engine/host/launch_options.h"
 #include "puzzle/play/game_opening.h"
 #include "puzzle/play/play_services.h"
+#include "puzzle/play/player_progress.h"
 #include "shell/gradient_background.h"
 #include "shell/home_gate.h"
 #include "ui/ui_stack.h"
@@ -41,9 +42,13 @@ void GameplayPanel::SavingStatus() {
 }
 
 // A game given up keeps its running combo, which no later drop will end. It is stopped first: a deal that waits for a
-// fill would save it again while the screen is on its way out.
+// fill would save it again while the screen is on its way out. A classic game in which nothing fits any more is lost,
+// though its end waited for the settings to close: it is recorded as its refused revive would record it, and only
+// here, as stopping it has cancelled that end.
 void GameplayPanel::ConfigAndSaveForStartNew() {
+  const bool isLost = HasEnded() && session->game.classicData && CheckDead(session->game);
   StopGame();
+  if (isLost) return RecordLoss(session->game);
   Progress().RaiseHighestCombo(session->game.gameData.combo).Forget();
   Dao().SaveWithoutBoard();
 }
