@@ -159,18 +159,25 @@ bool ShortClanNameField(const Access& a) {
   return true;
 }
 
-// The game writes a monthly row's score, as an addition or a whole number, and the time of that score, and nothing
-// else: any other field would stand in the board that every player reads. A write is judged by what it changes, so a
-// row stored before keeps what it holds.
-bool HoldsMonthlyScore(const Access& a) {
-  const std::string_view score = a.path[0] == "monthlyUsersLeaderboard" ? "userMonthlyScore" : "clansMonthlyScore";
+// Whether each field that the write changes in a record passes `holds`; a removal passes, and a value that is not a
+// record does not. A write is judged by what it changes, so a record stored before keeps what it holds.
+template <class Holds>
+bool ChangesOnlyFieldsThat(const Access& a, const Holds& holds) {
   const Value& old = a.Old();
   const Value& now = a.New();
   if (now.IsNull()) return true;
   if (!now.IsMap()) return false;
   return std::ranges::all_of(now.Children(), [&](const auto& child) {
     const auto& [field, value] = child;
-    if (value == old[field]) return true;
+    return value == old[field] || holds(field, value);
+  });
+}
+
+// The game writes a monthly row's score, as an addition or a whole number, and the time of that score, and nothing
+// else: any other field would stand in the board that every player reads.
+bool HoldsMonthlyScore(const Access& a) {
+  const std::string_view score = a.path[0] == "monthlyUsersLeaderboard" ? "userMonthlyScore" : "clansMonthlyScore";
+  return ChangesOnlyFieldsThat(a, [&](const auto& field, const Value& value) {
     if (field == "timestamp") return value.IsInt();
     return field == score && (value.IsInt() || a.tree.Increments(KeysOf({a.path[0], a.path[1], a.path[2], field})));
   });
@@ -613,16 +620,9 @@ bool AsksToBeFriends(const Access& a) {
 }
 
 // What the game writes into the entry of another player's list: the kind of entry, the chat, the unread count and the
-// time. Any other field, or a value of another shape, would stand in a list that its owner reads whole. A write is
-// judged by what it changes, so an entry stored before keeps what it holds.
+// time. Any other field, or a value of another shape, would stand in a list that its owner reads whole.
 bool HoldsFriendEntryFields(const Access& a) {
-  const Value& old = a.Old();
-  const Value& now = a.New();
-  if (now.IsNull()) return true;
-  if (!now.IsMap()) return false;
-  return std::ranges::all_of(now.Children(), [&](const auto& child) {
-    const auto& [field, value] = child;
-    if (value == old[field]) return true;
+  return ChangesOnlyFieldsThat(a, [](const auto& field, const Value& value) {
     if (field == "isRequest" || field == "isStillFriend") return value.IsBool();
     if (field == "chatKey") return value.IsString();
     if (field == "timestamp") return value.IsInt();
