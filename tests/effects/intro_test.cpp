@@ -88,6 +88,21 @@ TEST_F(Intro, PatternsKeepTheirOrderPaceAndSound) {
   }
 }
 
+TEST_F(Intro, TheDealsLogWhereTheDeckStands) {
+  const auto text = [](Vec3 at) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z); };
+  for (const auto& [name, above] : {std::pair("Block_LeftToRightTopToBottom_DealingCardFromTop", true),
+                                    std::pair("Block_InToOut_DealingCardFromCenter", false)}) {
+    SCOPED_TRACE(name);
+    Paint({{0, 0}});
+    TakeLog(LogLevel::Debug);
+    Await(Play(name));
+    const Vec3 centre = board->View({4, 4})->GetObject().WorldPosition();
+    std::vector<std::string> expected = {"centerPos: " + text(centre)};
+    if (above) expected.push_back("start: " + text(centre + Vec3(0, 15, 0)));
+    EXPECT_THAT(TakeLog(LogLevel::Debug), testing::IsSupersetOf(expected));
+  }
+}
+
 TEST_F(Intro, ANewBoardIsLeftAloneByTheIntroOfTheOldOne) {
   const CellList cells = OneByOne(RowsBottomToTop());
   Paint(cells);

@@ -4,6 +4,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/scene/object_tweens.h"
@@ -40,6 +41,11 @@ constexpr Vec2 kDeckAboveCenter = {0, 15};
 constexpr int kBeforeTopDealMs = 100;
 constexpr std::array kTopDealSounds = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3", "LaserShot"};
 constexpr std::array kCenterDealSounds = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
+
+// As a position reads in the log.
+std::string PositionText(Vec3 position) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", position.x, position.y, position.z);
+}
 
 Task<> Hold(const IntroStage& stage, int milliseconds) { return DelayMs(milliseconds, stage.Stopping()); }
 
@@ -129,6 +135,8 @@ Task<> DealFromAbove(Stage stage, IntroOrder order, float totalTime) {
   const std::optional<Vec3> centre = stage->CellPosition(kCenterCell);
   if (!centre) co_return;
   const Vec2 deck = Vec2(*centre) + kDeckAboveCenter;
+  LogDebug("centerPos: {}", PositionText(*centre));
+  LogDebug("start: {}", PositionText(Vec3(deck, centre->z)));
   co_await Hold(*stage, kBeforeTopDealMs);
   co_await Deal(stage, deck, OneByOne(LinesOf(order)), Shared<Random>().Pick(kTopDealSounds),
                 PausePerBlockMs(count, totalTime));
@@ -139,6 +147,7 @@ Task<> DealFromCentre(Stage stage, IntroBuild build) {
   HideAll(*stage);
   const std::optional<Vec3> centre = stage->CellPosition(kCenterCell);
   if (!centre) co_return;
+  LogDebug("centerPos: {}", PositionText(*centre));
   co_await Hold(*stage, build.centreDealWaitMs);
   co_await Deal(stage, Vec2(*centre), OneByOne(RingSides(build.ringsClose)), Shared<Random>().Pick(kCenterDealSounds),
                 build.centreDealPauseMs);
