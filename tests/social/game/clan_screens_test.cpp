@@ -424,6 +424,41 @@ TEST_F(ClanScreens, OnAWideWindowTheClansRowsFlyInFromBeyondItsEdge) {
   EXPECT_LT(ScreenRect(*Find("Content/ClanMemberRow[1]")).Max().x, ScreenSize().x);
 }
 
+// The description's band is there only for a description: without one, the stats sit under the name and the members
+// under the card, as they do under a description. An edit opens and closes it on the page.
+TEST_F(ClanScreens, AClanWithoutADescriptionShowsNoEmptyBand) {
+  constexpr float kCloseUp = 24;
+  const auto gap = [&](const std::string& upper, const std::string& lower) {
+    const Ref<Object> below = lower == "first row" ? Find("Members/Content")->Child(0) : Find(lower);
+    return ScreenRect(*Find(upper)).min.y - ScreenRect(*below).Max().y;
+  };
+  const auto expectCard = [&](const std::string& desc) {
+    SCOPED_TRACE(desc);
+    EXPECT_EQ(IsVisible("Header/Desc"), !desc.empty());
+    EXPECT_THAT(gap("Header/Emblem", desc.empty() ? "Header/Stats" : "Header/Desc"), AllOf(Ge(0), Lt(kCloseUp)));
+    if (!desc.empty()) EXPECT_THAT(gap("Header/Desc", "Header/Stats"), AllOf(Ge(0), Lt(kCloseUp)));
+    EXPECT_THAT(gap("Header/Stats", "Header/Actions"), AllOf(Ge(0), Lt(kCloseUp)));
+    EXPECT_THAT(gap("Header/Actions", "first row"), AllOf(Gt(0), Lt(3 * kCloseUp)));
+  };
+  for (const std::string desc : {"", "Hoot"}) {
+    AddPlayer("Chief of " + desc);
+    const ClanInfo clan = Await(User::CreateClanAsync("Owls" + desc, "emblem_1", desc, 0, true));
+    As(me);
+    ShowClan(clan);
+    expectCard(desc);
+    Await(stack->Pop());
+  }
+
+  ShowClan(Await(User::CreateClanAsync("Larks", "emblem_1", "", 0, true)));
+  for (const std::string desc : {"Sing", ""}) {
+    Tap("Actions/Edit");
+    Retype("Form/Desc", desc);
+    Tap("Save");
+    Wait(1);
+    expectCard(desc);
+  }
+}
+
 TEST_F(ClanScreens, ALayoutMayShowTheAdminTheMemberCountInAnotherPlace) {
   Shared<Templates>().AddText("TwoCounts", R"(
       <ClanInfoLayout>

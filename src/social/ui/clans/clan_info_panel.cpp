@@ -93,6 +93,8 @@ Task<> ClanInfoPanel::Refresh() {
 
 void ClanInfoPanel::RefreshSettings() {
   clanDescText->SetText(ToRTLString(clanInfo.Desc()));
+  // An empty one leaves no band where a layout closes up over it.
+  clanDescText->GetObject().SetActive(!clanInfo.Desc().empty());
   clanIconImage->SetSprite(Container::Instance()->GetClanIcon(clanInfo.Icon()));
   requiredLevelText->SetText(std::to_string(clanInfo.RequiredLevel()));
   teamTypeText->SetTextKey(TeamTypeKey(clanInfo.ClanType()));
