@@ -73,8 +73,9 @@ void PanelClassicOver::Refresh() {
     UIAdapt();
     frame::MyAsync::StartUnstoppable([this] { return NewBestSequence(); }).Forget();
   }
-  const std::int64_t sinceRateUs = frame::GetTimestampForNow() - State().timestampLastAppearRateUs;
-  if (_normalScore >= kRateUsScore && sinceRateUs > kRateUsEveryMillis) {
+  // Compared without a difference, which a stamp far back in a saved file would take past the type's range.
+  const bool rateUsDue = State().timestampLastAppearRateUs < frame::GetTimestampForNow() - kRateUsEveryMillis;
+  if (_normalScore >= kRateUsScore && rateUsDue) {
     frame::UiFrame::DisableOperate();
     frame::MyAsync::StartUnstoppable([this] { return OfferRateUs(); }).Forget();
   }

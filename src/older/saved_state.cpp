@@ -119,8 +119,8 @@ struct NumberOf<std::vector<T>> {
 };
 
 // A member of the wrong type, or a number past its type's range, is read as missing: the rest of the record stays,
-// and a copy of the file is kept. The JSON reader itself would wrap a whole number past an int's range (3000000000)
-// or leave a float past it undefined (1e300).
+// and a copy of the file is kept. The JSON reader itself would wrap a whole number past an int's range (3000000000),
+// or a stamp's (2^63), or leave a float past it undefined (1e300).
 template <typename T>
 T MemberOr(const Json& json, const char* key, T fallback) {
   const auto member = json.find(key);
@@ -135,6 +135,12 @@ T MemberOr(const Json& json, const char* key, T fallback) {
       RejectNumbersOutsideInt(*member);
     } else {
       RejectHugeFloats(*member);
+      // It holds a whole number of 2^63 or more unsigned, which a stamp would take wrapped round below zero.
+      if constexpr (std::is_same_v<T, std::int64_t>) {
+        if (member->is_number_unsigned() && !std::in_range<std::int64_t>(member->template get<std::uint64_t>())) {
+          throw InvalidArgument(member->dump() + " is out of range");
+        }
+      }
     }
     return member->get<T>();
   } catch (const InvalidArgument& error) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <fmt/ranges.h>
 
@@ -1016,6 +1017,24 @@ TEST_F(OlderPlay, FiveStarsOpenTheStorePageFromTheGamesLinksOrSayWhyNot) {
     EXPECT_EQ(TextOf("Window/NoStore/Label"), c.notice);
     Wait(0.5);
     EXPECT_EQ(Top(), "GroupRateUs") << c.iOSURL;
+  }
+}
+
+// A rating last asked for at any time that a saved file may hold, the earliest included, was asked more than a day ago.
+TEST_F(OlderPlay, ARatingLastAskedForAtTheEarliestStampIsAskedForAgain) {
+  Start();
+  State().NativeADSwitch = 0;
+  for (const std::int64_t stamp : {std::numeric_limits<std::int64_t>::min(), std::int64_t{0}}) {
+    State().timestampLastAppearRateUs = stamp;
+    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(GlobalKeys::NormalScore, 3000);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    RunUntil([] { return Top() == "GroupRateUs"; });
+    Tap("Window/Close");
+    RunUntil([] { return Top() == "PanelClassicOver"; });
+    RunUntil([this] { return IsVisible("GameOver/Continue"); });
+    Tap("GameOver/Continue");
+    RunUntil([] { return Top() == "PanelGame"; });
   }
 }
 

@@ -314,6 +314,10 @@ TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
                {"gemCollectCount", -3e9},
                {"completes", {1, 4e9}},
                {"timestampForLastPlayClassic", 1e19},
+               // Whole numbers of 2^63 or more, which the reader holds unsigned and would wrap round to a stamp
+               // before every other.
+               {"timestampAppearRateUs", 9'223'372'036'854'775'808ULL},
+               {"timestampStartGame", 18'446'744'073'709'551'615ULL},
                {"gameData", {{"normalScore", 1e300}}},
                {"bottomMatrixDatas", {{{"shape", {{{"Item1", 4'294'967'297LL}, {"Item2", 0}}}}}}}};
   for (const auto& c : cases) {
@@ -326,6 +330,8 @@ TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
     EXPECT_EQ(state->classicPlayCount, member == "classicPlayCount" ? 0 : 37) << c.value;
     EXPECT_EQ(state->gemCollectCount, member == "gemCollectCount" ? 0 : 512) << c.value;
     EXPECT_EQ((*state->completes)[363], member == "completes" ? 0 : 3) << c.value;
+    EXPECT_EQ(state->timestampLastAppearRateUs, member == "timestampAppearRateUs" ? 0 : 1767000000123) << c.value;
+    EXPECT_EQ(state->timestampStartGame == 1735689600000, member != "timestampStartGame") << c.value;
     EXPECT_EQ(GameOf(*state).has_value(), !inGame) << c.value;
     EXPECT_TRUE(Shared<DataFolder>().Read(std::string(kSaveFile) + ".bad")) << c.value;
   }
