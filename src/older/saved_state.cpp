@@ -9,6 +9,7 @@
 
 #include "boot/utils/aot_registry.h"
 #include "engine/async/subscription.h"
+#include "engine/async/wait.h"
 #include "engine/core/date_time.h"
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
@@ -39,6 +40,9 @@ constexpr float kSaveAgainAfter = 2;
 struct LastWritten {
   std::string content;
   bool refused = false;  // a failure has been reported since the last save that was written
+  // The file holds what could not be read and could not be kept aside (its folder took no new name): a copy of it is
+  // kept before anything is written over it.
+  bool copyOwed = false;
   std::weak_ptr<AttrGameGlobal> owed;
   Subscriptions retries;  // the game's pause and quit, while a write is owed
 };
@@ -60,6 +64,38 @@ void OweWrite(LastWritten& last, std::weak_ptr<AttrGameGlobal> state) {
     if (paused) SaveAgain();
   }));
   last.retries.Add(world.OnQuit().Subscribe(SaveAgain));
+}
+
+// Keeps the file as it is under another name, by `keep` (`SetAside` or `KeepCopy`), before it is replaced; says where.
+// Where the folder takes no new name, the file stays as it is, and the first save that can keep a copy of it does.
+std::string KeptAside(std::string (DataFolder::*keep)(const std::string&)) {
+  try {
+    return "kept as " + (Shared<DataFolder>().*keep)(std::string(kSaveFile));
+  } catch (const std::exception& error) {
+    Shared<LastWritten>().copyOwed = true;
+    return fmt::format("left in place, as it cannot be kept aside ({}), until a save can keep a copy", error.what());
+  }
+}
+
+// Keeps the copy that is owed of what the file held, if one is; says why it cannot be kept yet.
+std::optional<std::string> KeepOwedCopy() {
+  LastWritten& last = Shared<LastWritten>();
+  if (!last.copyOwed) return std::nullopt;
+  DataFolder& folder = Shared<DataFolder>();
+  try {
+    if (folder.Exists(kSaveFile))
+      LogInfo("{} kept as {} before it is written over", kSaveFile, folder.KeepCopy(kSaveFile));
+    last.copyOwed = false;
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return fmt::format("{} is not written over until a copy of it is kept: {}", kSaveFile, error.what());
+  }
+}
+
+// A write refused before it is made is told at the next frame, as the folder tells one that it refused.
+Task<> RefuseAtTheNextFrame(DataFolder::Done done, std::string failure) {
+  co_await NextFrame();
+  done(failure);
 }
 
 std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey"); }
@@ -126,8 +162,8 @@ T MemberOr(const Json& json, const char* key, T fallback) {
   const auto member = json.find(key);
   if (member == json.end()) return fallback;
   const auto missing = [&](std::string_view why) {
-    const std::string kept = Shared<DataFolder>().KeepCopy(kSaveFile);
-    LogError("{} holds {} {}; kept as {}, going on without it", kSaveFile, key, why, kept);
+    const std::string kept = KeptAside(&DataFolder::KeepCopy);
+    LogError("{} holds {} {}; {}, going on without it", kSaveFile, key, why, kept);
     return fallback;
   };
   try {
@@ -301,8 +337,8 @@ std::optional<std::string> SaveAndLoad::Load() {
     return Through("ds", *scrambled);
   } catch (const std::exception& error) {
     // Kept, so that the next save does not write over what a player might still get back.
-    const std::string kept = folder.SetAside(kSaveFile);
-    LogError("{} cannot be restored ({}); kept as {}, starting afresh", kSaveFile, error.what(), kept);
+    const std::string kept = KeptAside(&DataFolder::SetAside);
+    LogError("{} cannot be restored ({}); {}, starting afresh", kSaveFile, error.what(), kept);
     return std::nullopt;
   }
 }
@@ -348,11 +384,10 @@ void AttrGameGlobal::Save() {
   std::string& written = Shared<LastWritten>().content;
   std::string changed = content.dump();
   if (changed == written) return;
-  written = std::move(changed);
   // A write that fails (a full disk) is made again by the next save, whatever has changed by then, or by `OweWrite`;
   // the play screen saves twice a second, so the failure is reported once until a save is written.
   const std::weak_ptr<AttrGameGlobal> self = std::static_pointer_cast<AttrGameGlobal>(weak_from_this().lock());
-  SaveAndLoad::Its().Save(json.dump(), [self](const std::optional<std::string>& failure) {
+  const auto done = [self](const std::optional<std::string>& failure) {
     LastWritten& last = Shared<LastWritten>();
     if (!failure) {
       last.refused = false;
@@ -364,7 +399,14 @@ void AttrGameGlobal::Save() {
       LogError("{}; each save tries again, and says no more until one is written", *failure);
     }
     OweWrite(last, self);
-  });
+  };
+  if (std::optional<std::string> refused = KeepOwedCopy()) {
+    written.clear();
+    RefuseAtTheNextFrame(done, std::move(*refused)).Forget();
+    return;
+  }
+  written = std::move(changed);
+  SaveAndLoad::Its().Save(json.dump(), done);
 }
 
 void AttrGameGlobal::StartCounters() {
@@ -436,9 +478,8 @@ bool AttrGameGlobal::LoadSaved() {
         SetGame(*this, &game);
       } catch (const std::exception& error) {
         // The game alone is lost; the best score and the counts stay. The copy keeps the game for whoever can mend it.
-        const std::string kept = Shared<DataFolder>().KeepCopy(kSaveFile);
-        LogError("{} holds a game that cannot be read ({}); kept as {}, going on without it", kSaveFile, error.what(),
-                 kept);
+        const std::string kept = KeptAside(&DataFolder::KeepCopy);
+        LogError("{} holds a game that cannot be read ({}); {}, going on without it", kSaveFile, error.what(), kept);
         SetGame(*this, nullptr);
       }
     }
@@ -460,8 +501,8 @@ bool AttrGameGlobal::LoadSaved() {
     timestampForLastPlayClassic = MemberOr(json, "timestampForLastPlayClassic", std::int64_t{0});
     return true;
   } catch (const std::exception& error) {
-    const std::string kept = Shared<DataFolder>().SetAside(kSaveFile);
-    LogError("{} is damaged ({}); kept as {}, starting afresh", kSaveFile, error.what(), kept);
+    const std::string kept = KeptAside(&DataFolder::SetAside);
+    LogError("{} is damaged ({}); {}, starting afresh", kSaveFile, error.what(), kept);
     StartAfresh();
     return false;
   }

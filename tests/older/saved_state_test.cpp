@@ -482,6 +482,48 @@ TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileAndCannotBeSetAsideStaysAndTh
   }
 }
 
+// A file that holds what cannot be read, whole or in part, in a folder that takes no new name, stays as it is: the game
+// starts on what could be read, where before the start stopped. No save writes over it until a copy of it is kept,
+// which the first save to land makes.
+TEST_F(OlderSavedState, ADamagedFileThatCannotBeKeptAsideStaysUntilASaveCanKeepACopy) {
+  namespace fs = std::filesystem;
+  DataFolder& folder = Shared<DataFolder>();
+  Json wrongType = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  wrongType["soundON"] = "loud";
+  const struct {
+    const char* what;
+    std::string content;
+    int best;  // as read
+  } cases[] = {{"no record", std::string(fixtures::kFileOfAPlainRecord.substr(0, 900)), 0},
+               {"not scrambled", "\x01", 0},
+               {"a member of the wrong type", boot::scrambler::ScrambleText(wrongType.dump(), kKey), 4321}};
+  int best = 7000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Remove("Temp");
+    WriteFile(c.content);
+    const fs::path at = folder.PathOf(kSaveFile);
+    std::shared_ptr<AttrGameGlobal> state;
+    {
+      const test::UnwritableFolder locked(at.parent_path());
+      if (!locked.Holds()) GTEST_SKIP() << "making a folder unwritable takes a right that this process lacks";
+      state = AttrGameGlobal::Standalone(true);
+      EXPECT_EQ(state->classicBestScore, c.best);
+      EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("left in place")));
+      state->classicBestScore = ++best;
+      state->Save();
+      folder.WaitUntilIdle();
+      folder.Poll();
+      EXPECT_EQ(folder.Read(kSaveFile), c.content);
+      TakeLog(LogLevel::Error);
+    }
+    state->Save();
+    folder.WaitUntilIdle();
+    EXPECT_EQ(folder.Read(std::string(kSaveFile) + ".bad"), c.content);
+    EXPECT_EQ(Saved()["classicBestScore"], best);
+  }
+}
+
 // The sister games' marks last one day to the millisecond.
 TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
   const std::int64_t now = frame::GetTimestampForNow();
