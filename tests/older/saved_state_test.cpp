@@ -488,14 +488,16 @@ TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileAndCannotBeSetAsideStaysAndTh
 TEST_F(OlderSavedState, ADamagedFileThatCannotBeKeptAsideStaysUntilASaveCanKeepACopy) {
   namespace fs = std::filesystem;
   DataFolder& folder = Shared<DataFolder>();
-  Json wrongType = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  Json wrongType = plain, unreadableGame = plain;
   wrongType["soundON"] = "loud";
+  unreadableGame["gameData"]["normalScore"] = "many";
   const struct {
     const char* what;
     std::string content;
     int best;  // as read
   } cases[] = {{"no record", std::string(fixtures::kFileOfAPlainRecord.substr(0, 900)), 0},
-               {"not scrambled", "\x01", 0},
+               {"a game that cannot be read", boot::scrambler::ScrambleText(unreadableGame.dump(), kKey), 4321},
                {"a member of the wrong type", boot::scrambler::ScrambleText(wrongType.dump(), kKey), 4321}};
   int best = 7000;
   for (const auto& c : cases) {
