@@ -76,6 +76,23 @@ TEST(SaveRecord, AWronglyTypedMemberCostsOnlyItself) {
   EXPECT_TRUE(loaded.mainMatrixData);
 }
 
+// A whole number past its member's range is as unusable as one of the wrong type, where the JSON library would wrap it
+// round: below zero from 2^63 on, and past an int's range in a list or a game record.
+TEST(SaveRecord, ANumberPastItsMembersRangeCostsOnlyItself) {
+  const std::pair<const char*, Json> cases[] = {
+      {"totalScore", 18'446'744'073'709'551'615ULL},       {"timeStampSave", 9'223'372'036'854'775'808ULL},
+      {"classicBestScore", 18'446'744'073'709'551'615ULL}, {"completes", {1, 3'000'000'000LL}},
+      {"gameData", {{"normalScore", 3'000'000'000LL}}},
+  };
+  for (const auto& [member, value] : cases) {
+    Json file = Json::parse(ToJson(RecordInMidGame()));
+    file[member] = value;
+    SaveRecord loaded(kNow);
+    EXPECT_EQ(ReadJson(file.dump(), loaded), std::string("unusable ") + member);
+    EXPECT_EQ(loaded.classicBestScore, member == std::string_view("classicBestScore") ? 0 : 4210) << member;
+  }
+}
+
 TEST(SaveRecord, AFileCutAnywhereKeepsWhatCameBeforeAndInventsNothing) {
   const std::string text = ToJson(RecordInMidGame());
   const size_t bestScoreEnd = text.find("\"totalScore\"") + 12;
@@ -346,6 +363,47 @@ TEST(Migration, OddOlderValuesAreBroughtIntoRange) {
   EXPECT_EQ(record.completes, std::vector<int>(kDaysInCompletes));
   EXPECT_EQ(record.otherGamesClicked, (std::vector{true, true, false, true}));
   EXPECT_EQ(record.timeStampSave, kNow.UnixMillis());
+}
+
+// A whole number past its member's range is read as missing, as one of the wrong kind is, and costs only that member.
+// The JSON library would wrap it round: a stamp of 2^63 or more to one before every day, and a win count, a flag or a
+// game's score past an int's range.
+TEST(Migration, ANumberPastItsMembersRangeIsReadAsMissing) {
+  const std::int64_t hourAgo = kNow.AddHours(-1).UnixMillis(), started = kNow.AddDays(-40).UnixMillis();
+  const Json older = {{"classicBestScore", 900},
+                      {"completes", {2, 3}},
+                      {"otherGamesClicked", {1, 0, 1}},
+                      {"gameData", {{"normalScore", 780}}},
+                      {"timestampStartGame", started},
+                      {"timestampAppearRateUs", hourAgo},
+                      {"timestampForResetGamesClicked", hourAgo},
+                      {"timestampSave", hourAgo}};
+  const std::pair<const char*, Json> cases[] = {
+      {"timestampStartGame", 9'223'372'036'854'775'808ULL},
+      {"timestampAppearRateUs", 18'446'744'073'709'551'615ULL},
+      {"completes", {2, 3'000'000'000LL}},
+      {"otherGamesClicked", {1, 0, 3'000'000'000LL}},
+      {"gameData", {{"normalScore", 3'000'000'000LL}}},
+  };
+  for (const auto& [member, value] : cases) {
+    SCOPED_TRACE(member);
+    Json damaged = older;
+    damaged[member] = value;
+    const SaveRecord fresh = NewRecord();
+    SaveRecord record = fresh;
+    EXPECT_EQ(Migrate::DataMigrate(scrambler::ScrambleText(damaged.dump(), kKey), kKey, record, kNow),
+              Migrate::Outcome::Migrated);
+    const auto missing = [&](std::string_view name) { return name == member; };
+    EXPECT_EQ(record.classicBestScore, 900);
+    EXPECT_EQ(record.timeStampStartGame, missing("timestampStartGame") ? fresh.timeStampStartGame : started);
+    EXPECT_EQ(record.timeStampLastAppearRateUs,
+              missing("timestampAppearRateUs") ? fresh.timeStampLastAppearRateUs : hourAgo);
+    EXPECT_EQ(record.completes.at(0), missing("completes") ? 0 : 2);
+    EXPECT_EQ(record.otherGamesClicked,
+              missing("otherGamesClicked") ? std::vector<bool>(3) : (std::vector{true, false, true}));
+    ASSERT_EQ(record.gameData.has_value(), !missing("gameData"));
+    if (record.gameData) EXPECT_EQ(record.gameData->normalScore, 780);
+  }
 }
 
 TEST(Migration, AnUnreadableOlderStateStillMakesAReturningPlayer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 namespace zembrel::shell {
 
 // Reads the members of a saved JSON object one by one. A value stays as it is when its member is missing, null or
-// unusable; the names of the unusable ones are collected.
+// unusable; the names of the unusable ones are collected. A member of the wrong type is unusable, and so is one that
+// holds a number past its range, which the JSON library would wrap round.
 class MemberReader {
  public:
   explicit MemberReader(const nlohmann::ordered_json& object) : object(object) {}
@@ -23,7 +25,13 @@ class MemberReader {
     const auto member = object.find(name);
     if (member == object.end() || member->is_null()) return;
     try {
-      RejectHugeFloats(*member);
+      // Only the stamps and the total score are 64-bit; every other number, in a list or a game record too, is an int
+      // or a small float.
+      if constexpr (std::is_same_v<T, std::int64_t>) {
+        RejectHugeFloats(*member);
+      } else {
+        RejectNumbersOutsideInt(*member);
+      }
       T read{};
       Convert(*member, read);
       value = std::move(read);
@@ -40,7 +48,11 @@ class MemberReader {
   template <class T>
   static void Convert(const Json& json, T& value) {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-      if (!json.is_number_integer() || !std::in_range<T>(json.get<std::int64_t>())) throw std::range_error("number");
+      // The library holds a whole number of 2^63 or more unsigned, which a signed read would wrap round below zero.
+      const bool fits = json.is_number_unsigned()
+                            ? std::in_range<T>(json.get<std::uint64_t>())
+                            : json.is_number_integer() && std::in_range<T>(json.get<std::int64_t>());
+      if (!fits) throw std::range_error("number");
     }
     json.get_to(value);
   }
