@@ -203,7 +203,7 @@ bool AttrHost::AssignJTokenToElementBasically(const Json& jToken, Element& eleme
   if (jToken.is_string()) {
     element.Set<std::string>(jToken.get<std::string>());
   } else if (jToken.is_number_float()) {
-    element.Set<float>(jToken.get<float>());
+    if (const std::optional<float> number = NumberAs<float>(jToken)) element.Set<float>(*number);
   } else if (jToken.is_number_integer()) {
     if (const std::optional<int> number = NumberAs<int>(jToken)) element.Set<int>(*number);
   } else if (jToken.is_boolean()) {

@@ -73,7 +73,8 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
   // Hands each member that names an element to `WhenAssignJTokenToElement`; the rest is left alone.
   void LoadFromJObject(const Json& jo);
   // Strings go in as text, numbers written with a fraction or exponent as floats, whole numbers as ints, flags as
-  // bools; so 1 fills an int element and 1.0 a float one. True when the element then holds something.
+  // bools; so 1 fills an int element and 1.0 a float one. A number beyond its type's range goes in as nothing, not
+  // wrapped round or made infinite. True when the element then holds something.
   static bool AssignJTokenToElementBasically(const Json& jToken, Element& element);
 
   // A fresh host of the same type, initialised, holding this one's elements: the same objects, or copies when `deep`.

@@ -112,6 +112,10 @@ TEST(FrameAttrHosts, JsonFillsOnlyElementsOfTheNumbersOwnKind) {
       {R"({"weight": 3.0, "speed": 3.0})", 1, 3},
       {R"({"weight": 1.5, "speed": 1e1})", 1, 10},
       {R"({"weight": 7000000000, "speed": "fast"})", 1, 0},
+      // A float beyond a float's range is no float: it is left out rather than made infinite.
+      {R"({"weight": 3, "speed": 1e300})", 3, 0},
+      {R"({"speed": -1e39})", 1, 0},
+      {R"({"speed": 3.4e38})", 1, 3.4e38f},
       {R"({"other": 5})", 1, 0},
   };
   for (const auto& c : cases) {
