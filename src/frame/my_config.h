@@ -52,8 +52,8 @@ class MyConfig : public Singleton<T> {
   void RefreshSingleton() override {
     config = nullptr;
     const std::string name = ConfigName();
-    config = Load(name, ConfigOverrideText(name));
-    if (!config) config = Load(name, ConfigShippedText(name));
+    config = Load(name, ConfigOverrideText(name), false);
+    if (!config) config = Load(name, ConfigShippedText(name), true);
     const bool fromText = config != nullptr;
     if (!config) {
       config = std::make_shared<C>();
@@ -66,11 +66,15 @@ class MyConfig : public Singleton<T> {
   std::shared_ptr<C> config;
 
  private:
-  static std::shared_ptr<C> Load(const std::string& name, const std::optional<std::string>& text) {
+  // An override that is no JSON object is passed over quietly; a shipped text that is none says so.
+  static std::shared_ptr<C> Load(const std::string& name, const std::optional<std::string>& text, bool shipped) {
     if (!text || text->empty()) return nullptr;
     auto record = std::make_shared<C>();
     try {
-      if (!ReadConfigText(*text, [&](const Json& json) { record->FromJson(json); })) return nullptr;
+      if (!ReadConfigText(*text, [&](const Json& json) { record->FromJson(json); })) {
+        if (shipped) WarnConfigFailure("The configuration \"" + name + "\" cannot be read: it is not a JSON object");
+        return nullptr;
+      }
     } catch (const std::exception& error) {
       WarnConfigFailure("The configuration \"" + name + "\" cannot be read: " + error.what());
       return nullptr;

@@ -212,6 +212,26 @@ TEST_F(FrameData, AConfigurationThatCannotBeReadSafelyGivesWayToTheNextSource) {
   }
 }
 
+// A text that is no JSON object: a damaged override is passed over without a word, while a damaged shipped text, which
+// leaves only the defaults, says why.
+TEST_F(FrameData, AShippedConfigurationThatIsNoObjectSaysSo) {
+  Debug(true, true);
+  for (const char* damaged : {"not json", "[1, 2]", R"({"lives": 6)"}) {
+    Ship("TextData/Tuning.json", R"({"lives": 5})");
+    Override("TextData/Configs/Tuning.json", damaged);
+    TuningConfig::Its().ClearCache();
+    EXPECT_EQ(TuningConfig::Its().GetConfig()->lives, 5) << damaged;
+    EXPECT_THAT(TakeLog(LogLevel::Warning), testing::IsEmpty()) << damaged;
+
+    Ship("TextData/Tuning.json", damaged);
+    TuningConfig::Its().ClearCache();
+    EXPECT_EQ(TuningConfig::Its().GetConfig()->lives, 3) << damaged;
+    EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Contains(testing::HasSubstr("\"Tuning\" cannot be read")))
+        << damaged;
+    EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains("自动生成了配置：Tuning")) << damaged;
+  }
+}
+
 // Only the members that name a field are read, each as its field's type: a float too large for an int is kept by a
 // float field and passed over where no field reads it.
 TEST_F(FrameData, AConfigurationChecksANumberOnlyAgainstTheFieldThatReadsIt) {
