@@ -106,6 +106,10 @@ void AttrHost::InitElementDict() {
       elements.emplace_back(slot.name, element);
     }
   }
+  // An element that no field holds has left the table, and the host its functions needed is let go with it.
+  std::erase_if(origins, [&](const Origin& origin) {
+    return std::ranges::none_of(elements, [&](const auto& entry) { return entry.second.get() == origin.first; });
+  });
 }
 
 std::shared_ptr<Element> AttrHost::GetElementByName(std::string_view name) const {
@@ -147,6 +151,7 @@ void AttrHost::AddElement(const std::string& name, std::shared_ptr<Element> newE
 void AttrHost::RemoveElement(std::string_view name) {
   const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.first == name; });
   if (found == elements.end()) return;
+  std::erase_if(origins, [&](const Origin& origin) { return origin.first == found->second.get(); });
   elements.erase(found);
   for (const ElementFields::Slot& slot : Fields().slots) {
     if (slot.name == name) {
@@ -164,6 +169,7 @@ void AttrHost::ReplaceElement(const std::string& name, std::shared_ptr<Element> 
 void AttrHost::RemoveAll() {
   for (const ElementFields::Slot& slot : Fields().slots) slot.set(nullptr);
   elements.clear();
+  origins.clear();
 }
 
 void AttrHost::ResetAll() {
@@ -216,19 +222,41 @@ void AttrHost::WhenAssignJTokenToElement(const std::string&, const Json& jToken,
   if (!AssignJTokenToElementBasically(jToken, element)) element.Set<Json>(jToken);
 }
 
+std::shared_ptr<const AttrHost> AttrHost::OriginOf(const Element* element) const {
+  const auto found = std::ranges::find(origins, element, &Origin::first);
+  return found != origins.end() ? found->second : weak_from_this().lock();
+}
+
+void AttrHost::KeepOrigin(const Element* element, std::shared_ptr<const AttrHost> origin) {
+  // Its own functions need no holding, and holding itself would never let it go.
+  if (origin && origin.get() != this) origins.emplace_back(element, std::move(origin));
+}
+
 std::shared_ptr<AttrHost> AttrHost::GetCopied(bool deep) const {
   std::shared_ptr<AttrHost> copy = NewOfSameType();
   copy->isCopy = true;
   copy->TryInit();
   copy->RemoveAll();
-  for (const auto& [name, element] : elements) copy->AddElement(name, deep ? element->GetCopied() : element);
+  for (const auto& [name, element] : elements) {
+    std::shared_ptr<Element> copied = deep ? element->GetCopied() : element;
+    copy->KeepOrigin(copied.get(), OriginOf(element.get()));
+    copy->AddElement(name, std::move(copied));
+  }
   return copy;
 }
 
 void AttrHost::CopyValuesFrom(const AttrHost& another) {
-  for (const auto& [name, theirs] : another.elements) {
+  // Walks its own list, which the replacements change when the other is this host.
+  const Table table = another.elements;
+  for (const auto& [name, theirs] : table) {
     const std::shared_ptr<Element> mine = GetElementByName(name);
-    if (mine && mine->ElmentType() == theirs->ElmentType()) ReplaceElement(name, theirs->GetCopied());
+    if (mine && mine->ElmentType() == theirs->ElmentType()) {
+      std::shared_ptr<Element> copied = theirs->GetCopied();
+      std::shared_ptr<const AttrHost> origin = another.OriginOf(theirs.get());
+      RemoveElement(name);
+      KeepOrigin(copied.get(), std::move(origin));
+      AddElement(name, std::move(copied));
+    }
   }
 }
 
@@ -275,10 +303,16 @@ std::shared_ptr<AttrHost> AttrHost::CopiedByReflection() const {
     }
     copy->elements.emplace_back(name, copied ? copied : element->GetDeepCopied());
   }
-  // Functions that the source's metadata gave may close over the source itself; the copy's own replace them.
-  if (std::ranges::all_of(theirs.slots, [](const ElementFields::Slot& slot) { return slot.get() != nullptr; })) {
-    copy->SetMetadata();
+  // Functions that the source's metadata gave may close over the source itself; the copy's own replace them. Without
+  // a field for each, the metadata cannot run, and the copy holds on to the source instead. Functions that came from
+  // another host's metadata stay as they were, and so does the hold on that host.
+  const bool metadataRuns =
+      std::ranges::all_of(theirs.slots, [](const ElementFields::Slot& slot) { return slot.get() != nullptr; });
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    std::shared_ptr<const AttrHost> origin = OriginOf(elements[i].second.get());
+    if (!metadataRuns || origin.get() != this) copy->KeepOrigin(copy->elements[i].second.get(), std::move(origin));
   }
+  if (metadataRuns) copy->SetMetadata();
   return copy;
 }
 
@@ -302,9 +336,8 @@ void AttrHost::ReadFromBytes(std::span<const std::byte> bytes) {
   inited = in.Take<bool>();
   refreshed = in.Take<bool>();
   thisId = in.TakeText();
+  RemoveAll();
   const ElementFields fields = Fields();
-  for (const ElementFields::Slot& slot : fields.slots) slot.set(nullptr);
-  elements.clear();
   for (auto count = in.Take<std::uint64_t>(); count > 0; --count) {
     const std::string name = in.TakeText();
     const std::string kind = in.TakeText();

@@ -79,6 +79,14 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
 
   // A fresh host of the same type, initialised, holding this one's elements: the same objects, or copies when `deep`.
   // The copy never becomes a singleton's instance.
+  //
+  // Copied elements keep the providers, getters and setters that a host's metadata gave them, which may close over
+  // that host. So a copy, and a host that takes copies from this one, keeps alive the host whose functions each of its
+  // elements carries, while that host is held by a `std::shared_ptr` and for as long as the element stays; a host
+  // held otherwise must outlive them. A host never holds itself: restored from its own snapshot, or after two hosts
+  // copied from each other, they are all freed. A host that keeps a copy of itself in a `std::shared_ptr` member is
+  // never freed, though: the copy holds the host, which holds the copy. Neither are hosts whose elements come to
+  // carry functions that read each other, as when three copy round in a ring.
   std::shared_ptr<AttrHost> GetCopied(bool deep = false) const;
   // Copies of the other's elements of the names and kinds this one has.
   void CopyValuesFrom(const AttrHost& another);
@@ -131,8 +139,14 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
  private:
   ElementFields Fields();
   void ReadSaved(std::string_view str);
+  // The host whose metadata gave the element its functions: the one held for it, else this host.
+  std::shared_ptr<const AttrHost> OriginOf(const Element* element) const;
+  void KeepOrigin(const Element* element, std::shared_ptr<const AttrHost> origin);
 
   Table elements;
+  // For each element of the table whose functions another host's metadata gave, that host, held while the element is.
+  using Origin = std::pair<const Element*, std::shared_ptr<const AttrHost>>;
+  std::vector<Origin> origins;
 };
 
 // Makes `Self` a concrete host of `Base`'s kind.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/aot_registry.h"
@@ -181,6 +183,117 @@ TEST(FrameAttrHosts, ShallowCopiesShareElementsAndDeepOnesDoNot) {
   pawn.CopyValuesFrom(other);
   EXPECT_EQ(pawn.kind->Val(), "rook");
   EXPECT_NE(pawn.kind, other.kind);
+}
+
+// A computed element's getter closes over the host whose metadata gave it; a copy that carries the element, or its
+// copy, reads through it after the source itself is gone.
+TEST(FrameAttrHosts, CopiesOfComputedElementsOutliveTheirSource) {
+  const auto source = [] {
+    auto pawn = std::make_shared<Pawn>();
+    pawn->TryInit();
+    pawn->kind->SetVal("rook");
+    return pawn;
+  };
+  const struct {
+    const char* form;
+    std::function<std::shared_ptr<Pawn>(Pawn&)> copy;
+  } forms[] = {
+      {"shallow", [](Pawn& pawn) { return std::static_pointer_cast<Pawn>(pawn.GetCopied()); }},
+      {"deep", [](Pawn& pawn) { return std::static_pointer_cast<Pawn>(pawn.GetCopied(true)); }},
+      // Without a field for each element, the copy's own metadata cannot take over.
+      {"by fields, one removed",
+       [](Pawn& pawn) {
+         pawn.RemoveElement("speed");
+         return DeepCopyByReflection(pawn);
+       }},
+  };
+  for (const auto& form : forms) {
+    auto pawn = source();
+    const std::shared_ptr<Pawn> copy = form.copy(*pawn);
+    pawn.reset();
+    EXPECT_EQ(copy->label->Get<std::string>(), "rook") << form.form;
+  }
+  Pawn taker;
+  taker.TryInit();
+  {
+    const auto pawn = source();
+    taker.CopyValuesFrom(*pawn);
+  }
+  EXPECT_EQ(taker.label->Get<std::string>(), "rook");
+
+  // The metadata of a copy by fields gives functions only to its fields: an element outside them keeps the getter of
+  // the host it was taken from.
+  std::shared_ptr<Pawn> byFields;
+  {
+    const auto pawn = source();
+    auto title = std::make_shared<Elm_Compute<std::string>>();
+    title->UseGetter([host = pawn.get()](const std::optional<std::string>&) { return host->kind->Val(); });
+    pawn->AddElement("title", title);
+    const auto holder = std::make_shared<Pawn>();
+    holder->TryInit();
+    holder->AddElement("title", std::make_shared<Elm_Compute<std::string>>());
+    holder->CopyValuesFrom(*pawn);
+    byFields = DeepCopyByReflection(*holder);
+  }
+  EXPECT_EQ(byFields->GetElementByName("title")->Get<std::string>(), "rook");
+}
+
+// A host holds only the hosts whose functions its elements still carry, and never itself through another: once the
+// host kept here goes, every host made along the way is freed.
+TEST(FrameAttrHosts, CopiesHoldOnlyTheHostsWhoseFunctionsTheyStillCarry) {
+  using Make = std::function<std::shared_ptr<Pawn>(const char* kind)>;
+  const struct {
+    const char* form;
+    std::function<std::shared_ptr<Pawn>(const Make&)> kept;
+    const char* label;
+    // The hosts made that live on while the kept one does, itself among them.
+    int alive;
+  } cases[] = {
+      // The restored elements carry the host's own functions.
+      {"restored from its own snapshot",
+       [](const Make& make) {
+         const auto pawn = make("rook");
+         const auto snapshot = std::static_pointer_cast<Pawn>(pawn->GetCopied(true));
+         pawn->kind->SetVal("queen");
+         pawn->CopyValuesFrom(*snapshot);
+         return pawn;
+       },
+       "rook", 1},
+      // The second host takes back the functions it gave.
+      {"copied from each other",
+       [](const Make& make) {
+         const auto pawn = make("rook");
+         const auto other = make("queen");
+         pawn->CopyValuesFrom(*other);
+         other->CopyValuesFrom(*pawn);
+         return pawn;
+       },
+       "queen", 2},
+      // Each source's elements are replaced by the next one's.
+      {"taking from one host after another",
+       [](const Make& make) {
+         const auto pawn = make("rook");
+         for (const char* kind : {"queen", "king", "bishop"}) pawn->CopyValuesFrom(*make(kind));
+         return pawn;
+       },
+       "bishop", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::weak_ptr<Pawn>> made;
+    const Make make = [&](const char* kind) {
+      auto pawn = std::make_shared<Pawn>();
+      pawn->TryInit();
+      pawn->kind->SetVal(kind);
+      made.push_back(pawn);
+      return pawn;
+    };
+    {
+      const std::shared_ptr<Pawn> kept = c.kept(make);
+      EXPECT_EQ(kept->label->Get<std::string>(), c.label) << c.form;
+      EXPECT_EQ(std::ranges::count_if(made, [](const auto& host) { return !host.expired(); }), c.alive) << c.form;
+    }
+    EXPECT_TRUE(std::ranges::all_of(made, [](const auto& host) { return host.expired(); })) << c.form;
+  }
 }
 
 TEST(FrameAttrHosts, ASaveLeavesComputedElementsOutAndALoadKeepsItsValuesUntilInitialised) {
