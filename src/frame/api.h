@@ -79,12 +79,14 @@ class API : public MyCachedMono {
   static std::function<R()> GetProvider(Object& target, std::string_view apiName, std::function<R()> defaultVal = {}) {
     return Get<std::function<R()>>(target, apiName, std::move(defaultVal));
   }
-  // At once when the name is bound to a T, else at the next `Set` of the name, once.
+  // At once when the name is bound to a T, else at the next `Set` of the name, once. The callback gets a value of its
+  // own, which stays as it was while the callback binds names on the object, its own among them.
   template <class T>
   static void GetAsync(Object& target, std::string_view apiName, std::function<void(const T&)> refresh) {
     API& api = GetAPIFrom(target);
     if (const std::any* bound = api.Find(apiName); bound && std::any_cast<T>(bound)) {
-      return refresh(*std::any_cast<T>(bound));
+      const T value = *std::any_cast<T>(bound);
+      return refresh(value);
     }
     api.Wait(apiName, [refresh](const std::any& value) {
       if (const T* typed = std::any_cast<T>(&value)) refresh(*typed);

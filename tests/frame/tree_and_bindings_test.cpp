@@ -135,6 +135,28 @@ TEST_F(FrameBindings, WaitingCallbacksRunOnceAtTheNextBindingTheLatestFirst) {
   EXPECT_EQ(API::Get<int>(*object, "score", -1), -1);
 }
 
+// A callback handed a bound value at once may bind names on the same object, its own among them, and still read the
+// value it was given.
+TEST_F(FrameBindings, AValueHandedOverAtOnceOutlivesBindingsMadeByItsCallback) {
+  const Ref<Object> object = Object::Create("Host");
+  API::Set(*object, "name", std::string("rook"));
+  std::string seen;
+  API::GetAsync<std::string>(*object, "name", [&](const std::string& name) {
+    API::Set(*object, "name", std::string("queen"));
+    seen = name;
+  });
+  EXPECT_EQ(seen, "rook");
+  EXPECT_EQ(API::Get<std::string>(*object, "name"), "queen");
+
+  API::Set(*object, "score", 3);
+  int seenScore = 0;
+  API::GetAsync<int>(*object, "score", [&](const int& score) {
+    for (int i = 0; i < 32; ++i) API::Set(*object, "more" + std::to_string(i), i);
+    seenScore = score;
+  });
+  EXPECT_EQ(seenScore, 3);
+}
+
 // A provider is handed over at once: of the bound value, or of the default while the name has none, and then again
 // once a provider is bound under it.
 TEST_F(FrameBindings, AProviderComesAtOnceAndAgainWhenOneIsBound) {
