@@ -1448,10 +1448,10 @@ TEST_F(GameOnASmallDisk, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
   Player player(options);
   EXPECT_EQ(player.Get(user + "coins"), Value(1));
   EXPECT_TRUE(player.Set(user + "coins", Value::Increment(5)).Ok());
-  EXPECT_TRUE(player.Set(user + "name", std::string(400, 'a')).Ok());
+  EXPECT_TRUE(player.Set(user + "complete", std::string(400, 'a')).Ok());
   player.Restart();
   EXPECT_EQ(player.Get(user + "coins"), Value(6));
-  EXPECT_EQ(player.Get(user + "name"), Value(std::string(400, 'a')));
+  EXPECT_EQ(player.Get(user + "complete"), Value(std::string(400, 'a')));
 
   FreeRoom();
   player.Restart();

@@ -448,6 +448,66 @@ TEST_F(HostileClientTest, APlayersRecordBearsNoLongerAClanNameThanAClanMayHave) 
       << "her clan's name stays from before the lower limit";
 }
 
+// A player's name stands before every reader of his profile, his friends' lists, his board rows and his clan's member
+// list. The game writes one that the rename form took, or the display name of his social identity as it makes the
+// record, and copies the record's name onto his rows and his member entry: so a name is one line, no longer than
+// either allows.
+TEST_F(HostileClientTest, APlayersNameIsOneLineNoLongerThanTheGameWritesOne) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  const std::string me = "users/" + ann.uid;
+  const std::string defaultName = "Player_" + ann.uid.substr(0, 5);
+  // As the first run makes the record, with the name that the account gives.
+  ASSERT_TRUE(Allows(ann, Update{{me, Value::Of({{"name", defaultName},
+                                                 {"level", 1},
+                                                 {"currency", 500},
+                                                 {"lives", 5},
+                                                 {"region", "de_by_munich"},
+                                                 {"createdAt", int64_t{1} << 40},
+                                                 {"lastConnectedDevice", "d"}})}}));
+  ASSERT_TRUE(Founds(ann, "C", "Cee"));
+  const std::string places[] = {me, "usersLeaderboard/" + ann.uid, "localUsersLeaderboard/de_by_munich/" + ann.uid,
+                                "countryUsersLeaderboard/de/" + ann.uid, "members/C/" + ann.uid};
+  const auto writes = [&](const std::string& place, const Value& name) {
+    return Allows(ann, Update{{place + "/name", name}});
+  };
+  const Value cheats[] = {
+      Value("Ann" + std::string(4'000, '\n')),
+      Value("Ann" + std::string(12, '\n')),
+      Value("Ann\tBob"),
+      Value(std::string(129, 'x')),
+      Value::Of({{"x", std::string(4'000, 'x')}}),
+  };
+  for (const std::string& place : places) {
+    for (const Value& cheat : cheats)
+      EXPECT_FALSE(writes(place, cheat)) << place << ": " << cheat.ToJson().substr(0, 40);
+  }
+  EXPECT_FALSE(Allows(ann, Update{{"usersLeaderboard/" + ann.uid, Value::Of({{"name", cheats[0]}, {"level", 3}})}}));
+  EXPECT_FALSE(Allows(ann, Update{{me + "/name", cheats[0]}, {"usersLeaderboard/" + ann.uid + "/name", cheats[0]}}))
+      << "a record and its copy at once";
+  EXPECT_EQ(bob.Get(me + "/name"), Value(defaultName));
+
+  // As the game renames: the record and its copies in one write, and again as a restart resends it.
+  Update rename;
+  for (const std::string& place : places) rename[place + "/name"] = "\u00c9lodie.!?_- 42";
+  EXPECT_TRUE(Allows(ann, rename));
+  EXPECT_TRUE(Allows(ann, rename)) << "resent";
+  // A social identity's display name, as the first run writes it and the rows copy it: longer than the rename form
+  // takes, but no longer than a name to sign in with.
+  const std::string displayName = "Ann " + std::string(62, 'n');
+  for (const std::string& place : places) rename[place + "/name"] = displayName;
+  EXPECT_TRUE(Allows(ann, rename));
+  for (const std::string& place : places) EXPECT_EQ(bob.Get(place + "/name"), Value(displayName)) << place;
+
+  // A name stored from before stays, and the game copies it onto the rows that a level up makes.
+  OperatorSets(me + "/name", Value(cheats[0]).ToJson());
+  EXPECT_TRUE(Allows(ann, Update{{"countryUsersLeaderboard/at/" + ann.uid,
+                                  Value::Of({{"name", cheats[0]}, {"level", 3}, {"clanName", "Cee"}})},
+                                 {me + "/level", 3}}));
+  EXPECT_FALSE(Allows(bob, Update{{"usersLeaderboard/" + bob.uid + "/name", cheats[0]}}))
+      << "a name that is not the writer's record's";
+}
+
 // The game writes a monthly row's score, by an addition, and its time, and nothing else; every player reads the board,
 // so a row holds no other field and no score or time but a whole number.
 TEST_F(HostileClientTest, AMonthlyRowHoldsOnlyItsScoreAndTime) {

@@ -586,7 +586,7 @@ TEST_F(SqliteServerTest, OnAFullDiskTheServerStaysUpAndTheOperatorCanStillRemove
   ASSERT_TRUE(ann.Set(record, Json("{'coins': 5, 'name': 'Ann'}")).Ok());
   disk.Fill();
 
-  const Result<> refused = ann.Set(record + "/name", std::string(2000, 'a'));
+  const Result<> refused = ann.Set(record + "/complete", std::string(2000, 'a'));
   ASSERT_EQ(CodeOf(refused), ErrorCode::Storage);
   EXPECT_STREQ(refused.Failure().what(), kFullDiskMessage);
   try {

@@ -30,5 +30,7 @@ struct Credential {
 };
 
 inline constexpr size_t kMinPasswordLength = 6;
+// The longest name to sign in with, in bytes. A social identity's name is also the account's display name.
+inline constexpr size_t kMaxSignInNameBytes = 128;
 
 }  // namespace zembrel::realtime

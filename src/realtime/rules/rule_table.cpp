@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "realtime/model/account.h"
 #include "realtime/rules/game_keys.h"
 #include "realtime/rules/rule.h"
 
@@ -156,6 +157,29 @@ bool ShortClanNameField(const Access& a) {
   const bool isOwnClans =
       clan.IsString() && !clan.AsString().empty() && a.tree.After(field) == a.After({"clans", clan.AsString(), "name"});
   if (!isOwnClans) HoldsClanName(a, field);
+  return true;
+}
+
+bool HasControlCharacter(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// A player's name stands on his profile, in his friends' lists, on his board rows and in his clan's member list. The
+// game writes there a name that the rename form took, of letters, digits, blanks and a few signs within
+// env/maxNameLength characters; or, as it makes the record, the display name of the account's social identity, which
+// the service holds to one line of kMaxSignInNameBytes; and on his rows and in his member entry, the name of his
+// record. So a name that a write changes is a text without a line break or other control character, as long as either
+// allows: no player puts a wall of lines, or a record in the place of a text, before every reader. A copy of the
+// record's name passes whatever it holds, as the record may keep one from before a limit.
+bool ShortPlayerName(const Access& a) {
+  if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "name") return true;
+  const Path field = a.path.Head(a.pattern.Size()) / "name";
+  const Value& name = a.tree.After(field);
+  if (name.IsNull() || name == a.tree.Before(field)) return true;
+  const Path record = PathOf({"users", a.me, "name"});
+  if (field != record && name == a.tree.After(record)) return true;
+  if (!name.IsString() || HasControlCharacter(name.AsString())) return false;
+  if (name.AsString().size() > kMaxSignInNameBytes) HoldsToSetting(a, name, "maxNameLength", field, "a player's name");
   return true;
 }
 
@@ -784,7 +808,7 @@ std::span<const Rule> RuleTable() {
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
                                                                                KeepsCounters, Readable,
-                                                                               ShortClanNameField>},
+                                                                               ShortClanNameField, ShortPlayerName>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},
@@ -799,10 +823,11 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
                                                                   Anyone,  Nobody},
-    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small, ShortClanNameField>},
+    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small, ShortClanNameField,
+                                                                               ShortPlayerName>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces,
-                                                                               ShortClanNameField>},
+                                                                               ShortClanNameField, ShortPlayerName>},
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, HoldsMonthlyScore, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
@@ -827,7 +852,7 @@ std::span<const Rule> RuleTable() {
     {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, CountsMembers>},
     {"members/$clan",                                             Anyone,  Nobody},
     {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, TellsTimeOfJoining,
-                                                                               KeepsAdminInClan, Small,
+                                                                               KeepsAdminInClan, Small, ShortPlayerName,
                                                                                Any<Member, WaitedSinceKick>>},
     {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan>},
     {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},

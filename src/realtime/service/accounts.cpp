@@ -14,7 +14,6 @@ namespace {
 constexpr size_t kUidLength = 16;
 // Players read their ids out and type them, so there is one case and no 0, o, 1 or l.
 constexpr std::string_view kUidDigits = "23456789abcdefghijkmnpqrstuvwxyz";
-constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kMaxPasswordBytes = 1024;
 
 Error WrongPassword() { return {ErrorCode::WrongPassword, "The name or the password is wrong"}; }
@@ -41,7 +40,7 @@ std::string SessionKey(const std::string& token) { return "s" + Digest("session"
 std::string IdentityKey(const Credential& credential) {
   const bool isEmail = credential.provider == Credential::Provider::Email;
   const std::string& name = credential.name;
-  if (name.size() > kMaxNameBytes || !IsValidKey(name) || (isEmail && name.find('@') == std::string::npos)) {
+  if (name.size() > kMaxSignInNameBytes || !IsValidKey(name) || (isEmail && name.find('@') == std::string::npos)) {
     throw Error(ErrorCode::InvalidArgument, isEmail ? "That is not an e-mail address" : "That name cannot be used");
   }
   return (isEmail ? "pe" : "ps") + SignInName(name);

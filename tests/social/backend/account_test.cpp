@@ -68,6 +68,29 @@ TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
   EXPECT_EQ(Stored("users/{}/monthlyScore", ann.id), 1);
 }
 
+// The service holds a player's name to what the game writes: the display name that the first run takes from a social
+// identity, however much longer than the rename form allows, and every copy of it, online or from a game that quit
+// offline.
+TEST_F(AccountTest, ANameLongerThanTheRenameFormTakesGoesOntoEveryCopy) {
+  service->Set("env/maxNameLength", 16);
+  const std::string displayName = "Annabelle Marguerite von Hohenstein-Adelsberg";
+  const Player ann = AddPlayer(displayName, 1);
+  const std::string clan = FoundClan().Id();
+  Await(User::LevelUpAsync(monday));
+  Await(User::LevelUpAsync(monday));
+  EXPECT_EQ(OnAllRows("Users", ann.id, "name"), displayName);
+  EXPECT_EQ(Stored("members/{}/{}/name", clan, ann.id), displayName);
+
+  ann.Client().SetLinkFault(realtime::LinkFault::Down);
+  User::RenameAsync("\u00c9lodie").Forget();
+  Settle();
+  RestartWorld();
+  Connect(displayName);
+  EXPECT_EQ(OnAllRows("Users", ann.id, "name"), "\u00c9lodie");
+  EXPECT_EQ(Stored("members/{}/{}/name", clan, ann.id), "\u00c9lodie");
+  EXPECT_EQ(Stored("users/{}/name", ann.id), "\u00c9lodie");
+}
+
 // Another device of the player, or another member of the clan, adds to a monthly score while this device's addition
 // waits for the link: both count.
 TEST_F(AccountTest, AMonthlyScoreKeepsWhatAnotherDeviceAddedMeanwhile) {
