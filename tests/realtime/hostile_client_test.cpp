@@ -508,6 +508,40 @@ TEST_F(HostileClientTest, APlayersNameIsOneLineNoLongerThanTheGameWritesOne) {
       << "a name that is not the writer's record's";
 }
 
+// A profile shows a player's statistics as they stand, and the game writes each as a number, whether whole, as an
+// addition or as a raise: a text in its place would stand before every player who opens the profile.
+TEST_F(HostileClientTest, APlayersStatisticsAreNumbers) {
+  RawPlayer ann(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  const std::string stats = "userStats/" + ann.uid;
+  const std::string wall = "9" + std::string(4'000, '\n');
+  const Update cheats[] = {
+      {{stats + "/bestScore", wall}},
+      {{stats + "/bestScore/x", wall}},
+      {{stats + "/gem", true}},
+      {{stats, Value::Of({{"bestScore", 5}, {"level", wall}})}},
+      {{stats, wall}},
+  };
+  for (const Update& cheat : cheats) EXPECT_FALSE(Allows(ann, cheat)) << cheat.begin()->first;
+  // As the game copies, counts and raises them, and sends them again whole after linking an account.
+  EXPECT_TRUE(Allows(ann, Update{{stats + "/bestScore", 2400}, {stats + "/totalScore", int64_t{1} << 40}}));
+  EXPECT_TRUE(Allows(ann, Update{{stats + "/helpsReceived", Value::Increment(2)}, {stats + "/level", 0}}));
+  EXPECT_TRUE(Allows(ann, Update{{stats + "/highestCombo", Value::Raise(7)}}));
+  const Value whole = bob.Get(stats);
+  EXPECT_EQ(whole, Value::Of({{"bestScore", 2400},
+                              {"totalScore", int64_t{1} << 40},
+                              {"helpsReceived", 2},
+                              {"level", 0},
+                              {"highestCombo", 7}}));
+  EXPECT_TRUE(Allows(ann, Update{{stats, whole}}));
+  // A field stored before stays under the game's next write.
+  OperatorSets(stats + "/loginDays", R"("12")");
+  EXPECT_TRUE(Allows(ann, Update{{stats + "/gem", 3}}));
+  Value::Map resent = whole.Children();
+  resent["loginDays"] = "12";
+  EXPECT_TRUE(Allows(ann, Update{{stats, Value(resent)}}));
+}
+
 // The game writes a monthly row's score, by an addition, and its time, and nothing else; every player reads the board,
 // so a row holds no other field and no score or time but a whole number.
 TEST_F(HostileClientTest, AMonthlyRowHoldsOnlyItsScoreAndTime) {

@@ -197,6 +197,12 @@ bool ChangesOnlyFieldsThat(const Access& a, const Holds& holds) {
   });
 }
 
+// A profile shows each of the player's statistics as it stands, and the game writes each as a number: a text, or a
+// record, in its place would stand before every player who opens the profile.
+bool HoldsStatisticsAsNumbers(const Access& a) {
+  return ChangesOnlyFieldsThat(a, [](const auto&, const Value& value) { return value.IsNumber(); });
+}
+
 // The game writes a monthly row's score, as an addition or a whole number, and the time of that score, and nothing
 // else: any other field would stand in the board that every player reads.
 bool HoldsMonthlyScore(const Access& a) {
@@ -812,7 +818,7 @@ std::span<const Rule> RuleTable() {
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},
-    {"userStats/$uid",                                            Anyone,  All<Owner, Readable>},
+    {"userStats/$uid",                                            Anyone,  All<Owner, HoldsStatisticsAsNumbers, Readable>},
     {"userStats/$uid/totalScore|bestScore|gem|level|firstTryWins|highestCombo|loginDays",
                                                                   Nobody,  All<Creates, WritesNumber, PlayerExists, CopiesOwnersRecord>},
     {"userRecommend/$uid",                                        Owner,   All<Owner, OwnSize>},
