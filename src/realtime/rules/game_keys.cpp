@@ -25,7 +25,11 @@ int WeekOfYear(chrono::sys_days day) {
 }
 
 std::string WeekKey(chrono::sys_days day) {
-  return fmt::format("{}-{}", static_cast<int>(chrono::year_month_day(day).year()), WeekOfYear(day));
+  const chrono::year year = chrono::year_month_day(day).year();
+  int week = WeekOfYear(day);
+  // The first days of January may still be in week 52 of the year before, a number that their own December reaches.
+  if (day < StartOfFirstWeek(year) && week <= WeekOfYear(year / chrono::December / chrono::last)) week = 0;
+  return fmt::format("{}-{}", static_cast<int>(year), week);
 }
 
 std::string MonthKey(chrono::year_month_day date) {

@@ -15,7 +15,8 @@ inline constexpr std::string_view kLifeRequestType = "LifeRequest";
 
 // Weeks start on Monday, and week 1 holds 4 January. The last days of December keep counting and are never week 1.
 int WeekOfYear(std::chrono::sys_days day);
-// "2024-7". The year is that of the day itself, so a week that spans New Year has two keys.
+// "2024-7". The year is that of the day itself, so a week that spans New Year has two keys. No key names two weeks: the
+// days of January before week 1 are week 0 when the number of the year before's last week comes again in December.
 std::string WeekKey(std::chrono::sys_days day);
 // "2024-03".
 std::string MonthKey(std::chrono::year_month_day date);

@@ -13,7 +13,8 @@ inline DateTime UnixTimestampMillisToDateTime(std::int64_t millis) { return Date
 
 // "2024-03".
 std::string LeaderboardMonthlyKey(const DateTime& date);
-// "2024-7". The year is that of the date itself, so a week that spans New Year has two keys.
+// "2024-7". The year is that of the date itself, so a week that spans New Year has two keys. The days of January that
+// are still in week 52 of the year before are week 0, as that key is their December's last week.
 std::string LeaderboardWeeklyKey(const DateTime& date);
 // Weeks start on Monday, and week 1 is the first with four days in the year. Unlike in ISO 8601, the last days of
 // December keep counting and are never week 1.

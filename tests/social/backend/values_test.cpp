@@ -48,10 +48,11 @@ TEST_F(ValuesTest, TimesFallBackByWhatIsWrongWithThem) {
 
 TEST(PeriodKeys, AWeekThatSpansNewYearHasTwoKeys) {
   const std::pair<const char*, const char*> cases[] = {
-      {"2020-12-28", "2020-53"}, {"2021-01-01", "2021-53"}, {"2021-01-04", "2021-1"},  {"2022-01-02", "2022-52"},
-      {"2022-01-03", "2022-1"},  {"2024-01-01", "2024-1"},  {"2024-12-29", "2024-52"}, {"2024-12-30", "2024-53"},
-      {"2025-01-01", "2025-1"},  {"2025-01-05", "2025-1"},  {"2025-01-06", "2025-2"},  {"2026-12-31", "2026-53"},
-      {"2027-01-01", "2027-53"}, {"2027-01-03", "2027-53"}, {"2027-01-04", "2027-1"},
+      {"2020-12-28", "2020-53"}, {"2021-01-01", "2021-53"}, {"2021-01-04", "2021-1"},  {"2022-01-02", "2022-0"},
+      {"2022-01-03", "2022-1"},  {"2022-12-26", "2022-52"}, {"2024-01-01", "2024-1"},  {"2024-12-29", "2024-52"},
+      {"2024-12-30", "2024-53"}, {"2025-01-01", "2025-1"},  {"2025-01-05", "2025-1"},  {"2025-01-06", "2025-2"},
+      {"2026-12-31", "2026-53"}, {"2027-01-01", "2027-53"}, {"2027-01-03", "2027-53"}, {"2027-01-04", "2027-1"},
+      {"2028-01-01", "2028-0"},  {"2028-12-31", "2028-52"},
   };
   for (const auto& [date, key] : cases) {
     EXPECT_EQ(LeaderboardWeeklyKey(*DateTime::Parse(fmt::format("{}T12:00Z", date))), key) << date;
@@ -60,6 +61,21 @@ TEST(PeriodKeys, AWeekThatSpansNewYearHasTwoKeys) {
   EXPECT_EQ(LeaderboardMonthlyKey(DateTime::Local(2024, 4, 1, 1, 30)), "2024-03");
   EXPECT_EQ(LeaderboardMonthlyKey(DateTime::Local(2027, 1, 1, 0, 30)), "2026-12");
   EXPECT_EQ(LeaderboardWeeklyKey(DateTime::Local(2027, 1, 1, 0, 30)), "2026-53");
+}
+
+// A week's group, scores and results are stored under its key, so a key that came back would hand a later week what an
+// earlier one had.
+TEST(PeriodKeys, AWeekKeyNeverComesBack) {
+  std::map<std::string, DateTime> lastDayOf;
+  std::string previous;
+  for (DateTime day = DateTime::Utc(2000, 1, 1, 12); day < DateTime::Utc(2061, 1, 1); day = day.AddDays(1)) {
+    const std::string key = LeaderboardWeeklyKey(day);
+    if (key != previous && lastDayOf.contains(key)) {
+      ADD_FAILURE() << key << " names " << lastDayOf.at(key).ToIso() << " and " << day.ToIso();
+    }
+    lastDayOf.insert_or_assign(key, day);
+    previous = key;
+  }
 }
 
 TEST(Keys, OutsideTextsNeverReachAnotherNode) {
