@@ -197,6 +197,35 @@ TEST_F(ListBoardTest, AClearedListKeepsItsHighlightPlace) {
   EXPECT_EQ(Copy()->Find("Name")->Get<Text>()->GetText(), "again");
 }
 
+// A row below a podium counts its rank from 4, and so does the pinned copy of the own row.
+TEST_F(ListBoardTest, ThePinnedCopyOfARowThatCountsFromAnOffsetShowsTheRowsRank) {
+  constexpr const char* kClanBoard = R"(
+<Image name="Clans" size="900 500">
+  <ScrollView content="Viewport/Content"/>
+  <CacheClanLeaderboardListView itemTemplate="Template"/>
+  <Object name="Viewport" anchor="fill">
+    <ColumnLayout name="Content" anchor="fill-top" stretch="width"><SizeToContent fit="height"/></ColumnLayout>
+  </Object>
+  <Image name="Template" sprite="row" size="900 100" active="false">
+    <CacheClanLeaderboardListItem background="." bgHighlightSprite="row_own" rankText="Rank" iconImg="Icon"
+                                  nameText="Name" capacityText="Members" offsetIndex="3"/>
+    <Text name="Rank"/><Text name="Name"/><Text name="Members"/><Image name="Icon"/>
+  </Image>
+</Image>)";
+  const Ref<Object> clans = Build(kClanBoard, stack->GetObject());
+  const auto clanList = clans->Get<CacheClanLeaderboardListView>();
+  std::vector<ClanDataCache> entries(12);
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].id = entries[i].name = fmt::format("c{}", i);
+  clanList->SetHighlightIndex(8);
+  clanList->Refresh(entries);
+  Frames(2);
+  EXPECT_EQ(clanList->GetItem(8)->GetObject().Find("Rank")->Get<Text>()->GetText(), "12");
+  const Ref<Object> copy = clanList->HighlightItemClone();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Find("Name")->Get<Text>()->GetText(), "c8");
+  EXPECT_EQ(copy->Find("Rank")->Get<Text>()->GetText(), "12");
+}
+
 // On a toggle board, an own row that was not on it comes in from below. Only a board whose query has given all the rows
 // it may give up to its last row shown makes that row way for it; rows never shown keep their places in the query.
 TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIsFull) {

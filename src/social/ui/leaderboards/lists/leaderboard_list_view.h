@@ -31,7 +31,7 @@ class LeaderboardListView : public ScrollRectListView<T> {
 
   Ref<ListItem<T>> Append(const T& value) override {
     const Ref<ListItem<T>> row = ScrollRectListView<T>::Append(value);
-    if (this->Count() == highlightIndex + 1) Highlight(row);
+    if (this->Count() == highlightIndex + 1) Highlight(row, highlightIndex);
     return row;
   }
 
@@ -79,8 +79,9 @@ class LeaderboardListView : public ScrollRectListView<T> {
     if (const auto look = row.As<Highlightable>()) look->SetHighlight(value);
   }
 
-  void Highlight(const Ref<ListItem<T>>& row) {
+  void Highlight(const Ref<ListItem<T>>& row, int position) {
     highlightItem = row;
+    highlightPosition = position;
     plainRowName = row->GetObject().Name();
     row->GetObject().SetName("HighlightItem");
     SetRowHighlight(row, true);
@@ -92,7 +93,8 @@ class LeaderboardListView : public ScrollRectListView<T> {
     if (!highlightItem) co_return;
     pinned.Follow(this->ScrollRect(), highlightItem,
                   {highlightItemOffset, scrollRectOffset, pinWithoutAnimation ? 1.0f : 0.0f});
-    pinned.Copy().template As<ListItem<T>>()->Refresh(highlightItem->Index(), highlightItem->Data());
+    // By its place in the list: the index that a row keeps may count from an offset, which a refresh adds again.
+    pinned.Copy().template As<ListItem<T>>()->Refresh(highlightPosition, highlightItem->Data());
     SetRowHighlight(pinned.Copy(), true);
     scrollWatch = this->ScrollRect()->onScroll.Subscribe([this] { UpdatePinnedRow(); });
     UpdatePinnedRow();
@@ -104,6 +106,7 @@ class LeaderboardListView : public ScrollRectListView<T> {
 
   int highlightIndex = -1;
   Ref<ListItem<T>> highlightItem;
+  int highlightPosition = -1;
   std::string plainRowName;
   PinnedRow pinned;
   Subscription scrollWatch;
