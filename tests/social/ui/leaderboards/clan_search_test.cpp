@@ -77,6 +77,18 @@ TEST_F(ClanSearchTest, RebuildsAnIndexWithARowThatNamesNoClan) {
   }
 }
 
+// A clan node that holds no name, as one left half written, has no place in the index: kept there, it would make every
+// later search refuse the file and read the newest clans again.
+TEST_F(ClanSearchTest, AClanWithoutANameLeavesTheIndexUsable) {
+  SeedClan("a", "Foxes");
+  service->Set("clans/b/nom", 2);
+  service->Set("clans/c", "Foxes");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a"));
+  SeedClan("d", "Fox Den");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a")) << "the index was read from the file";
+  EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
+}
+
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
   for (int i = 0; i < 120; ++i) service->Set(fmt::format("clans/c{}/name", i), fmt::format("Fox {}", i));
   EXPECT_THAT(Search("Fox"), SizeIs(ClanExtensions::kResultLimit));

@@ -40,6 +40,9 @@ bool HasExpired() {
   return true;
 }
 
+// A clan that the index can offer. The file holds no other, so that it can be read back.
+bool NamesAClan(const ClanLeaderboardInfo& clan) { return realtime::IsValidKey(clan.Id()) && !clan.Name().empty(); }
+
 std::optional<ClansByName> LoadClanDic() {
   try {
     const auto text = Shared<DataFolder>().Read(kFileName);
@@ -51,7 +54,7 @@ std::optional<ClansByName> LoadClanDic() {
         // As written, each row is a clan's key and its fields, which hold its name.
         const auto id = row.at("id").get<std::string>();
         ClanLeaderboardInfo clan(id, FieldMap::From(Value::FromJson(row.at("dic").dump())));
-        if (!realtime::IsValidKey(id) || clan.Name().empty()) throw InvalidArgument("a row names no clan");
+        if (!NamesAClan(clan)) throw InvalidArgument("a row names no clan");
         index[name].push_back(std::move(clan));
       }
     }
@@ -83,7 +86,9 @@ Task<ClansByName> GetClanDic() {
   if (const auto stored = LoadClanDic()) co_return *stored;
   const Snapshot newest = co_await GetSyncedAsync(DBCache::Clans().OrderByKey().LimitToLast(kIndexedClans));
   ClansByName index;
-  for (const ClanLeaderboardInfo& row : ToArray<ClanLeaderboardInfo>(newest)) index[row.Name()].push_back(row);
+  for (const ClanLeaderboardInfo& row : ToArray<ClanLeaderboardInfo>(newest)) {
+    if (NamesAClan(row)) index[row.Name()].push_back(row);
+  }
   SaveClanDic(index);
   co_return index;
 }
