@@ -422,6 +422,13 @@ bool KeepsCounters(const Access& a) {
   });
 }
 
+// The reward for the first rename comes with the flag that says it was paid, once. This refuses it to a device that
+// renamed offline from a copy of the record that was older than another device's paid rename.
+bool PaysRenameRewardOnce(const Access& a) {
+  if (!Reaches(a, "hasRenamed") || !KeepsRecord(a)) return true;
+  return !a.Before({"users", a.me, "hasRenamed"}).AsBool() || !a.tree.Increments(KeysOf({"users", a.me, "currency"}));
+}
+
 std::set<std::string> ClansIn(const Value& nameEntry) {
   std::set<std::string> clans;
   for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
@@ -813,8 +820,9 @@ std::span<const Rule> RuleTable() {
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
-                                                                               KeepsCounters, Readable,
-                                                                               ShortClanNameField, ShortPlayerName>},
+                                                                               KeepsCounters, PaysRenameRewardOnce,
+                                                                               Readable, ShortClanNameField,
+                                                                               ShortPlayerName>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},

@@ -67,16 +67,27 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) OnRenamed(reward);
 }
 
+// The service refuses the reward to a rename made from a copy of the record that did not know of a paid one yet; the
+// second attempt reads the flag again and takes the name alone. It comes only with the service's answer, when the
+// dialog may have gone.
 Task<> RenameCurrencyReward::RenameAsync(std::string name) {
-  const auto paid = GetBoolValueAsync(User::GetReference(kRenameFlagKey));
-  const auto reward = GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
-  const std::string defaultName = GetDisplayName(*platform::CurrentUser());
+  const auto user = platform::CurrentUser();
+  if (!user) throw InvalidOperation("Nobody is signed in to take the name");
   const std::string oldName = co_await (givenName ? *givenName : GetStringValueAsync(User::Name()));
+  co_await RetryOnceIfRefused(
+      [self = Ref<RenameCurrencyReward>(this), name, defaultName = GetDisplayName(*user), oldName,
+       key = renameRewardKey] { return RenameOnceAsync(self, name, defaultName, oldName, key); });
+}
+
+Task<> RenameCurrencyReward::RenameOnceAsync(Ref<RenameCurrencyReward> self, std::string name, std::string defaultName,
+                                             std::string oldName, std::string rewardKey) {
+  const auto paid = GetBoolValueAsync(User::GetReference(kRenameFlagKey));
+  const auto reward = GetIntValueAsync(DBCache::Env().Child(rewardKey));
   co_await WhenAll(paid, reward);
   if (paid.Result() || name == defaultName || name == oldName) co_return co_await User::RenameAsync(std::move(name));
   const Task<> renamed = User::RenameAsync(
       std::move(name), {{kRenameFlagKey, true}, {"currency", CreateServerValueIncrement(reward.Result())}});
-  ShowPaid(reward.Result());
+  if (self) self->ShowPaid(reward.Result());
   co_await renamed;
 }
 

@@ -37,6 +37,8 @@ class RenameCurrencyReward : public Component {
   void OnFirstFrame() override;
   void OnDisable() override;
 
+  static Task<> RenameOnceAsync(Ref<RenameCurrencyReward> self, std::string name, std::string defaultName,
+                                std::string oldName, std::string rewardKey);
   Task<> ShowReward();
   Task<> PayAfterRename();
   void OnRenamed(int reward) const;

@@ -90,5 +90,26 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
   EXPECT_EQ(Toast(), services::Tr("renameRewardPaid", 100));
 }
 
+// The other device took a name and was paid while this one was offline: the rename made here from the old copy of
+// the record still takes its name, and is not paid a second time.
+TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneIsNotPaidAgain) {
+  SignIn();
+  const int coins = Coins();
+  me.Client().GoOffline();
+  service->Set(fmt::format("users/{}/name", me.id), "Nora");
+  service->Set(fmt::format("users/{}/hasRenamed", me.id), true);
+  service->Set(fmt::format("users/{}/currency", me.id), coins + 100);
+
+  OpenRename();
+  TakeName("Mina");
+  Wait(1);
+  me.Client().GoOnline();
+  Wait(2);
+  EXPECT_EQ(Coins(), coins + 100);
+  EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
+  Kill();
+  EXPECT_EQ(Coins(), coins + 100);
+}
+
 }  // namespace
 }  // namespace zembrel::social
