@@ -62,6 +62,17 @@ Task<> SetPublicFieldAsync(std::string field, std::string value) {
   return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
 }
 
+// Whether the rules took the write; its other errors are thrown.
+Task<bool> IsTaken(Task<> write) {
+  try {
+    co_await write;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
+    co_return false;
+  }
+  co_return true;
+}
+
 Task<std::optional<std::string>> GetOptionalText(std::string userId, std::string field) {
   const Snapshot node = co_await GetValueAsync(ChildByKey(DBCache::Users(), userId).Child(field));
   if (!node.Exists()) co_return std::nullopt;
@@ -114,11 +125,19 @@ Task<> DeleteAsync() {
 bool IsDeleting() { return Shared<Deletions>().running > 0; }
 
 Task<> RenameAsync(std::string newName) { return SetPublicFieldAsync("name", std::move(newName)); }
-Task<> RenameAsync(std::string newName, Value::Map ownFields) {
-  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) {
-    for (const auto& [field, value] : ownFields) update.Set(JoinKeys({"users", RequireId(), field}), value);
-    return FillPublicField(update, "name", newName);
-  });
+// The two writes are queued one right behind the other, with nothing between, so that a kill after the rename keeps
+// both. Each is stored on its own, though: a kill in the moment between the two stores keeps the name alone.
+Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
+  const std::string account = RequireId();
+  const UpdateDictionary name;
+  const UpdateDictionary fields;
+  for (const auto& [field, value] : ownFields) fields.Set(JoinKeys({"users", account, field}), value);
+  co_await FillPublicField(name, "name", newName);
+  if (Id() != account) co_return false;
+  const Task<> renamed = CommitAsync(DBCache::Root(), name);
+  const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
+  co_await WhenAll(renamed, fieldsTaken);
+  co_return fieldsTaken.Result();
 }
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }

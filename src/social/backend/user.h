@@ -61,8 +61,9 @@ bool IsDeleting();
 
 // Each changes the record, the board rows and the member record together.
 Task<> RenameAsync(std::string newName);
-// The same, and sets these fields of the player's record in that one write.
-Task<> RenameAsync(std::string newName, Value::Map ownFields);
+// The same, and then sets these fields of the player's record in a write of their own, so that the rules may refuse
+// them and still take the name. Throws if the name fails; returns whether the fields were taken.
+Task<bool> RenameAsync(std::string newName, Value::Map ownFields);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
 

@@ -2,6 +2,7 @@
 
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/text.h"
+#include "engine/core/log.h"
 #include "platform/sign_in.h"
 #include "services/localization/localization.h"
 #include "shell/localization/live_text.h"
@@ -67,28 +68,26 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) OnRenamed(reward);
 }
 
-// The service refuses the reward to a rename made from a copy of the record that did not know of a paid one yet; the
-// second attempt reads the flag again and takes the name alone. It comes only with the service's answer, when the
-// dialog may have gone.
+// The reward goes in a write of its own behind the name's: the service refuses it to a rename made from a copy of the
+// record that did not know of another device's paid one yet, and the name is taken all the same. The toast needs
+// nothing of this component, which may have gone with its dialog before the reads end.
 Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   const auto user = platform::CurrentUser();
   if (!user) throw InvalidOperation("Nobody is signed in to take the name");
-  const std::string oldName = co_await (givenName ? *givenName : GetStringValueAsync(User::Name()));
-  co_await RetryOnceIfRefused(
-      [self = Ref<RenameCurrencyReward>(this), name, defaultName = GetDisplayName(*user), oldName,
-       key = renameRewardKey] { return RenameOnceAsync(self, name, defaultName, oldName, key); });
-}
-
-Task<> RenameCurrencyReward::RenameOnceAsync(Ref<RenameCurrencyReward> self, std::string name, std::string defaultName,
-                                             std::string oldName, std::string rewardKey) {
+  const std::string defaultName = GetDisplayName(*user);
+  const Task<std::string> oldName = givenName ? *givenName : GetStringValueAsync(User::Name());
   const auto paid = GetBoolValueAsync(User::GetReference(kRenameFlagKey));
-  const auto reward = GetIntValueAsync(DBCache::Env().Child(rewardKey));
-  co_await WhenAll(paid, reward);
-  if (paid.Result() || name == defaultName || name == oldName) co_return co_await User::RenameAsync(std::move(name));
-  const Task<> renamed = User::RenameAsync(
+  const auto reward = GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  const PaidToast toast = Toast();
+  co_await WhenAll(oldName, paid, reward);
+  if (paid.Result() || name == defaultName || name == oldName.Result()) {
+    co_return co_await User::RenameAsync(std::move(name));
+  }
+  const Task<bool> renamed = User::RenameAsync(
       std::move(name), {{kRenameFlagKey, true}, {"currency", CreateServerValueIncrement(reward.Result())}});
-  if (self) self->ShowPaid(reward.Result());
-  co_await renamed;
+  toast.Show(reward.Result());
+  if (!co_await renamed)
+    LogInfo("The reward for the first rename was not written: it was paid already, or another account signed in");
 }
 
 void RenameCurrencyReward::OnRenamed(int reward) const {
@@ -96,16 +95,20 @@ void RenameCurrencyReward::OnRenamed(int reward) const {
   update.Set(kRenameFlagKey, true);
   update.Set("currency", CreateServerValueIncrement(reward));
   SendUnawaited(CommitAsync(User::GetRecordReference(), update));
-  ShowPaid(reward);
+  Toast().Show(reward);
 }
 
-void RenameCurrencyReward::ShowPaid(int reward) const {
+RenameCurrencyReward::PaidToast RenameCurrencyReward::Toast() const {
+  return {giveReward, rewardMsgKey, rewardMsgTemplate};
+}
+
+void RenameCurrencyReward::PaidToast::Show(int reward) const {
   if (giveReward) {
     giveReward->ExecuteAsync(reward).Forget();
-  } else if (!rewardMsgKey.empty()) {
-    Prompt().ShowMsg(services::Tr(rewardMsgKey, reward));
+  } else if (!msgKey.empty()) {
+    Prompt().ShowMsg(services::Tr(msgKey, reward));
   } else {
-    Prompt().ShowMsg(services::FormatText(rewardMsgTemplate, {std::to_string(reward)}));
+    Prompt().ShowMsg(services::FormatText(msgTemplate, {std::to_string(reward)}));
   }
 }
 

@@ -29,20 +29,28 @@ class RenameCurrencyReward : public Component {
 
   static void Describe(Fields<RenameCurrencyReward>& f);
 
-  // Takes a name that has passed the checks. The first rename away from the given name carries the reward in the same
-  // write, so that a game killed in between neither loses it nor pays it twice.
+  // Takes a name that has passed the checks. The first rename away from the given name queues the reward right behind
+  // it, in a write that the service refuses if another device has paid it already, so that a game killed after the
+  // rename neither loses the reward nor pays it twice, and a refused reward costs no name.
   Task<> RenameAsync(std::string name);
 
  private:
   void OnFirstFrame() override;
   void OnDisable() override;
 
-  static Task<> RenameOnceAsync(Ref<RenameCurrencyReward> self, std::string name, std::string defaultName,
-                                std::string oldName, std::string rewardKey);
+  // How the payment is shown, apart from the component, which may be gone by then.
+  struct PaidToast {
+    std::shared_ptr<IGiveReward> giveReward;
+    std::string msgKey;
+    std::string msgTemplate;
+
+    void Show(int reward) const;
+  };
+
   Task<> ShowReward();
   Task<> PayAfterRename();
   void OnRenamed(int reward) const;
-  void ShowPaid(int reward) const;
+  PaidToast Toast() const;
 
   Ref<Text> tmpText;
   std::string localizationKey = "renameReward";

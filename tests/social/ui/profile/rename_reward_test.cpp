@@ -1,5 +1,6 @@
 #include "social/ui/profile/rename_reward.h"
 
+#include "engine/host/stored_settings.h"
 #include "social/backend/names.h"
 #include "support/social_test.h"
 
@@ -91,24 +92,51 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
 }
 
 // The other device took a name and was paid while this one was offline: the rename made here from the old copy of
-// the record still takes its name, and is not paid a second time.
-TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneIsNotPaidAgain) {
-  SignIn();
-  const int coins = Coins();
-  me.Client().GoOffline();
-  service->Set(fmt::format("users/{}/name", me.id), "Nora");
-  service->Set(fmt::format("users/{}/hasRenamed", me.id), true);
-  service->Set(fmt::format("users/{}/currency", me.id), coins + 100);
+// the record keeps its name however it reaches the service, and is not paid a second time.
+TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneKeepsItsNameAndIsNotPaidAgain) {
+  enum class Then { BackOnline, KilledThenStarted, TakenOverThenPlayHere };
+  const struct {
+    std::string what;
+    Then then;
+  } cases[] = {
+      {"back online with the account", Then::BackOnline},
+      {"sent by the next start after a kill", Then::KilledThenStarted},
+      {"back online to find the other device has the account, then Play here", Then::TakenOverThenPlayHere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignIn();
+    const int coins = Coins();
+    me.Client().GoOffline();
+    service->Set(fmt::format("users/{}/name", me.id), "Nora");
+    service->Set(fmt::format("users/{}/hasRenamed", me.id), true);
+    service->Set(fmt::format("users/{}/currency", me.id), coins + 100);
+    if (c.then == Then::TakenOverThenPlayHere) {
+      service->Set(fmt::format("users/{}/lastConnectedDevice", me.id), "tablet");
+    }
 
-  OpenRename();
-  TakeName("Mina");
-  Wait(1);
-  me.Client().GoOnline();
-  Wait(2);
-  EXPECT_EQ(Coins(), coins + 100);
-  EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
-  Kill();
-  EXPECT_EQ(Coins(), coins + 100);
+    OpenRename();
+    TakeName("Mina");
+    Wait(1);
+    switch (c.then) {
+      case Then::BackOnline: me.Client().GoOnline(); break;
+      case Then::KilledThenStarted: Kill(); break;
+      case Then::TakenOverThenPlayHere:
+        me.Client().GoOnline();
+        RunUntil([&] { return IsVisible("OK") && TextOf("OK") == "Play here"; });
+        Tap("OK");
+        break;
+    }
+    Wait(2);
+    EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
+    EXPECT_EQ(Coins(), coins + 100);
+    Kill();
+    EXPECT_EQ(Coins(), coins + 100);
+    // The next case starts on a fresh installation, and so on a fresh account.
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
 }
 
 }  // namespace
