@@ -97,11 +97,14 @@ DateTime CloudProgress::Now() const { return Container::NetworkTimestamp().Syste
 
 DateTime CloudProgress::LocalNow() const { return DateTime::Local(Time::Now()); }
 
-// With nothing to read first, the addition is in the queue at once, whatever the link.
+// With nothing to read first, the addition is in the queue at once, whatever the link. Every counter is read as an int,
+// which reads a number past its range as 0, so the service stops the sum at the largest int, also for two devices that
+// add at once, and brings a number stored past it down to it.
 void CloudProgress::Add(Counter counter, std::int64_t amount) {
+  constexpr std::int64_t kMost = std::numeric_limits<int>::max();
   for (const DbRef& node : Nodes(counter)) {
-    SendUnawaited(IsStamped(counter) ? AddWithLvAsync(node, amount)
-                                     : SetValueAsync(node, CreateServerValueIncrement(amount)));
+    SendUnawaited(IsStamped(counter) ? AddUpToWithLvAsync(node, amount, kMost)
+                                     : SetValueAsync(node, Value::IncrementUpTo(amount, kMost)));
   }
 }
 

@@ -50,6 +50,36 @@ TEST_F(CloudProgressTest, EachBalanceGrowsAndIsSpentOnlyAsFarAsTheServiceFindsIt
   EXPECT_THROW(Await(progress.TrySpend(Counter::FirstTryWins, 1)), InvalidArgument) << "kept in two places";
 }
 
+// Every balance is read as an int, which reads a number past its range as 0: an addition stops at the largest int,
+// whatever each device sends, and brings down a number stored past it.
+TEST_F(CloudProgressTest, AnAdditionStopsEachBalanceAtTheLargestIntOnEveryDevice) {
+  constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+  const Player ann = AddPlayer("Ann");
+  const std::pair<Counter, std::string> balances[] = {{Counter::Coins, "focusADCoin"},
+                                                      {Counter::GameCoins, "coins"},
+                                                      {Counter::Currency, "currency"},
+                                                      {Counter::Lives, "lives"}};
+  for (const auto& [counter, node] : balances) {
+    SCOPED_TRACE(node);
+    const std::string path = fmt::format("users/{}/{}", ann.id, node);
+    service->Set(path, kMost - 30);
+    Settle();
+    ann.Client().SetLinkFault(LinkFault::Down);
+    progress.Add(counter, 20);
+    progress.Add(counter, 20);
+    Settle();
+    EXPECT_EQ(Await(progress.Read(counter)), kMost) << "shown so offline";
+    ann.Client().SetLinkFault(LinkFault::None);
+    EXPECT_EQ(Stored("{}", path), kMost);
+    EXPECT_EQ(Await(progress.Read(counter)), kMost);
+
+    service->Set(path, kMost + 500);
+    Settle();
+    progress.Add(counter, -100);
+    EXPECT_EQ(Stored("{}", path), kMost) << "a number stored past the range";
+  }
+}
+
 // A purchase needs no link: this device decides on its own copy, which holds what it has queued, and a crash after the
 // spend was sent, before its answer, takes nothing that it does not give.
 TEST_F(CloudProgressTest, ASpendIsDecidedAtOnceOnTheDevicesCopyAndItsGoodsLastThroughACrash) {
