@@ -38,11 +38,14 @@ std::optional<int> TryInt(const Value& value) {
   return static_cast<int>(*number);
 }
 
+// A text spells a decimal number, not an infinity or a NaN, and a number past a float's range cannot be converted.
 std::optional<float> TryFloat(const Value& value) {
-  if (value.IsNumber()) return static_cast<float>(value.AsDouble());
-  if (value.IsBool()) return value.AsBool() ? 1.0f : 0.0f;
-  if (value.IsString()) return ParseLoosely<float>(value.AsString());
-  return std::nullopt;
+  std::optional<float> number;
+  if (value.IsNumber()) number = static_cast<float>(value.AsDouble());
+  if (value.IsBool()) number = value.AsBool() ? 1.0f : 0.0f;
+  if (value.IsString()) number = ParseLoosely<float>(value.AsString());
+  if (number && !std::isfinite(*number)) return std::nullopt;
+  return number;
 }
 
 std::optional<bool> TryBool(const Value& value) {

@@ -39,6 +39,38 @@ TEST_F(ValuesTest, ConvertsWhatItCanAndLogsTheRest) {
   }
 }
 
+// A float is a decimal number within its range: what a hostile answer spells otherwise, or a number past what a float
+// holds, reads as 0, never as an infinity or a NaN that would then be shown or added to and written back.
+TEST_F(ValuesTest, AFloatIsFiniteWhateverTheStoredValue) {
+  const struct {
+    Value stored;
+    float asFloat;
+    std::int64_t asLong;
+  } cases[] = {
+      {" 1.5 ", 1.5f, 0},
+      {"-2", -2.0f, -2},
+      {true, 1.0f, 1},
+      {1e300, 0, 0},
+      {-1e300, 0, 0},
+      {"1e39", 0, 0},
+      {"nan", 0, 0},
+      {"inf", 0, 0},
+      {"-Infinity", 0, 0},
+      {"0x10", 0, 0},
+      {"1,5", 0, 0},
+      {Value::List({1}), 0, 0},
+      {"9223372036854775808", 9.223372e18f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.ToJson());
+    EXPECT_EQ(ToFloat(c.stored), c.asFloat);
+    EXPECT_EQ(ToLong(c.stored), c.asLong);
+    TakeLog(LogLevel::Error);
+  }
+  EXPECT_EQ(ToFloat(Value("nan")), 0.0f);
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 1u) << "the failure is logged";
+}
+
 TEST_F(ValuesTest, TimesFallBackByWhatIsWrongWithThem) {
   const FieldMap record({{"wild", std::int64_t{1} << 60}, {"unsent", Value::ServerTime()}});
   EXPECT_EQ(SafeGetDateTime(record, "absent"), DateTime::MinValue());
