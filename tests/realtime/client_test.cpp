@@ -1276,6 +1276,28 @@ TEST_F(ChangedOnTheWay, WhateverComesInPlaceOfAValueIsKeptAsItCameOrNotAtAll) {
   }
 }
 
+// A clock that the service's answers do not give as a whole number is none: a fetch of it fails, and the client's
+// stand-in for the service's time in a write still unanswered is the device's, where either would otherwise read as
+// 1970 and pass for the service's.
+TEST_F(ChangedOnTheWay, AServiceClockThatIsNoWholeNumberIsNone) {
+  const std::string time = std::to_string(kTestTime);
+  const std::string sents[] = {'"' + time + '"', time + ".5", "null", R"({"t":1})"};
+  for (int number = 0; const std::string& sent : sents) {
+    Change(Replacing(time, sent));
+    Player ann(Options(fmt::format("player{}", number++)));
+    const Result<int64_t> fetched = ann.Await<int64_t>([&](auto done) { ann->FetchServerTime(done); });
+    EXPECT_FALSE(fetched.Ok()) << sent;
+    if (!fetched.Ok()) EXPECT_EQ(fetched.Failure().Code(), ErrorCode::Protocol) << sent;
+
+    const std::string stamp = "users/" + ann.Uid() + "/stamp";
+    ann->SetLinkFault(LinkFault::Down);
+    ann->Reference(stamp).Set(Value::ServerTime());
+    EXPECT_EQ(ann.Get(stamp), Value(kTestTime)) << sent;
+    ann->SetLinkFault(LinkFault::None);
+    ann->Sync();
+  }
+}
+
 // A write that the service was too busy to judge stays on the device, with those sent behind it, and all go again
 // after a moment, in their order: each completes once, as it was applied once.
 TEST_F(ChangedOnTheWay, WritesThatTheServiceWasTooBusyToJudgeGoAgainAndCountOnce) {

@@ -201,7 +201,10 @@ struct Client::Parts {
         .greeted =
             [this](const Result<Value>& reply) {
               session.OnGreeted(reply);
-              if (reply.Ok()) database->OnConnected(reply.Get()["time"].AsInt());
+              if (!reply.Ok()) return;
+              // A clock that comes as no whole number is none, as one before 1970 is.
+              const Value& time = reply.Get()["time"];
+              database->OnConnected(time.IsInt() ? time.AsInt() : -1);
             },
         .lost = [this] { database->OnDisconnected(); },
         .answered = [this](const Answer& answer) { database->OnAnswer(answer); },
@@ -355,7 +358,15 @@ void Client::PurgeHeldWrites() { parts->database->PurgeHeld(); }
 
 void Client::HoldWrites(bool hold) { parts->database->HoldWrites(hold); }
 
-void Client::FetchServerTime(Callback<int64_t> done) { parts->Ask(Op::Time, nullptr, std::move(done), &Value::AsInt); }
+// Anything but a whole number fails, rather than read as 0: a clock at 1970 would pass for the service's.
+void Client::FetchServerTime(Callback<int64_t> done) {
+  parts->Ask(Op::Time, nullptr, [done = std::move(done)](const Result<Value>& reply) {
+    if (!done) return;
+    if (!reply.Ok()) return done(reply.Failure());
+    if (!reply.Get().IsInt()) return done(Error(ErrorCode::Protocol, "The service's clock came as no whole number"));
+    done(reply.Get().AsInt());
+  });
+}
 
 void Client::LookUpRegion(std::string timeZone, std::string locale, Callback<std::string> done) {
   const Value args = Value::Of({{"zone", timeZone.empty() ? MachineTimeZone() : timeZone},

@@ -44,7 +44,7 @@ class Database : public std::enable_shared_from_this<Database> {
   // Stores the cache and forgets the answered writes.
   void Save();
 
-  // From the uplink.
+  // From the uplink. A service time before 1970 or past the year 9999 is none: the device's clock stands in for it.
   void OnConnected(int64_t serverTime);
   void OnDisconnected();
   void OnAnswer(const Answer& answer);
