@@ -11,12 +11,17 @@ namespace {
 
 constexpr float kFetchTimeout = 5;
 constexpr double kCheckShareOfInterval = 0.8;
+// The last millisecond of the year 9999.
+constexpr std::int64_t kLatestMillis = 253'402'300'799'999;
 
 Task<std::optional<DateTime>> FetchNetworkTime() {
   const auto fetch =
       platform::ToTask<std::int64_t>([](auto done) { platform::RealtimeClient().FetchServerTime(done); });
   try {
-    co_return DateTime::FromUnixMillis(co_await Timeout(fetch, kFetchTimeout));
+    const std::int64_t millis = co_await Timeout(fetch, kFetchTimeout);
+    // A time that no calendar shows, which would stop the clock at its end or take it back before 1970, is none.
+    if (millis >= 0 && millis <= kLatestMillis) co_return DateTime::FromUnixMillis(millis);
+    LogError("Error fetching network time: the service's clock shows {}", millis);
   } catch (const Error& error) {
     LogError("Error fetching network time: {}", error.what());
   }

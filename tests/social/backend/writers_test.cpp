@@ -138,5 +138,23 @@ TEST_F(WritersTest, TheNetworkClockIgnoresTheDeviceAndOutlivesATimeOut) {
   EXPECT_TRUE(clock->GetTime().isInternetTime);
 }
 
+// A service clock that no calendar shows, before 1970 or past the year 9999, is a failed check: the clock stays the
+// device's, rather than stop at the calendar's end or go back to 1970.
+TEST_F(WritersTest, TheNetworkClockTakesNoTimeOutsideTheCalendar) {
+  const Player ann = AddPlayer("Ann");
+  const std::int64_t now = DateTime::Utc(Time::Now()).UnixMillis();
+  for (const std::int64_t shown : {std::int64_t{-1}, std::int64_t{253'402'300'800'000}, std::int64_t{1} << 60}) {
+    SCOPED_TRACE(shown);
+    serviceAheadMillis = shown - now;
+    const auto clock = std::make_shared<NetworkTimestamp>();
+    clock->Init(10);
+    Wait(1);
+    EXPECT_FALSE(clock->GetTime().isInternetTime);
+    EXPECT_NEAR((clock->SystemDate() - DateTime::Utc(Time::Now())).TotalSeconds(), 0, 5);
+    Wait(1);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("Error fetching network time: ")));
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social
