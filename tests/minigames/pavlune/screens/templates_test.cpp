@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -107,6 +108,47 @@ TEST_F(CityPanelLooks, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
     }
   }
   // Without a running game, panels that look for the play engine say that it is missing.
+  TakeLog(LogLevel::Error);
+}
+
+// A pop-up's title, however long the language's words, keeps its letters clear of the close button in the corner.
+TEST_F(CityPanelLooks, APopupsTitleKeepsClearOfItsCloseButton) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  // Each panel, the path of its title and of its close button.
+  const std::tuple<const char*, const char*, const char*> panels[] = {
+      {"TimeUpPanel_Pavlune", "Window/Title", "Window/Close"},
+      {"OutOfSlotsPanel_Pavlune", "Window/Title", "Window/Close"},
+      {"ModeSelectPanel_Pavlune", "Sheet/Title", "Sheet/Close"},
+      {"FailedPanel_Pavlune", "Window/Banner/Title", "Window/Close"},
+      {"VictoryPanel_Pavlune", "Window/Banner/Title", "Window/Close"},
+      {"PausePanel_Pavlune", "Window/Banner/Title", "Window/Close"},
+      {"SettingPanel_Pavlune", "Window/Banner/Title", "Window/Close"},
+      {"Pavlune_WinningStreakInfoPanel", "Window/Banner/Title", "Window/Close"}};
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    for (const auto& [panel, title, closePath] : panels) {
+      const Ref<Canvas> screen = Canvas::Create();
+      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+      shown->FillParent();
+      Frames(2);
+      const Ref<Object> label = shown->Find(title);
+      const Ref<Object> close = shown->Find(closePath);
+      if (!label || !close) {
+        ADD_FAILURE() << panel << " has no " << title << " or no " << closePath;
+      } else {
+        EXPECT_NE(label->Get<Text>()->GetText(), "") << language << " " << panel;
+        const Rect ink = LocalToScreen(*label).Bounds(label->Get<Text>()->Layout().bounds);
+        EXPECT_FALSE(ink.Overlaps(ScreenRect(*close)))
+            << language << " " << panel << ": " << label->Get<Text>()->GetText();
+      }
+      screen->GetObject().Destroy();
+      Frames(1);
+    }
+  }
   TakeLog(LogLevel::Error);
 }
 
