@@ -137,6 +137,7 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   SetInteractable(false);
 
   const Ref<UIPanel> covered = underPanelEnterBackground ? TopPanel() : nullptr;
+  if (underPanelEnterBackground) ++coveringPushes;
   std::exception_ptr error;
   try {
     panel->uiStack = this;
@@ -151,8 +152,11 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   } catch (...) {
     error = std::current_exception();
   }
-  // A panel that could not enter leaves again, so that it takes its mask along and answers whoever waits for it.
-  if (error && panel) co_await Outcome(Leave(panel, covered, {}));
+  Ref<UIPanel> wakes = covered;
+  if (underPanelEnterBackground && --coveringPushes == 0 && coveredInstead) wakes = std::exchange(coveredInstead, {});
+  // A panel that could not enter leaves again, so that it takes its mask along and answers whoever waits for it, and
+  // wakes the panel that it covered, or the one that it went on covering when that one was popped.
+  if (error && panel) co_await Outcome(Leave(panel, wakes, {}));
 
   SetInteractable(!isPopping);
   isPushing = false;
@@ -225,7 +229,14 @@ Task<> UIStack::Leave(Ref<UIPanel> panel, Ref<UIPanel> under, CancellationToken 
   if (panel) error = co_await Outcome(panel->Exit(token));
   if (panel) Unlift(panel->GetObject());
   if (panel) panelFactory->RecyclePanel(panel);
-  if (under && under == TopPanel()) NoteError(error, co_await Outcome(under->EnterForeground(panel, token)));
+  if (under && under == TopPanel()) {
+    // A panel uncovered while another enters over it stays covered, by that one.
+    if (coveringPushes > 0) {
+      coveredInstead = under;
+    } else {
+      NoteError(error, co_await Outcome(under->EnterForeground(panel, token)));
+    }
+  }
   if (error) std::rethrow_exception(error);
 }
 

@@ -24,7 +24,8 @@ struct SafeArea {
 // The stack that panels live on. It takes no pointer input during a transition, and stays usable when one fails.
 //
 // A push during a push is queued, and yields its panel at once, inactive; a pop during a pop is queued. A push and a
-// pop do not wait for each other. Screens are pushed with `disableUnderPanel`, pop-ups without.
+// pop do not wait for each other: a panel that a pop uncovers while a push enters over it stays covered, by the panel
+// entering, and is uncovered when that one leaves. Screens are pushed with `disableUnderPanel`, pop-ups without.
 //
 //   stack->PushAsync("SettingsPanel", false).Forget();
 //   co_await stack->PushAsync<int>("AddCoinPanel", coins, false);                // with an argument
@@ -149,6 +150,10 @@ class UIStack : public Component {
   std::deque<int> needPopNums;
   bool isPushing = false;
   bool isPopping = false;
+  // Pushes under way that cover the top panel, as a replace's does not, and the panel that such a push went on to cover
+  // when the one that it covered was popped.
+  int coveringPushes = 0;
+  Ref<UIPanel> coveredInstead;
   Subject<Ref<UIPanel>> beginPush;
   Subject<Ref<UIPanel>> endPush;
   Subject<Ref<UIPanel>> beginPop;

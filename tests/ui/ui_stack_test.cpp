@@ -54,6 +54,12 @@ class PanelStack : public test::EngineTest {
     templates.AddText("BadExit", "<SlowPanel fails='exit'/>");
     templates.AddText("Pop", "<DialogPanel tapMaskClose='true'/>");
     templates.AddText("Masked", "<UIPanel><PanelColorMask tapMaskClose='true'/></UIPanel>");
+    // Their enter lasts a tenth of a second.
+    constexpr auto kEntering = R"(<Object><{}/><Animator unscaled="true">
+        <clip name="panel_enter" length="0.1"><event call="OnEnterAnimFinish"/></clip></Animator></Object>)";
+    templates.AddText("SlowPop", fmt::format(kEntering, "DialogPanel tapMaskClose='true'"));
+    templates.AddText("SlowMasked", fmt::format(kEntering, "UIPanel/><PanelColorMask tapMaskClose='true'"));
+    templates.AddText("SlowScreen", fmt::format(kEntering, "UIPanel"));
     const Ref<Object> object = Object::Create("Stack", Canvas::Create()->GetObject());
     object->FillParent();
     stack = object->Add<UIStack>();
@@ -108,6 +114,33 @@ TEST_F(PanelStack, AReplaceLeavesThePanelBelowAloneAndDrainsTheQueue) {
   Await(replace);
   EXPECT_THAT(TakeSteps(), ElementsAre("B exit", "C enter", "C covered", "B enter"));
   EXPECT_EQ(Shown(), "(A) C B ");
+}
+
+// A panel popped while another enters over it leaves the one below it covered, by the one entering, until that one
+// leaves in turn; so too when the one entering fails.
+TEST_F(PanelStack, APanelUncoveredWhileAnotherEntersOverItStaysCovered) {
+  struct Case {
+    const char* entering;
+    Steps steps;
+  };
+  for (const auto& [entering, steps] : {
+           Case{"C", {"B covered", "B exit", "C enter", "C exit", "A uncovered"}},
+           Case{"BadEnter", {"B covered", "B exit", "BadEnter enter", "BadEnter exit", "A uncovered"}},
+       }) {
+    SCOPED_TRACE(entering);
+    Await(stack->PushAsync("B", false));
+    TakeSteps();
+    const auto push = stack->PushAsync(entering);
+    Await(stack->Pop());
+    try {
+      Await(push);
+      EXPECT_EQ(Shown(), "(A) C ");
+      Await(stack->Pop());
+    } catch (const Error&) {
+    }
+    EXPECT_EQ(TakeSteps(), steps);
+    EXPECT_EQ(Shown(), "A ");
+  }
 }
 
 TEST_F(PanelStack, AFailedTransitionLeavesTheStackUsable) {
@@ -167,11 +200,6 @@ TEST_F(PanelStack, APopUpThatHidesOneOfItsKindKeepsTheirMaskAndThePanelBehind) {
 // A pop-up closed while another of its kind enters over it, on their shared mask, leaves the mask to the one entering,
 // whose tap still closes it.
 TEST_F(PanelStack, APopUpClosedWhileAnotherEntersOverItLeavesItTheirMask) {
-  constexpr auto kEntering = R"(<Object><{}/><Animator unscaled="true">
-      <clip name="panel_enter" length="0.1"><event call="OnEnterAnimFinish"/></clip></Animator></Object>)";
-  Templates& templates = Shared<Templates>();
-  templates.AddText("SlowPop", fmt::format(kEntering, "DialogPanel tapMaskClose='true'"));
-  templates.AddText("SlowMasked", fmt::format(kEntering, "UIPanel/><PanelColorMask tapMaskClose='true'"));
   for (const auto& [below, above] : {std::pair("Pop", "SlowPop"), std::pair("Masked", "SlowMasked")}) {
     for (const bool onAnother : {false, true}) {
       SCOPED_TRACE(fmt::format("{} over {}{}", above, below, onAnother ? " over another" : ""));
@@ -188,6 +216,62 @@ TEST_F(PanelStack, APopUpClosedWhileAnotherEntersOverItLeavesItTheirMask) {
       if (onAnother) TapCorner();
       EXPECT_EQ(Shown(), "A ");
     }
+  }
+}
+
+// A pop-up closed while another panel enters over it leaves the panel below it covered by the one entering: a screen
+// that enters so, or covers the pop-up that entered so, hides the pile below and the panel behind it, and gives them
+// back when it closes.
+TEST_F(PanelStack, APanelEnteringOverAPopUpThatClosesCoversTheOneBelowIt) {
+  for (const auto& [below, above] : {std::pair("Pop", "SlowPop"), std::pair("Masked", "SlowMasked")}) {
+    for (const bool closingHides : {false, true}) {
+      SCOPED_TRACE(fmt::format("over {}{}", below, closingHides ? ", the one closing hiding" : ""));
+      Await(stack->PushAsync(below, false));
+      Await(stack->PushAsync(below, false));
+      Await(stack->PushAsync(below, closingHides));
+      auto entering = stack->PushAsync(above, false);
+      ASSERT_FALSE(entering.IsDone());
+      Await(stack->Pop());
+      Await(entering);
+      const std::string pile = fmt::format("A {0} {0} Mask {1} ", below, above);
+      EXPECT_EQ(Shown(), pile);
+      Await(stack->PushAsync("B"));
+      EXPECT_EQ(Shown(), fmt::format("(A) ({0}) ({0}) (Mask) ({1}) B ", below, above));
+      Await(stack->Pop());
+      EXPECT_EQ(Shown(), pile);
+
+      TapCorner();
+      entering = stack->PushAsync("SlowScreen");
+      ASSERT_FALSE(entering.IsDone());
+      Await(stack->Pop());
+      Await(entering);
+      EXPECT_EQ(Shown(), fmt::format("(A) (Mask) ({}) SlowScreen ", below));
+      Await(stack->Pop());
+      EXPECT_EQ(Shown(), fmt::format("A Mask {} ", below));
+      TapCorner();
+      EXPECT_EQ(Shown(), "A ");
+    }
+  }
+}
+
+// A pop-up of a pile that closes as it opens a screen, in either order, leaves nothing of the pile in view under it.
+TEST_F(PanelStack, AScreenOpenedByAPopUpThatClosesHidesThePileUnderIt) {
+  Shared<Templates>().AddText("QuickLeaving", R"(<Object><DialogPanel/><Animator unscaled="true">
+      <clip name="panel_exit" length="0.05"><event call="OnExitAnimFinish"/></clip></Animator></Object>)");
+  for (const bool closesFirst : {true, false}) {
+    SCOPED_TRACE(closesFirst ? "closes, then opens" : "opens, then closes");
+    Await(stack->PushAsync("Pop", false));
+    Await(stack->PushAsync("QuickLeaving", false));
+    Task<> close = closesFirst ? stack->Pop() : Task<>();
+    const auto open = stack->PushAsync("SlowScreen");
+    if (!closesFirst) close = stack->Pop();
+    Await(close);
+    Await(open);
+    EXPECT_EQ(Shown(), "(A) (Mask) (Pop) SlowScreen ");
+    Await(stack->Pop());
+    EXPECT_EQ(Shown(), "A Mask Pop ");
+    TapCorner();
+    EXPECT_EQ(Shown(), "A ");
   }
 }
 
