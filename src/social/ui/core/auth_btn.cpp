@@ -52,6 +52,20 @@ Task<> LinkOrSignIn(platform::Credential credential) {
   co_await platform::SignInAsync(credential);
 }
 
+// The account dialog dims the screen itself, and the overlay of the tap under it would darken it twice: the overlay
+// stays away while the player answers and comes back for the sign-in. The tap's wrapper shows it once this flow first
+// waits, which may be only now, so it is taken down again a frame later, before its fade begins.
+Task<platform::Credential> AskWithoutOverlay(Task<platform::Credential> asking) {
+  if (!asking.IsDone()) {
+    Prompt().ShowLoading(false);
+    co_await NextFrame();
+    Prompt().ShowLoading(false);
+  }
+  const platform::Credential credential = co_await asking;
+  Prompt().ShowLoading(true);
+  co_return credential;
+}
+
 }  // namespace
 
 void AuthBtn::Describe(Fields<AuthBtn>& f) {
@@ -85,7 +99,7 @@ Task<> AuthBtn::OnClickAsync() {
   }
   Task<> signingIn;
   try {
-    const platform::Credential credential = co_await authProvider->LoginAsync();
+    const platform::Credential credential = co_await AskWithoutOverlay(authProvider->LoginAsync());
     // A second try would race the first answer, and a refusal of it could log out the link that the first made.
     if (lateAnswers > 0) {
       co_await WaitForLateAnswers(DestroyToken());

@@ -28,6 +28,10 @@ class AuthBtnTest : public test::SocialTest {
 
 TEST_F(AuthBtnTest, LinksTheAccountAndLogsOutWithoutLeavingIt) {
   Tap("AccountLinkButton");
+  Wait(0.5);
+  // The account dialog dims the screen alone, without the loading overlay of the tap under it.
+  EXPECT_TRUE(IsVisible("Window/Name"));
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
   Tap("Close");
   Wait(0.5);
   EXPECT_EQ(Time::Scale(), 1);
@@ -104,6 +108,7 @@ TEST_F(AuthBtnTest, AnAnswerAfterTheTimeLimitSetsTheLabelAsItTurnsOut) {
     Tap("AccountLinkButton");
     Enter(name, password);
     EXPECT_EQ(Toast(), "");
+    EXPECT_TRUE(IsVisible("LoadingOverlay")) << "the sign-in under way";
     Wait(10);
     EXPECT_EQ(Toast(), "That has not gone through. Check your connection.");
     EXPECT_EQ(TextOf("AccountLinkButton"), "Link account");
