@@ -156,7 +156,8 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   if (underPanelEnterBackground && --coveringPushes == 0 && coveredInstead) wakes = std::exchange(coveredInstead, {});
   // A panel that could not enter leaves again, so that it takes its mask along and answers whoever waits for it, and
   // wakes the panel that it covered, or the one that it went on covering when that one was popped.
-  if (error && panel) co_await Outcome(Leave(panel, wakes, {}));
+  // One destroyed on its way in leaves nothing to take along, but the panel below is woken all the same.
+  if (error) co_await Outcome(Leave(panel, wakes, {}));
 
   SetInteractable(!isPopping);
   isPushing = false;

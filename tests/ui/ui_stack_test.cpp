@@ -34,6 +34,11 @@ class SlowPanel : public UIPanel, public IParameterReceiver<int>, public IReturn
     Shared<Steps>().push_back(GetObject().Name() + " " + step);
     co_await DelayFrames(2);
     if (step == fails) throw Error("failed");
+    if (step == "enter" && fails == "gone") {
+      GetObject().Destroy();
+      co_await DelayFrames(1);
+      throw Error("gone");
+    }
   }
   Task<> OnEnter(CancellationToken) override { return Step("enter"); }
   Task<> OnExit(CancellationToken) override { return Step("exit"); }
@@ -52,6 +57,7 @@ class PanelStack : public test::EngineTest {
     for (const char* name : {"A", "B", "C"}) templates.AddText(name, "<SlowPanel/>");
     templates.AddText("BadEnter", "<SlowPanel fails='enter'><PanelMask/></SlowPanel>");
     templates.AddText("BadExit", "<SlowPanel fails='exit'/>");
+    templates.AddText("GoneEnter", "<SlowPanel fails='gone'/>");
     templates.AddText("Pop", "<DialogPanel tapMaskClose='true'/>");
     templates.AddText("Masked", "<UIPanel><PanelColorMask tapMaskClose='true'/></UIPanel>");
     // Their enter lasts a tenth of a second.
@@ -126,6 +132,7 @@ TEST_F(PanelStack, APanelUncoveredWhileAnotherEntersOverItStaysCovered) {
   for (const auto& [entering, steps] : {
            Case{"C", {"B covered", "B exit", "C enter", "C exit", "A uncovered"}},
            Case{"BadEnter", {"B covered", "B exit", "BadEnter enter", "BadEnter exit", "A uncovered"}},
+           Case{"GoneEnter", {"B covered", "B exit", "GoneEnter enter", "A uncovered"}},
        }) {
     SCOPED_TRACE(entering);
     Await(stack->PushAsync("B", false));
