@@ -16,6 +16,7 @@
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
+#include "older/piece_placement.h"
 #include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "services/text/right_to_left.h"
@@ -37,6 +38,11 @@ void Click() { frame::AudioSystem::Its().PlaySound("ClickUI"); }
 bool GameHasEnded() {
   const Ref<PanelGame> game = PanelGame::Its();
   return game && game->Game().gameData.isEnd;
+}
+
+// The game given up keeps the bonuses on their way, as Back keeps them: a record that they carry further stands.
+void PayOwedBonuses() {
+  if (const Ref<PanelGame> game = PanelGame::Its()) game->Placer().PayOwedBonuses();
 }
 
 }  // namespace
@@ -109,6 +115,7 @@ void GroupSettings::Flip(StateValue<bool> AttrGameGlobal::* which, frame::UiBtn&
 void GroupSettings::ReplayOnClick() {
   Close();
   if (GameHasEnded()) return;
+  PayOwedBonuses();
   const Ref<PanelGame> game = PanelGame::Its();
   if (game) game->ReloadRuleTables();
   PanelGame::ConfigAndSaveForStartNew();
@@ -124,6 +131,7 @@ void GroupSettings::HomeOnClick() {
   MyAdManager::Its().HideBannerAd();
   Click();
   frame::AudioSystem::Its().PauseMainBgm();
+  PayOwedBonuses();
   PanelGame::ConfigAndSaveForStartNew();
   State().btnHomeClicked = true;
   PanelGame::SaveNow();

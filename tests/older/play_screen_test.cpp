@@ -529,6 +529,32 @@ TEST_F(OlderPlay, ABonusOnItsWayIsPaidWhenTheGameGoesToTheBackgroundOrQuits) {
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 141 + 11 + 40);
 }
 
+// Replay or Home in the settings while a combo's bonus is on its way gives the game up with the bonus paid, so a
+// record that the bonus carries further stands in the best score.
+TEST_F(OlderPlay, ReplayOrHomeWhileABonusIsOnItsWayKeepsItInTheBest) {
+  for (const char* giveUp : {"Window/Replay", "Window/HomeRow/Home"}) {
+    SCOPED_TRACE(giveUp);
+    RestartWorld();
+    State().classicPlayCount = 6;  // Past the Home rule, so that the settings offer Home.
+    State().classicBestScore = 50;
+    StartOn(TwoRowsToClear(100, 1));
+    if (Top() == "PanelStart") Tap("Classic");
+    RunUntil([] { return PanelGame::Its() && PanelGame::Its()->IsReady(); });
+    Tap("PanelGame/Settings");
+    RunUntil([] { return Top() == "GroupSettings"; });
+    PanelGame& game = *PanelGame::Its();
+    ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+    ASSERT_EQ(State().classicBestScore, 111);  // The cell and the line; 10 x 3 once the badge has shown.
+    Tap(giveUp);
+    EXPECT_EQ(State().classicBestScore, 141);
+    Wait(2);
+    EXPECT_EQ(State().classicBestScore, 141);
+    std::shared_ptr<AttrGameGlobal> read;
+    OnDisk(read);
+    EXPECT_EQ(read->classicBestScore, 141);
+  }
+}
+
 // Going to the background writes the game at once, and so does a game over, which keeps no game and counts it.
 TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   StartOn(Diagonals());
