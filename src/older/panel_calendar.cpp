@@ -1,6 +1,7 @@
 #include "older/panel_calendar.h"
 
 #include <array>
+#include <limits>
 
 #include "engine/assets/assets.h"
 #include "engine/core/date_time.h"
@@ -49,6 +50,7 @@ constexpr float kMarkerDip = 4;
 constexpr float kMarkerDipSeconds = 0.15f;
 constexpr float kNextNumberDrop = 16;  // the next cell's number sits under the marker's foot
 constexpr std::int64_t kDayMillis = 86'400'000;
+constexpr std::int64_t kEarliestStamp = std::numeric_limits<std::int64_t>::min();
 constexpr int kWholePicture = 64;
 constexpr float kBeforeGameWait = 0.2f;
 constexpr int kDaysInWeek = 7;
@@ -150,10 +152,13 @@ void PanelCalendar::UisDebug_Click() {
       if (idx >= 0 && idx < static_cast<int>(state.completes->size())) ++state.completes[idx];
       rebuild(true);
       break;
-    case 1:
-      state.timestampStartGame -= kDayMillis;
+    case 1: {
+      // A stamp at the earliest that a file can hold stays there.
+      const std::int64_t first = state.timestampStartGame;
+      state.timestampStartGame = first < kEarliestStamp + kDayMillis ? kEarliestStamp : first - kDayMillis;
       rebuild(false);
       break;
+    }
     case 2:
       _today = LocalDateOf(DateTime::Local(_today.year, _today.month, _today.day).AddDays(1));
       ++_daysAhead;

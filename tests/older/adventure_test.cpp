@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -275,6 +276,28 @@ TEST_F(OlderAdventure, TheDevelopersTodayPlusOneIsOneDayOnAcrossASummerTimeChang
   const CalendarMonth& month = PanelCalendar::Its()->Month();
   EXPECT_FALSE(month.cells[month.firstDayWeekIdx + 28]->isFuture);  // 29 March
   EXPECT_TRUE(month.cells[month.firstDayWeekIdx + 29]->isFuture);   // 30 March
+}
+
+// The developer's "First day -1" dates the first launch a day back; a stamp at the earliest a file can hold stays
+// there.
+TEST_F(OlderAdventure, TheDevelopersFirstDayMinusOneDatesTheFirstLaunchADayBack) {
+  const std::int64_t firstOfMarch = DateTime::Utc(2026, 3, 1, 9).UnixMillis();
+  const std::int64_t earliest = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    std::int64_t stamp;
+    std::int64_t then;
+  } cases[] = {{firstOfMarch, firstOfMarch - 86'400'000}, {earliest, earliest}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    RestartWorld();
+    Shared<LaunchOptions>().dev = true;
+    State().timestampStartGame = c.stamp;
+    OpenCalendar();
+    Tap("PanelCalendar/Debug");
+    Tap("UisDebug/Options/DebugOption[1]");
+    Frames(2);
+    EXPECT_EQ(State().timestampStartGame, c.then);
+  }
 }
 
 TEST_F(OlderAdventure, EveryShippedPictureHasATileForEachOfItsColours) {
