@@ -549,6 +549,8 @@ TEST_F(OlderPlay, ReplayOrHomeWhileABonusIsOnItsWayKeepsItInTheBest) {
     EXPECT_EQ(State().classicBestScore, 141);
     Wait(2);
     EXPECT_EQ(State().classicBestScore, 141);
+    // Paid to the game given up, and not again to the new one.
+    if (std::string_view(giveUp) == "Window/Replay") EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
     std::shared_ptr<AttrGameGlobal> read;
     OnDisk(read);
     EXPECT_EQ(read->classicBestScore, 141);
