@@ -1201,7 +1201,8 @@ TEST(RulesTest, AChatThatNeitherFriendNamesGoesWithTheFriendship) {
 }
 
 // The admin's kick keeps the player out of the clan for the operator's cooldown, which is the service's to count: the
-// player cannot clear it. A player who leaves of his own accord may come back at once.
+// player cannot clear it. A player who leaves of his own accord may come back at once, and so may one whom the admin
+// admits again.
 TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   constexpr int64_t kHour = 3'600'000;
   const auto rejoins = [](const char* uid, int64_t at) {
@@ -1210,7 +1211,8 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
                                  uid, at)};
   };
   World world;
-  world.Seed("{'env/rejoinClanCooldown':2}");
+  // An admission given before the kick, which the kick takes away.
+  world.Seed("{'env/rejoinClanCooldown':2, 'private/admitted/A/bob':true}");
   ASSERT_TRUE(world.Try(kKickBob));
   ASSERT_TRUE(world.Try({"cy", "{'users/cy/clanId':'DEL', 'members/A/cy':'DEL', 'clans/A/nom':'-1'}"}));
   // A device that never saw the kick must be able to tell this refusal from any other.
@@ -1236,8 +1238,10 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   ASSERT_NE(world.Read("private/kicked/B"), Value());
   ASSERT_TRUE(world.Try({"eve", "{'users/eve/JoinClanRequest':'DEL'}"}));
   ASSERT_TRUE(world.Try(kAcceptEve));
-  EXPECT_EQ(refusal(kEveJoinsB), ErrorCode::TooSoon) << "admitted again to the closed clan, within the cooldown";
-  EXPECT_NE(world.Read("private/admitted/B/eve"), Value()) << "the admission waits for the cooldown";
+  EXPECT_TRUE(world.Try(kEveJoinsB)) << "the admin takes back whom he admits again after the kick";
+  EXPECT_EQ(world.Read("private/kicked/B"), Value());
+  ASSERT_TRUE(world.Try(kKickEve));
+  EXPECT_EQ(refusal(kEveJoinsB), ErrorCode::PermissionDenied) << "the admission is used up by the join";
   ASSERT_TRUE(world.Try({"dan", "{'users/dan/clanId':'DEL', 'clans/B':'DEL', 'members/B':'DEL', 'messages/B':'DEL'}"}));
   EXPECT_EQ(world.Read("private/kicked"), Value()) << "nor does one kicked from a clan that is gone";
 }

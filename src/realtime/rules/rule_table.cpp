@@ -312,9 +312,11 @@ bool HasRoom(const Access& a) {
 // not undone at once; the service keeps the time of the kick where the player cannot clear it. The device may never
 // have seen the kick, so the refusal says what it is for: judged last in its row, after every other check of the
 // entry, it speaks only to a join that would otherwise pass. A member who writes the entry has no such record, since
-// joining clears it.
+// joining clears it. An admin who accepts the player's request after the kick takes him back at once: the kick clears
+// any admission the player held, so one that he holds now was given after it.
 bool WaitedSinceKick(const Access& a) {
   constexpr double kMillisPerHour = 3'600'000;
+  if (a.tree.Existed(AdmissionRecord(a["$clan"], a.me))) return true;
   const Value& kicked = a.tree.Before(KickRecord(a["$clan"], a.me));
   const Value& hours = a.Before({"env", "rejoinClanCooldown"});
   if (!kicked.IsNumber() || !hours.IsNumber()) return true;

@@ -353,6 +353,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   members.ForEach([&](Keys entry) {
     if (writer.empty() || entry[2] == writer || !draft.Existed(entry) || draft.ExistsAfter(entry)) return;
     records[KickRecord(entry[1], entry[2])] = draft.Now();
+    records[AdmissionRecord(entry[1], entry[2])] = nullptr;
   });
   std::map<std::pair<std::string, std::string>, int64_t> joinRequests;
   clanMessages.ForEach([&](Keys message) {

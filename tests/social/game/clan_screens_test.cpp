@@ -283,7 +283,8 @@ TEST_F(ClanScreens, AKickKeepsThePlayerOutOfThatClanAloneForTheCooldown) {
 }
 
 // A kick that came while the game was closed, or on another device, is known to the service alone. Its refusal gets
-// the same notice, and an accepted request to the closed clan waits out the cooldown instead of being used up.
+// the same notice, and an accepted request that it refuses waits out the cooldown instead of being used up. An admin
+// who accepts the request after the kick takes the player back at once, whether the device knows of the kick or not.
 TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
   const ClanInfo foxes = RivalClan("Foxes");
   Seed("env/rejoinClanCooldown", 24);
@@ -292,6 +293,10 @@ TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
   const auto kickedHoursAgo = [&](double hours) {
     Seed("private/kicked/" + foxes.Id() + "/" + me.id, (DeviceNow() - TimeSpan::FromHours(hours)).UnixMillis());
   };
+  const auto accept = [&] {
+    Seed("users/" + me.id + "/JoinClanRequest", nullptr);
+    Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  };
   const auto expectNotice = [&] {
     Wait(0.5);
     EXPECT_EQ(TextOf("Window/Content"), "After being removed from a clan, you must wait 24 hours to join it again.");
@@ -299,28 +304,29 @@ TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
     Confirm();
     EXPECT_EQ(OwnClanId(), "");
   };
-  kickedHoursAgo(1);
-  Seed("clans/" + foxes.Id() + "/clanType", false);
-  Seed("private/admitted/" + foxes.Id() + "/" + me.id, true);
   ShowPage();
-  Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  kickedHoursAgo(1);
+  service->Set("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  // A kick after the accept takes its admission away.
+  Seed("private/admitted/" + foxes.Id() + "/" + me.id, nullptr);
   expectNotice();
   EXPECT_EQ(Stored("users/{}/JoinClanRequest", me.id), foxes.Id());
-  StoredKickHistory().Get() = {{foxes.Id(), {{me.id, DeviceNow()}}}};
-  Seed("users/" + me.id + "/JoinClanRequest", nullptr);
-  Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
-  Wait(0.5);
-  EXPECT_FALSE(IsVisible("Window/Content")) << "once the device knows of the kick, the request waits unasked";
-  EXPECT_EQ(Stored("users/{}/JoinClanRequest", me.id), foxes.Id());
-  StoredKickHistory().Get() = {};
-  kickedHoursAgo(25);
-  Seed("users/" + me.id + "/JoinClanRequest", nullptr);
-  Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
-  Wait(0.5);
-  EXPECT_EQ(OwnClanId(), foxes.Id()) << "the admission, once the wait is over";
-  EXPECT_TRUE(Stored("users/{}/JoinClanRequest", me.id).IsNull());
 
-  Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(foxes.Id()))));
+  Seed("clans/" + foxes.Id() + "/clanType", false);
+  for (const bool isKickKnown : {false, true}) {
+    SCOPED_TRACE(isKickKnown ? "the device knows of the kick" : "the service alone knows of the kick");
+    StoredKickHistory().Get().clear();
+    if (isKickKnown) StoredKickHistory().Get() = {{foxes.Id(), {{me.id, DeviceNow()}}}};
+    kickedHoursAgo(1);
+    accept();
+    Wait(0.5);
+    EXPECT_FALSE(IsVisible("Window/Content"));
+    EXPECT_EQ(OwnClanId(), foxes.Id()) << "the admin's accept after the kick";
+    EXPECT_TRUE(Stored("users/{}/JoinClanRequest", me.id).IsNull());
+    Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(foxes.Id()))));
+  }
+
+  StoredKickHistory().Get().clear();
   kickedHoursAgo(1);
   Seed("clans/" + foxes.Id() + "/clanType", true);
   ShowClan(foxes);

@@ -107,7 +107,8 @@ enum class Settled {
   Done,
   // The connection was lost before either.
   Offline,
-  // The service holds the player to the wait after a kick; the admission serves once it has passed.
+  // The service holds the player to the wait after a kick that came after the accept; the request serves once it has
+  // passed.
   AfterRejoinWait,
 };
 
@@ -116,8 +117,7 @@ Task<Settled> SettleAcceptedRequest(std::string clanId, std::shared_ptr<IOnJoinC
   try {
     const JoinFacts facts = co_await WithCancellation(ReadJoinFacts(clanId, FromResult(0)), token);
     if (facts.ownClan || !facts.clan || facts.clan->Nom() >= facts.capacity) co_return Settled::Done;
-    // The player has been told already.
-    if (WasKickedWithin(facts.clan->Id(), facts.rejoinHours)) co_return Settled::AfterRejoinWait;
+    // An admin who accepts the request after a kick takes the player back, so the wait is not judged here.
     const Task<bool> join = PastRejoinWait(User::JoinClanAsync(*facts.clan, FillerOf(onJoinClan, *facts.clan)));
     co_await TryWithPrompt(join);
     // It outlasts the prompt's time limit.
