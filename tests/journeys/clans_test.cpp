@@ -117,18 +117,39 @@ TEST(ClansJourney, AClosedClanAdmitsByRequestAndAKickedPlayerMustWait) {
   ExpectClan(owls, {&ann});
 
   ann.Drive("wait 1");
+  const Json request = ann.Drive("db messages/{}", owls).begin().value();
   Press(ann, "Accept");
   bob.Drive("sync");
   bob.Drive("wait 1");
   ExpectClan(owls, {&ann, &bob});
 
-  OpenOwnClan(ann);
-  for (const char* button : {"Content/ClanMemberRow[0]", "Box/Kick", "Buttons/OK", "Buttons/OK"}) Press(ann, button);
-  ExpectClan(owls, {&ann});
-
-  bob.Drive("sync");
-  bob.Drive("until OkCancelPanel");
+  const auto kickBob = [&] {
+    OpenOwnClan(ann);
+    for (const char* button : {"Content/ClanMemberRow[0]", "Box/Kick", "Buttons/OK", "Buttons/OK"}) Press(ann, button);
+    ExpectClan(owls, {&ann});
+    bob.Drive("sync");
+    bob.Drive("until OkCancelPanel");
+    Press(bob, "Buttons/OK");
+  };
+  kickBob();
+  SearchClan(bob, "Night Owls");
+  Press(bob, "Actions/Join");
+  EXPECT_THAT(Read(bob, "OkCancelPanel"), HasSubstr("wait 24 hours"));
   Press(bob, "Buttons/OK");
+
+  // Asked again from a device that never heard of the kick, the admin takes him back at once.
+  server.Set(fmt::format("messages/{}/again", owls), request);
+  Press(ann, "ClanInfoPanel/Back");
+  ann.Drive("sync");
+  ann.Drive("wait 1");
+  Press(ann, "Accept");
+  Press(bob, "ClanInfoPanel/Back");
+  bob.Drive("sync");
+  bob.Drive("wait 1");
+  ExpectClan(owls, {&ann, &bob});
+  EXPECT_EQ(bob.Drive("top"), "HomePanel");
+
+  kickBob();
   SearchClan(bob, "Night Owls");
   Press(bob, "Actions/Join");
   EXPECT_THAT(Read(bob, "OkCancelPanel"), HasSubstr("wait 24 hours"));
