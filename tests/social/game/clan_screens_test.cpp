@@ -311,6 +311,15 @@ TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
   Seed("private/admitted/" + foxes.Id() + "/" + me.id, nullptr);
   expectNotice();
   EXPECT_EQ(Stored("users/{}/JoinClanRequest", me.id), foxes.Id());
+  // The request kept serves once the wait is over.
+  kickedHoursAgo(25);
+  Seed("users/" + me.id + "/JoinClanRequest", nullptr);
+  service->Set("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  Seed("private/admitted/" + foxes.Id() + "/" + me.id, nullptr);
+  Wait(0.5);
+  EXPECT_EQ(OwnClanId(), foxes.Id()) << "the request, once the wait is over";
+  EXPECT_TRUE(Stored("users/{}/JoinClanRequest", me.id).IsNull());
+  Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(foxes.Id()))));
 
   Seed("clans/" + foxes.Id() + "/clanType", false);
   for (const bool isKickKnown : {false, true}) {
