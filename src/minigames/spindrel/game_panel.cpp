@@ -85,7 +85,7 @@ void GamePanelController::OnPause(bool paused) {
 
 void GamePanelController::OnDevKey(const std::string& key) {
   if (!IsRunning()) return;
-  if (key == "a") playerModel->curLevel.Set(playerModel->curLevel.Get() + 1);
+  if (key == "a") playerModel->curLevel.Set(SaturatedSum(playerModel->curLevel.Get(), 1));
   if (key == "s") playerModel->curLevel.Set(1);
   if (key == "space") playerModel->Log();
 }
@@ -133,7 +133,7 @@ void GamePanelController::UpdateLevelView() {
     level = PlayableLevel(playerModel->curLevel.Get());
   }
   if (curLevelText) curLevelText->SetText(std::to_string(level));
-  if (nextLevelText) nextLevelText->SetText(std::to_string(level + 1));
+  if (nextLevelText) nextLevelText->SetText(std::to_string(SaturatedSum(level, 1)));
 }
 
 std::string GamePanelController::BestScoreText(int best) const {
@@ -158,7 +158,7 @@ void GamePanelController::OnDisable() {
 }
 
 void GamePanelController::OnGamePlayScore(int value, int) {
-  score.Set(score.Get() + value);
+  score.Set(SaturatedSum(score.Get(), value));
   UpdateLevelProgress();
 }
 
@@ -184,9 +184,9 @@ void GamePanelController::ShowBasePopups(bool flag) {
 
 void GamePanelController::RaiseLevel() {
   if (dynamic_cast<TurboLevelGamePlay*>(curGamePlay.Get())) {
-    playerModel->curTurboLevel.Set(PlayableLevel(playerModel->curTurboLevel.Get()) + 1);
+    playerModel->curTurboLevel.Set(SaturatedSum(PlayableLevel(playerModel->curTurboLevel.Get()), 1));
   } else if (dynamic_cast<LevelGamePlay*>(curGamePlay.Get())) {
-    playerModel->curLevel.Set(PlayableLevel(playerModel->curLevel.Get()) + 1);
+    playerModel->curLevel.Set(SaturatedSum(PlayableLevel(playerModel->curLevel.Get()), 1));
   }
 }
 
@@ -229,7 +229,7 @@ Task<bool> GamePanelController::TryShowAd() {
   curReplayCnt = 0;
   curTime = Time::Seconds();
   auto& count = playerModel->numberOfCheckoutInterfaces;
-  count.Set(count.Get() + 1);
+  count.Set(SaturatedSum(count.Get(), 1));
   if (count.Get() < kResultsPerInterstitial) co_return false;
   bool shown = false;
   if (adManager) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
@@ -16,6 +17,7 @@
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/level_design.h"
+#include "minigames/spindrel/player_model.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -427,7 +429,7 @@ float AbstractBaseLevelGamePlay::Percent() const {
 }
 
 void AbstractBaseLevelGamePlay::NextLevel() {
-  SetCurLevelId(CurLevelId() + 1);
+  SetCurLevelId(SaturatedSum(CurLevelId(), 1));
   RandomColorTheme();
   Replay().Forget();
 }
@@ -449,7 +451,10 @@ Ref<Floor> AbstractBaseLevelGamePlay::CreateFloor() {
 }
 
 int AbstractBaseLevelGamePlay::CalculateScore(int baseScore, int combo) {
-  return baseScore * ((combo + combo * combo) / 2);
+  // A turbo level stored near the int range's end scores no further than it.
+  const long long product = static_cast<long long>(baseScore) * ((static_cast<long long>(combo) * (combo + 1)) / 2);
+  return static_cast<int>(
+      std::clamp<long long>(product, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void AbstractBaseLevelGamePlay::LoadEndFloor() {

@@ -1,8 +1,5 @@
 #include "minigames/spindrel/player_model.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -114,11 +111,7 @@ void PlayerModel::RaiseData(const char* key, int value) {
 }
 
 void PlayerModel::AddData(std::string key, int current, int increase) {
-  // A sum past the range of the node's integer stops at its end.
-  const std::int64_t sum = std::int64_t{current} + increase;
-  const auto stored =
-      static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  SaveData(std::move(key), stored).Forget();
+  SaveData(std::move(key), SaturatedSum(current, increase)).Forget();
 }
 
 void PlayerModel::Save() const {

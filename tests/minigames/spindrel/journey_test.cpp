@@ -1362,6 +1362,38 @@ TEST_F(SpindrelServed, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelMo
   EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), 5);
 }
 
+// A damaged record may hold a level or a count at the very end of an int's range, which the model takes as it stands:
+// a win, the next level's number, a turbo level's floor scores and the count of results stop there, where they
+// overflowed.
+TEST_F(Spindrel, LevelsScoresAndTheResultCountStoredAtTheIntRangesEndGoNoFurther) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(5);
+  Model()->curTurboLevel.Set(kMost);
+  Model()->numberOfCheckoutInterfaces.Set(kMost);
+  Tap("Turbo");
+  Frames(2);
+  EXPECT_EQ(TextOf("Top/Current/Text"), std::to_string(kMost));
+  EXPECT_EQ(TextOf("Top/Next/Text"), std::to_string(kMost));
+  WinLevel();
+  EXPECT_EQ(Model()->curTurboLevel.Get(), kMost);
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0) << "the result at the count's end tries its interstitial";
+  Tap("NextLevel");
+  Frames(2);
+  EXPECT_EQ(dynamic_cast<const TurboLevelGamePlay&>(*Mode()).CurLevelId(), kMost);
+  Tap("BackHome");
+  UntilVisible("Main");
+
+  Model()->curLevel.Set(kMost);
+  Tap("Level");
+  Frames(2);
+  EXPECT_EQ(TextOf("Top/Next/Text"), std::to_string(kMost));
+  WinLevel();
+  EXPECT_EQ(Model()->curLevel.Get(), kMost);
+  EXPECT_GT(Game()->Panel()->GamePanel->Score(), 0);
+}
+
 TEST_F(Spindrel, ADragAcrossTheScreenTurnsTheTowerOnlyWhileTheBallIsInPlay) {
   SetAdReady(false);
   Enter();
