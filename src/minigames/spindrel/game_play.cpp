@@ -450,8 +450,10 @@ Ref<Floor> AbstractBaseLevelGamePlay::CreateFloor() {
   return nullptr;
 }
 
-int AbstractBaseLevelGamePlay::CalculateScore(int baseScore, int combo) {
-  // A turbo level stored near the int range's end scores no further than it.
+int AbstractBaseLevelGamePlay::CalculateScore(int baseScore, int combo) { return TriangularScore(baseScore, combo); }
+
+// A table may hold levels of up to 10,000 floors: a long fall on a high one would overflow the product.
+int AbstractBaseLevelGamePlay::TriangularScore(int baseScore, int combo) {
   const long long product = static_cast<long long>(baseScore) * ((static_cast<long long>(combo) * (combo + 1)) / 2);
   return static_cast<int>(
       std::clamp<long long>(product, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

@@ -196,6 +196,8 @@ class AbstractBaseLevelGamePlay : public AbstractBaseGamePlay {
   float Percent() const;
   void NextLevel();
   void Reset() override;
+  // A floor's score: the base score times 1, 3, 6, 10 ... for a combo of 1, 2, 3, 4 ..., at most an int's range.
+  static int TriangularScore(int baseScore, int combo);
 
  protected:
   virtual FloorSupply CreateFactory() = 0;

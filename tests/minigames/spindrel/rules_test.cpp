@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/text.h"
@@ -160,6 +161,14 @@ TEST(TurboLevels, HaveTwentyFloorsAndOneMoreForEveryTwoLevelsUpToForty) {
   for (const auto& [level, floors] : std::vector<std::pair<int, int>>{
            {1, 20}, {2, 21}, {3, 22}, {4, 22}, {5, 22}, {38, 39}, {39, 40}, {41, 40}, {500, 40}}) {
     EXPECT_EQ(TurboLevelGamePlay::FloorsOfLevel(level), floors) << level;
+  }
+}
+
+TEST(LevelScores, GrowWithTheComboAsTriangularNumbersUpToTheEndOfAnIntsRange) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  for (const auto& [level, combo, score] : std::vector<std::tuple<int, int, int>>{
+           {1, 1, 1}, {1, 2, 3}, {3, 4, 30}, {30, 10'000, 1'500'150'000}, {200, 10'000, kMost}, {kMost, 2, kMost}}) {
+    EXPECT_EQ(AbstractBaseLevelGamePlay::TriangularScore(level, combo), score) << level << " " << combo;
   }
 }
 
