@@ -6,6 +6,7 @@
 #include "engine/canvas/input.h"
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"

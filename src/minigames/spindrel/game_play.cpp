@@ -3,12 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <limits>
+#include <cstdint>
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -17,7 +18,6 @@
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/level_design.h"
-#include "minigames/spindrel/player_model.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -454,9 +454,7 @@ int AbstractBaseLevelGamePlay::CalculateScore(int baseScore, int combo) { return
 
 // A table may hold levels of up to 10,000 floors: a long fall on a high one would overflow the product.
 int AbstractBaseLevelGamePlay::TriangularScore(int baseScore, int combo) {
-  const long long product = static_cast<long long>(baseScore) * ((static_cast<long long>(combo) * (combo + 1)) / 2);
-  return static_cast<int>(
-      std::clamp<long long>(product, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return ClampToInt(std::int64_t{baseScore} * ((std::int64_t{combo} * (combo + 1)) / 2));
 }
 
 void AbstractBaseLevelGamePlay::LoadEndFloor() {

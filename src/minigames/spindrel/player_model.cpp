@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/spindrel/visit_services.h"

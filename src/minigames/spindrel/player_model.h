@@ -1,6 +1,5 @@
 #pragma once
 
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,13 +76,5 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
 
 // A stored level that is no number, or below 1, is played as level 1.
 inline int PlayableLevel(int stored) { return stored >= 1 ? stored : 1; }
-
-// `a` + `b`, stopping at the ends of the int range: a level, score or count stored at its end goes no further.
-inline int SaturatedSum(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(sum);
-}
 
 }  // namespace zembrel::spindrel
