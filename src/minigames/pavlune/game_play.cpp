@@ -7,11 +7,13 @@
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/scene/scene.h"
+#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/download_level.h"
 #include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
+#include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "shell/save/game_config_dao.h"
@@ -204,11 +206,16 @@ Task<> GamePlay_Pavlune::StartGame() {
   co_await _uiStack->PushAsync(std::string(kGamePanel), false, token);
   if (mapClickDetection) mapClickDetection->Init();
   if (IGoalsBar* goals = GoalsBar()) co_await goals->Init(book.goals.Lists());
+  // A level left while its cards were dealt applies nothing: a chosen booster is spent only as it is applied, and
+  // stays chosen for the next start.
+  if (token.IsCancelled()) co_return;
   if (lightningUsed) {
+    minigames::SpendStock(PlayerDB_Pavlune::lightningInv());
     Lightning(kLightningGroups).Forget();
     lightningUsed = false;
   }
   if (extraTimeUsed) {
+    minigames::SpendStock(PlayerDB_Pavlune::extraTimeInv());
     ExtraTime(kExtraTimeSeconds);
     extraTimeUsed = false;
   }

@@ -160,18 +160,10 @@ bool BoosterSelection_Pavlune::IsChosen(const std::string& name) {
   return false;
 }
 
-void BoosterSelection_Pavlune::SpendChosen() {
+void BoosterSelection_Pavlune::DropUnaffordableChoices() {
   GamePlay_Pavlune& play = CityPlay();
-  const auto spend = [](bool& chosen, InGameItemType_Pavlune type) {
-    if (!chosen) return;
-    if (CachedStockOf(type) > 0) {
-      minigames::SpendStock(StockOf(type));
-    } else {
-      chosen = false;
-    }
-  };
-  spend(play.lightningUsed, InGameItemType_Pavlune::Lightning);
-  spend(play.extraTimeUsed, InGameItemType_Pavlune::ExtraTime);
+  if (CachedStockOf(InGameItemType_Pavlune::Lightning) <= 0) play.lightningUsed = false;
+  if (CachedStockOf(InGameItemType_Pavlune::ExtraTime) <= 0) play.extraTimeUsed = false;
 }
 
 void BoosterSelectPanel_Pavlune::Describe(Fields<BoosterSelectPanel_Pavlune>& f) {
@@ -204,7 +196,7 @@ Task<> BoosterSelectPanel_Pavlune::OnEnter(CancellationToken token) {
 
 void BoosterSelectPanel_Pavlune::OnPlayButtonClicked() {
   if (IsClosing()) return;
-  BoosterSelection_Pavlune::SpendChosen();
+  BoosterSelection_Pavlune::DropUnaffordableChoices();
   CloseOnce();
   CityPlay().StartGame().Forget();
 }

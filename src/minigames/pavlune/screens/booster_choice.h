@@ -50,9 +50,9 @@ class BoosterSelection_Pavlune : public Component {
   static void UpdateBoosterState(const std::string& name, bool on);
   // Whether the play engine's flag of that booster is set.
   static bool IsChosen(const std::string& name);
-  // Takes one of each chosen booster from its stock, lightning first. A flag whose stock is empty is cleared
-  // instead, so that nothing is spent below 0 and nothing is given for free.
-  static void SpendChosen();
+  // Clears the flag of a chosen booster whose stock is empty, so that nothing is given for free. The stock is taken
+  // when the level applies the booster, so a start that is cut short spends nothing and the choice carries over.
+  static void DropUnaffordableChoices();
 
  private:
   void Show();

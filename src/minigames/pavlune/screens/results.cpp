@@ -57,7 +57,7 @@ Task<> FailedPanel_Pavlune::OnEnter(CancellationToken token) {
 void FailedPanel_Pavlune::OnContinueButtonClicked() {
   if (IsClosing()) return;
   CloseOnce();
-  BoosterSelection_Pavlune::SpendChosen();
+  BoosterSelection_Pavlune::DropUnaffordableChoices();
   CityPlay().Restart();
 }
 

@@ -109,6 +109,33 @@ TEST_F(CityChoices, ABoosterOnlyTicksWithStockUnticksAlwaysCarriesOverAndIsNever
   EXPECT_FALSE(game->lightningUsed) << "a choice without stock is dropped, not given for free";
 }
 
+// A start that is left before the level applies its boosters (the level still loading, its cards still dealt) spends
+// none of them: the choice carries over, and the next start spends and applies each once.
+TEST_F(CityChoices, ABoosterChosenForAStartThatIsLeftIsSpentOnlyWhenALevelAppliesIt) {
+  SetStock("lightningInv", 2);
+  SetStock("extraTimeInv", 1);
+  Ref<ui::UIPanel> choice = OpenChoice();
+  Lightning(choice)->OnClicked();
+  choice->GetObject().FindDeep("ExtraTime")->Get<BoosterSelection_Pavlune>()->OnClicked();
+  choice->GetObject().FindDeep("Play")->Get<Button>()->Click();
+  Settle();
+  game->QuitGame();
+  RunUntil([this] { return TopPanel() == "HomePanel_Pavlune"; });
+  EXPECT_EQ(StoredInt("lightningInv"), 2);
+  EXPECT_EQ(StoredInt("extraTimeInv"), 1);
+  EXPECT_TRUE(game->lightningUsed && game->extraTimeUsed);
+
+  game->UsePreloadedLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3) + Items("B", 3), Items("Goal", 3)));
+  choice = OpenChoice();
+  choice->GetObject().FindDeep("Play")->Get<Button>()->Click();
+  RunUntil([this] { return TopPanel() == "GamePanel_Pavlune"; });
+  Settle();
+  EXPECT_EQ(StoredInt("lightningInv"), 1);
+  EXPECT_EQ(StoredInt("extraTimeInv"), 0);
+  EXPECT_GT(game->remainTime.Get(), 100) << "the extra time paid for is given";
+  EXPECT_FALSE(game->lightningUsed || game->extraTimeUsed);
+}
+
 TEST_F(CityChoices, ThePurchaseShowsTheBalanceItPaysFromAndStaysOpenWhenItIsShort) {
   const Ref<ui::UIPanel> shop = OpenCompassShop(200);
   const Ref<Text> balance = shop->GetObject().FindDeep("Coins")->Find("Label")->Get<Text>();
