@@ -1,6 +1,8 @@
 #include "minigames/pavlune/game_play.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
@@ -372,7 +374,12 @@ void GamePlay_Pavlune::UndoAllItems() {
   }
 }
 
-void GamePlay_Pavlune::ExtraTime(int seconds) { remainTime.Set(remainTime.Get() + seconds); }
+void GamePlay_Pavlune::ExtraTime(int seconds) {
+  // A level file's clock may stand anywhere in the int range; the sum stops at its ends.
+  const std::int64_t sum = std::int64_t{remainTime.Get()} + seconds;
+  remainTime.Set(static_cast<int>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}
 
 void GamePlay_Pavlune::ClearGame() {
   if (_cts) _cts->Cancel();

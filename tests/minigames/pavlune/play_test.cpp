@@ -81,6 +81,15 @@ class PlayTest : public CityTest {
   }
 };
 
+// A level file whose clock stands at the top of the int range: the extra time stops there.
+TEST_F(PlayTest, ExtraTimeOnAClockAtTheTopOfTheIntRangeStaysThere) {
+  game->extraTimeUsed = true;
+  StartLevel(Level(std::numeric_limits<int>::max(), {{"Goal", 3}}));
+  EXPECT_EQ(game->remainTime.Get(), std::numeric_limits<int>::max());
+  game->ExtraTime(60);
+  EXPECT_EQ(game->remainTime.Get(), std::numeric_limits<int>::max());
+}
+
 TEST_F(PlayTest, TheCountdownTakesItsSecondAtOnceAndEndsInTimeUp) {
   game->extraTimeUsed = true;
   StartLevel(Level(90, {{"Goal", 3}}));

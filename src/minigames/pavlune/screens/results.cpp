@@ -3,6 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -24,7 +28,10 @@ constexpr float kStarEffectSeconds = 2;
 
 }  // namespace
 
-int SecondsTaken(int levelTime, int remainTime, int added) { return std::max(levelTime + added - remainTime, 0); }
+int SecondsTaken(int levelTime, int remainTime, int added) {
+  const std::int64_t taken = std::int64_t{levelTime} + added - remainTime;
+  return static_cast<int>(std::clamp<std::int64_t>(taken, 0, std::numeric_limits<int>::max()));
+}
 
 void FailedPanel_Pavlune::Describe(Fields<FailedPanel_Pavlune>& f) {
   f.Base<ui::UIPanel>()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "minigames/pavlune/screens/booster_choice.h"
 
 namespace zembrel::pavlune {
@@ -69,8 +71,12 @@ struct AddedSeconds {
     seconds = 0;
     last = remain;
   }
+  // A rise of the clock adds to `seconds`, which stops at the largest int.
   void See(int remain) {
-    if (remain > last) seconds += remain - last;
+    if (remain > last) {
+      const long long sum = static_cast<long long>(seconds) + remain - last;
+      seconds = sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+    }
     last = remain;
   }
 };

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "minigames/pavlune/screens/booster_choice.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/screens/results.h"
@@ -74,6 +76,18 @@ TEST(CityLooks, TheTimeTakenCountsTheSecondsThatExtraTimeGave) {
   EXPECT_EQ(added.seconds, 60);
   EXPECT_EQ(SecondsTaken(120, 176, added.seconds), 4);
   EXPECT_EQ(SecondsTaken(120, 48, 0), 72);
+
+  // A level file's clock at the ends of the int range counts to the end of it, and no further.
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  added.Start(kLeast);
+  added.See(kMost);
+  added.See(kLeast);
+  added.See(kMost);
+  EXPECT_EQ(added.seconds, kMost);
+  EXPECT_EQ(SecondsTaken(kMost, 0, 60), kMost);
+  EXPECT_EQ(SecondsTaken(kMost, kLeast, kMost), kMost);
+  EXPECT_EQ(SecondsTaken(kLeast, kMost, 0), 0);
 }
 
 TEST(CityLooks, GoalCardsStandAStepApartThatGrowsWithTheirScale) {
