@@ -1,5 +1,7 @@
 #include "minigames/pavlune/level_progress.h"
 
+#include <limits>
+
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "minigames/kit/remote_writes.h"
@@ -44,7 +46,8 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
 Task<> MoveOnOneLevel() {
   // This device shows the raise and the move at once, so the next level read after them finds both.
   const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
-  Progress().Raise(social::Level::City, won + 1);
+  // A count at the top of the int range stays there.
+  if (won < std::numeric_limits<int>::max()) Progress().Raise(social::Level::City, won + 1);
   Progress().MoveOn(social::Place::City, 1);
 }
 

@@ -250,7 +250,7 @@ void MiniGame_Pavlune::TearDown() {
 
 Task<std::string> MiniGame_Pavlune::GameInfo() {
   const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
-  co_return std::string(LevelInfo) + std::to_string(std::max(0, won) + 1);
+  co_return std::string(LevelInfo) + std::to_string(LevelShown(won));
 }
 
 Task<> MiniGame_Pavlune::Preloading() {

@@ -1,5 +1,7 @@
 #include "minigames/pavlune/player_data.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/kit/remote_writes.h"
@@ -21,6 +23,8 @@ social::DbRef GetCoins() { return shell::PlayerDB::Coins(); }
 }  // namespace PlayerDB_Pavlune
 
 social::IProgress& Progress() { return Provided<social::IProgress>(); }
+
+std::int64_t LevelShown(int won) { return std::int64_t{std::max(0, won)} + 1; }
 
 Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cache) {
   namespace db = PlayerDB_Pavlune;

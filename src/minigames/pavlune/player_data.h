@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ namespace zembrel::pavlune {
 // The one owner of the coins (`GameCoins`), the currency and the lives of every game, and of the city's levels won and
 // place in its level list.
 social::IProgress& Progress();
+
+// The number of the level to play after `won` levels won: one more, 1 for none or fewer. It is worked out past the int
+// range, as a damaged or foreign write may have left the count at its top.
+std::int64_t LevelShown(int won);
 
 // The boosters that a new account is given, ten of each.
 inline constexpr int kFirstLoginGift = 10;

@@ -1,10 +1,12 @@
 #include <functional>
+#include <limits>
 
 #include "city_fixture.h"
 #include "engine/async/tween_node.h"
 #include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
+#include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "support/fake_progress.h"
 
@@ -72,14 +74,22 @@ TEST_F(PlayerDataTest, TwoFillsThatOverlapGiveOneGiftAndTheCacheFollowsTheKeys) 
   }
 }
 
-// The page of games shows the city's next level from the levels won.
+// The page of games shows the city's next level from the levels won; at the top of the int range, as a damaged or
+// foreign write may leave it, the level shown is still one more, and a level won keeps the count there.
 TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
   const Ref<MiniGame_Pavlune> game = Object::Create("City")->Add<MiniGame_Pavlune>();
   EXPECT_EQ(Await(game->GameInfo()), "Level : 1") << "nothing stored";
-  for (const auto& [won, text] : {std::pair{0, "Level : 1"}, {4, "Level : 5"}, {-2, "Level : 1"}}) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  for (const auto& [won, text] : {std::pair{0, "Level : 1"},
+                                  {4, "Level : 5"},
+                                  {-2, "Level : 1"},
+                                  {kMost - 1, "Level : 2147483647"},
+                                  {kMost, "Level : 2147483648"}}) {
     progress->Stored(social::Level::City).Set(won);
     EXPECT_EQ(Await(game->GameInfo()), text) << won;
   }
+  Await(MoveOnOneLevel());
+  EXPECT_EQ(progress->Stored(social::Level::City).Get(), kMost);
 }
 
 // A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,

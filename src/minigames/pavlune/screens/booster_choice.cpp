@@ -66,7 +66,7 @@ std::string CityText(const std::string& key, const std::vector<std::string>& arg
 }
 
 std::string LevelTitle(int levelsWon) {
-  return services::ToRTLString(RawCityText("mainScreenLevel") + " " + std::to_string(levelsWon + 1));
+  return services::ToRTLString(RawCityText("mainScreenLevel") + " " + std::to_string(LevelShown(levelsWon)));
 }
 
 void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,

@@ -105,7 +105,7 @@ Task<> HomePanel_Pavlune::Init() {
   OnClick(settingBtn, bindings, [this] { OnSettingButtonClicked(); });
   if (_winningStreakItem) _winningStreakItem->Init();
   bindings.Add(Progress().Watch(social::Level::City).Subscribe([this](int level) {
-    if (levelText) levelText->SetText(std::to_string(level + 1));
+    if (levelText) levelText->SetText(std::to_string(LevelShown(level)));
   }));
   bindings.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::coins()).Subscribe([this](int coins) {
     if (coinText) coinText->SetText(std::to_string(coins));
