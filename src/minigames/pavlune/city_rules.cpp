@@ -1,6 +1,7 @@
 #include "minigames/pavlune/city_rules.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include <fmt/format.h>
@@ -37,7 +38,7 @@ LevelChoice NextLevel(const std::vector<std::string>& names, int level, int real
       return choice;
     }
     choice.skipped.push_back(choice.real);
-    ++choice.level;
+    if (choice.level < std::numeric_limits<int>::max()) ++choice.level;
     choice.levelMoved = choice.realMoved = true;
     if (++skipped >= bound) {
       // The counter stands past the last entry tried, as it does after every skip.

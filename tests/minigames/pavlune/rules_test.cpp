@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <optional>
 
 #include "minigames/pavlune/city_rules.h"
@@ -20,6 +21,7 @@ TEST(CityRules, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEnd) {
     std::vector<int> skipped;
     std::optional<int> most = {};
   };
+  constexpr int kMost = std::numeric_limits<int>::max();
   std::vector<std::string> list(106, "L");
   list[3] = list[4] = list[105] = "";
   // Past its end, a list of 103 whose entries from 99 on are unnamed goes round entries 100 to 102.
@@ -39,6 +41,7 @@ TEST(CityRules, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEnd) {
       {"a short list from its last entry: that entry once", {"", "", ""}, 0, 2, -1, 1, 3, true, true, {2}},
       {"at most two passed", {"", "", "A"}, 0, 0, -1, 2, 2, true, true, {0, 1}, 2},
       {"a named entry within the bound", {"", "", "A"}, 0, 0, 2, 2, 2, true, true, {0, 1}, 3},
+      {"levels won at the top of the int range stay there", {"", "A"}, kMost, 0, 1, kMost, 1, true, true, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
