@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
@@ -137,7 +138,9 @@ Task<> Item_MorvaneEditor::ConvertElapsedTimeRateToPosition() {
   const CancellationToken token = _cts.Token();
   if (elapsedTimeRate < 0) {
     const float speed = std::exchange(moveSpeed, 0.0f);
-    co_await DelayMs(static_cast<int>(std::abs(elapsedTimeRate * totalDuration * 1000)), token);
+    // A file's rate may ask for more laps, or a lap may last longer, than a wait can count: it waits as long as it can.
+    const double holdMs = std::abs(double{elapsedTimeRate} * totalDuration * 1000);
+    co_await DelayMs(static_cast<int>(std::min(holdMs, double{std::numeric_limits<int>::max()})), token);
     moveSpeed = speed;
   }
   float b = totalDuration * elapsedTimeRate;

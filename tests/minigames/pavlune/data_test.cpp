@@ -244,6 +244,14 @@ TEST_F(PathTest, APathStartsWhereTheItemStandsAndItsRateSetsTheStart) {
   EXPECT_EQ(late->moveSpeed, 0);
   Wait(4.1);
   EXPECT_EQ(late->moveSpeed, 1);
+
+  // A file's rate of many laps, or a lap too long to time, holds the item as long as a wait can.
+  for (const auto& [rate, points] : {std::pair{-1e30f, square}, {-1.0f, std::vector<Vec3>{{0, 0, 0}, {3e38f, 0, 0}}}}) {
+    const auto held = Walker(rate);
+    held->SetPath(points);
+    Wait(1);
+    EXPECT_EQ(held->moveSpeed, 0) << rate;
+  }
 }
 
 TEST_F(PathTest, BadPathDataLeavesTheItemStandingWithALog) {
