@@ -34,57 +34,41 @@ Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cac
     starting->observers.Clear();
     starting->initCompleted = false;
   }
+  // Each value is kept as soon as it is read, so the screens see it while the later reads are still on their way, and
+  // its key is followed from then on, so that no value kept goes stale when a later read fails. Only while the visit
+  // lasts and no later fill has begun; the watches are the cache's own, and end with it.
+  const auto keep = [&cache, fill]<class T>(T PlayerDBCache_Pavlune::*field, T value, const Observable<T>& changes) {
+    const std::shared_ptr<PlayerDBCache_Pavlune> held = cache.lock();
+    if (!held || held->fills != fill) return;
+    held.get()->*field = value;
+    held->observers.Add(
+        changes.Subscribe([target = held.get(), field](const T& changed) { target->*field = changed; }));
+  };
   const int readCoin = co_await social::GetIntValueAsync(db::coins());
-  if (const auto reading = cache.lock()) reading->coin = readCoin;
+  keep(&PlayerDBCache_Pavlune::coin, readCoin, social::OnIntValueChangedAsObservable(db::coins()));
   LogInfo("===> coin: {}", readCoin);
   LogInfo("===> PlayerDB_Pavlune.coins: {}", co_await social::GetIntValueAsync(db::coins()));
-  const int readLevel = (co_await Progress().Read(social::Level::City)).value_or(0);
-  const int readMagnet = co_await social::GetIntValueAsync(db::magnetInv());
-  const int readUndo = co_await social::GetIntValueAsync(db::undoInv());
-  const int readFreeze = co_await social::GetIntValueAsync(db::freezeTimeInv());
-  const int readCompass = co_await social::GetIntValueAsync(db::compassInv());
-  const int readLightning = co_await social::GetIntValueAsync(db::lightningInv());
-  const int readExtraTime = co_await social::GetIntValueAsync(db::extraTimeInv());
-  const int readStreak = co_await social::GetIntValueAsync(db::winningStreak());
+  keep(&PlayerDBCache_Pavlune::level, (co_await Progress().Read(social::Level::City)).value_or(0),
+       Progress().Watch(social::Level::City));
+  for (const auto& [ref, field] : {std::pair{db::magnetInv(), &PlayerDBCache_Pavlune::magnet},
+                                   {db::undoInv(), &PlayerDBCache_Pavlune::undo},
+                                   {db::freezeTimeInv(), &PlayerDBCache_Pavlune::freeze},
+                                   {db::compassInv(), &PlayerDBCache_Pavlune::compass},
+                                   {db::lightningInv(), &PlayerDBCache_Pavlune::lightning},
+                                   {db::extraTimeInv(), &PlayerDBCache_Pavlune::extraTime},
+                                   {db::winningStreak(), &PlayerDBCache_Pavlune::winningStreak}}) {
+    keep(field, co_await social::GetIntValueAsync(ref), social::OnIntValueChangedAsObservable(ref));
+  }
   const bool readFirstLogin = co_await social::GetBoolValueAsync(db::isFirstLogin());
-  // The visit has ended, or a later entry has begun a fill of its own; that one alone follows the keys.
+  keep(&PlayerDBCache_Pavlune::isFirstLogin, readFirstLogin,
+       social::OnBoolValueChangedAsObservable(db::isFirstLogin()));
+  // The visit has ended, or a later entry has begun a fill of its own; that one alone gives the gift.
   const std::shared_ptr<PlayerDBCache_Pavlune> self = cache.lock();
   if (!self || fill != self->fills) co_return;
-  PlayerDBCache_Pavlune& held = *self;
-  held.level = readLevel;
-  held.magnet = readMagnet;
-  held.undo = readUndo;
-  held.freeze = readFreeze;
-  held.compass = readCompass;
-  held.lightning = readLightning;
-  held.extraTime = readExtraTime;
-  held.winningStreak = readStreak;
-  held.isFirstLogin = readFirstLogin;
-
-  // The watches are the cache's own, and end with it.
-  const auto follow = [&held](social::DbRef ref, int PlayerDBCache_Pavlune::* field) {
-    held.observers.Add(
-        social::OnIntValueChangedAsObservable(std::move(ref)).Subscribe([target = &held, field](int value) {
-          target->*field = value;
-        }));
-  };
-  held.observers.Add(
-      Progress().Watch(social::Level::City).Subscribe([target = &held](int value) { target->level = value; }));
-  follow(db::coins(), &PlayerDBCache_Pavlune::coin);
-  follow(db::magnetInv(), &PlayerDBCache_Pavlune::magnet);
-  follow(db::undoInv(), &PlayerDBCache_Pavlune::undo);
-  follow(db::freezeTimeInv(), &PlayerDBCache_Pavlune::freeze);
-  follow(db::compassInv(), &PlayerDBCache_Pavlune::compass);
-  follow(db::lightningInv(), &PlayerDBCache_Pavlune::lightning);
-  follow(db::extraTimeInv(), &PlayerDBCache_Pavlune::extraTime);
-  follow(db::winningStreak(), &PlayerDBCache_Pavlune::winningStreak);
-  held.observers.Add(social::OnBoolValueChangedAsObservable(db::isFirstLogin()).Subscribe([target = &held](bool value) {
-    target->isFirstLogin = value;
-  }));
 
   // "isFirstLogin" true means the gift has been given. Of two fills that overlap, only the later one gets here.
-  if (!readFirstLogin) held.GiveFirstLoginGift();
-  held.initCompleted = true;
+  if (!readFirstLogin) self->GiveFirstLoginGift();
+  self->initCompleted = true;
 }
 
 void PlayerDBCache_Pavlune::GiveFirstLoginGift() {

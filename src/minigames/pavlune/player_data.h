@@ -58,9 +58,11 @@ inline constexpr int kFirstLoginGift = 10;
 // it, and it follows every key until the visit ends. Until a fill has read a value it holds 0 (or false).
 class PlayerDBCache_Pavlune {
  public:
-  // Reads every value, then follows each; gives the first-login gift once per account. A read that fails ends it
-  // there: `initCompleted` stays false and no gift is given. The fill does not keep the cache: one whose cache has been
-  // let go by the time its reads are in (its visit has ended) stops there, and gives nothing.
+  // Reads every value, keeping each as it comes and following its key from then on; gives the first-login gift once per
+  // account. A read that fails ends it there: the values read so far are kept and followed, `initCompleted` stays
+  // false and no gift is given.
+  // The fill does not keep the cache: one whose cache has been let go by the time its reads are in (its visit has
+  // ended) stops there, and gives nothing.
   static Task<> InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cache);
 
   bool initCompleted = false;

@@ -49,6 +49,53 @@ TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
   EXPECT_EQ(Stock("undoInv"), 20);
 }
 
+// The screens see each value once it is read: with the service slow to answer, the stocks that the device already
+// follows show while the rest are still on their way.
+TEST_F(PlayerDataTest, AFillKeepsEachValueAsItIsRead) {
+  Subscriptions screens;
+  for (const char* key : {"magnetInv", "undoInv"}) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(key), 4));
+    screens.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::GetReference(key)).Subscribe([](int) {}));
+  }
+  screens.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::coins()).Subscribe([](int) {}));
+  Settle();
+  player.Client().SetLinkFault(realtime::LinkFault::Stall);
+  const Task<> fill = PlayerDBCache_Pavlune::InitCache(cache);
+  Frames(10);
+  EXPECT_EQ(cache->magnet, 4);
+  EXPECT_EQ(cache->undo, 4);
+  EXPECT_FALSE(cache->initCompleted);
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  Await(fill);
+  Settle();
+  EXPECT_TRUE(cache->initCompleted);
+  EXPECT_EQ(cache->magnet, 4 + kFirstLoginGift);
+}
+
+// A fill that fails part-way, offline with only some keys on the device, still follows the values it kept: a spend
+// here or a change on another device shows in the cache, so the screens never offer a stock that is gone.
+TEST_F(PlayerDataTest, AFillThatFailsPartWayFollowsTheValuesItKept) {
+  Subscriptions screens;
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::magnetInv(), 1));
+  for (const auto& followed : {PlayerDB_Pavlune::magnetInv(), PlayerDB_Pavlune::coins()}) {
+    screens.Add(social::OnIntValueChangedAsObservable(followed).Subscribe([](int) {}));
+  }
+  Settle();
+  player.Client().SetLinkFault(realtime::LinkFault::Down);
+  EXPECT_ANY_THROW(Await(PlayerDBCache_Pavlune::InitCache(cache)));
+  ASSERT_FALSE(cache->initCompleted);
+  ASSERT_EQ(cache->magnet, 1);
+  minigames::SpendStock(PlayerDB_Pavlune::magnetInv());
+  Settle();
+  EXPECT_EQ(cache->magnet, 0) << "spent here";
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+  ASSERT_EQ(Stock("magnetInv"), 0);
+  service->Set(fmt::format("pavlune/users/{}/magnetInv", player.id), 3);
+  Settle();
+  EXPECT_EQ(cache->magnet, 3) << "bought on another device";
+}
+
 // Two fills that overlap, in one visit or in a visit left at once and the next one, give the gift once; the fill of
 // the visit that was left keeps nothing alive, and the cache that stays follows the keys.
 TEST_F(PlayerDataTest, TwoFillsThatOverlapGiveOneGiftAndTheCacheFollowsTheKeys) {
