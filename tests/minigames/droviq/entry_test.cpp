@@ -75,6 +75,30 @@ TEST_F(DroviqEntry, LeavingMidLevelOrMidFreezeReachesNoneOfTheServicesThatTheExi
   }
 }
 
+// The pre-level boosters read their unlimited periods as the pile drops in. A visit left while such a read waits on a
+// stalled link ends there whenever the read comes back: nothing reads the records that the exit let go, the booster
+// already given is paid, and the one still to come is neither given nor paid.
+TEST_F(DroviqEntry, LeavingWhileADropInsBoosterReadWaitsOnAStalledLinkPaysOnlyWhatWasGiven) {
+  Await(descriptor->Init(manager));
+  SetStored(PlayerDB_Droviq::lightningInv(), 2);
+  SetStored(PlayerDB_Droviq::extraTimeInv(), 2);
+  InGamePlayData_Droviq& play = Data().InGamePlayData();
+  play.useBoosterLightning = true;
+  play.useBoosterExtraTime = true;
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Field().testLevelIndex = 30;
+  DroviqExtensions::GameStart(*Service<IEventBus>());
+  Wait(4);
+  descriptor->ExitGame().Forget();
+  EXPECT_EQ(ServiceIfAny<GameDataManager_Droviq>(), nullptr);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(30);
+  EXPECT_EQ(Droviq_QuoteHelper::Existing(), nullptr);
+  // The lightning struck and is paid; the extra time was never given.
+  EXPECT_EQ(Stored(PlayerDB_Droviq::lightningInv()), 1);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::extraTimeInv()), 2);
+}
+
 // A window closed in the middle of a level ends every object at once, without the game's exit.
 TEST_F(DroviqEntry, QuittingInTheMiddleOfALevelEndsTheGameWithoutItsExit) {
   Await(descriptor->Init(manager));

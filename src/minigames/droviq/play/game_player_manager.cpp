@@ -1,6 +1,7 @@
 #include "minigames/droviq/play/game_player_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/async/wait.h"
 #include "engine/canvas/input.h"
@@ -173,27 +174,34 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
   co_await DelayMs(15 * static_cast<int>(level.items.size()), token);
   if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(true);
   if (ITopBar* bar = GamePanelTopBar()) bar->SetInteractable(true);
-  GameDataManager_Droviq* data = GameDataManager();
-  InGamePlayData_Droviq* play = data ? &data->InGamePlayData() : nullptr;
-  if (play && play->useBoosterLightning) {
-    play->useBoosterLightning = false;
+  // Both choices are taken at once: the visit may end while a read of an unlimited period waits, and its records with
+  // it. A booster given is paid for even then; one not given yet is neither given nor paid.
+  bool lightning = false, extraTime = false;
+  if (GameDataManager_Droviq* data = GameDataManager()) {
+    InGamePlayData_Droviq& play = data->InGamePlayData();
+    lightning = std::exchange(play.useBoosterLightning, false);
+    extraTime = std::exchange(play.useBoosterExtraTime, false);
+  }
+  const auto keep = weak_from_this().lock();
+  const std::uint64_t visit = CurrentVisit();
+  if (lightning) {
     boosters.Lightning(kPreLevelLightningGroups).Forget();
     const std::int64_t end = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLightningEndingTime());
     if (DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(end))) {
       SpendStock(PlayerDB_Droviq::lightningInv());
     }
+    if (token.IsCancelled() || CurrentVisit() != visit) co_return;
   } else {
     level.SetAllClickable(true);
   }
-  if (play && play->useBoosterExtraTime) {
-    play->useBoosterExtraTime = false;
+  if (extraTime) {
     boosters.AddExtraTime(kPreLevelExtraTime);
     const std::int64_t end = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime());
     if (DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(end))) {
       SpendStock(PlayerDB_Droviq::extraTimeInv());
     }
   }
-  if (token.IsCancelled()) co_return;
+  if (token.IsCancelled() || CurrentVisit() != visit) co_return;
   for (const Ref<ClickableInGameItem>& item : level.items) {
     const Ref<RigidBody> body = item ? item->Body() : nullptr;
     if (!body || body->IsKinematic()) continue;
