@@ -139,6 +139,8 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       co_await TakeLife(data, visit, false);
       break;
     case GameState::Restart:
+      // A level played again after its failure is played as any other: the player is in it until it ends.
+      data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
       co_await TakeLife(data, visit, true);
       break;

@@ -1095,8 +1095,10 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   EXPECT_EQ(Held(social::Counter::Lives), 4);
   EXPECT_EQ(Data().GameData.currentLevelHasBeenPlayedCount, 1);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+  EXPECT_FALSE(Data().PlayerData.isInGame.Get());
 
-  // Trying again takes another life, and the goals bar hears of the level once it stands.
+  // Trying again takes another life, the player is in the level again, and the goals bar hears of the level once it
+  // stands.
   int announced = 0;
   Service<IEventBus>()->Register<OnInGameObjectGenerateCompleted>(HandlerKey(this, 1),
                                                                   [&](const OnInGameObjectGenerateCompleted&) {
@@ -1107,6 +1109,7 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   RunUntil([&] { return announced == 1; }, 10);
   EXPECT_EQ(CurrentGameState(), GameState::Start);
   EXPECT_EQ(Held(social::Counter::Lives), 3);
+  EXPECT_TRUE(Data().PlayerData.isInGame.Get());
 }
 
 // The clock running out between a magnet's pulls ends them: what is still to be pulled stays on the field, and the
