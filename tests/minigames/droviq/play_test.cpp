@@ -413,24 +413,44 @@ TEST_F(DroviqPlay, InsertsAskedForInOneFrameAllLand) {
   }
 }
 
-// An undo in the frame a pick waits for the room made beside its equals gives the pick back: it does not land in the
-// bar afterwards, uncounted.
-TEST_F(DroviqPlay, AnUndoBeforeAnInsertLandsGivesThePickBack) {
+// An undo or a clear of the bar in the frame a pick waits for the room made beside its equals gives the pick back with
+// the rest: it does not land in the bar afterwards, left out of what undo can give back, or uncounted.
+TEST_F(DroviqPlay, AnUndoOrAClearBeforeAnInsertLandsGivesThePickBack) {
   Enter();
   StartLevel(30);
   SetStored(PlayerDB_Droviq::undoInv(), 1);
-  const std::vector<std::string> kinds = KindsWith(*this, 2, 2);
+  const std::vector<std::string> kinds = KindsWith(*this, 4, 2);
   ASSERT_EQ(kinds.size(), 2u);
-  Pick(Of(kinds[0])[0]);
-  Pick(Of(kinds[1])[0]);
-  const std::map<std::string, int> goals = Field().GoalDic();
-  const std::map<std::string, int> board = Field().BoardDic();
-  Field().Picking().Take(Of(kinds[0])[0]);
-  Field().OnReturnActivate();
-  Wait(2);
-  EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[1]));
-  EXPECT_EQ(Field().GoalDic(), goals);
-  EXPECT_EQ(Field().BoardDic(), board);
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "clear" : "undo");
+    const std::map<std::string, int> goalsBefore = Field().GoalDic();
+    const std::map<std::string, int> boardBefore = Field().BoardDic();
+    Pick(Of(kinds[0])[0]);
+    Pick(Of(kinds[1])[0]);
+    const std::map<std::string, int> goals = Field().GoalDic();
+    const std::map<std::string, int> board = Field().BoardDic();
+    const Ref<ClickableInGameItem> waiting = Of(kinds[0])[0];
+    Field().Picking().Take(waiting);
+    if (clear) {
+      Field().ReturnAllItem();
+    } else {
+      Field().OnReturnActivate();
+    }
+    Wait(2.5);
+    EXPECT_FALSE(waiting->inBar);
+    ExpectEveryPickInASlot(*this);
+    if (clear) {
+      EXPECT_THAT(BarIds(), IsEmpty());
+      EXPECT_EQ(Field().GoalDic(), goalsBefore);
+      EXPECT_EQ(Field().BoardDic(), boardBefore);
+    } else {
+      EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[1]));
+      EXPECT_EQ(Field().GoalDic(), goals);
+      EXPECT_EQ(Field().BoardDic(), board);
+      Field().ReturnAllItem();
+      Wait(2.5);
+    }
+  }
 }
 
 // A pick waits a frame on the pile for the room made beside its equals; picked again in that frame, it is counted,
@@ -457,8 +477,9 @@ TEST_F(DroviqPlay, AnItemPickedAgainBeforeItLandsIsCountedOnce) {
 }
 
 // Quick picks, undos, magnets and bar clears in any order, a frame or a few apart: each time the bar has rested, its
-// items lie from the left without a gap, each at rest in its own slot, equals side by side and no three of them, every
-// item picked is in a slot, and the goal and board counts of each kind are what the pile still holds of it.
+// items lie from the left without a gap, each at rest in its own slot and within undo's reach, equals side by side and
+// no three of them, every item picked is in a slot, and the goal and board counts of each kind are what the pile still
+// holds of it.
 TEST_F(DroviqPlay, RandomPlayLeavesTheBarWhole) {
   Enter();
   StartLevel(30);
@@ -474,6 +495,8 @@ TEST_F(DroviqPlay, RandomPlayLeavesTheBarWhole) {
       EXPECT_EQ(ids.size(), static_cast<std::size_t>(&slot - Bar().Slots().data()))
           << "a gap before " << slot->GetObject().Name();
       EXPECT_FALSE(item->cleared) << item->GetObject().Name();
+      EXPECT_TRUE(std::ranges::find(Field().Level().history, item) != Field().Level().history.end())
+          << item->GetObject().Name() << " is out of what undo gives back";
       EXPECT_NEAR(glm::distance(item->GetObject().WorldPosition(), slot->CenterPosition()), 0, 0.05)
           << item->GetObject().Name();
       const std::size_t i = ids.size();

@@ -159,6 +159,8 @@ void FieldBoosters::ReturnAll() {
   if (!bar) return;
   const float top = TopHeight();
   for (const Ref<ClickableInGameItem>& item : bar->GetItemList()) ReturnToField(item, top);
+  // With them the items that wait for their room: landing after the clear, they would be out of what undo gives back.
+  for (const Ref<ClickableInGameItem>& item : bar->WaitingItems()) ReturnToField(item, top);
   field.Level().history.clear();
   if (IGoalsBar* goals = field.GoalsBar()) goals->UpdateAllGoals();
 }

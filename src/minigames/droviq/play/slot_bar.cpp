@@ -1,5 +1,7 @@
 #include "minigames/droviq/play/slot_bar.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -178,6 +180,14 @@ std::vector<Ref<ClickableInGameItem>> GamePlayItemContainers::GetItemList() cons
   return items;
 }
 
+std::vector<Ref<ClickableInGameItem>> GamePlayItemContainers::WaitingItems() const {
+  std::vector<Ref<ClickableInGameItem>> items;
+  for (const Ref<ClickableInGameItem>& item : _waiting) {
+    if (item && item->inBar) items.push_back(item);
+  }
+  return items;
+}
+
 void GamePlayItemContainers::OnUndo(Ref<ClickableInGameItem> item) {
   for (const Ref<GamePlayItemSingleContainer>& slot : _containers) {
     if (slot->Item() == item) {
@@ -207,9 +217,7 @@ bool GamePlayItemContainers::IsFull() const { return GetFirstVacantIndex() >= st
 bool GamePlayItemContainers::FillsWithoutThree(const ClickableInGameItem& item) const {
   std::vector<Ref<ClickableInGameItem>> held = GetItemList();
   // Two picks in one frame: the one waiting for its room lands too, and only then would the bar be seen full.
-  for (const Ref<ClickableInGameItem>& waiting : _waiting) {
-    if (waiting && waiting->inBar) held.push_back(waiting);
-  }
+  std::ranges::copy(WaitingItems(), std::back_inserter(held));
   if (held.size() + 1 < _containers.size()) return false;
   std::map<std::string, int> counts;
   ++counts[item.id];

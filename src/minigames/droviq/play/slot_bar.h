@@ -100,6 +100,8 @@ class GamePlayItemContainers : public Component {
   bool FillsWithoutThree(const ClickableInGameItem& item) const;
   // The items held, left to right.
   std::vector<Ref<ClickableInGameItem>> GetItemList() const;
+  // The items handed to the bar that still wait for their room beside their equals, in the order they were handed.
+  std::vector<Ref<ClickableInGameItem>> WaitingItems() const;
   // Empties the slot that holds the item, if any.
   void OnUndo(Ref<ClickableInGameItem> item);
 
