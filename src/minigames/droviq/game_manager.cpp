@@ -177,9 +177,9 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
   if (CurrentVisit() != visit) co_return;
   if (!DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(unlimitedEnd))) co_return;
-  if (restart && lives >= 5) {
-    UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), DateTime::Utc(Time::Now()).UnixMillis());
-  }
+  // By the network's clock, which the player cannot set.
+  if (restart && lives >= 5)
+    UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), social::NetworkNow().UnixMillis());
   // A take, so that two devices starting levels at once never leave the lives below zero.
   if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1)) co_return;
   data->InGamePlayData().reserveLives = 1;

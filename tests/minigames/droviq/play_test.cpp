@@ -1135,6 +1135,37 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   EXPECT_TRUE(Data().PlayerData.isInGame.Get());
 }
 
+// A level played again from five lives or more starts a recovery period by the network's clock, whatever the device's
+// calendar says; from fewer it starts none.
+TEST_F(DroviqPlay, ALevelPlayedAgainFromFullLivesStartsTheRecoveryByTheNetworksClock) {
+  Enter();
+  const auto recoveryStart = [&] {
+    Settle();
+    return Await(social::GetLongValueAsync(PlayerDB_Droviq::lastLifeRecoveryTime()));
+  };
+  for (const int lives : {5, 3}) {
+    SCOPED_TRACE(lives);
+    StartLevel(0);
+    PublishGameState(*Service<IEventBus>(), GameState::Failure);
+    Settle();
+    progress->Balance(social::Counter::Lives).Set(lives);
+    const std::int64_t before = recoveryStart();
+    PassDays(-2);
+    Field().RestartGame();
+    RunUntil([&] { return !Pickable().empty(); }, 20);
+    const std::int64_t network = social::NetworkNow().UnixMillis();
+    if (lives >= 5) {
+      EXPECT_NEAR(static_cast<double>(recoveryStart()), static_cast<double>(network), 60'000.0);
+    } else {
+      EXPECT_EQ(recoveryStart(), before);
+    }
+    EXPECT_EQ(Held(social::Counter::Lives), lives - 1);
+    PassDays(2);
+    PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+    Wait(1);
+  }
+}
+
 // The clock running out between a magnet's pulls ends them: what is still to be pulled stays on the field, and the
 // level is not won behind the time-up panel by the pulls that come after it.
 TEST_F(DroviqPlay, TimeRunningOutDuringTheMagnetsPullsLeavesTheRestOnTheField) {
