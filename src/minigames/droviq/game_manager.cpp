@@ -116,7 +116,7 @@ class DroviqGameManager::GameStateController {
   // `left` is cancelled as the game is left.
   static Task<> Handle(GameState state, Data data, std::uint64_t visit, CancellationToken left);
   static Task<> CountWin(Data data, std::uint64_t visit, CancellationToken left);
-  static Task<> TakeLife(Data data, std::uint64_t visit, bool restart);
+  static Task<> TakeLife(Data data, std::uint64_t visit, bool restart, int attempt);
   static Task<> Won(Data data, CancellationToken left);
   static Task<> Lost(Data data);
 
@@ -136,13 +136,13 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       data->InGamePlayData().battlePassItemCollectedCount = 0;
       data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
-      co_await TakeLife(data, visit, false);
+      co_await TakeLife(data, visit, false, ++data->InGamePlayData().attempt);
       break;
     case GameState::Restart:
       // A level played again after its failure is played as any other: the player is in it until it ends.
       data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
-      co_await TakeLife(data, visit, true);
+      co_await TakeLife(data, visit, true, ++data->InGamePlayData().attempt);
       break;
     case GameState::Victory:
       // A level picked to its end was counted as its show began, and stays won until the next level starts or this
@@ -170,7 +170,7 @@ Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
-Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart) {
+Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart, int attempt) {
   // Settled before the reads, so that a failure during them gives back nothing.
   data->InGamePlayData().reserveLives = 0;
   const int lives = co_await Progress().Read(social::Counter::Lives);
@@ -182,11 +182,19 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
     UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), social::NetworkNow().UnixMillis());
   // A take, so that two devices starting levels at once never leave the lives below zero.
   if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1)) co_return;
-  data->InGamePlayData().reserveLives = 1;
+  InGamePlayData_Droviq& play = data->InGamePlayData();
+  if (play.endedAttempt < attempt) {
+    play.reserveLives = 1;
+  } else if (play.endedAttempt == attempt && play.endedWon) {
+    // Won while the life was being taken: it goes back as a win gives it back.
+    Progress().Add(social::Counter::Lives, 1);
+  }
 }
 
 Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken left) {
   InGamePlayData_Droviq& play = data->InGamePlayData();
+  play.endedAttempt = play.attempt;
+  play.endedWon = true;
   if (play.reserveLives > 0) Progress().Add(social::Counter::Lives, play.reserveLives);
   play.reserveLives = 0;
   data->PlayerData.isInGame.Set(false);
@@ -230,6 +238,8 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data) {
   data->InGamePlayData().battlePassItemCollectedCount = 0;
   // The life taken at the start stays taken.
   data->InGamePlayData().reserveLives = 0;
+  data->InGamePlayData().endedAttempt = data->InGamePlayData().attempt;
+  data->InGamePlayData().endedWon = false;
   ++data->GameData.currentLevelHasBeenPlayedCount;
   data->PlayerData.lastGameFail = true;
   IncDataAsync(PlayerDB_Droviq::diff_FailStreak(), 1);

@@ -54,6 +54,31 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
 }
 
+// The life a level takes is settled by its end, however long the reads before the take wait on a stalled link: a level
+// won meanwhile gives it back, one lost keeps it, and neither leaves a life reserved for the next.
+TEST_F(DroviqPlay, ALevelEndedWhileItsLifeIsStillBeingTakenSettlesThatLife) {
+  Enter();
+  for (const bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    progress->Balance(social::Counter::Lives).Set(5);
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    StartLevel(0);
+    ASSERT_EQ(progress->Balance(social::Counter::Lives).Get(), 5);  // the take still waits
+    if (won) {
+      WinWithTheLevelShowing(true);
+      RunUntil([&] { return Saw(GameState::Victory); }, 5);
+    } else {
+      PublishGameState(*Service<IEventBus>(), GameState::Failure);
+    }
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(15);
+    EXPECT_EQ(Held(social::Counter::Lives), won ? 5 : 4);
+    EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+    PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+    Wait(1);
+  }
+}
+
 // The last goal picked wins the level there and then, ahead of the 1.2 s show that ends with the victory: a game left
 // or closed during the show has the win, and the victory that ends it does not count it again.
 TEST_F(DroviqPlay, ALevelIsWonAtItsLastPickAndItsVictoryCountsItOnce) {

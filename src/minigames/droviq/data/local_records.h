@@ -128,6 +128,11 @@ struct InGamePlayData_Droviq {
   int reserveLives = 0;
   // The running level's win has been counted, ahead of its `Victory`.
   bool winCounted = false;
+  // The starts and restarts of levels, counted, and the last of them that has ended, and whether with a win: a life
+  // whose take the link held up past the end of its level is settled as that end would have settled it.
+  int attempt = 0;
+  int endedAttempt = 0;
+  bool endedWon = false;
   int levelAddedCount = 0;
   // Chosen before a level; read and cleared when it is laid out.
   bool useBoosterLightning = false;
