@@ -1192,31 +1192,46 @@ TEST_F(DroviqPlay, ALevelPlayedAgainFromFullLivesStartsTheRecoveryByTheNetworksC
 }
 
 // The clock running out between a magnet's pulls ends them: what is still to be pulled stays on the field, and the
-// level is not won behind the time-up panel by the pulls that come after it.
-TEST_F(DroviqPlay, TimeRunningOutDuringTheMagnetsPullsLeavesTheRestOnTheField) {
-  Enter();
-  StartLevel(0);
-  SetStored(PlayerDB_Droviq::magnetInv(), 1);
-  const std::map<std::string, int> goals = Field().GoalDic();
-  ASSERT_GE(goals.size(), 2u);
-  const std::string last = goals.rbegin()->first;
-  for (const auto& [id, count] : goals) {
-    if (id == last) continue;
-    for (const auto& item : Of(id)) Pick(item, 0.3);
-    Wait(0.6);
+// level is not won behind the time-up panel by the pulls that come after it. Behind the question whether to quit, where
+// the level still moves, the pulls wait, and go on once the player stays.
+TEST_F(DroviqPlay, AMagnetsPullsEndWithTheTimeAndWaitBehindTheQuitQuestion) {
+  for (const bool timeUp : {true, false}) {
+    SCOPED_TRACE(timeUp ? "time up" : "quit question");
+    Enter();
+    StartLevel(0);
+    SetStored(PlayerDB_Droviq::magnetInv(), 1);
+    const std::map<std::string, int> goals = Field().GoalDic();
+    ASSERT_GE(goals.size(), 2u);
+    const std::string last = goals.rbegin()->first;
+    for (const auto& [id, count] : goals) {
+      if (id == last) continue;
+      for (const auto& item : Of(id)) Pick(item, 0.3);
+      Wait(0.6);
+    }
+    ASSERT_THAT(Field().GoalDic(), ElementsAre(std::pair{last, 3}));
+    Wait(1.3);  // the boosters' cooldown
+    Field().OnMagnetActivate();
+    Wait(0.1);
+    ASSERT_EQ(BarIds().size(), 1u);
+    if (timeUp) {
+      Service<Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration;
+      RunUntil([&] { return Saw(GameState::TimeUp); }, 1);
+    } else {
+      PublishGameState(*Service<IEventBus>(), GameState::Pause);
+      PublishGameState(*Service<IEventBus>(), GameState::Quit);
+    }
+    Wait(1.5);
+    EXPECT_THAT(BarIds(), ElementsAre(last));
+    EXPECT_THAT(Field().GoalDic(), ElementsAre(std::pair{last, 2}));
+    EXPECT_FALSE(Field().Level().won);
+    EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 0);
+    if (!timeUp) {
+      PublishGameState(*Service<IEventBus>(), GameState::Resume);
+      RunUntil([&] { return Saw(GameState::Victory); }, 5);
+      EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 1);
+    }
+    Leave();
   }
-  ASSERT_THAT(Field().GoalDic(), ElementsAre(std::pair{last, 3}));
-  Wait(1.3);  // the boosters' cooldown
-  Field().OnMagnetActivate();
-  Wait(0.1);
-  ASSERT_EQ(BarIds().size(), 1u);
-  Service<Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration;
-  RunUntil([&] { return Saw(GameState::TimeUp); }, 1);
-  Wait(1.5);
-  EXPECT_THAT(BarIds(), ElementsAre(last));
-  EXPECT_THAT(Field().GoalDic(), ElementsAre(std::pair{last, 2}));
-  EXPECT_FALSE(Saw(GameState::Victory));
-  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 0);
 }
 
 // A difficulty that takes every piece of the board away leaves the board with none of them, and nothing counted for

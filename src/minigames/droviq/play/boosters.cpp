@@ -29,6 +29,11 @@ constexpr int kPullGapMs = 200;
 
 Random& Draws() { return Shared<Random>(); }
 
+bool Playing() {
+  const GameState state = CurrentGameState();
+  return state == GameState::Start || state == GameState::Resume;
+}
+
 void Spend(DbRef stock) { SpendStock(std::move(stock)); }
 
 void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
@@ -129,10 +134,14 @@ void FieldBoosters::Magnet() {
 Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
   const auto keep = field.weak_from_this().lock();
   const CancellationToken token = field.Level().Token();
+  // The level may have been cleared or won, or its time may be up, since the magnet chose: a pull after the time is up
+  // would count behind the time-up panel, and could even win there.
+  const auto over = [&] { return token.IsCancelled() || field.Level().won || !field._countingDown; };
   for (const Ref<ClickableInGameItem>& item : targets) {
-    // The level may have been cleared or won, its time may be up, or the item taken, since the magnet chose it: a pull
-    // after the time is up would count behind the time-up panel, and could even win there.
-    if (token.IsCancelled() || field.Level().won || !field._countingDown) co_return;
+    if (over()) co_return;
+    // Under the question whether to quit, where the level still moves, the pulls wait for play to go on.
+    if (!Playing()) co_await WaitUntil([] { return Playing(); }, token);
+    if (over()) co_return;
     if (!item || !item->_isClickable || item->inBar) continue;
     field.Picking().Take(item);
     co_await DelayMs(kPullGapMs, token);
