@@ -1254,6 +1254,30 @@ TEST_F(DroviqPlay, ABoardThatTheDifficultyEmptiesIsLaidOutAsNothingAndTheLightni
   EXPECT_EQ(after, goalsLeft - std::min(goalsLeft, 3));
 }
 
+// Behind the question whether to quit a lightning's groups still to strike wait, and strike once the player stays.
+TEST_F(DroviqPlay, ALightningsGroupsWaitBehindTheQuitQuestion) {
+  Enter();
+  StartLevel(30);
+  const auto left = [&] {
+    int n = 0;
+    for (const auto& counts : {Field().GoalDic(), Field().BoardDic()}) {
+      for (const auto& [id, count] : counts) n += count;
+    }
+    return n;
+  };
+  const int before = left();
+  Field().Lightning(3).Forget();
+  EXPECT_EQ(left(), before - 3);
+  PublishGameState(*Service<IEventBus>(), GameState::Pause);
+  PublishGameState(*Service<IEventBus>(), GameState::Quit);
+  Wait(2);
+  EXPECT_EQ(left(), before - 3);
+  PublishGameState(*Service<IEventBus>(), GameState::Resume);
+  Wait(2);
+  EXPECT_EQ(left(), before - 9);
+  EXPECT_FALSE(Pickable().empty());
+}
+
 // The goal cards fly in from the side where a line starts and stand in the level's order from there: from the right in
 // Arabic.
 TEST_F(DroviqPlay, TheGoalCardsFlyInFromWhereALineStarts) {

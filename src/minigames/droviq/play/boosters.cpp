@@ -316,6 +316,8 @@ Task<> FieldBoosters::Lightning(int groups) {
   field.Level().SetAllClickable(false);
   if (IBottomBar* bar = field.GamePanelBottomBar()) bar->SetInteractable(false);
   for (int group = 0; group < groups; ++group) {
+    // Behind the question whether to quit the groups still to strike wait, as a magnet's pulls do.
+    if (!Playing()) co_await WaitUntil([] { return Playing(); }, token);
     // After the last goal there is nothing left to strike for.
     if (field.Level().won || field.Level().counts.goals.empty()) break;
     const bool fromBoard = !field.Level().counts.board.empty();
