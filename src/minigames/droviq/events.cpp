@@ -45,6 +45,11 @@ GameState CurrentGameState() {
   return states ? states->Current() : GameState::BeforeStart;
 }
 
+bool LevelInPlay() {
+  const GameState state = CurrentGameState();
+  return state == GameState::Start || state == GameState::Resume;
+}
+
 void WriteGameState(GameState state) {
   if (GameStates* states = ServiceIfAny<GameStates>()) states->Write(state);
 }

@@ -77,6 +77,8 @@ class GameStates {
 
 // The running visit's state; `BeforeStart` while no visit runs.
 GameState CurrentGameState();
+// Whether the level is being played: started or resumed, and not under a pop-up that stops it.
+bool LevelInPlay();
 // Sets the visit's state without telling anyone.
 void WriteGameState(GameState state);
 // Sets the visit's state and announces it on the bus.

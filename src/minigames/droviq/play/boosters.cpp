@@ -29,11 +29,6 @@ constexpr int kPullGapMs = 200;
 
 Random& Draws() { return Shared<Random>(); }
 
-bool Playing() {
-  const GameState state = CurrentGameState();
-  return state == GameState::Start || state == GameState::Resume;
-}
-
 void Spend(DbRef stock) { SpendStock(std::move(stock)); }
 
 void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
@@ -140,7 +135,7 @@ Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
   for (const Ref<ClickableInGameItem>& item : targets) {
     if (over()) co_return;
     // Under the question whether to quit, where the level still moves, the pulls wait for play to go on.
-    if (!Playing()) co_await WaitUntil([] { return Playing(); }, token);
+    if (!LevelInPlay()) co_await WaitUntil(LevelInPlay, token);
     if (over()) co_return;
     if (!item || !item->_isClickable || item->inBar) continue;
     field.Picking().Take(item);
@@ -317,7 +312,7 @@ Task<> FieldBoosters::Lightning(int groups) {
   if (IBottomBar* bar = field.GamePanelBottomBar()) bar->SetInteractable(false);
   for (int group = 0; group < groups; ++group) {
     // Behind the question whether to quit the groups still to strike wait, as a magnet's pulls do.
-    if (!Playing()) co_await WaitUntil([] { return Playing(); }, token);
+    if (!LevelInPlay()) co_await WaitUntil(LevelInPlay, token);
     // After the last goal there is nothing left to strike for.
     if (field.Level().won || field.Level().counts.goals.empty()) break;
     const bool fromBoard = !field.Level().counts.board.empty();

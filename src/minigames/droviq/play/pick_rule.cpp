@@ -14,11 +14,6 @@ namespace {
 // An item picked lifts this way, and a little towards the far side.
 constexpr Vec3 kLiftDirection{0, 1, 0.01f};
 
-bool Playing() {
-  const GameState state = CurrentGameState();
-  return state == GameState::Start || state == GameState::Resume;
-}
-
 bool IsCoinLevelState(GameState state) {
   return state == GameState::StartCoinLevel || state == GameState::CoinLevelTimeUp ||
          state == GameState::CoinLevelOutOfSpace || state == GameState::CoinLevelVictory;
@@ -49,7 +44,7 @@ void PickRule::Touch(const Ref<Object>& object) {
   if (object && object == under) return;
   under = object;
   touched = true;
-  if (!Playing()) return;
+  if (!LevelInPlay()) return;
   const Ref<ClickableInGameItem> item = ItemOf(object);
   if (!item) return DropSelection();
   if (item == selection) return;
@@ -63,7 +58,7 @@ void PickRule::Touch(const Ref<Object>& object) {
 void PickRule::Lift(const Ref<Object>& object) {
   if (!touched) return;
   touched = false;
-  if (!Playing()) return;
+  if (!LevelInPlay()) return;
   GamePlayItemContainers* bar = field.Containers();
   const int held = bar ? static_cast<int>(bar->GetItemList().size()) : 0;
   if (held >= Droviq_GamePlayerManager::kSlots || !object) {
