@@ -37,7 +37,7 @@ Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cac
   // Each value is kept as soon as it is read, so the screens see it while the later reads are still on their way, and
   // its key is followed from then on, so that no value kept goes stale when a later read fails. Only while the visit
   // lasts and no later fill has begun; the watches are the cache's own, and end with it.
-  const auto keep = [&cache, fill]<class T>(T PlayerDBCache_Pavlune::*field, T value, const Observable<T>& changes) {
+  const auto keep = [&cache, fill]<class T>(T PlayerDBCache_Pavlune::* field, T value, const Observable<T>& changes) {
     const std::shared_ptr<PlayerDBCache_Pavlune> held = cache.lock();
     if (!held || held->fills != fill) return;
     held.get()->*field = value;
