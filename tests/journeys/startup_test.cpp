@@ -239,6 +239,29 @@ TEST_F(Startup, ANewUtcDayCountsOnceAndResetsTheTheme) {
   EXPECT_EQ(Provided<shell::DataCache>().usedMatchVFX, "Default");
 }
 
+// A clock that was ahead for a start leaves a last login after today: today counts as logged in, and the next day
+// counts again. One of a later year also says that the cloud's wins are of that year: they outlast a clock set back.
+TEST_F(Startup, ALastLoginAfterTodayHoldsTheLoginCountForOneDayOnlyAndKeepsItsYearsWins) {
+  SetNow(DateTime::Utc(2026, 3, 2, 9));
+  Launch();
+  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2026, 9, 1, 9)));
+  Relaunch();
+  Relaunch();
+  EXPECT_EQ(Cloud("logindDays"), "1");
+  SetNow(DateTime::Utc(2026, 3, 3, 9));
+  Relaunch();
+  Relaunch();
+  EXPECT_EQ(Cloud("logindDays"), "2");
+
+  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 2, 1, 9)));
+  SetCloud("complete", R"({"5":1})");
+  Relaunch();
+  SetNow(DateTime::Utc(2027, 2, 2, 9));
+  Relaunch();
+  EXPECT_EQ(CloudCompletes(), R"({"5":1})");
+  EXPECT_EQ(Cloud("logindDays"), "3");
+}
+
 TEST_F(Startup, LastYearsCompletionsDoNotComeBack) {
   Launch();
   Record().completes[60] = 1;

@@ -77,6 +77,13 @@ Task<> ReadAndMergeCompletes() {
 
 bool IsNewLoginDay(const Snapshot& player, DateTime now) { return LastLogin(player).Date() < now.Date(); }
 
+// Left by a clock that was ahead. Kept, it would hold the count until that day came. One of a later year is kept, since
+// it says which year the cloud's wins belong to.
+bool IsLaterThisYear(const Snapshot& player, DateTime now) {
+  const DateTime last = LastLogin(player);
+  return last.Date() > now.Date() && last.ToLocalTime().Year() == now.ToLocalTime().Year();
+}
+
 int LoginDays(const Snapshot& player) { return social::ToInt(NodeOf(player, PlayerDB::LogindDays())); }
 
 void CountLogin(const Snapshot& player, DateTime now) {
@@ -86,8 +93,8 @@ void CountLogin(const Snapshot& player, DateTime now) {
     const std::int64_t days = LoginDays(player);
     social::User::GetRecordReference().UpdateChildren(
         {{PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
-  } else if (IsFromAnEarlierYear(player, now)) {
-    // Away from Greenwich, the local year turns within a UTC day.
+  } else if (IsFromAnEarlierYear(player, now) || IsLaterThisYear(player, now)) {
+    // Away from Greenwich, the local year turns within a UTC day. A day after today counts as today, not again.
     PlayerDB::LastLoginDate().Set(ConvertDateTimeToLong(now));
   }
   if (isNewDay || social::ToStringValue(NodeOf(player, PlayerDB::UsedMatchVFX())).empty()) {
