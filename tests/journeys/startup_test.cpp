@@ -252,6 +252,13 @@ TEST_F(Startup, ALastLoginAfterTodayHoldsTheLoginCountForOneDayOnlyAndKeepsItsYe
   Relaunch();
   Relaunch();
   EXPECT_EQ(Cloud("logindDays"), "2");
+  // Tomorrow's is a day that another device, its clock a little ahead, may have counted: it is not counted again.
+  SetNow(DateTime::Utc(2026, 3, 3, 23, 55));
+  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2026, 3, 4, 0, 5)));
+  Relaunch();
+  SetNow(DateTime::Utc(2026, 3, 4, 0, 6));
+  Relaunch();
+  EXPECT_EQ(Cloud("logindDays"), "2");
 
   SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 2, 1, 9)));
   SetCloud("complete", R"({"5":1})");

@@ -77,11 +77,12 @@ Task<> ReadAndMergeCompletes() {
 
 bool IsNewLoginDay(const Snapshot& player, DateTime now) { return LastLogin(player).Date() < now.Date(); }
 
-// Left by a clock that was ahead. Kept, it would hold the count until that day came. One of a later year is kept, since
-// it says which year the cloud's wins belong to.
+// Left by a clock that was ahead. Kept, it would hold the count until that day came. One of tomorrow is kept: it may be
+// a day that a device a little ahead, or in a zone further east, has counted already. One of a later year is kept,
+// since it says which year the cloud's wins belong to.
 bool IsLaterThisYear(const Snapshot& player, DateTime now) {
   const DateTime last = LastLogin(player);
-  return last.Date() > now.Date() && last.ToLocalTime().Year() == now.ToLocalTime().Year();
+  return last.Date() > now.Date().AddDays(1) && last.ToLocalTime().Year() == now.ToLocalTime().Year();
 }
 
 int LoginDays(const Snapshot& player) { return social::ToInt(NodeOf(player, PlayerDB::LogindDays())); }
