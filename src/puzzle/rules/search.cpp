@@ -205,7 +205,9 @@ std::vector<std::string> GetSmartShapes(int count, std::span<const CellList> sha
   std::vector<std::string> picks;
   for (int i = 0; i < count; ++i) {
     std::vector<RankedShape> ranking = TryAllShapesInMatrix(shapes, board);
-    const int rank = offsets.empty() ? 0 : random.Range(0, std::min(offsets[i], static_cast<int>(ranking.size())));
+    // A length of none or below none, as a mistaken table may give, chooses the best.
+    const int choices = offsets.empty() ? 0 : std::clamp(offsets[i], 0, static_cast<int>(ranking.size()));
+    const int rank = random.Range(0, choices);
     const RankedShape& pick = EntryAtRank(ranking, rank);
     picks.push_back(names[pick.index]);
     const bool marked = pick.best.Fits() || unfitting == UnfittingPick::MarkedAtOrigin;

@@ -56,6 +56,18 @@ TEST_F(Dealing, TheTableDecidesBetweenOptimalFittingAndHardPieces) {
   EXPECT_EQ(rescueSlots.size(), 3u);
 }
 
+// A mistaken edit of the table must not stop the game: a slot told to choose among no pieces, or fewer than none,
+// takes the best one.
+TEST_F(Dealing, AnOptimalSlotOfNoLengthTakesTheBestPiece) {
+  const BoardMask board = MaskOf(test::BoardOf({"...#####", "...#####", "...#####"}));
+  for (int length : {0, -1, -7}) {
+    SCOPED_TRACE(length);
+    const SlotDifficulty slot = {.OptLen = length, .OptProb = 1, .RandProb = 0};
+    tables.ClassicDifficultyConfigs = {{"ClassicDifficultyConfig_0", {{0, {slot, slot, slot}}}}};
+    EXPECT_THAT(dealer.UseClassic(data, board, 0, 0), Contains("S_9_D_1"));
+  }
+}
+
 TEST_F(Dealing, SpentRevivesLowerTheDifficulty) {
   for (const auto& [score, revives, expected] : {std::array{2500, 2, 2500}, {2500, 0, 500}, {1500, 0, 0}}) {
     Game game = NewClassicGame({}, random);
