@@ -44,6 +44,20 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     for (const std::string& path : CloudOnlyCounts()) EXPECT_EQ(Drive("db {}", path), wins) << path;
   }
 
+  // Opens level 7 again as OpenLevel does, but with the settings pushed at once, before its intro has ended.
+  void OpenLevelUnderTheSettings() {
+    TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
+    chosen.isAdventure = true;
+    chosen.isGemMode = GetParam();
+    chosen.adventureLevelId = 7;
+    chosen.currYearMonthDay = {2026, 3, 2};
+    chosen.daysFromCurrYear = 61;
+    chosen.adventurePixelInfo = {4, 100};
+    drive::FrontStack()->PushAsync("GameplayPanel").Forget();
+    Until("GameplayPanel");
+    Drive("push SettingPanel");
+  }
+
   std::string Progress() const { return TextOf(GetParam() ? "GemCounters" : "LeftScore/Current"); }
 };
 
@@ -165,6 +179,35 @@ TEST_P(DailyJourney, ALossEndsTheStreak) {
   EXPECT_EQ(Db("winningStreak"), 0);
   EXPECT_EQ(Dao().adventureLevel, 0);
   EXPECT_EQ(Dao().classicPlayCount, 6);
+}
+
+// A level in which nothing fits is lost, though the player goes home before its result: the loss ends the streak as a
+// refused revive would. A level that still goes on when it is given up keeps the streak.
+TEST_P(DailyJourney, ALevelLostUnderTheSettingsEndsTheStreakWhenTheyLeaveForHome) {
+  for (const bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "lost" : "still going");
+    RestartWorld();
+    Launch();
+    OpenLevel(7);
+    // Saved as a kill during its revive offer leaves it, and opened again with the settings over its intro.
+    Game game = Playing();
+    game.board = lost ? test::CrowdedBoard() : test::BoardOf({"#"});
+    game.tray = {FilledSlot(kDomino, "blue"), EmptySlot(), EmptySlot()};
+    StoreGame(game, Dao());
+    Dao().Save();
+    Relaunch();
+    Dao().winningStreak.Set(3);
+    OpenLevelUnderTheSettings();
+    Wait(10);
+    EXPECT_FALSE(IsVisible("ReviveOffer/Window"));
+    Tap("BackHome");
+    Wait(5);
+    Drive("sync");
+    EXPECT_EQ(Top(), "HomePanel");
+    EXPECT_EQ(Dao().winningStreak.Get(), lost ? 0 : 3);
+    if (lost) EXPECT_EQ(Db("winningStreak"), 0);
+    EXPECT_FALSE(Dao().mainMatrixData) << "the level given up does not open again";
+  }
 }
 
 TEST_P(DailyJourney, ALevelThatIsLeftContinuesButAnotherStartsAfresh) {

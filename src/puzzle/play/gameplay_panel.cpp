@@ -42,14 +42,15 @@ void GameplayPanel::SavingStatus() {
 }
 
 // A game given up keeps its running combo, which no later drop will end. It is stopped first: a deal that waits for a
-// fill would save it again while the screen is on its way out. A classic game in which nothing fits any more is lost,
-// though its end waited for the settings to close: it is recorded as its refused revive would record it, and only
-// here, as stopping it has cancelled that end.
+// fill would save it again while the screen is on its way out. A game in which nothing fits any more is lost, though
+// its end waited for the settings to close: it is recorded as its refused revive would record it (a classic game as a
+// play with its score, a daily level as the end of the streak), and only here, as stopping it has cancelled that end.
 void GameplayPanel::ConfigAndSaveForStartNew() {
-  const bool isLost = HasEnded() && session->game.classicData && CheckDead(session->game);
+  const Game& game = session->game;
+  const bool isLost = HasEnded() && !IsWon(game) && CheckDead(game);
   StopGame();
-  if (isLost) return RecordLoss(session->game);
-  Progress().RaiseHighestCombo(session->game.gameData.combo).Forget();
+  if (isLost) return RecordLoss(game);
+  Progress().RaiseHighestCombo(game.gameData.combo).Forget();
   Dao().SaveWithoutBoard();
 }
 
