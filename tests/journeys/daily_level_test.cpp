@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "puzzle/play/player_progress.h"
+#include "puzzle/rules/daily_level.h"
 #include "support/journey/play_test.h"
 
 namespace zembrel::puzzle {
@@ -44,18 +45,17 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     for (const std::string& path : CloudOnlyCounts()) EXPECT_EQ(Drive("db {}", path), wins) << path;
   }
 
-  // Opens level 7 again as OpenLevel does, but with the settings pushed at once, before its intro has ended.
-  void OpenLevelUnderTheSettings() {
+  // Opens the level again as OpenLevel does, for the game that the save holds, without waiting for its intro.
+  void ReopenLevel(int id = 7) {
     TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
     chosen.isAdventure = true;
     chosen.isGemMode = GetParam();
-    chosen.adventureLevelId = 7;
+    chosen.adventureLevelId = id;
     chosen.currYearMonthDay = {2026, 3, 2};
     chosen.daysFromCurrYear = 61;
     chosen.adventurePixelInfo = {4, 100};
     drive::FrontStack()->PushAsync("GameplayPanel").Forget();
     Until("GameplayPanel");
-    Drive("push SettingPanel");
   }
 
   std::string Progress() const { return TextOf(GetParam() ? "GemCounters" : "LeftScore/Current"); }
@@ -197,7 +197,8 @@ TEST_P(DailyJourney, ALevelLostUnderTheSettingsEndsTheStreakWhenTheyLeaveForHome
     Dao().Save();
     Relaunch();
     Dao().winningStreak.Set(3);
-    OpenLevelUnderTheSettings();
+    ReopenLevel();
+    Drive("push SettingPanel");
     Wait(10);
     EXPECT_FALSE(IsVisible("ReviveOffer/Window"));
     Tap("BackHome");
@@ -207,6 +208,64 @@ TEST_P(DailyJourney, ALevelLostUnderTheSettingsEndsTheStreakWhenTheyLeaveForHome
     EXPECT_EQ(Dao().winningStreak.Get(), lost ? 0 : 3);
     if (lost) EXPECT_EQ(Db("winningStreak"), 0);
     EXPECT_FALSE(Dao().mainMatrixData) << "the level given up does not open again";
+  }
+}
+
+// A level lost as the app is closed, during its revive offer, comes back to that offer when it is opened again. Any
+// other game takes its place in the save, and its loss then ends the streak and spends its try, as the refused offer
+// would have. The try spent is only that of a level of today, as the pictures offer: a calendar level of another day
+// takes none of the places kept for them. A level left by Back on a live board was not lost.
+TEST_P(DailyJourney, ALevelLostAsTheAppClosesIsRecordedWhenAnotherGameTakesItsPlace) {
+  enum class Next { SameLevel, OtherLevel, Classic };
+  struct Case {
+    const char* name;
+    int day;  // Of March 2026; the 2nd is today.
+    bool isLost;
+    Next next;
+    bool isRecorded;
+    bool spendsTry;
+  };
+  const Case cases[] = {
+      {"same level", 2, true, Next::SameLevel, false, false},
+      {"other level", 2, true, Next::OtherLevel, true, true},
+      {"classic", 2, true, Next::Classic, true, true},
+      {"calendar level", 1, true, Next::OtherLevel, true, false},
+      {"left live", 2, false, Next::OtherLevel, false, false},
+  };
+  for (int step = 10; const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The device keeps the tries spent in the cases before.
+    const int id = DailySeed(DayNumber(2026, 3, c.day), step++);
+    RestartWorld();
+    Launch();
+    OpenLevel(id);
+    if (c.isLost) {
+      RunOutOfSpace();
+      ASSERT_TRUE(IsVisible("ReviveOffer/Window"));
+    } else {
+      Drive("drop 0 0 0");
+      Wait(3);
+      Tap("GameplayPanel/Back");
+      Until("DailyChallengePixelPanel");
+    }
+    AsAnotherDevice({{"users/" + Uid() + "/winningStreak", 3}});
+    Relaunch();
+    ASSERT_EQ(Dao().winningStreak.Get(), 3);
+    ASSERT_TRUE(IsFirstTry(id));
+
+    if (c.next == Next::SameLevel) {
+      ReopenLevel(id);
+    } else if (c.next == Next::OtherLevel) {
+      OpenLevel(20);
+    } else {
+      OpenPlayScreen();
+    }
+    Wait(2);
+    EXPECT_EQ(IsVisible("ReviveOffer/Window"), c.next == Next::SameLevel);
+    Drive("sync");
+    EXPECT_EQ(Dao().winningStreak.Get(), c.isRecorded ? 0 : 3);
+    EXPECT_EQ(Db("winningStreak"), c.isRecorded ? 0 : 3);
+    EXPECT_EQ(IsFirstTry(id), !c.spendsTry);
   }
 }
 

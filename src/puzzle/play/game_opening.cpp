@@ -2,6 +2,7 @@
 
 #include "effects/board/board_fill.h"
 #include "puzzle/play/play_services.h"
+#include "puzzle/play/player_progress.h"
 #include "puzzle/play/saved_game.h"
 #include "shell/art/map_reader_manager.h"
 #include "shell/loading_cover.h"
@@ -28,6 +29,16 @@ Game SavedOrNewLevel(const TempRuntimeDate& chosen) {
   return newLevel(chosen.adventureLevelInfo, chosen.adventureLevelId, Shared<Random>());
 }
 
+// A daily level lost as the app was closed, during its revive offer, is kept for that offer. Any game but that level
+// takes its place in the save, so the loss is recorded first.
+void EndLevelLeftLost(const TempRuntimeDate& chosen) {
+  if (!Dao().gameData) return;
+  const int levelId = Dao().gameData->adventureLevelId;
+  if (levelId == 0 || (chosen.isAdventure && chosen.adventureLevelId == levelId)) return;
+  const std::optional<Game> level = RestoreGame(Dao(), levelId);
+  if (level && !IsWon(*level) && CheckDead(*level)) RecordLevelLeftLost(*level);
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(GameOpening);
@@ -41,6 +52,7 @@ void GameOpening::Describe(Fields<GameOpening>& f) {
 
 Task<> GameOpening::Start() {
   const TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
+  EndLevelLeftLost(chosen);
   if (chosen.isAdventure) return StartAdventure(SavedOrNewLevel(chosen));
   if (Dao().firstPlay) {
     Game first = NewClassicGame({}, Shared<Random>());

@@ -6,6 +6,7 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
+#include "puzzle/rules/daily_level.h"
 #include "shell/art/pixel_texture_manager.h"
 #include "shell/cloud/cloud_sync.h"
 #include "social/backend/commit.h"
@@ -68,6 +69,27 @@ void CountGems(const GemModeData& gems) {
   Progress().Raise(Peak::Gems, Dao().gemCollectCount);
 }
 
+// For a level chosen by its place in the pictures.
+void SpendTryOf(int levelId) {
+  const std::string id = std::to_string(levelId);
+  std::vector<std::string> spent = SpentLevels();
+  std::erase(spent, id);
+  spent.insert(spent.begin(), id);
+  if (spent.size() > kSpentLevelsKept) spent.resize(kSpentLevelsKept);
+  StoredSettings& settings = Shared<StoredSettings>();
+  settings.SetString(SpentLevelsKey(), Join(spent, " "));
+  // Written before the save that follows takes the game out, so that no quit in between gives the try back.
+  settings.Save();
+}
+
+// The pictures offer only today's levels, and a level's id begins with the number of its day. A level of another day,
+// which the calendar offers, must take none of the places kept for the pictures' levels.
+bool IsOfToday(int levelId) {
+  const DateTime today = Progress().LocalNow();
+  const std::int64_t day = DayNumber(today.Year(), today.Month(), today.Day());
+  return std::to_string(levelId).starts_with(std::to_string(day));
+}
+
 void CloseGame(const Game& game) {
   Progress().RaiseHighestCombo(game.gameData.combo).Forget();
   Shared<TempRuntimeDate>().isFirstPlayThisLevel = false;
@@ -126,16 +148,15 @@ void SpendFirstTry() {
   auto& playing = Shared<TempRuntimeDate>();
   if (!playing.isAdventure) return;
   playing.isFirstPlayThisLevel = false;
-  if (playing.adventureDayInfo) return;
-  const std::string id = std::to_string(playing.adventureLevelId);
-  std::vector<std::string> spent = SpentLevels();
-  std::erase(spent, id);
-  spent.insert(spent.begin(), id);
-  if (spent.size() > kSpentLevelsKept) spent.resize(kSpentLevelsKept);
-  StoredSettings& settings = Shared<StoredSettings>();
-  settings.SetString(SpentLevelsKey(), Join(spent, " "));
-  // Written before the save that follows takes the game out, so that no quit in between gives the try back.
-  settings.Save();
+  if (!playing.adventureDayInfo) SpendTryOf(playing.adventureLevelId);
+}
+
+void RecordLevelLeftLost(const Game& level) {
+  UpdateWinningStreak(false);
+  if (IsOfToday(level.gameData.adventureLevelId)) SpendTryOf(level.gameData.adventureLevelId);
+  Progress().RaiseHighestCombo(level.gameData.combo).Forget();
+  Dao().ClearUnfinishedGame();
+  Dao().Save();
 }
 
 bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }

@@ -12,6 +12,10 @@ bool RecordBestScore(Game& game);
 // A daily level lost also spends its first try.
 void RecordLoss(const Game& game);
 void RecordDailyWin(const Game& game);
+// A daily level lost as the app was closed, during its revive offer, stays in the save for that offer to come back.
+// When another game takes its place there, this records the loss as the refused offer would have: the streak ends and,
+// for a level of today as the pictures offer, the level's first try is spent.
+void RecordLevelLeftLost(const Game& level);
 
 // Spends the first try of the daily level being played, as a loss or a fresh start does; a classic game has none.
 // For a level chosen by its place in the pictures, this player's device keeps the last 16 spent, and `IsFirstTry` is
