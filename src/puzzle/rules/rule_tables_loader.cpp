@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 #include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
+#include "puzzle/rules/game.h"
 #include "puzzle/rules/json_members.h"
 #include "puzzle/rules/records_json.h"
 #include "puzzle/rules/rule_tables.h"
@@ -94,6 +96,21 @@ std::vector<Named<LevelInfo>> ParseLevels(const Json& json) {
   return levels;
 }
 
+// A new player's first game is the tutorial: each of its steps must offer a piece that the tray can show.
+void CheckTutorial(const GameJsonDataManager& tables) {
+  const auto& steps = tables.TutorialLevelConfigs;
+  if (std::ssize(steps) <= kLastTutorialStep) {
+    throw std::runtime_error(fmt::format("it holds {} of the {} steps", steps.size(), kLastTutorialStep + 1));
+  }
+  for (int step = 0; step <= kLastTutorialStep; ++step) {
+    const std::vector<std::string>& pawn = steps[step].value.pawn;
+    const bool hasPiece = !pawn.empty() && std::ranges::any_of(tables.ShapePosConfig, [&](const Named<Shape>& preview) {
+      return preview.name == "S_" + pawn.front() && !preview.value.Cells.empty();
+    });
+    if (!hasPiece) throw std::runtime_error(fmt::format("step {} offers no piece that the tray can show", step));
+  }
+}
+
 }  // namespace
 
 void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folder) {
@@ -115,9 +132,12 @@ void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folde
     AdventureLevelConfig = ParseNumberedRows(Member(read("daily_kinds.json"), "data"), ParseKind);
     gemChances = ParseNumberedRows(Member(read("gem_chances.json"), "items"), ParseGemChances);
     ClassicLevelConfigs = ParseLevels(read("classic_levels.json"));
+    // A classic game opens on one of them, and the calendar shows them.
+    if (ClassicLevelConfigs.empty()) throw std::runtime_error("it holds no level");
     GemLevelConfigs = ParseLevels(read("gem_levels.json"));
     ScoreLevelConfigs = ParseLevels(read("score_levels.json"));
     TutorialLevelConfigs = ParseLevels(read("tutorial_levels.json"));
+    CheckTutorial(*this);
     allClearGlyphs = ParseLevels(read("glyphs.json"));
 
     const Json difficulty = read("difficulty.json");

@@ -148,6 +148,37 @@ TEST_F(Content, ANumberBeyondIntOrATableNestedTooDeeplyIsReportedByName) {
   std::filesystem::remove_all(folder);
 }
 
+// Tables that read well but leave the game unable to open a classic board, the calendar or a tutorial step.
+TEST_F(Content, ATableThatLeavesAGameUnableToOpenIsReportedByName) {
+  const std::filesystem::path shipped =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../../../assets/data/puzzle";
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("unplayable" + std::to_string(getpid()));
+  const std::string step = R"({"pawn": ["3_I_1"], "picture": ["bbb.bbbb"]})";
+  const struct {
+    const char* file;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"classic_levels.json", "{}", "it holds no level"},
+      {"tutorial_levels.json", "{\"a\": " + step + ", \"b\": " + step + "}", "it holds 2 of the 3 steps"},
+      {"tutorial_levels.json", "{\"a\": " + step + R"(, "b": {"pawn": []}, "c": )" + step + "}",
+       "step 1 offers no piece"},
+      {"tutorial_levels.json", "{\"a\": " + step + ", \"b\": " + step + R"(, "c": {"pawn": ["no such piece"]}})",
+       "step 2 offers no piece"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(shipped, folder);
+    std::ofstream(folder / c.file) << c.text;
+    EXPECT_THAT([&] { tables.LoadShapeConfigData(folder); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    testing::AllOf(testing::HasSubstr(c.file), testing::HasSubstr(c.says))))
+        << c.says;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(Content, LevelsAreFoundByNameOnlyInTheirOwnList) {
   const std::string gem = tables.GetAllGemLevelNames().at(0);
   EXPECT_TRUE(tables.GetGemLevelInfoByName(gem));
