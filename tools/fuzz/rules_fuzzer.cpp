@@ -37,6 +37,7 @@ const fs::path& Folder() {
 
 void Play(const GameJsonDataManager& tables) {
   Random random(1);
+  Check(!tables.ClassicLevelConfigs.empty());
   for (const auto& level : tables.ClassicLevelConfigs) std::ignore = NewClassicGame(level.value, random);
   for (const auto& level : tables.GemLevelConfigs) std::ignore = NewGemLevel(level.value, 1, random);
   for (const auto& level : tables.ScoreLevelConfigs) {
@@ -45,13 +46,9 @@ void Play(const GameJsonDataManager& tables) {
     } catch (const std::invalid_argument&) {
     }
   }
-  for (size_t step = 0; step < tables.TutorialLevelConfigs.size(); ++step) {
+  for (int step = 0; step <= kLastTutorialStep; ++step) {
     Game game = NewClassicGame({}, random);
-    try {
-      BeginTutorialStep(game, static_cast<int>(step), tables);
-    } catch (const std::out_of_range&) {
-      // A step whose piece is not among the tray's forms.
-    }
+    BeginTutorialStep(game, step, tables);
   }
   for (const Shape& shape : tables.GetAllShapesPos()) std::ignore = FilledSlot(shape.Cells, "blue");
 }
