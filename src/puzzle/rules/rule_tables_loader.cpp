@@ -31,6 +31,8 @@ std::vector<Named<Shape>> ParseShapes(const Json& table) {
     for (const Json& cell : record.at("Cells")) {
       if (cell.size() == 2) shape.Cells.push_back({cell.at(0).get<int>(), cell.at(1).get<int>()});
     }
+    // Such a piece would fit anywhere and could be dealt, but it has nothing to hold or show.
+    if (shape.Cells.empty()) throw std::runtime_error(fmt::format("{} has no cells", key));
     shapes.push_back({key, std::move(shape)});
   }
   return shapes;

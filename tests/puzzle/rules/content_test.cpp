@@ -148,7 +148,8 @@ TEST_F(Content, ANumberBeyondIntOrATableNestedTooDeeplyIsReportedByName) {
   std::filesystem::remove_all(folder);
 }
 
-// Tables that read well but leave the game unable to open a classic board, the calendar or a tutorial step.
+// Tables that read well but leave the game unable to open a classic board, the calendar or a tutorial step, or that
+// hold a piece that could be dealt but not held.
 TEST_F(Content, ATableThatLeavesAGameUnableToOpenIsReportedByName) {
   const std::filesystem::path shipped =
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../../../assets/data/puzzle";
@@ -161,6 +162,9 @@ TEST_F(Content, ATableThatLeavesAGameUnableToOpenIsReportedByName) {
     const char* says;
   } cases[] = {
       {"classic_levels.json", "{}", "it holds no level"},
+      {"shapes.json", R"({"Shapes": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": []}}})", "S_3_I_1 has no cells"},
+      {"shape_previews.json", R"({"ShapesPos": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": [[2, 2, 0]]}}})",
+       "S_3_I_1 has no cells"},
       {"tutorial_levels.json", "{\"a\": " + step + ", \"b\": " + step + "}", "it holds 2 of the 3 steps"},
       {"tutorial_levels.json", "{\"a\": " + step + R"(, "b": {"pawn": []}, "c": )" + step + "}",
        "step 1 offers no piece"},
