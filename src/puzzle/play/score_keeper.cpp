@@ -45,7 +45,10 @@ void ScoreKeeper::Begin() {
   // A bonus that was pending when the game was saved may have made it the best.
   RecordBestScore(game);
   animNewRecord->SetActive(false);
-  textScore->SetColor(Color::White());
+  // Coloured as the record's banner would have shown it, which it does not for a best of 0. That best is gone by now,
+  // but only the first game, before any has been counted, can have beaten it.
+  const bool isRecord = game.classicData && game.classicData->newRecord && Dao().classicPlayCount > 0;
+  textScore->SetColor(isRecord ? kRecordColor : Color::White());
   if (game.scoreModeData) uiLeftScore->SetTargetScore(game.scoreModeData->targetScore);
   ShowScore(ScoreToShow(game));
   ShowBest(Dao().classicBestScore);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "engine/canvas/text.h"
 #include "progress_fixture.h"
 
 namespace zembrel::puzzle {
@@ -67,6 +68,37 @@ TEST_F(ScoreKeeperTest, TheBestLabelFollowsARecordsCountOnlyOnceItIsPassed) {
         Each(Truly([best](const std::pair<int, int>& frame) { return frame.second == std::max(frame.first, best); })));
     EXPECT_EQ(shown.back(), std::pair(score + 11, score + 11));
     EXPECT_EQ(Dao().classicBestScore, score + 11);
+  }
+}
+
+// A score that has beaten the best keeps the record's colour for the rest of its game, which goes on after a restart;
+// one that another device has overtaken since is no record. The first game, whose record beat a best of 0, showed no
+// banner and stays white.
+TEST_F(ScoreKeeperTest, AContinuedRecordKeepsItsColour) {
+  struct Case {
+    int score;
+    int playCount;
+    int best;
+    const char* colour;
+  };
+  for (const auto& [score, playCount, best, colour] : {
+           // First, as the account's best is kept from each case to the next.
+           Case{120, 0, 120, "#ffffff"},
+           Case{5005, 6, 5000, "#99ff99"},
+           Case{4990, 6, 5000, "#ffffff"},
+       }) {
+    SCOPED_TRACE(score);
+    RestartWorld();
+    record.classicPlayCount = playCount;
+    record.classicBestScore = best;
+    Game game = ClassicGame(test::BoardOf({"#"}), {kSingle, kSingle, kSingle});
+    game.gameData.normalScore = score;
+    game.classicData->newRecord = true;
+    // Saved as the restart finds it: a player of no finished game goes straight into it.
+    StoreGame(game, record);
+    Play(game);
+    EXPECT_EQ(Find("GameplayPanel/Score")->Get<Text>()->GetColor().ToHex(), colour);
+    EXPECT_EQ(Playing().gameData.normalScore, score);
   }
 }
 
