@@ -528,6 +528,31 @@ TEST_F(Daily, ACalendarLeftOpenOverNewYearsMidnightOpensJanuaryWithNoneOfLastYea
   EXPECT_EQ(Dao().completes[newYearsEve], 0) << "the new year's last day starts with no win";
 }
 
+// The clock set back a day, over a month's end or over New Year: the shown today is then a later day, not playable.
+TEST_F(Daily, ACalendarLeftOpenAsTheClockIsSetBackOpensTheDayItNowIs) {
+  const std::pair<DateTime, DateTime> moves[] = {
+      {DateTime::Utc(2026, 3, 15, 12), DateTime::Utc(2026, 3, 14, 12)},
+      {DateTime::Utc(2026, 4, 1, 12), DateTime::Utc(2026, 3, 31, 12)},
+      {DateTime::Utc(2027, 1, 1, 0, 0, 30), DateTime::Utc(2026, 12, 31, 23, 59)},
+  };
+  Launch();
+  for (const auto& [shown, setBack] : moves) {
+    SCOPED_TRACE(shown.UnixMillis());
+    Shared<VirtualClock>().SetNow(shown.TimePoint());
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    Shared<VirtualClock>().SetNow(setBack.TimePoint());
+    Wait(0.5);
+    const std::string day = fmt::format("Day{}", setBack.Day());
+    EXPECT_EQ(TextOf("Switcher/Name"), services::Tr(fmt::format("DailyChallengeMonth{}", setBack.Month())));
+    EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find(day)->WorldPosition()), 0.01);
+    if (shown.Month() == setBack.Month()) {
+      EXPECT_EQ(SpriteOf(fmt::format("Day{}", shown.Day())), "Daily_circle") << "the day that was today lies ahead";
+    }
+    GoHome();
+  }
+}
+
 // A result left open over midnight: the picture's next level is the new day's, and so is its win, even in a new year;
 // a day picked on the calendar goes on being played.
 TEST_F(Daily, TheNextLevelAfterMidnightIsTodaysUnlessTheCalendarPickedTheDay) {

@@ -66,7 +66,7 @@ Task<> CalendarPanel::OnEnter(CancellationToken token) {
 }
 
 void CalendarPanel::OnUpdate() {
-  if (!month.year || Time::Now() < tomorrow) return;
+  if (!month.year || (Time::Now() >= todayBegan && Time::Now() < tomorrow)) return;
   const int year = today.Year();
   const int selected = currDay;
   SetToday();
@@ -78,6 +78,10 @@ void CalendarPanel::OnUpdate() {
   UisCalendar_Refresh(month.month);
   if (selected > 0 && month.IsPlayable(selected)) {
     UisCalendar_Click(selected);
+  } else if (selected > 0) {
+    // The clock was set back past the chosen day, maybe into the month before.
+    if (month.month != today.Month()) UisCalendar_Refresh(today.Month());
+    UisCalendar_Click(today.Day());
   } else if (const std::optional<int> day = month.SuggestedDay()) {
     UisCalendar_Click(*day);
   }
@@ -85,7 +89,9 @@ void CalendarPanel::OnUpdate() {
 
 void CalendarPanel::SetToday() {
   today = DateTime::Local(Time::Now());
-  tomorrow = DateTime::Local(today.Year(), today.Month(), today.Day()).AddDays(1).TimePoint();
+  const DateTime midnight = DateTime::Local(today.Year(), today.Month(), today.Day());
+  todayBegan = midnight.TimePoint();
+  tomorrow = midnight.AddDays(1).TimePoint();
   puzzle::Dao().TurnYearIfDue();
 }
 

@@ -50,6 +50,8 @@ class CalendarPanel : public ui::UIPanel {
   Ref<Object> imgComplete;
 
   DateTime today;
+  // Today runs from its midnight to the next; the clock leaving either way, forward or set back, turns the days.
+  std::chrono::system_clock::time_point todayBegan;
   std::chrono::system_clock::time_point tomorrow;
   CalendarMonth month;
   int currDay = 0;
