@@ -3,6 +3,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
+#include "engine/host/data_folder.h"
 #include "platform/database.h"
 #include "puzzle/play/player_progress.h"
 #include "puzzle/rules/daily_level.h"
@@ -10,6 +11,7 @@
 #include "screens/daily/calendar_month.h"
 #include "services/localization/localization.h"
 #include "shell/art/pixel_texture_manager.h"
+#include "shell/save/game_config_dao.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
@@ -647,6 +649,75 @@ TEST_F(Daily, ADayThatCannotBePlayedSaysWhyAndThePinCoversNoNumber) {
     EXPECT_FALSE(Overlap(seen["rect"], pin)) << seen["path"] << " shows " << seen["text"];
   }
   EXPECT_GT(numbers, 0);
+}
+
+// Next after a calendar level plays the day's next cell, which is then played for the first time: lost, it is no first
+// try when the day is picked again.
+TEST_F(Daily, ACalendarCellFirstPlayedByNextIsNoFirstTryWhenPickedAfterItsLoss) {
+  Launch();
+  const auto playToday = [&] {
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    Tap("Play");
+    Until("GameplayPanel");
+  };
+  const auto next = [&] {
+    Win();
+    UntilVisible("Next");
+    Tap("Next");
+    Until("GameplayPanel");
+  };
+  playToday();
+  for (int cell = 1; cell <= 2; ++cell) {
+    next();
+    EXPECT_TRUE(Runtime().isFirstPlayThisLevel) << cell;
+  }
+  Lose(10);
+  Until("AdventureOverPanel");
+  GoHome();
+
+  playToday();
+  EXPECT_FALSE(Runtime().isFirstPlayThisLevel);
+  next();
+  EXPECT_TRUE(Runtime().isFirstPlayThisLevel) << "the cell after is new";
+  EXPECT_EQ(Dao().completes[Runtime().daysFromCurrYear - 1], 3);
+}
+
+// Next's cell is marked as begun on disk only with its game, so a kill on the way to the play screen leaves it new.
+TEST_F(Daily, NextSavesTheCellItBeginsAsPlayedOnlyWithItsGame) {
+  Launch();
+  Open("CalendarPanel");
+  Until("CalendarPanel");
+  Tap("Play");
+  Until("GameplayPanel");
+  Win();
+  UntilVisible("Next");
+  const auto saved = [] {
+    shell::SaveRecord record;
+    EXPECT_EQ(shell::ReadJson(Shared<DataFolder>().Read(shell::GameConfigDao::kFile).value(), record), "");
+    return record;
+  };
+  const auto isMarked = [&](const shell::SaveRecord& record) {
+    const int dayIdx = Runtime().daysFromCurrYear - 1;
+    const auto played = record.isFirstPlay.find(dayIdx + 1);
+    const size_t cell = Dao().completes[dayIdx];
+    return played != record.isFirstPlay.end() && cell < played->second.size() && played->second[cell];
+  };
+  // The play screen saves its game as it enters, within the tap's frame: the file is read just before.
+  std::optional<shell::SaveRecord> onTheWay;
+  const Subscription entering = drive::FrontStack()->OnBeginPush().Subscribe([&](const Ref<ui::UIPanel>&) {
+    if (!onTheWay) onTheWay = saved();
+  });
+  Tap("Next");
+  ASSERT_TRUE(onTheWay);
+  ASSERT_FALSE(onTheWay->mainMatrixData) << "the play screen had saved its game";
+  EXPECT_FALSE(isMarked(*onTheWay)) << "marked before its game is saved";
+  EXPECT_TRUE(Runtime().isFirstPlayThisLevel);
+  Until("GameplayPanel");
+  UntilReady();
+  const shell::SaveRecord withGame = saved();
+  EXPECT_TRUE(isMarked(withGame));
+  EXPECT_TRUE(withGame.mainMatrixData) << "the game is saved with it";
 }
 
 TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {

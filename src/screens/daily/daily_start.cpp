@@ -5,6 +5,7 @@
 #include "engine/core/date_time.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
+#include "screens/daily/calendar_month.h"
 #include "services/localization/localization.h"
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
@@ -20,6 +21,8 @@ using shell::PixelTextureManager;
 // The day of the last level chosen on the calendar; none while the levels are today's.
 struct PickedDay {
   std::optional<puzzle::YearMonthDay> day;
+  // Its picture, whose cells the levels after a win go on playing.
+  std::optional<puzzle::DayInfo> cells;
 };
 
 puzzle::YearMonthDay Today() {
@@ -55,6 +58,7 @@ shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
 }
 
 void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::AdventurePixelInfo step) {
+  if (pickedDay != Shared<PickedDay>().day) Shared<PickedDay>().cells.reset();
   Shared<PickedDay>().day = pickedDay;
   const puzzle::YearMonthDay date = pickedDay.value_or(Today());
   puzzle::AdventureLevel chosen = puzzle::GetAdventureLevel(puzzle::Tables(), Shared<Random>(), date.year, date.month,
@@ -69,7 +73,19 @@ void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::Adv
   next.adventureLevelInfo = std::move(chosen.level);
 }
 
-void ChooseNextDailyLevel(puzzle::AdventurePixelInfo step) { ChooseDailyLevel(Shared<PickedDay>().day, step); }
+bool ChooseNextDailyLevel(puzzle::AdventurePixelInfo step) {
+  PickedDay& picked = Shared<PickedDay>();
+  if (const auto& started = Shared<TempRuntimeDate>().adventureDayInfo) picked.cells = started;
+  ChooseDailyLevel(picked.day, step);
+  // A day of last year has no cells left in this year's record.
+  if (!picked.day || !picked.cells || picked.day->year != Today().year) return true;
+
+  puzzle::DayInfo& day = *picked.cells;
+  const std::vector<int>& completes = puzzle::Dao().completes;
+  day.completeCount = day.yearDayIdx < std::ssize(completes) ? std::max(0, completes[day.yearDayIdx]) : 0;
+  day.completed = day.completeCount >= std::ssize(day.clssicLevelInfo.board);
+  return day.completed || TakeFirstPlay(puzzle::Dao(), day);
+}
 
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   auto& next = Shared<TempRuntimeDate>();

@@ -22,8 +22,9 @@ shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 
 // Makes that step the level which the play screen opens next: of the day picked on the calendar, or of today.
 void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::AdventurePixelInfo step);
-// The same for the level after a win: of the same picked day, or of today, which may have begun since.
-void ChooseNextDailyLevel(puzzle::AdventurePixelInfo step);
+// The same for the level after a win: of the same picked day, or of today, which may have begun since. Answers whether
+// it is a first try: on a picked day it plays the day's next cell, which counts as played from then on.
+bool ChooseNextDailyLevel(puzzle::AdventurePixelInfo step);
 
 // Replaces the top panel by the play screen with the chosen level.
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay);

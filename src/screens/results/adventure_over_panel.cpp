@@ -104,12 +104,14 @@ void AdventureOverPanel::RetryOnClick() {
 }
 
 void AdventureOverPanel::EnterNextLevel() {
+  // Saved before the next cell is marked as begun: the mark is stored with that cell's game, at the play screen's first
+  // save, so a kill before then leaves the cell unplayed.
+  puzzle::Dao().SaveWithoutBoard();
   auto& next = Shared<TempRuntimeDate>();
   // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
   NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
-  ChooseNextDailyLevel(next.adventurePixelInfo);
-  next.isFirstPlayThisLevel = true;
-  RetryOnClick();
+  next.isFirstPlayThisLevel = ChooseNextDailyLevel(next.adventurePixelInfo);
+  UiStack()->ReplaceAsync("GameplayPanel").Forget();
 }
 
 }  // namespace zembrel::screens
