@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "engine/async/wait.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -376,9 +376,7 @@ void GamePlay_Pavlune::UndoAllItems() {
 
 void GamePlay_Pavlune::ExtraTime(int seconds) {
   // A level file's clock may stand anywhere in the int range; the sum stops at its ends.
-  const std::int64_t sum = std::int64_t{remainTime.Get()} + seconds;
-  remainTime.Set(static_cast<int>(
-      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+  remainTime.Set(SaturatedSum(remainTime.Get(), seconds));
 }
 
 void GamePlay_Pavlune::ClearGame() {

@@ -29,13 +29,14 @@ class CloudProgressTest : public test::BackendTest {
 };
 
 // Each balance that a game spends from, on the node that its records have always used.
+const std::pair<Counter, std::string> kBalances[] = {{Counter::Coins, "focusADCoin"},
+                                                     {Counter::GameCoins, "coins"},
+                                                     {Counter::Currency, "currency"},
+                                                     {Counter::Lives, "lives"}};
+
 TEST_F(CloudProgressTest, EachBalanceGrowsAndIsSpentOnlyAsFarAsTheServiceFindsIt) {
   const Player ann = AddPlayer("Ann");
-  const std::pair<Counter, std::string> balances[] = {{Counter::Coins, "focusADCoin"},
-                                                      {Counter::GameCoins, "coins"},
-                                                      {Counter::Currency, "currency"},
-                                                      {Counter::Lives, "lives"}};
-  for (const auto& [counter, node] : balances) {
+  for (const auto& [counter, node] : kBalances) {
     SCOPED_TRACE(node);
     const std::int64_t start = Stored("users/{}/{}", ann.id, node).AsInt();
     progress.Add(counter, 30);
@@ -55,11 +56,7 @@ TEST_F(CloudProgressTest, EachBalanceGrowsAndIsSpentOnlyAsFarAsTheServiceFindsIt
 TEST_F(CloudProgressTest, AnAdditionStopsEachBalanceAtTheLargestIntOnEveryDevice) {
   constexpr std::int64_t kMost = std::numeric_limits<int>::max();
   const Player ann = AddPlayer("Ann");
-  const std::pair<Counter, std::string> balances[] = {{Counter::Coins, "focusADCoin"},
-                                                      {Counter::GameCoins, "coins"},
-                                                      {Counter::Currency, "currency"},
-                                                      {Counter::Lives, "lives"}};
-  for (const auto& [counter, node] : balances) {
+  for (const auto& [counter, node] : kBalances) {
     SCOPED_TRACE(node);
     const std::string path = fmt::format("users/{}/{}", ann.id, node);
     service->Set(path, kMost - 30);

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/kit/remote_writes.h"
@@ -29,8 +29,7 @@ constexpr float kStarEffectSeconds = 2;
 }  // namespace
 
 int SecondsTaken(int levelTime, int remainTime, int added) {
-  const std::int64_t taken = std::int64_t{levelTime} + added - remainTime;
-  return static_cast<int>(std::clamp<std::int64_t>(taken, 0, std::numeric_limits<int>::max()));
+  return std::max(0, ClampToInt(std::int64_t{levelTime} + added - remainTime));
 }
 
 void FailedPanel_Pavlune::Describe(Fields<FailedPanel_Pavlune>& f) {

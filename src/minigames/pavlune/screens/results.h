@@ -1,7 +1,8 @@
 #pragma once
 
-#include <limits>
+#include <cstdint>
 
+#include "engine/core/int_range.h"
 #include "minigames/pavlune/screens/booster_choice.h"
 
 namespace zembrel::pavlune {
@@ -73,10 +74,7 @@ struct AddedSeconds {
   }
   // A rise of the clock adds to `seconds`, which stops at the largest int.
   void See(int remain) {
-    if (remain > last) {
-      const long long sum = static_cast<long long>(seconds) + remain - last;
-      seconds = sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
-    }
+    if (remain > last) seconds = ClampToInt(std::int64_t{seconds} + remain - last);
     last = remain;
   }
 };
