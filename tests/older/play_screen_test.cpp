@@ -5,7 +5,9 @@
 #include <limits>
 
 #include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/assets/assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/input.h"
@@ -1254,9 +1256,17 @@ TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreenAndTheAdventu
   EXPECT_EQ(Top(), "PanelStart");
   for (const char* button : {"Settings", "Classic", "Adventure"}) EXPECT_TRUE(IsVisible(button)) << button;
   EXPECT_TRUE(IsVisible("Adventure/red-dot"));
-  // On the desktop the hint speaks of the mouse.
-  EXPECT_EQ(TextOf("HintMouse"), "Drag the pieces with the mouse");
-  EXPECT_FALSE(IsVisible("HintTouch"));
+  // A finger drags as the mouse does, so the hint names neither, in any language.
+  EXPECT_EQ(TextOf("Hint"), "Drag the pieces onto the board");
+  const std::vector<std::string> languages = Shared<Assets>().List("lang");
+  EXPECT_EQ(languages.size(), 8u);
+  for (const std::string& language : languages) {
+    const std::string text = Shared<Assets>().ReadJson(language).at("olderHintDrag");
+    for (const char* device : {"mouse", "finger", "ratón", "dedo", "Maus", "Finger", "souris", "doigt", "мыш", "пальц",
+                               "マウス", "指", "鼠标", "手指", "الفأرة", "إصبع"}) {
+      EXPECT_EQ(text.find(device), std::string::npos) << language << ": " << device;
+    }
+  }
   Look("older-start");
   Tap("Adventure");
   RunUntil([] { return Top() == "PanelCalendar"; });
