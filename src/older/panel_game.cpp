@@ -179,6 +179,8 @@ void PanelGame::Refresh() {
 
 void PanelGame::BeginGame() {
   ++gameSerial;
+  // A piece still held belongs to the game before: letting go of it places nothing on the new board.
+  if (drag.Held()) drag.End(game.board, main);
   mainMatrix->Stop();
   frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
   // Each opening shows the buttons and the scores that its game has, when it is ready for them.

@@ -5,11 +5,13 @@
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/tween.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/draw_order.h"
 #include "engine/core/random.h"
 #include "frame/deferred_actions.h"
 #include "frame/ui_frame.h"
+#include "headless/gestures.h"
 #include "older/linked_list_path.h"
 #include "older/main_matrix_intro.h"
 #include "older/mgr_animation.h"
@@ -646,6 +648,44 @@ TEST_F(OlderIntroPatterns, AClassicGameOpensWithThePatternOfItsHourAndSpaceStart
   RunUntil([&game] { return game.Data().enableDrag; });
   EXPECT_EQ(game.Data().normalScore, 0);
   EXPECT_EQ(std::ranges::count_if(game.Trays(), [](const BottomMatrixData& tray) { return !tray.used; }), kTraySlots);
+}
+
+// A piece held as Space starts a new game goes with the game it came from: letting go during the new game's intro
+// places nothing on the new board, and the new pieces are picked up as ever once they are dealt.
+TEST_F(OlderIntroPatterns, APieceHeldAsANewGameStartsIsLetGoWithTheGameItCameFrom) {
+  PanelGame& game = *PanelGame::Its();
+  std::optional<puzzle::Cell> onto;
+  for (int x = 0; x < kMainLen && !onto; ++x) {
+    for (int y = 0; y < kMainLen && !onto; ++y) {
+      if (game.CanPlace(0, {x, y})) onto = puzzle::Cell{x, y};
+    }
+  }
+  ASSERT_TRUE(onto);
+  headless::Hold(GetHost(), ScreenPosition(*game.TrayHandle(0)), game.FingerToPlace(0, *onto));
+  Shared<roads::StartScene>().useDebug = true;
+  PressKey("space");
+  ASSERT_FALSE(game.Data().enableDrag);
+  const MainMatrix opening = game.Board();
+  headless::LetGo(GetHost());
+  Wait(0.1);
+  EXPECT_EQ(game.Board(), opening);
+  EXPECT_TRUE(std::ranges::all_of(game.Trays(), &BottomMatrixData::used));
+  EXPECT_FALSE(IsVisible("Dragging"));
+  RunUntil([&game] { return game.IsReady(); });
+  EXPECT_EQ(game.Board(), opening);
+  std::optional<puzzle::Cell> next;
+  for (int x = 0; x < kMainLen && !next; ++x) {
+    for (int y = 0; y < kMainLen && !next; ++y) {
+      if (game.CanPlace(0, {x, y})) next = puzzle::Cell{x, y};
+    }
+  }
+  ASSERT_TRUE(next);
+  headless::Hold(GetHost(), ScreenPosition(*game.TrayHandle(0)), game.FingerToPlace(0, *next));
+  EXPECT_TRUE(IsVisible("Dragging"));
+  headless::LetGo(GetHost());
+  Wait(0.05);
+  EXPECT_TRUE(game.Trays()[0].used);
+  EXPECT_TRUE(game.Board()[*next].occupied);
 }
 
 }  // namespace
