@@ -83,6 +83,7 @@ Task<> GameEnding::ResultRoad(CancellationSource cts) {
   co_await frame::MyAsync::Delay(adventure ? kAdventureResultWait : kClassicResultWait, cts.Token());
   notice->SetActive(false);
   if (CanToHome()) co_await MyAdManager::Its().ShowInterstitialAd(false);
+  if (cts.IsCancelled()) co_return;  // A new game began while the ad ran.
   if (adventure) {
     ToPanelAdventureOver();
     co_return;

@@ -183,6 +183,8 @@ void PanelGame::BeginGame() {
   if (drag.Held()) drag.End(game.board, main);
   mainMatrix->Stop();
   frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
+  // The way to the result of a board that died goes with its game.
+  frame::MyAsync::Its().Stop("ToPanelOver");
   // Each opening shows the buttons and the scores that its game has, when it is ready for them.
   btnBack->GetObject().SetActive(false);
   btnSettings->GetObject().SetActive(false);

@@ -772,6 +772,31 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
 }
 
+// The way to the result of a board that died goes with its game: a new game that the developer's Space starts on it
+// stays on the screen, its board its own.
+TEST_F(OlderPlay, ANewGameStartedOnTheWayToADeadBoardsResultStaysOnTheScreen) {
+  Start();
+  PlayUntilDead();
+  ASSERT_FALSE(IsVisible("Revive/ReviveButton"));
+  Shared<roads::StartScene>().useDebug = true;
+  Wait(0.5);
+  PressKey("space");
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  const MainMatrix opening = game.Board();
+  Wait(4);
+  EXPECT_EQ(Top(), "PanelGame");
+  EXPECT_FALSE(IsVisible("NoSpaceLeft"));
+  EXPECT_TRUE(game.IsReady());
+  EXPECT_EQ(game.Board(), opening);
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      const Cell cell{x, y};
+      EXPECT_EQ(game.BoardView().cells[cell].occupied, opening[cell].occupied) << x << "-" << y;
+    }
+  }
+}
+
 TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
   State().classicPlayCount = 6;  // A score of 200 earns the offer.
   State().firstPlay = false;
