@@ -5,6 +5,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/extensions.h"
 #include "minigames/droviq/levels/level_info.h"
@@ -86,7 +87,7 @@ class BoosterSelectPanel : public ui::UIPanel, public ui::IParameterReceiver<Boo
     }
     if (winStreak < 1) bottomArea->SetActive(false);
     FitWindow();
-    levelText->SetText(Screens::GameText("chestLevelChestObjective", {std::to_string(level + 1)}));
+    levelText->SetText(Screens::GameText("chestLevelChestObjective", {std::to_string(SaturatedSum(level, 1))}));
   }
 
   // The window closes up over the streak's area while it is hidden, so that no empty band stands above Play.

@@ -8,6 +8,7 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/game_manager.h"
@@ -137,17 +138,17 @@ class HomePage : public Component {
     clicks.Add(Screens::OnClickOnce(_exitBtn, [this] { return OnExitGameClicked(); }));
     homePanelTopMenu->Init();
     Progress().Watch(social::Level::Droviq).Subscribe(this, [this](int level) {
-      levelNumberText->SetText(std::to_string(level + 1));
+      levelNumberText->SetText(std::to_string(SaturatedSum(level, 1)));
       return ShowLevelBadge(level);
     });
   }
 
-  // Counts the level label up from one number to another.
+  // Counts the level label up from one number to another. A float rounds the int range's end up past it.
   void RollingNumber(int startValue, int targetValue) {
     const Ref<Text> label = levelNumberText;
     TweenValue(this, static_cast<float>(startValue), static_cast<float>(targetValue),
                ScreenRules::RollingSeconds(targetValue),
-               [label](float value) { label->SetText(std::to_string(static_cast<int>(value))); })
+               [label](float value) { label->SetText(std::to_string(ClampToInt(static_cast<std::int64_t>(value)))); })
         .SetEase(Ease::Linear);
   }
 
@@ -163,7 +164,7 @@ class HomePage : public Component {
     co_await DelayMs(kLaurelDelayMs, token);
     laurel->SetActive(true);
     const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
-    RollingNumber(0, std::max(level, 0) + 1);
+    RollingNumber(0, SaturatedSum(std::max(level, 0), 1));
   }
 
   Task<> ShowLevelBadge(int level) {

@@ -6,6 +6,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "engine/host/launch_options.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
@@ -141,7 +142,7 @@ void TopBar::OnUpdate() {
 Task<> TopBar::UpdateLevelText() {
   const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
   const auto* field = Service<Droviq_GamePlayerManager>();
-  const int shown = field && field->testLevelIndex != -1 ? field->testLevelIndex : level + 1;
+  const int shown = field && field->testLevelIndex != -1 ? field->testLevelIndex : SaturatedSum(level, 1);
   LevelText->SetText(Screens::GameTextThen("mainScreenLevel", std::to_string(shown)));
 }
 

@@ -1,5 +1,7 @@
 // The home screen's actions that only a developer reaches, by name.
 
+#include "engine/canvas/image.h"
+#include "minigames/droviq/play_fixture.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "realtime/client/transport.h"
@@ -11,6 +13,8 @@ namespace zembrel::minigames::droviq {
 namespace {
 
 class Home : public test::DroviqScreens {};
+// The home in the whole game, with every level of it.
+class HomeInPlay : public test::DroviqPlay {};
 
 // A client's way to the service that counts the reads it carries.
 class CountedReads {
@@ -180,6 +184,28 @@ TEST_F(Home, OutOfTheServicesReachPlaysMessageShowsInArabicOnTheHome) {
   EXPECT_THAT(Find("PromptToast/Box")->Path(), testing::HasSubstr("Droviq_HomePanel/"));
   me.Client().SetLinkFault(realtime::LinkFault::None);
   TakeLog(LogLevel::Warning);
+}
+
+// A level and win streaks stored at the int range's end, as a damaged record may hold them, show there: the home's
+// level, its count-up and the badge, the booster choice's title, and the level's own title when it starts.
+TEST_F(HomeInPlay, ALevelAndStreaksAtTheIntRangesEndShowThereOnTheHomeAndBeyond) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  progress->Stored(social::Level::Droviq).Set(kMost);
+  Enter();
+  SetStored(PlayerDB_Droviq::winningStreak(), kMost);
+  SetStored(PlayerDB_Droviq::winStreak(), kMost);
+  Wait(0.1);
+  EXPECT_EQ(TextOf("Droviq_HomePanel/LevelBadge/Number"), "2147483647");
+  Wait(3);  // the count-up has run
+  EXPECT_EQ(TextOf("Droviq_HomePanel/LevelBadge/Number"), "2147483647");
+  EXPECT_EQ(TextOf("Droviq_HomePanel/Streak/Count"), "x 2147483647");
+  Tap("Droviq_HomePanel/Play");
+  RunUntil([&] { return IsVisible("BoosterSelectPanel/Window/Play"); }, 5);
+  EXPECT_THAT(TextOf("BoosterSelectPanel/Window/Ribbon/Title"), testing::HasSubstr("2147483647"));
+  EXPECT_EQ(Find("BoosterSelectPanel/Window/Streak/Bar/Fill")->Get<Image>()->FillAmount(), 1);
+  Tap("BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return !Pickable().empty(); }, 20);
+  EXPECT_THAT(TextOf("TopBar/Level/Label"), testing::HasSubstr("2147483647"));
 }
 
 }  // namespace
