@@ -6,6 +6,7 @@
 #include "engine/canvas/image.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/world.h"
+#include "minigames/droviq/play_fixture.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
 #include "minigames/droviq/screens/screen_kit.h"
@@ -36,6 +37,9 @@ class InLevel : public test::DroviqScreens {
     return look + (button->Get<Button>()->Interactable() ? " on" : " off");
   }
 };
+
+// The booster bar over a level laid out in the whole game.
+class InLevelInPlay : public test::DroviqPlay {};
 
 TEST_F(InLevel, EachBoosterShowsItsLockUntilItsLevelThenItsStockOrAnOfferOfMore) {
   const struct {
@@ -337,6 +341,36 @@ TEST_F(InLevel, TheEventItemCounterHidesAtTheStartAndShowsTheLevelsCountWhenTher
     Publish(GameState::Resume);
     EXPECT_TRUE(IsVisible("TopBar/Cookies"));
   }
+}
+
+// On a stalled link a booster's last one is used once: the stock that a tap finds already holds the use before it, so
+// a tap after the cooldown offers the pack, and the service, once it answers, has taken one and refused nothing.
+TEST_F(InLevelInPlay, ALastBoosterTappedAgainOnAStalledLinkIsUsedOnce) {
+  progress->Stored(social::Level::Droviq).Set(30);
+  Enter();
+  Wait(6);
+  PlayFromTheHome(30);
+  SetStored(PlayerDB_Droviq::undoInv(), 1);
+  std::vector<std::string> picked;
+  for (const auto& item : Pickable()) {
+    if (picked.size() < 2 && std::ranges::find(picked, item->id) == picked.end()) {
+      picked.push_back(item->id);
+      Pick(item);
+    }
+  }
+  ASSERT_EQ(BarIds().size(), 2u);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("BottomBar/Row/Undo");
+  Wait(1.3);
+  EXPECT_EQ(BarIds().size(), 1u);
+  Tap("BottomBar/Row/Undo");
+  Wait(1.3);
+  EXPECT_EQ(BarIds().size(), 1u);
+  EXPECT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "InGameItemPurchasePanel");
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(5);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 0);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Not(testing::Contains(testing::HasSubstr("refused"))));
 }
 
 }  // namespace
