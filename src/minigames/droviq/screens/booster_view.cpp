@@ -62,7 +62,14 @@ Task<> BoosterView::OnPeriodReported(bool over) {
 
 Task<> BoosterView::OnStock(int stock) {
   const std::int64_t end = co_await social::GetLongValueAsync(_unlimitedEndingTime());
-  ShowLook(stock, HasPassed(end));
+  const bool periodOver = HasPassed(end);
+  ShowLook(stock, periodOver);
+  // A tick is one of the stock to take in: with none left, as when another device spent the last, the level would
+  // get a booster that nothing pays for.
+  if (stock < 1 && periodOver && isChecked()) {
+    buttonImage->SetSprite(unselectedSprite);
+    _checkedMark->SetActive(false);
+  }
 }
 
 void BoosterView::OnPointerClick(const PointerEvent&) {

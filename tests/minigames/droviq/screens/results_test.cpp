@@ -344,5 +344,21 @@ TEST_F(Results, ABoosterToggleShowsItsStockOrAnOfferAndOnlyTheCountdownWhileUnli
   EXPECT_EQ(TextOf("ExtraTime/Count"), "2");
 }
 
+// A ticked booster whose last one is spent elsewhere, as on another device, is no longer ticked: play then takes in
+// no booster that the stock cannot pay for, and a tap offers the pack, as on any booster without stock.
+TEST_F(Results, ATickedBoosterWhoseStockRunsOutIsNoLongerTakenIn) {
+  SetStored(PlayerDB_Droviq::lightningInv(), 1);
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 13, .winStreak = 0});
+  Tap("Boosters/Lightning");
+  Settle();
+  ASSERT_TRUE(IsVisible("Lightning/Check"));
+  SetStored(PlayerDB_Droviq::lightningInv(), 0);
+  EXPECT_FALSE(IsVisible("Lightning/Check"));
+  EXPECT_TRUE(IsVisible("Lightning/More"));
+  Tap("BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_FALSE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterLightning);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
