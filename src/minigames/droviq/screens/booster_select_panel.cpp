@@ -113,6 +113,12 @@ class BoosterSelectPanel : public ui::UIPanel, public ui::IParameterReceiver<Boo
     SetProgressWithoutTime(0);
     if (winStreak == 0) return;
     PlayerData_Droviq& player = Service<GameDataManager_Droviq>()->PlayerData;
+    // A step shown last that lies above the streak (a streak lost on another device, or a damaged record) would show
+    // wins the player does not have, or no bar at all: the bar shows the streak, and grows from there.
+    if (player.latestWinStreak > winStreak) {
+      player.latestWinStreak = winStreak;
+      Service<GameDataManager_Droviq>()->AsyncSave().Forget();
+    }
     SetProgressWithoutTime(ScreenRules::StreakShare(player.latestWinStreak));
     if (player.latestWinStreak >= winStreak) return;
     player.latestWinStreak = winStreak;

@@ -360,5 +360,34 @@ TEST_F(Results, ATickedBoosterWhoseStockRunsOutIsNoLongerTakenIn) {
   EXPECT_FALSE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterLightning);
 }
 
+// The streak's bar shows the streak there is: a step shown last that lies above it, as after a streak lost on another
+// device or in a damaged record, gives way to it at once, without the sound, and the next step grows from there.
+TEST_F(Results, TheStreakBarShowsTheStreakWhenTheStepShownLastLiesAboveIt) {
+  PlayerData_Droviq& player = Service<GameDataManager_Droviq>()->PlayerData;
+  const auto shownThirds = [&] {
+    const float bar = Find("BoosterSelectPanel/Window/Streak/Bar/Fill")->Size().x;
+    const float track = Find("BoosterSelectPanel/Window/Streak/Bar/Fill")->Parent()->Size().x;
+    return std::round(3 * bar / track);
+  };
+  const struct {
+    int seen;
+    int streak;
+  } cases[] = {{2, 1}, {7, 2}};
+  for (const auto& c : cases) {
+    player.latestWinStreak = c.seen;
+    TakeSounds();
+    Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 17, .winStreak = c.streak});
+    Wait(1);
+    EXPECT_EQ(shownThirds(), c.streak) << c.seen;
+    EXPECT_THAT(TakeSounds(), testing::Not(testing::Contains("LevelUp"))) << c.seen;
+    EXPECT_EQ(player.latestWinStreak, c.streak) << c.seen;
+    Await(Stack().Pop(1));
+  }
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 17, .winStreak = 3});
+  EXPECT_THAT(TakeSounds(), testing::Contains("LevelUp"));
+  Wait(1);
+  EXPECT_EQ(shownThirds(), 3);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
