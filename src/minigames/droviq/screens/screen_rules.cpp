@@ -13,9 +13,10 @@ constexpr float kTwoStarShare = 0.3f;
 constexpr int kStreakSteps = 3;
 constexpr std::int64_t kMillisPerDay = 24LL * 60 * 60 * 1000;
 
-// Floors towards minus infinity, so that a stamp before 1970 still has its own day.
+// Floors towards minus infinity, so that a stamp before 1970 still has its own day, down to the earliest a record
+// can hold.
 std::int64_t UtcDay(std::int64_t millis) {
-  return millis >= 0 ? millis / kMillisPerDay : -((-millis - 1) / kMillisPerDay) - 1;
+  return millis >= 0 ? millis / kMillisPerDay : -(-(millis + 1) / kMillisPerDay) - 1;
 }
 
 }  // namespace

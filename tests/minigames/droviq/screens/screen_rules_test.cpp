@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "shell/streak_look.h"
 
 namespace zembrel::minigames::droviq {
@@ -81,6 +83,11 @@ TEST(DroviqScreenRules, TheDailyAdCountStartsAgainOnAnotherUtcDayWhateverTheHour
   EXPECT_TRUE(IsEarlierUtcDay(0, monday));
   EXPECT_FALSE(IsEarlierUtcDay(monday + 5, monday));
   EXPECT_TRUE(IsEarlierUtcDay(-1, 0));
+  // A damaged record's stamp at either end of its range.
+  constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min();
+  EXPECT_TRUE(IsEarlierUtcDay(kEarliest, monday));
+  EXPECT_FALSE(IsEarlierUtcDay(kEarliest, kEarliest + 1));
+  EXPECT_FALSE(IsEarlierUtcDay(std::numeric_limits<std::int64_t>::max(), monday));
 }
 
 }  // namespace
