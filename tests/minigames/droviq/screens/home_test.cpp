@@ -1,6 +1,7 @@
 // The home screen's actions that only a developer reaches, by name.
 
 #include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
 #include "minigames/droviq/play_fixture.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
@@ -187,7 +188,8 @@ TEST_F(Home, OutOfTheServicesReachPlaysMessageShowsInArabicOnTheHome) {
 }
 
 // A level and win streaks stored at the int range's end, as a damaged record may hold them, show there: the home's
-// level, its count-up and the badge, the booster choice's title, and the level's own title when it starts.
+// level, its count-up (whole, in a smaller size) and the badge, the booster choice's title, and the level's own title
+// when it starts.
 TEST_F(HomeInPlay, ALevelAndStreaksAtTheIntRangesEndShowThereOnTheHomeAndBeyond) {
   constexpr int kMost = std::numeric_limits<int>::max();
   progress->Stored(social::Level::Droviq).Set(kMost);
@@ -199,6 +201,7 @@ TEST_F(HomeInPlay, ALevelAndStreaksAtTheIntRangesEndShowThereOnTheHomeAndBeyond)
   Wait(3);  // the count-up has run
   EXPECT_EQ(TextOf("Droviq_HomePanel/LevelBadge/Number"), "2147483647");
   EXPECT_EQ(TextOf("Droviq_HomePanel/Streak/Count"), "x 2147483647");
+  EXPECT_FALSE(Find("Droviq_HomePanel/LevelBadge/Number")->Get<Text>()->Layout().truncated) << "the number fits";
   Tap("Droviq_HomePanel/Play");
   RunUntil([&] { return IsVisible("BoosterSelectPanel/Window/Play"); }, 5);
   EXPECT_THAT(TextOf("BoosterSelectPanel/Window/Ribbon/Title"), testing::HasSubstr("2147483647"));
