@@ -117,7 +117,10 @@ class QuitLevelPopupPanel : public PopupPanel {
 
   Task<> OnQuitButtonClicked() {
     if (closed) co_return;
+    const Ref<QuitLevelPopupPanel> self(this);
     const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
+    // A stay while the streak was read keeps the level, and the pop-up may have gone with it.
+    if (!self || closed) co_return;
     if (streak < 1 || step != 0) {
       Screens::CloseOnce(*this, closed);
       KillTweens(group1);

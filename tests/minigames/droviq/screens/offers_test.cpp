@@ -247,6 +247,23 @@ TEST_F(Offers, StayingResumesTheLevelAndCloses) {
   EXPECT_THAT(states, ElementsAre(GameState::Resume));
 }
 
+// A quit whose read of the streak waits on a stalled link, and a stay tapped meanwhile: the level goes on, and the read
+// that comes back after the pop-up has gone loses it no more.
+TEST_F(Offers, AStayWhileAQuitStillReadsTheStreakKeepsTheLevel) {
+  SetStored(PlayerDB_Droviq::winStreak(), 0);
+  Open("QuitLevelPopupPanel");
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  states.clear();
+  Tap("QuitLevelPopupPanel/Window/Quit");
+  Tap("QuitLevelPopupPanel/Window/Stay");
+  RunUntil([&] { return Top().empty(); });
+  Wait(3);  // long enough for the closed pop-up to go
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(30);
+  EXPECT_THAT(states, ElementsAre(GameState::Resume));
+  TakeLog(LogLevel::Warning);
+}
+
 // No ad network runs in the test, so an ad is never shown to its end.
 TEST_F(Offers, AnAdThatGivesNothingLeavesTheOfferOpen) {
   Open("OutOfSpacePanel");
