@@ -4,6 +4,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/game_manager.h"
@@ -22,6 +23,9 @@ namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr int kMaxLives = 5;
+
+// The lives missing to five, also beside a damaged count far below zero.
+int RoomFor(int lives) { return ClampToInt(std::int64_t{kMaxLives} - lives); }
 
 }  // namespace
 
@@ -129,7 +133,7 @@ class OutOfLivesPanel : public ui::UIPanel {
   Task<> OnBankLifeButtonClicked() {
     if (closed) co_return;
     const int lives = co_await Progress().Read(social::Counter::Lives);
-    social::User::UseLivesBankItemsAsync(kMaxLives - lives).Forget();
+    social::User::UseLivesBankItemsAsync(RoomFor(lives)).Forget();
     OnUseLiveBankItemsSuccess();
   }
 
@@ -151,7 +155,7 @@ class OutOfLivesPanel : public ui::UIPanel {
  private:
   Task<> ShowLives(int lives) {
     lifeText->SetText(std::to_string(lives));
-    const int room = std::max(kMaxLives - lives, 0);
+    const int room = std::max(RoomFor(lives), 0);
     refillBtn->SetInteractable(room > 0);
     livesMissing = room > 0;
     ShowAdButton();

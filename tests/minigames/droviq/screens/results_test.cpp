@@ -389,5 +389,21 @@ TEST_F(Results, TheStreakBarShowsTheStreakWhenTheStepShownLastLiesAboveIt) {
   EXPECT_EQ(shownThirds(), 3);
 }
 
+// A damaged count of lives far below zero still shows the panel, and the bank's button offers what the bank holds and
+// gives it.
+TEST_F(Results, LivesFarBelowZeroAreShownAndTheBankStillFillsThem) {
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  SetStored(social::User::Lives(), kLeast);
+  SetStored(social::User::LivesBankCnt(), 3);
+  Open("GetMoreLivesPanel");
+  EXPECT_EQ(TextOf("GetMoreLivesPanel/Window/Heart/Count"), "-2147483648");
+  ASSERT_TRUE(IsVisible("GetMoreLivesPanel/Window/Bank"));
+  EXPECT_EQ(TextOf("GetMoreLivesPanel/Window/Bank/Count"), "3");
+  Tap("GetMoreLivesPanel/Window/Bank");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(social::User::Lives()), kLeast + 3);
+  EXPECT_EQ(Stored(social::User::LivesBankCnt()), 0);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
