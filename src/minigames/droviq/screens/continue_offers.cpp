@@ -5,6 +5,7 @@
 #include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
@@ -150,8 +151,16 @@ class ContinueOfferPanel : public ui::UIPanel {
     }
     if (step == 1) {
       busy = true;
-      const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
-      busy = false;
+      int streak = 0;
+      {
+        // A read that fails leaves the offer as it was, to be tapped again: the buttons wait for it only meanwhile.
+        const Ref<ContinueOfferPanel> self(this);
+        const Finally done([self] {
+          if (self) self->busy = false;
+        });
+        streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
+        if (!self) co_return;
+      }
       if (streak > 0) {
         TweenLocalPosition(loseItemGroup2, restPlace + Vec3(out * loseItemGroup3->Parent()->Size().x, 0, 0),
                            kSlideSeconds);

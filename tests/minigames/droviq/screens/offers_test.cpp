@@ -11,6 +11,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::Not;
 
 class Offers : public test::DroviqScreens {
@@ -262,6 +263,26 @@ TEST_F(Offers, AStayWhileAQuitStillReadsTheStreakKeepsTheLevel) {
   Wait(30);
   EXPECT_THAT(states, ElementsAre(GameState::Resume));
   TakeLog(LogLevel::Warning);
+}
+
+// A refusal whose read of the streak fails, the link having stalled until it was given up, leaves the offer as it was:
+// once the link is back, the next press reads again and gives up.
+TEST_F(Offers, ARefusalWhoseStreakReadFailsLeavesTheOfferToTapAgain) {
+  // Never read here, so a read of it needs the service.
+  Seed(PlayerDB_Droviq::winStreak().GetPath().ToString(), realtime::Value(0));
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Open("TimeUpPanel");
+  states.clear();
+  Tap("TimeUpPanel/Window/Close");
+  Tap("TimeUpPanel/Window/Close");
+  Wait(20);
+  TakeLog(LogLevel::Warning);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+  EXPECT_THAT(states, IsEmpty());
+  Tap("TimeUpPanel/Window/Close");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(states, ElementsAre(GameState::Failure));
 }
 
 // No ad network runs in the test, so an ad is never shown to its end.
