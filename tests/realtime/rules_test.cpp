@@ -1242,6 +1242,10 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   EXPECT_EQ(world.Read("private/kicked/B"), Value());
   ASSERT_TRUE(world.Try(kKickEve));
   EXPECT_EQ(refusal(kEveJoinsB), ErrorCode::PermissionDenied) << "the admission is used up by the join";
+  ASSERT_EQ(world.Read("users/eve/JoinClanRequest"), Value("B"));
+  ASSERT_TRUE(world.Try(kAcceptEve));
+  EXPECT_TRUE(world.Try(kEveJoinsB)) << "an accept counts though her record still names the clan from the last";
+  ASSERT_TRUE(world.Try(kKickEve));
   ASSERT_TRUE(world.Try({"dan", "{'users/dan/clanId':'DEL', 'clans/B':'DEL', 'members/B':'DEL', 'messages/B':'DEL'}"}));
   EXPECT_EQ(world.Read("private/kicked"), Value()) << "nor does one kicked from a clan that is gone";
 }

@@ -268,8 +268,10 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
       if (isRequest.AsBool() && !draft.Before(node).AsBool()) records[AnswerRecord(node[3], node[2])] = nullptr;
     });
     ForEachWritten(kInvitation, path, value, [&](const Path& node, const Value& clan) {
-      // A player may write an invitation back as it is, which must not renew it.
-      if (!IsValidKey(clan.AsString()) || draft.Before(node) == clan) return;
+      // A player may write an invitation back as it is, which must not renew it. An admin's accept renews it even so:
+      // the player's record may still name the clan from an accept that a join has used up and a kick has ended.
+      const bool isAccept = !writer.empty() && node[1] != writer;
+      if (!IsValidKey(clan.AsString()) || (draft.Before(node) == clan && !isAccept)) return;
       records[AdmissionRecord(clan.AsString(), node[1])] = true;
     });
     ForEachWritten(kJoining, path, value, [&](const Path& node, const Value&) {
