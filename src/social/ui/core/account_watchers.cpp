@@ -8,6 +8,7 @@
 #include "social/backend/keys.h"
 #include "social/backend/turns.h"
 #include "social/backend/user_stats_db.h"
+#include "social/backend/values.h"
 #include "social/backend/writers.h"
 
 namespace zembrel::social {
@@ -63,6 +64,7 @@ AccountWatchers::AccountWatchers(Options options) : options(std::move(options)),
     FollowClan(clanId);
   }));
   AddKickedOutListener();
+  AddInClanListener();
   if (this->options.countHelps) accountWatches.Add(CountHelpsReceived());
 }
 
@@ -82,6 +84,16 @@ void AccountWatchers::AddKickedOutListener() {
   const auto changes = Skip(platform::OnStoredValueChangedAsObservable(User::IsKickedOutOfClan()), 1);
   accountWatches.Add(changes.Subscribe([this](const Snapshot& flag) {
     if (flag.Exists() && !User::IsDeleting()) options.onKickedOut(lastClanId);
+  }));
+}
+
+// Only what the service took: a join that it refuses after a kick is no way back into the clan.
+void AccountWatchers::AddInClanListener() {
+  if (!options.onInClan) return;
+  const auto clanIds = platform::OnStoredValueChangedAsObservable(User::ClanId());
+  accountWatches.Add(clanIds.Subscribe([this](const Snapshot& clanId) {
+    const std::string id = ToStringValue(clanId);
+    if (realtime::IsValidKey(id) && User::Id() == userId) options.onInClan(id);
   }));
 }
 

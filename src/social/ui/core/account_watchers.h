@@ -17,6 +17,8 @@ class AccountWatchers {
     std::function<void()> onOtherDevice;
     // The clan id is empty if this device never saw the player in one.
     std::function<void(const std::string& clanId)> onKickedOut;
+    // The service holds the player in that clan, now or since: a kick from it, if any, is over.
+    std::function<void(const std::string& clanId)> onInClan;
   };
 
   // Claims the account for this device.
@@ -26,6 +28,7 @@ class AccountWatchers {
  private:
   void WatchDevice();
   void AddKickedOutListener();
+  void AddInClanListener();
   void FollowClan(const std::string& clanId);
 
   const Options options;

@@ -143,6 +143,7 @@ void Container::UpdateLastConnectedDevice() {
       .countHelps = playerHasProfile,
       .onOtherDevice = [this] { OnOtherDevice().Forget(); },
       .onKickedOut = [this](const std::string& clanId) { OnKickedOut(clanId).Forget(); },
+      .onInClan = [this](const std::string& clanId) { ForgetKick(clanId); },
   });
 }
 
@@ -198,6 +199,15 @@ Task<> Container::OnKickedOut(std::string clanId) {
   }
   const float cooldown = co_await GetFloatValueAsync(DBCache::RejoinClanCooldown());
   co_await globalPrompt->ShowOkPanelAsync(services::Tr(kickOutTitleKey), services::Tr(kickOutMessageKey, cooldown));
+}
+
+// A player whom the admin has taken back waits no more to rejoin after leaving again, as the service lets him.
+void Container::ForgetKick(const std::string& clanId) {
+  KickHistory& history = StoredKickHistory().Get();
+  const auto kicks = history.find(clanId);
+  if (kicks == history.end() || kicks->second.erase(curUserId) == 0) return;
+  if (kicks->second.empty()) history.erase(kicks);
+  StoredKickHistory().Save();
 }
 
 Task<> Container::CheckBackendDateAsync(DateTime internetDate) {

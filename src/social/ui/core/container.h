@@ -101,6 +101,7 @@ class Container : public Component {
   Task<> SwitchAccountAsync(std::string userId);
   Task<> OnOtherDevice();
   Task<> OnKickedOut(std::string clanId);
+  void ForgetKick(const std::string& clanId);
   Task<> CheckBackendDateAsync(DateTime internetDate);
   Task<> AnnouncePeriods(DbRef lastCheck, DateTime now);
 

@@ -7,7 +7,10 @@
 #include "engine/host/stored_settings.h"
 #include "realtime/client/transport.h"
 #include "realtime/model/protocol.h"
+#include "social/backend/clan_chat.h"
 #include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/writers.h"
 #include "social/ui/core/region.h"
@@ -50,6 +53,17 @@ class ContainerTest : public test::SocialTest {
     me.connection.reset();
     RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
     Shared<StoredSettings>().DeleteAll();
+  }
+
+  // The admin takes the player out of the clan, and the player reads the notice.
+  void KickMe(const Player& admin, const ClanInfo& clan) {
+    As(admin);
+    Await(User::KickClanMemberAsync({me.id, FieldMap()}, clan));
+    As(me);
+    RunUntil([&] { return stack->Count() == 1; });
+    EXPECT_EQ(TextOf("Ribbon/Title"), "Out of the clan");
+    Tap("OK");
+    Wait(1);
   }
 
   int reloads = 0;
@@ -413,17 +427,8 @@ TEST_F(ContainerTest, AJoinThatIsRefusedAfterAKickIsNoNewKick) {
   const Player bob = AddPlayer("Bob");
   const ClanInfo larks = FoundClan("Larks");
   SignIn();
-  const auto kick = [&](const Player& admin, const ClanInfo& clan) {
-    As(admin);
-    Await(User::KickClanMemberAsync({me.id, FieldMap()}, clan));
-    As(me);
-    RunUntil([&] { return stack->Count() == 1; });
-    EXPECT_EQ(TextOf("Ribbon/Title"), "Out of the clan");
-    Tap("OK");
-    Wait(1);
-  };
   Await(User::JoinClanAsync(owls));
-  kick(ann, owls);
+  KickMe(ann, owls);
 
   struct Case {
     const ClanInfo& clan;
@@ -451,8 +456,45 @@ TEST_F(ContainerTest, AJoinThatIsRefusedAfterAKickIsNoNewKick) {
 
   Seed("env/clanCapacity", 30);
   Await(User::JoinClanAsync(larks));
-  kick(bob, larks);
+  KickMe(bob, larks);
   EXPECT_TRUE(StoredKickHistory().Get()[larks.Id()].contains(me.id));
+}
+
+// The admin who accepts a request after the kick takes the player back, and the service then lets him leave and rejoin
+// at once. So the device forgets that kick once the service holds him in the clan again, and not for a join it
+// refuses; a kick from another clan stays.
+TEST_F(ContainerTest, AKickIsForgottenOnceThePlayerIsBackInThatClan) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo owls = FoundClan();
+  const Player bob = AddPlayer("Bob");
+  const ClanInfo larks = FoundClan("Larks");
+  SignIn();
+  const auto isKnown = [](const ClanInfo& clan, const std::string& player) {
+    const KickHistory& history = StoredKickHistory().Get();
+    return history.contains(clan.Id()) && history.at(clan.Id()).contains(player);
+  };
+  for (const auto& [admin, clan] : {std::pair(ann, owls), std::pair(bob, larks)}) {
+    Await(User::JoinClanAsync(clan));
+    KickMe(admin, clan);
+  }
+  StoredKickHistory().Get()[owls.Id()]["someone else"] = DeviceNow();
+  EXPECT_THROW(Await(User::JoinClanAsync(owls)), platform::ServiceError);
+  Wait(1);
+  EXPECT_TRUE(isKnown(owls, me.id)) << "a join that the service refused";
+
+  ASSERT_TRUE(Await(User::SendJoinClanMessageAsync(owls.Id())));
+  As(ann);
+  Await(platform::SetValueAsync(DBCache::Users().Child(me.id).Child("JoinClanRequest"), owls.Id()));
+  As(me);
+  Await(User::JoinClanAsync(owls));
+  Wait(1);
+  EXPECT_FALSE(isKnown(owls, me.id));
+  EXPECT_TRUE(isKnown(owls, "someone else"));
+  EXPECT_TRUE(isKnown(larks, me.id));
+  const std::string saved = Shared<StoredSettings>().GetString(kClanKickedHistoryKey);
+  EXPECT_THAT(saved, HasSubstr(larks.Id()));
+  EXPECT_THAT(saved, HasSubstr("someone else"));
+  EXPECT_EQ(saved.find(me.id), saved.rfind(me.id)) << "the kick from the larks alone, as saved: " << saved;
 }
 
 // A kick whose handler fails is reported as a fault of the game, and what the client had to tell besides in that frame
