@@ -901,7 +901,8 @@ std::span<const Rule> RuleTable() {
     {"card/cardRequestList|cardCollectedList/$uid",               Owner,   All<Owner, OwnSize>},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
     {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
-    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
+    // The giver sees whether his last card still waits there, since a second would take its place.
+    {"card/cardCollectedList/$uid/$sender",                       Sender,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesEmptyText, CurrentCycle,

@@ -250,7 +250,13 @@ Task<std::vector<GivenCard>> CollectCardsAsync() {
   co_return taken;
 }
 
+Task<bool> IsCardWaitingAsync(std::string receiveId) {
+  co_return (co_await GetValueAsync(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()})))).Exists();
+}
+
+// The friend holds one card from each giver until collecting it: the request stays open for a later gift.
 Task<bool> SendCard(std::string receiveId, std::string cardKey) {
+  if (co_await IsCardWaitingAsync(receiveId)) co_return false;
   if (!co_await ClearCardRequest(receiveId, cardKey)) co_return false;
   SendUnawaited(SetValueAsync(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()})), cardKey));
   co_return true;

@@ -60,8 +60,11 @@ struct GivenCard {
 // Takes every card that friends have sent off the player's waiting list, whether its request is still in sight or not.
 // None when another account signs in while the list is read: those cards wait for their owner.
 Task<std::vector<GivenCard>> CollectCardsAsync();
-// The first friend to send a card satisfies its request; for later ones this answers false.
+// The first friend to send a card satisfies its request; for later ones this answers false. So it does while the
+// friend has not collected the last card from this player, which the new one would take the place of.
 Task<bool> SendCard(std::string receiveId, std::string cardKey);
+// Whether the last card that this player sent the friend waits for the friend to collect it.
+Task<bool> IsCardWaitingAsync(std::string receiveId);
 // Removes the request from every chat in which it was made. False if there was none.
 Task<bool> ClearCardRequest(std::string userId, std::string cardKey);
 

@@ -152,5 +152,31 @@ TEST_F(FriendsTest, TheFirstCardSatisfiesTheRequestInEveryChat) {
   EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
 }
 
+// A friend holds one card from each giver until collecting it. A second card from the same giver would take the first
+// one's place, so it waits, with its request, until the first has been collected.
+TEST_F(FriendsTest, AGiversSecondCardWaitsUntilTheFirstIsCollected) {
+  Befriend(bob, ann);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 3, 12)));
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 4, 5)));
+  As(bob);
+  EXPECT_FALSE(Await(User::IsCardWaitingAsync(ann.id)));
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12")));
+  Settle();
+  EXPECT_TRUE(Await(User::IsCardWaitingAsync(ann.id)));
+  EXPECT_FALSE(Await(User::SendCard(ann.id, "4-5")));
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
+  EXPECT_FALSE(Stored("card/cardRequestList/{}/4-5", ann.id).IsNull()) << "the request stays open";
+
+  As(ann);
+  const std::vector<User::GivenCard> collected = Await(User::CollectCardsAsync());
+  ASSERT_EQ(collected.size(), 1);
+  EXPECT_EQ(collected[0].cardKey, "3-12");
+  As(bob);
+  EXPECT_FALSE(Await(User::IsCardWaitingAsync(ann.id)));
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "4-5")));
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "4-5"}}));
+  EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
+}
+
 }  // namespace
 }  // namespace zembrel::social

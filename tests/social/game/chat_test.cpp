@@ -983,6 +983,17 @@ TEST_F(FriendChat, OnlyASpareCardIsSentAndEveryAnsweredRequestLeaves) {
   Tap("SendCard");
   EXPECT_EQ(Stored("card/cardCollectedList/tobi/{}", me.id), "3-12");
   EXPECT_EQ(cards->copies, 1);
+  // Until the friend has collected that card, a second would take its place.
+  Post("d", "CardRequest", "3-15");
+  cards->copies = 2;
+  Tap("SendCard");
+  EXPECT_EQ(Toast(), "This friend has not collected your last card yet");
+  EXPECT_EQ(cards->copies, 2);
+  EXPECT_EQ(Stored("card/cardCollectedList/tobi/{}", me.id), "3-12");
+  service->Set(fmt::format("card/cardCollectedList/tobi/{}", me.id), nullptr);
+  Tap("SendCard");
+  EXPECT_EQ(Stored("card/cardCollectedList/tobi/{}", me.id), "3-15");
+  EXPECT_EQ(cards->copies, 1);
 
   Post("b", "CardRequest", "3-13");
   Tap("Refuse");

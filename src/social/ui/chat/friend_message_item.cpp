@@ -137,6 +137,7 @@ Task<> ReceiveFriendMessageItem::SendCard() {
   const CardGift gift = co_await GiveCardAsync(request.sendId, *card);
   if (gift == CardGift::NoSpareCopy) Prompt().ShowMsg(Tr(missingCorrespondingCardKey));
   if (gift == CardGift::NotAskedFor) Prompt().ShowMsg(Tr(sendCardErrorKey));
+  if (gift == CardGift::NotCollectedYet) Prompt().ShowMsg(Tr("cardNotCollectedYet"));
 }
 
 Task<> ReceiveFriendMessageItem::OnDelete() {

@@ -18,7 +18,8 @@ struct CardId {
 // None unless the text is exactly what `CardKey` gives for some card.
 std::optional<CardId> ParseCardKey(const std::string& key);
 
-enum class CardGift { Sent, NoSpareCopy, NotAskedFor };
+// `NotCollectedYet`: the friend has still to collect the last card from this player, and the request stays open.
+enum class CardGift { Sent, NoSpareCopy, NotAskedFor, NotCollectedYet };
 
 // Answers a friend's request for the card. A copy leaves the player's collection only if it was sent.
 Task<CardGift> GiveCardAsync(std::string receiverId, CardId card);

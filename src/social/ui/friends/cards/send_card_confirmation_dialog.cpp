@@ -24,6 +24,7 @@ Task<> SendCardConfirmationDialog::Confirm() {
   if (!gift) co_return;
   if (gift == CardGift::NoSpareCopy) Prompt().ShowMsg(services::Tr("cardNoSpareCopy"));
   if (gift == CardGift::NotAskedFor) Prompt().ShowMsg(services::Tr("cardNotAskedFor"));
+  if (gift == CardGift::NotCollectedYet) Prompt().ShowMsg(services::Tr("cardNotCollectedYet"));
   returnValue = gift == CardGift::Sent;
   co_await ui::CloseWhenOnTop(this);
 }
