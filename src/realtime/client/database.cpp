@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "realtime/model/keys.h"
 #include "realtime/model/log.h"
 
 namespace zembrel::realtime {
 namespace {
 
 const std::string kCacheOwnerKey = "owner";
-// The last millisecond of the year 9999.
-constexpr int64_t kLatestMillis = 253'402'300'799'999;
 
 bool IsConnectedFlag(const Path& path) { return path.Size() == 2 && path.ToString() == kConnectedAlias; }
 

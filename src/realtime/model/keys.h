@@ -13,6 +13,8 @@ std::string RandomId(size_t length);
 
 // The system clock in Unix milliseconds.
 int64_t SystemMillis();
+// The last millisecond of the year 9999: no calendar shows a later time.
+inline constexpr int64_t kLatestMillis = 253'402'300'799'999;
 
 // Makes keys that no other device makes and that sort by time. Each sorts after the one before, even if the clock
 // stands still or steps back.

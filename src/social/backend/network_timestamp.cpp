@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "platform/database.h"
+#include "realtime/model/keys.h"
 #include "social/backend/device_time.h"
 
 namespace zembrel::social {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr float kFetchTimeout = 5;
 constexpr double kCheckShareOfInterval = 0.8;
-// The last millisecond of the year 9999.
-constexpr std::int64_t kLatestMillis = 253'402'300'799'999;
 
 Task<std::optional<DateTime>> FetchNetworkTime() {
   const auto fetch =
@@ -20,7 +19,7 @@ Task<std::optional<DateTime>> FetchNetworkTime() {
   try {
     const std::int64_t millis = co_await Timeout(fetch, kFetchTimeout);
     // A time that no calendar shows, which would stop the clock at its end or take it back before 1970, is none.
-    if (millis >= 0 && millis <= kLatestMillis) co_return DateTime::FromUnixMillis(millis);
+    if (millis >= 0 && millis <= realtime::kLatestMillis) co_return DateTime::FromUnixMillis(millis);
     LogError("Error fetching network time: the service's clock shows {}", millis);
   } catch (const Error& error) {
     LogError("Error fetching network time: {}", error.what());

@@ -7,14 +7,14 @@
 #include "engine/core/log.h"
 #include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
+#include "realtime/model/keys.h"
 #include "social/backend/device_time.h"
 
 namespace zembrel::social {
 namespace {
 
-// 0001-01-01 00:00 and the last millisecond of 9999.
+// 0001-01-01 00:00, the first millisecond that a calendar shows.
 constexpr std::int64_t kEarliestMillis = -62'135'596'800'000;
-constexpr std::int64_t kLatestMillis = 253'402'300'799'999;
 
 template <class T>
 std::optional<T> ParseLoosely(std::string_view text) {
@@ -84,7 +84,7 @@ std::string ToStringValue(const Value& value) { return Convert(value, TryString,
 
 DateTime ToDateTime(const Value& value) {
   const std::int64_t millis = value == Value::ServerTime() ? 0 : ToLong(value);
-  if (millis < kEarliestMillis || millis > kLatestMillis) {
+  if (millis < kEarliestMillis || millis > realtime::kLatestMillis) {
     LogError("The stored value {} is not a time", millis);
     return DeviceNow();
   }
