@@ -1,22 +1,22 @@
 #include "frame/number_texts.h"
 
 #include <cctype>
-#include <cmath>
 
 #include <fmt/format.h>
 
 #include "engine/core/errors.h"
+#include "engine/core/int_range.h"
 
 namespace zembrel::frame {
 
 std::string GetPercentByFloat(float num, bool positiveAddSign, bool zeroAddSign) {
-  const auto percent = static_cast<long long>(std::trunc(num * 100.0f));
+  const std::int64_t percent = TruncateToInt64(num * 100.0f);
   const bool plus = (percent >= 1 && positiveAddSign) || (percent == 0 && zeroAddSign);
   return fmt::format("{}{}%", plus ? "+" : "", percent);
 }
 
 std::string GetSignedIntByFloat(float num, std::string_view zeroPrefix) {
-  const auto whole = static_cast<long long>(std::trunc(num));
+  const std::int64_t whole = TruncateToInt64(num);
   if (whole >= 1) return fmt::format("+{}", whole);
   if (whole == 0) return fmt::format("{}0", zeroPrefix);
   return fmt::format("{}", whole);

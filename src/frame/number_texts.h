@@ -9,7 +9,8 @@
 namespace zembrel::frame {
 
 // 0.999 is "99%": the percentage is cut toward zero, never rounded. A "+" goes before a positive value with
-// `positiveAddSign`, and before 0 with `zeroAddSign`.
+// `positiveAddSign`, and before 0 with `zeroAddSign`. Both texts stop at the ends of the 64-bit range, and take what
+// is no number as 0.
 std::string GetPercentByFloat(float num, bool positiveAddSign = false, bool zeroAddSign = false);
 // Cut toward zero: "+3", "-3", or `zeroPrefix` followed by "0".
 std::string GetSignedIntByFloat(float num, std::string_view zeroPrefix = "");

@@ -1,6 +1,7 @@
 #include "ui/stepped_animations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -296,9 +297,11 @@ void FadeIn(const Ref<Object>& object, float seconds) {
 }
 
 float GetStandardAngle(float angle) {
-  while (angle < 0) angle += 360;
-  while (angle >= 360) angle -= 360;
-  return angle;
+  if (!std::isfinite(angle)) return 0;
+  angle = std::fmod(angle, 360.0f);
+  if (angle < 0) angle += 360;
+  // A remainder just below 0 comes up to 360 itself.
+  return angle >= 360 ? angle - 360 : angle;
 }
 
 AngleGap GetMinAngleGap(float startAngle, float endAngle) {

@@ -89,7 +89,7 @@ SteppedAnimation AllUiFromColorToColor(Ref<Object> parent, Color fromColor, Colo
 // Fades in an object that has to be switched on first.
 void FadeIn(const Ref<Object>& object, float seconds);
 
-// In 0 up to 360.
+// In 0 up to 360. An angle with no direction, infinite or no number, is 0.
 float GetStandardAngle(float angle);
 
 struct AngleGap {

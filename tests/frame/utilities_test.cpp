@@ -14,6 +14,7 @@
 #include "frame/picture_effects.h"
 #include "frame/vectors.h"
 #include "support/engine/engine_test.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::frame {
 namespace {
@@ -157,6 +158,36 @@ TEST(FrameNumberTexts, PercentagesAndSignsAreCutTowardZero) {
   EXPECT_EQ(GetSignedIntByInt(0), "");
   EXPECT_EQ(GetSignedIntByInt(3), "+3");
   EXPECT_EQ(GetSignedIntByInt(-3), "-3");
+}
+
+// What a screen is handed may be infinite or no number at all. The texts stop at the ends of the 64-bit range, and an
+// angle with no direction is 0; every angle comes back in [0, 360).
+TEST(FrameNumberTexts, NumbersPastEveryRangeStillGiveAnAnswer) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    float number;
+    const char* percent;
+    const char* whole;
+    float angle;
+  };
+  const Case cases[] = {
+      {kInfinity, "+9223372036854775807%", "+9223372036854775807", 0},
+      {-kInfinity, "-9223372036854775808%", "-9223372036854775808", 0},
+      {std::numeric_limits<float>::quiet_NaN(), "+0%", " 0", 0},
+      {1e30f, "+9223372036854775807%", "+9223372036854775807", 120},
+      {-1e20f, "-9223372036854775808%", "-9223372036854775808", 88},
+      {-1e-8f, "+0%", " 0", 0},
+      {-30, "-3000%", "-30", 330},
+      {720, "+72000%", "+720", 0},
+      {359.5f, "+35950%", "+359", 359.5f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetPercentByFloat(c.number, true, true), c.percent) << c.number;
+    EXPECT_EQ(GetSignedIntByFloat(c.number, " "), c.whole) << c.number;
+    const float angle = ui::GetStandardAngle(c.number);
+    EXPECT_NEAR(angle, c.angle, 1e-3f) << c.number;
+    EXPECT_TRUE(angle >= 0 && angle < 360) << c.number;
+  }
 }
 
 TEST(FrameNumberTexts, IdentifiersChangeCase) {
