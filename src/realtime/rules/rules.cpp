@@ -269,10 +269,16 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     });
     ForEachWritten(kInvitation, path, value, [&](const Path& node, const Value& clan) {
       // A player may write an invitation back as it is, which must not renew it. An admin's accept renews it even so:
-      // the player's record may still name the clan from an accept that a join has used up and a kick has ended.
-      const bool isAccept = !writer.empty() && node[1] != writer;
-      if (!IsValidKey(clan.AsString()) || (draft.Before(node) == clan && !isAccept)) return;
-      records[AdmissionRecord(clan.AsString(), node[1])] = true;
+      // the player's record may still name the clan from an accept that a join has used up and a kick has ended. Only
+      // the clan's admin, with the player's request open, accepts: another admin who kicks the player by writing his
+      // whole record carries the invitation along unchanged, and that is no accept.
+      const std::string& invited = clan.AsString();
+      if (!IsValidKey(invited)) return;
+      const bool isAccept = !writer.empty() && node[1] != writer &&
+                            draft.Before(PathOf({"clans", invited, "adminId"})).AsString() == writer &&
+                            draft.Before(JoinRequestsRecord(node[1]) / invited).AsInt() > 0;
+      if (draft.Before(node) == clan && !isAccept) return;
+      records[AdmissionRecord(invited, node[1])] = true;
     });
     ForEachWritten(kJoining, path, value, [&](const Path& node, const Value&) {
       records.try_emplace(AdmissionRecord(node[1], node[2]));
