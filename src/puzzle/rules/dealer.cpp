@@ -98,8 +98,11 @@ Dealer::Fit Dealer::Classify(BoardMask board) const {
   Fit fit;
   const std::vector<CellList>& shapes = catalogue.GetAllShapes();
   for (size_t i = 0; i < shapes.size(); ++i) {
+    const std::string& name = catalogue.GetAllShapesName()[i];
+    // A shape that the tray cannot show is not dealt, nor does it stand in for one.
+    if (!catalogue.GetShapePosByName(name)) continue;
     auto& list = CheckShapePaintableInMatrix(shapes[i], board) ? fit.fitting : fit.notFitting;
-    list.push_back(catalogue.GetAllShapesName()[i]);
+    list.push_back(name);
   }
   // With nothing that fits, any piece will do: the game is over whatever is dealt.
   if (fit.fitting.empty()) fit.fitting = fit.notFitting;

@@ -68,6 +68,42 @@ TEST_F(Dealing, AnOptimalSlotOfNoLengthTakesTheBestPiece) {
   }
 }
 
+// A mistaken edit of the preview table may leave a shape of the catalogue without a tray form. Such a shape cannot be
+// dealt, neither as a replacement nor as the piece that fits, even when it is the first one of the catalogue that fits.
+TEST_F(Dealing, AShapeWithoutATrayFormIsNeverDealt) {
+  std::erase_if(tables.ShapePosConfig, [](const Named<Shape>& preview) { return preview.value.Name == "S_1_D_1"; });
+  catalogue.CreateShapes(tables);
+  struct Case {
+    const char* name;
+    BlockGrid board;
+    bool aPieceFits;
+  };
+  const Case cases[] = {
+      {"only the single block fits", test::CrowdedBoard(), false},
+      // Beside the single blocks of the crowded board, one gap of two cells side by side.
+      {"a domino fits too",
+       test::BoardOf({"#..###.#", "###.####", "#####.#.", "#.######", "####.###", "##.###.#", ".###.###", "##.###.#"}),
+       true},
+  };
+  for (const Case& c : cases) {
+    for (int type : {10, 11, 12}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", type " << type);
+      tables.difficultyConfigType = type;
+      data.fixedShapeNames = {"S_1_D_1"};
+      data.fixedIdx = 0;
+      const auto names = dealer.UseClassic(data, MaskOf(c.board), 0, 0);
+      ASSERT_EQ(names.size(), 3u);
+      for (const std::string& name : names) EXPECT_TRUE(catalogue.GetShapePosByName(name)) << name;
+
+      Game game = NewClassicGame({}, random);
+      game.board = c.board;
+      dealer.RefreshBottomShapes(game);
+      EXPECT_EQ(game.UsedSlots(), 0);
+      EXPECT_EQ(game.gameData.isEnd, !c.aPieceFits) << "a dealt piece fits where one that can be dealt does";
+    }
+  }
+}
+
 TEST_F(Dealing, SpentRevivesLowerTheDifficulty) {
   for (const auto& [score, revives, expected] : {std::array{2500, 2, 2500}, {2500, 0, 500}, {1500, 0, 0}}) {
     Game game = NewClassicGame({}, random);
