@@ -38,6 +38,20 @@ std::vector<Named<Shape>> ParseShapes(const Json& table) {
   return shapes;
 }
 
+// A cell that the tray's grid has no place for would be played without being shown, and a saved game holding the piece
+// could not be continued.
+std::vector<Named<Shape>> ParsePreviews(const Json& table) {
+  std::vector<Named<Shape>> previews = ParseShapes(table);
+  const BlockGrid tray = BlockGrid::ForTraySlot();
+  for (const auto& [key, preview] : previews) {
+    if (!std::ranges::all_of(preview.Cells, [&](Cell cell) { return tray.Contains(cell); })) {
+      throw std::runtime_error(
+          fmt::format("{} has a cell outside the tray's {} by {} grid", key, kPieceGridSize, kPieceGridSize));
+    }
+  }
+  return previews;
+}
+
 template <typename ParseRow>
 auto ParseNumberedRows(const Json& table, ParseRow parseRow) {
   std::map<int, decltype(parseRow(table))> rows;
@@ -130,7 +144,7 @@ void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folde
 
   try {
     ShapeConfig = ParseShapes(Member(read("shapes.json"), "Shapes"));
-    ShapePosConfig = ParseShapes(Member(read("shape_previews.json"), "ShapesPos"));
+    ShapePosConfig = ParsePreviews(Member(read("shape_previews.json"), "ShapesPos"));
     AdventureLevelConfig = ParseNumberedRows(Member(read("daily_kinds.json"), "data"), ParseKind);
     gemChances = ParseNumberedRows(Member(read("gem_chances.json"), "items"), ParseGemChances);
     ClassicLevelConfigs = ParseLevels(read("classic_levels.json"));
