@@ -9,6 +9,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
@@ -199,8 +200,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   play.reserveLives = 0;
   data->PlayerData.isInGame.Set(false);
   const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();
-  const int nextLevel = cache.level + 1;
-  const int newWinningStreak = cache.winningStreak + 1;
+  // Kept in the int range, whatever the service holds.
+  const int nextLevel = SaturatedSum(cache.level, 1);
+  const int newWinningStreak = SaturatedSum(cache.winningStreak, 1);
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
   // once never pass the cap.

@@ -31,7 +31,9 @@
 namespace zembrel::minigames::droviq::test {
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
@@ -1306,6 +1308,28 @@ TEST_F(DroviqPlay, TheGoalCardsFlyInFromWhereALineStarts) {
     }
     Leave();
   }
+}
+
+// A level or a streak that the service holds at the int range's end is won as any other, where working out the next
+// one overflowed and stopped the game: each stays at the end.
+TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  Enter();
+  for (const auto [level, streak] : {std::pair{kMost, 0}, {0, kMost}}) {
+    SCOPED_TRACE(level == kMost ? "level" : "streak");
+    progress->Stored(social::Level::Droviq).Set(level);
+    SetStored(PlayerDB_Droviq::winningStreak(), streak);
+    Settle();
+    PublishGameState(*Service<IEventBus>(), GameState::Victory);
+    Settle();
+    Wait(1);
+    EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level == kMost ? kMost : 1);
+  }
+  // The service's own addition takes the streak past the int range; reading it back says so, and the win waits for it
+  // no longer than the network's timeout.
+  Wait(root->NetworkTimeout());
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is not a 32-bit integer")));
 }
 
 }  // namespace
