@@ -1332,5 +1332,18 @@ TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
   EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is not a 32-bit integer")));
 }
 
+// A battle position that the difficulty table lacks (the player's records hold what another device or build wrote)
+// plays the level as written, where the level never came and the home's play button did nothing.
+TEST_F(DroviqPlay, ABattlePositionTheDifficultyTableLacksPlaysTheLevelAsWritten) {
+  Enter();
+  Data().GameData.dynamicDifficultySwitch = 1;
+  Data().DynamicDifficultyConfig.data = {{0, {.BoardDelta = 1}}};
+  SetStored(PlayerDB_Droviq::diff_BattlePosition(), 77);
+  EXPECT_NE(Await(Service<LevelManager_Droviq>()->GetLevelInfo(30)), nullptr);
+  StartLevel(30);
+  EXPECT_FALSE(Pickable().empty());
+  EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is played as written")));
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq::test

@@ -172,8 +172,17 @@ Task<std::shared_ptr<LevelInfo_Droviq>> LevelManager_Droviq::GetLevelInfoUseJson
   // Read after the load: the visit may have ended meanwhile.
   const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
   if (cache && _gameDataManager && _gameDataManager->GameData.dynamicDifficultySwitch == 1 && _modelData) {
-    level->ImplementDynamicDifficultyBoard(index, cache->Diff_BattlePosition, _gameDataManager->DynamicDifficultyConfig,
-                                           _modelData->ModelIds(), Shared<Random>());
+    // The battle position comes from the player's records: one the table lacks, or a change that finds nothing to
+    // add, plays the level as written rather than leave it without a board to lay out.
+    LevelInfo_Droviq adjusted = *level;
+    try {
+      adjusted.ImplementDynamicDifficultyBoard(index, cache->Diff_BattlePosition,
+                                               _gameDataManager->DynamicDifficultyConfig, _modelData->ModelIds(),
+                                               Shared<Random>());
+      *level = std::move(adjusted);
+    } catch (const std::exception& error) {
+      LogError("{} is played as written: {}", address, error.what());
+    }
   }
   co_return level;
 }
