@@ -116,6 +116,9 @@ TEST_F(DroviqEntry, TheGameListShowsTheStoredLevelCountedFromOne) {
   EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 42");
   progress->Stored(social::Level::Droviq).Set(-3);
   EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 1");
+  // A level at the int range's end shows there, where counting it from one overflowed.
+  progress->Stored(social::Level::Droviq).Set(std::numeric_limits<int>::max());
+  EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 2147483647");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "minigames/droviq/entry/mini_game_droviq.h"
 
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/scene/world.h"
@@ -67,7 +68,7 @@ Task<> MiniGame_Droviq::GameInit() {
 
 Task<std::string> MiniGame_Droviq::GameInfo() {
   const std::optional<int> level = co_await Progress().Read(social::Level::Droviq);
-  co_return std::string(LevelInfo) + std::to_string(std::max(0, level.value_or(0)) + 1);
+  co_return std::string(LevelInfo) + std::to_string(SaturatedSum(std::max(0, level.value_or(0)), 1));
 }
 
 Task<> MiniGame_Droviq::LeaveGame() {
