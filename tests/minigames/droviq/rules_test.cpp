@@ -5,6 +5,7 @@
 #include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/extensions.h"
 #include "minigames/droviq/levels/level_info.h"
+#include "minigames/droviq/levels/level_manager.h"
 #include "minigames/droviq/play/goal_count.h"
 #include "minigames/droviq/play/sound_names.h"
 
@@ -125,6 +126,25 @@ TEST(DroviqLevels, IndexesPastTheAuthoredLevelsLoopOverKeys99To2009) {
   for (const auto& [index, key] :
        std::vector<std::pair<int, int>>{{2010, 99}, {3920, 2009}, {3921, 99}, {5000, 1178}}) {
     EXPECT_EQ(LoopKey(index), key) << index;
+  }
+}
+
+// The catalogue takes the first level it hears of and then follows only steps of one, also at the int range's ends,
+// where working out the step overflowed.
+TEST(DroviqLevels, TheCataloguesLevelFollowsOnlyStepsOfOneUpToTheIntRangesEnd) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  const struct {
+    std::vector<int> heard;
+    int followed;
+  } cases[] = {
+      {{4, 5, 7, 6}, 6},           {{4, 3}, 4},           {{kMost - 1, kMost, kLeast}, kMost},
+      {{kMost, 3, kLeast}, kMost}, {{kLeast, 0}, kLeast},
+  };
+  for (const auto& c : cases) {
+    LevelManager_Droviq levels;
+    for (const int level : c.heard) levels.OnLevelChanged(level);
+    EXPECT_EQ(levels.CurrentLevelIndex(), c.followed) << testing::PrintToString(c.heard);
   }
 }
 

@@ -145,7 +145,8 @@ void LevelManager_Droviq::Init() {
 void LevelManager_Droviq::Clear() { _levelDisposable.Dispose(); }
 
 void LevelManager_Droviq::OnLevelChanged(int level) {
-  if (currentLevelIndex == -1 || level == currentLevelIndex + 1) currentLevelIndex = level;
+  // In 64 bits, so that a level at the int range's end has no step past it.
+  if (currentLevelIndex == -1 || std::int64_t{level} == std::int64_t{currentLevelIndex} + 1) currentLevelIndex = level;
 }
 
 bool LevelManager_Droviq::HasLevel(int index) const { return _levelData && index < _levelData->levelCount; }
