@@ -1,5 +1,7 @@
 #include "minigames/droviq/play_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -24,6 +26,8 @@
 #include "minigames/droviq/screens/booster_view.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/screen_kit.h"
+#include "os/temp_folder.h"
+#include "services/assets/loaded_asset.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
 #include "ui/ui_stack.h"
@@ -1343,6 +1347,37 @@ TEST_F(DroviqPlay, ABattlePositionTheDifficultyTableLacksPlaysTheLevelAsWritten)
   StartLevel(30);
   EXPECT_FALSE(Pickable().empty());
   EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is played as written")));
+}
+
+// A level file without a goal to collect, or without time to play it in, is damaged: the first level is played in its
+// place, where the level could never be won or was up at once.
+TEST_F(DroviqPlay, ALevelFileWithoutAGoalOrATimeIsDamagedAndTheFirstLevelIsPlayedInstead) {
+  Enter();
+  os::TempFolder folder;
+  const auto write = [&](int index, const std::string& text) {
+    std::filesystem::create_directories(folder / "dqdamaged");
+    std::ofstream(folder / "dqdamaged" / fmt::format("level_{:04}.json", index)) << text;
+  };
+  write(0, Await(services::LoadedAsset::LoadAsync("droviq:levels/level_0000.json")).As<std::string>());
+  write(5, R"({"duration": 120, "goals": [], "board": [{"id": "dice", "count": 6}]})");
+  write(6, R"({"duration": 120, "goals": [{"id": "dice", "count": 0}], "board": [{"id": "ball", "count": 6}]})");
+  write(7, R"({"goals": [{"id": "dice", "count": 3}], "board": [{"id": "ball", "count": 6}]})");
+  Shared<Assets>().Mount(folder.Path());
+  Service<LevelData>()->levelFolder = "dqdamaged/";
+  for (const int index : {5, 6, 7}) {
+    SCOPED_TRACE(index);
+    states.clear();
+    StartLevel(index);
+    EXPECT_EQ(Field().CurrentLevel()->levelName, "level_0000");
+    EXPECT_FALSE(Field().GoalDic().empty());
+    Wait(2);
+    EXPECT_FALSE(Saw(GameState::TimeUp));
+    EXPECT_THAT(TakeLog(LogLevel::Error),
+                ElementsAre(HasSubstr("no goal to collect or no time"), HasSubstr("playing the first level instead")));
+    PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+    Wait(1);
+  }
+  Shared<Assets>().Unmount(folder.Path());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "minigames/droviq/droviq.h"
 #include "minigames/droviq/entry/mini_game_droviq.h"
 #include "minigames/droviq/extensions.h"
+#include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/hud.h"
 #include "minigames/droviq/play/slot_bar.h"
@@ -37,6 +38,12 @@ constexpr float kWideScale = 1.8f;
 constexpr float kNarrowScale = 1.55f;
 constexpr float kPreLevelExtraTime = 90;
 constexpr int kPreLevelLightningGroups = 3;
+
+// A level without a goal could never be won, and one without time would be up at once: a damaged file.
+bool Playable(const LevelInfo_Droviq& info) {
+  return info.duration > 0 &&
+         std::ranges::any_of(info.goals, [](const ItemInfo_Droviq& goal) { return goal.count > 0; });
+}
 
 template <class T>
 T* FindComponentOf(Ref<Object>& kept) {
@@ -147,6 +154,10 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
   std::shared_ptr<LevelInfo_Droviq> info = co_await levels->GetLevelInfo(levelIndex);
   // A later start or a clear has taken over while the level was read.
   if (serial != level.serial) co_return;
+  if (info && !Playable(*info)) {
+    LogError("Level {} has no goal to collect or no time to play it in", levelIndex);
+    info = nullptr;
+  }
   if (!info) {
     LogError("Level {} cannot be played; playing the first level instead", levelIndex);
     levels = Levels();
