@@ -1,5 +1,6 @@
 #include "minigames/droviq/game_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -200,8 +201,8 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   play.reserveLives = 0;
   data->PlayerData.isInGame.Set(false);
   const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();
-  // Kept in the int range, whatever the service holds.
-  const int nextLevel = SaturatedSum(cache.level, 1);
+  // Kept in the int range, whatever the service holds; a level below zero is played as the first, as it is shown.
+  const int nextLevel = SaturatedSum(std::max(cache.level, 0), 1);
   const int newWinningStreak = SaturatedSum(cache.winningStreak, 1);
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at

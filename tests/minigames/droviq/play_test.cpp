@@ -1336,6 +1336,18 @@ TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
   EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is not a 32-bit integer")));
 }
 
+// A level stored below zero (a damaged record) is played as the first level, and winning it moves on to the second, as
+// the home shows, where the win raised the stored level by one only and the first level was won again and again.
+TEST_F(DroviqPlay, AWinOnALevelStoredBelowZeroMovesOnToTheSecondLevel) {
+  Enter();
+  progress->Stored(social::Level::Droviq).Set(-3);
+  Settle();
+  PublishGameState(*Service<IEventBus>(), GameState::Victory);
+  Settle();
+  Wait(1);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 1);
+}
+
 // A battle position that the difficulty table lacks (the player's records hold what another device or build wrote)
 // plays the level as written, where the level never came and the home's play button did nothing.
 TEST_F(DroviqPlay, ABattlePositionTheDifficultyTableLacksPlaysTheLevelAsWritten) {
