@@ -3,8 +3,10 @@
 #include <set>
 
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
+#include "engine/render/viewport.h"
 #include "realtime/rules/rules.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friend_records.h"
@@ -823,6 +825,21 @@ class FriendChat : public ChatTest {
 
   const std::shared_ptr<Cards> cards = std::make_shared<Cards>();
 };
+
+// The buttons below a friend's chat read in the order of the clan's: in Arabic the request for a life stands at the
+// right, where reading starts, each with its icon before its label, and they turn back with the language.
+TEST_F(FriendChat, InArabicTheButtonsBelowChangeSidesAndTurnBack) {
+  const auto middle = [this](const std::string& path) { return ScreenRect(*Find(path)).Center().x; };
+  for (const bool fromTheRight : {true, false}) {
+    services::Localization::Instance().SetLanguage(fromTheRight ? "AR" : "EN");
+    Wait(0.2);
+    SCOPED_TRACE(fromTheRight ? "AR" : "EN");
+    EXPECT_EQ(middle("AskForLife") > middle("Write"), fromTheRight);
+    EXPECT_EQ(middle("AskForLife") > kScreenWidth / 2, fromTheRight);
+    EXPECT_EQ(middle("AskForLife/Icon") > middle("AskForLife/Label"), fromTheRight);
+    EXPECT_EQ(middle("Write/Icon") > middle("Write/Label"), fromTheRight);
+  }
+}
 
 TEST_F(FriendChat, ARequestGetsOneLifeAndItsRowServesTheNextRequestAfresh) {
   for (const int lives : {1, 2}) {
