@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/canvas/text.h"
 #include "engine/host/stored_settings.h"
 #include "engine/render/viewport.h"
 #include "friends_fixture.h"
@@ -170,6 +171,22 @@ TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheF
   EXPECT_EQ(waiting, (std::vector<int>{3, 0}));
   EXPECT_EQ(Stored("friends/friendsList/{}", me.id).Children().size(), 1);
   EXPECT_EQ(Stored("friends/friendsList/{}/pal/isStillFriend", me.id), true);
+}
+
+// The requests' heading and its button each read on one line, whole, in every language.
+TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineInEveryLanguage) {
+  Request("asks", 20);
+  Open();
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    Wait(0.2);
+    for (const char* path : {"Requests/Heading/Title", "Requests/Heading/RejectAll/Label"}) {
+      const TextLayout& layout = Find(path)->Get<Text>()->Layout();
+      EXPECT_EQ(layout.lines.size(), 1) << language << " " << path;
+      EXPECT_FALSE(layout.truncated) << language << " " << path;
+    }
+  }
+  services::Localization::Instance().SetLanguage("EN");
 }
 
 TEST_F(Friends, AFriendWhoEndedTheFriendshipLeavesTheListAndCanAskAgain) {
