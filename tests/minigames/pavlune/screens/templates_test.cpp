@@ -178,5 +178,34 @@ TEST_F(CityPanelLooks, TheLevelsBoostersRunFromWhereALineStarts) {
   TakeLog(LogLevel::Error);
 }
 
+// A continue paid in coins shows its coin where its line starts, before the price, as the host's buttons do.
+TEST_F(CityPanelLooks, AContinueForCoinsShowsItsCoinWhereALineStarts) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  for (const auto& [language, fromTheRight] : {std::pair{"EN", false}, std::pair{"AR", true}}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    for (const char* panel : {"OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune"}) {
+      const Ref<Canvas> screen = Canvas::Create();
+      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+      shown->FillParent();
+      Frames(2);
+      const Ref<Object> button = shown->Find("Window/Continue");
+      const Ref<Object> label = shown->Find("Window/Continue/Label");
+      const float coin = ScreenRect(*shown->Find("Window/Continue/Coin")).Center().x;
+      EXPECT_EQ(coin > ScreenRect(*label).Center().x, fromTheRight) << language << " " << panel;
+      EXPECT_EQ(coin > ScreenRect(*button).Center().x, fromTheRight) << language << " " << panel;
+      const Rect area = ScreenRect(*button);
+      const Rect text = ScreenRect(*label);
+      EXPECT_TRUE(text.min.x >= area.min.x && text.Max().x <= area.Max().x) << language << " " << panel;
+      screen->GetObject().Destroy();
+      Frames(1);
+    }
+  }
+  TakeLog(LogLevel::Error);
+}
+
 }  // namespace
 }  // namespace zembrel::pavlune
