@@ -900,5 +900,17 @@ TEST_F(CityGame, TheAutomaticPlayerWinsWithCareAndFillsTheBarWithout) {
   EXPECT_THROW(Drive("autopick 1 wildly"), std::exception);
 }
 
+// A window wider than the reference shows the map in the middle of the screen, where the automatic player then looks
+// for it and taps.
+TEST_F(CityGame, TheAutomaticPlayerWinsInAWideWindow) {
+  Drive("window 1920 1080");
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  EXPECT_GT(Drive("autopick 80").get<int>(), 0);
+  Until("VictoryPanel_Pavlune");
+  EXPECT_EQ(Db("Qzv_Level"), 1);
+}
+
 }  // namespace
 }  // namespace zembrel::test

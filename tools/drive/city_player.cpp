@@ -1,6 +1,7 @@
 #include <glm/geometric.hpp>
 
 #include "drive/triples.h"
+#include "engine/render/viewport.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
 #include "minigames/pavlune/game_play.h"
@@ -18,7 +19,6 @@ namespace {
 using pavlune::ClickableItem_Pavlune;
 using pavlune::GamePlay_Pavlune;
 
-constexpr Vec2 kScreenMiddle{540, 960};
 // The longest drag of the map at a time, in pixels.
 constexpr float kLongestPan = 500;
 // Where on an item a finger goes, in world units above its foot, nearest first: walkers and buildings stand up from it.
@@ -39,7 +39,10 @@ bool IsOnInterface(const GamePlay_Pavlune& city, Vec2 point) {
   return picker && picker->InterfaceAt(point);
 }
 
-bool IsOnScreen(Vec2 point) { return point.x > 0 && point.y > 0 && point.x < 1080 && point.y < 1920; }
+// The map is seen in the interface's part of the screen, the whole screen in a window of the reference's shape or
+// taller, and its middle 1080 units in a wider one.
+Rect MapArea() { return InterfaceArea(ScreenSize()); }
+bool IsOnScreen(Vec2 point) { return MapArea().Contains(point); }
 
 // The kind that a tap on the item sends to the bar: a stand gives its members in their order, whatever is tapped.
 std::string SentKind(const ClickableItem_Pavlune& item) {
@@ -102,12 +105,13 @@ bool LookFurther(headless::HeadlessHost& host) {
   const GamePlay_Pavlune& city = *City();
   const std::vector<Ref<ClickableItem_Pavlune>> items = ItemsOnTheMap(city);
   if (items.empty()) return false;
-  Vec2 towards = kScreenMiddle - ScreenPointOf(city, *items.front(), kHeightsOnItem[0]);
+  const Vec2 middle = MapArea().Center();
+  Vec2 towards = middle - ScreenPointOf(city, *items.front(), kHeightsOnItem[0]);
   if (glm::length(towards) < 1) return false;
   if (glm::length(towards) > kLongestPan) towards = glm::normalize(towards) * kLongestPan;
   // The finger goes down on the map, where the drag pans it, and never on the bars.
-  Vec2 from = kScreenMiddle - towards / 2.f;
-  if (IsOnInterface(city, from) || IsOnInterface(city, from + towards)) from = kScreenMiddle - towards;
+  Vec2 from = middle - towards / 2.f;
+  if (IsOnInterface(city, from) || IsOnInterface(city, from + towards)) from = middle - towards;
   const Vec3 before = city.pavluneCamera->GetObject().WorldPosition();
   headless::Drag(host, from, from + towards);
   return IsRunning() && City()->pavluneCamera->GetObject().WorldPosition() != before;
