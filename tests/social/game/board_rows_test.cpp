@@ -1,4 +1,5 @@
 #include "engine/canvas/camera.h"
+#include "engine/canvas/text.h"
 #include "engine/core/finally.h"
 #include "engine/render/viewport.h"
 #include "social/ui/core/popup_menu_panel.h"
@@ -100,6 +101,20 @@ TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
                                   {"EntryPlayerSlot", "Podium"},
                                   {"WeeklyPodiumSlot", "Podium"}}) {
     EXPECT_EQ(Instantiate(name, stack->GetObject())->Tag(), tag) << name;
+  }
+}
+
+// A clan's name as long as a clan may have shows whole on each step of a podium, on two lines where one is too short.
+TEST_F(BoardRowsTest, AClansLongestNameShowsWholeOnEveryStepOfAPodium) {
+  const Ref<Object> podium = Instantiate("ClanPodium", stack->GetObject());
+  Frames(1);
+  for (const char* step : {"First", "Second", "Third"}) {
+    const Ref<Text> label = podium->Find(fmt::format("{}/Names/Name", step))->Get<Text>();
+    for (const char* name : {"Cosmic Stackers", "Merry Stackers!!", "Полуночные Совы", "WWWWWWWW WWWWWWW"}) {
+      label->SetText(name);
+      EXPECT_FALSE(label->Layout().truncated) << step << ": " << name;
+      EXPECT_GE(label->Layout().size, 34) << step << ": " << name;
+    }
   }
 }
 
