@@ -178,28 +178,37 @@ TEST_F(CityPanelLooks, TheLevelsBoostersRunFromWhereALineStarts) {
   TakeLog(LogLevel::Error);
 }
 
-// A continue paid in coins shows its coin where its line starts, before the price, as the host's buttons do.
-TEST_F(CityPanelLooks, AContinueForCoinsShowsItsCoinWhereALineStarts) {
+// A button's icon stands where its line starts, before its label, as the host's buttons do: the coin of a continue or
+// a pack paid in coins, the retry's arrow and the film of an ad.
+TEST_F(CityPanelLooks, AButtonsIconStandsWhereALineStarts) {
   const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
   Shared<Assets>().Mount(bundle);
   Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  const std::tuple<const char*, const char*, const char*, const char*> buttons[] = {
+      {"OutOfSlotsPanel_Pavlune", "Window/Continue", "Coin", "Label"},
+      {"TimeUpPanel_Pavlune", "Window/Continue", "Coin", "Label"},
+      {"FailedPanel_Pavlune", "Window/Retry", "Icon", "Label"},
+      {"InGameItemPurchasePanel_Pavlune", "Window/Buy", "Coin", "Cost"},
+      {"InGameItemPurchasePanel_Pavlune", "Window/Ad", "Video", "Label"},
+      {"InGameItemPurchasePanel_Pavlune", "Window/AdGrey", "Video", "Label"}};
   for (const auto& [language, fromTheRight] : {std::pair{"EN", false}, std::pair{"AR", true}}) {
     const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
     Await(texts->LoadAsync(language));
     services::Localization::Instance().SetDictionary(texts);
-    for (const char* panel : {"OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune"}) {
+    for (const auto& [panel, path, iconName, labelName] : buttons) {
+      SCOPED_TRACE(fmt::format("{} {} {}", language, panel, path));
       const Ref<Canvas> screen = Canvas::Create();
       const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
       shown->FillParent();
       Frames(2);
-      const Ref<Object> button = shown->Find("Window/Continue");
-      const Ref<Object> label = shown->Find("Window/Continue/Label");
-      const float coin = ScreenRect(*shown->Find("Window/Continue/Coin")).Center().x;
-      EXPECT_EQ(coin > ScreenRect(*label).Center().x, fromTheRight) << language << " " << panel;
-      EXPECT_EQ(coin > ScreenRect(*button).Center().x, fromTheRight) << language << " " << panel;
+      const Ref<Object> button = shown->Find(path);
+      const Ref<Object> label = button->Find(labelName);
+      const float icon = ScreenRect(*button->Find(iconName)).Center().x;
+      EXPECT_EQ(icon > ScreenRect(*label).Center().x, fromTheRight);
+      EXPECT_EQ(icon > ScreenRect(*button).Center().x, fromTheRight);
       const Rect area = ScreenRect(*button);
       const Rect text = ScreenRect(*label);
-      EXPECT_TRUE(text.min.x >= area.min.x && text.Max().x <= area.Max().x) << language << " " << panel;
+      EXPECT_TRUE(text.min.x >= area.min.x && text.Max().x <= area.Max().x);
       screen->GetObject().Destroy();
       Frames(1);
     }
