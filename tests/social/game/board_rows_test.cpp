@@ -104,16 +104,20 @@ TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
   }
 }
 
-// A clan's name as long as a clan may have shows whole on each step of a podium, on two lines where one is too short.
+// A clan's name as long as a clan may have shows whole on each step of a podium, on two lines where one is too short,
+// and above the step's score.
 TEST_F(BoardRowsTest, AClansLongestNameShowsWholeOnEveryStepOfAPodium) {
   const Ref<Object> podium = Instantiate("ClanPodium", stack->GetObject());
   Frames(1);
   for (const char* step : {"First", "Second", "Third"}) {
     const Ref<Text> label = podium->Find(fmt::format("{}/Names/Name", step))->Get<Text>();
+    const Rect score = ScreenRect(*podium->Find(fmt::format("{}/Score", step)));
     for (const char* name : {"Cosmic Stackers", "Merry Stackers!!", "Полуночные Совы", "WWWWWWWW WWWWWWW"}) {
       label->SetText(name);
       EXPECT_FALSE(label->Layout().truncated) << step << ": " << name;
       EXPECT_GE(label->Layout().size, 34) << step << ": " << name;
+      EXPECT_GE(LocalToScreen(label->GetObject()).Bounds(label->Layout().bounds).min.y, score.Max().y)
+          << step << ": " << name;
     }
   }
 }
