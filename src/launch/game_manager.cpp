@@ -218,6 +218,14 @@ Task<> GameManager::BackendInit() {
 
 Task<> GameManager::DataInit() {
   hasRecord = true;
+  // Another account that has signed in may have played for longer than the record knows, as after a lost save: its
+  // cloud gives the counts and the first day. Saved at once, so that a start cut short asks again.
+  const std::string userId = social::User::Id();
+  if (!mergedUserId.empty() && userId != mergedUserId) {
+    Provided<GameConfigDao>().needsCloudDefaults = true;
+    Provided<GameConfigDao>().Save();
+  }
+  mergedUserId = userId;
   cloudWatches.Clear();
   co_await cloud.Run(underBoot ? MergeAndSaveWithOlderRecords : MergeAndSave);
   loadingProgress.Set(0.7f);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/core/date_time.h"
 #include "support/journey/players.h"
 
 namespace zembrel::test {
@@ -44,6 +45,28 @@ TEST(AccountJourney, ALinkedAccountOpensOnAFreshInstallationAndPassesBetweenTheD
   tablet.Drive("until OkCancelPanel");
   tablet.Quit();
   EXPECT_EQ(nlohmann::ordered_json::parse(std::ifstream(tablet.DataPath() / kSaveFile))["classicBestScore"], 4210);
+}
+
+// The device's record takes what the account's cloud knows of the player, as for a lost save: no count falls and no
+// day of the calendar that the account has opened stays closed.
+TEST(AccountJourney, SigningInToAnAccountThatHasPlayedLongerBringsItsCountsAndDays) {
+  Server server;
+  Player phone(server);
+  EnterIdentity(phone);
+  const std::string uid = phone.Drive("uid");
+  server.Set(fmt::format("users/{}/logindDays", uid), 40);
+  server.Set(fmt::format("users/{}/classicTotalClickCount", uid), 90);
+
+  Player tablet(server);
+  EnterIdentity(tablet);
+  tablet.Quit();
+  const auto save = nlohmann::ordered_json::parse(std::ifstream(tablet.DataPath() / kSaveFile));
+  EXPECT_EQ(save["classicPlayCount"], 90);
+  constexpr std::int64_t kDayMillis = 86'400'000;
+  const std::int64_t fortiethDayBack = DateTime::Parse(kStartTime)->UnixMillis() - 39 * kDayMillis;
+  EXPECT_LE(save["timeStampStartGame"].get<std::int64_t>(), fortiethDayBack + kDayMillis);
+  EXPECT_GE(save["timeStampStartGame"].get<std::int64_t>(), fortiethDayBack - kDayMillis);
+  EXPECT_FALSE(save.contains("needsCloudDefaults"));
 }
 
 }  // namespace
