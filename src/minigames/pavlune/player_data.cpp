@@ -73,7 +73,9 @@ Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cac
 
 void PlayerDBCache_Pavlune::GiveFirstLoginGift() {
   namespace db = PlayerDB_Pavlune;
-  // The flag is written before the stocks, and this client sees it at once, so a later fill gives nothing.
+  // The flag is written before the stocks, and this client sees it at once, so a later fill gives nothing. The stocks'
+  // stamped additions read the level from the player's record, which the client always follows, so they are queued in
+  // the same frame as the flag and reach the disk in the same save: a kill keeps all of the gift or none of it.
   minigames::UpdateDataAsync(db::isFirstLogin(), true);
   for (const auto& stock : {db::magnetInv(), db::undoInv(), db::compassInv(), db::freezeTimeInv()}) {
     minigames::IncDataWithLvAsync(stock, kFirstLoginGift);

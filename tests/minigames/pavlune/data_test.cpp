@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <functional>
 #include <limits>
 
 #include "city_fixture.h"
 #include "engine/async/tween_node.h"
+#include "engine/host/data_folder.h"
 #include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
@@ -94,6 +96,47 @@ TEST_F(PlayerDataTest, AFillThatFailsPartWayFollowsTheValuesItKept) {
   service->Set(fmt::format("pavlune/users/{}/magnetInv", player.id), 3);
   Settle();
   EXPECT_EQ(cache->magnet, 3) << "bought on another device";
+}
+
+// The gift's flag and its stocks reach the disk together: a kill at the end of the frame in which the device first
+// holds any of them leaves all of them, so the next start neither gives the gift again nor goes without it.
+TEST_F(PlayerDataTest, AKillAsTheGiftIsGivenNeitherLosesNorDoublesIt) {
+  // The city's keys are followed, as its screens do, so that the fill reads them from the device while nothing leaves
+  // it: whatever the gift writes stays in the device's queue.
+  bool given = false;
+  Subscriptions followed;
+  followed.Add(social::OnBoolValueChangedAsObservable(PlayerDB_Pavlune::isFirstLogin()).Subscribe([&given](bool value) {
+    given = given || value;
+  }));
+  for (const char* key :
+       {"magnetInv", "undoInv", "compassInv", "freezeTimeInv", "lightningInv", "extraTimeInv", "winningStreak"}) {
+    followed.Add(
+        social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::GetReference(key)).Subscribe([&given](int value) {
+          given = given || value > 0;
+        }));
+  }
+  Settle();
+  player.Client().SetLinkFault(realtime::LinkFault::Stall);
+  PlayerDBCache_Pavlune::InitCache(cache).Forget();
+  while (!given) Frames(1);
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+  std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+  followed.Clear();
+  player.connection.reset();
+  RestartWorld([&] {
+    std::filesystem::remove_all(DataPath());
+    std::filesystem::rename(onDisk, DataPath());
+  });
+  player.connection = Connect("bo");
+  ASSERT_EQ(social::User::Id(), player.id);
+  Provide<social::IProgress>(progress);
+  cache = std::make_shared<PlayerDBCache_Pavlune>();
+  Fill();
+  for (const std::string key : {"magnetInv", "undoInv", "compassInv", "freezeTimeInv"}) {
+    EXPECT_EQ(Stock(key), kFirstLoginGift) << key;
+  }
+  EXPECT_EQ(Stored("pavlune/users/{}/isFirstLogin", player.id), true);
 }
 
 // Two fills that overlap, in one visit or in a visit left at once and the next one, give the gift once; the fill of
