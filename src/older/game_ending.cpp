@@ -101,6 +101,7 @@ void GameEnding::CountWin() {
   game.gameData.isEnd = true;
   game.gameData.enableDrag = false;
   AttrGameGlobal& state = State();
+  state.TurnCompletesTo(PlayedYear());
   const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
   if (day >= 1 && day <= static_cast<int>(state.completes->size())) ++state.completes[day - 1];
   if (game.gemModeData) state.gemCollectCount += GemsAsked(*game.gemModeData);

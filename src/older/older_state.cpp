@@ -1,9 +1,13 @@
 #include "older/older_state.h"
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "frame/global.h"
+#include "older/game_const.h"
 #include "older/main_matrix.h"
 #include "older/older_tables.h"
 #include "services/roads/boot_startup.h"
@@ -92,6 +96,10 @@ void AttrGameGlobal::SetMetadata() {
 }
 
 AttrGameGlobal& State() { return AttrGameGlobal::Its(); }
+
+int PlayedYear() {
+  return frame::Global::Its().FromPool<std::array<int, 3>>(GlobalKeys::CurrYearMonthDay, {0, 0, 0})[0];
+}
 
 bool CanToHome() {
   const AttrGameGlobal& state = State();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -137,6 +138,14 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   // Daily levels won, by day of this local year from 0.
   StateValue<ListOf<int>> completes;
   bool findSaveInLastYear = false;  // The file was saved in another year, so its daily wins were left.
+  // The local year whose days `completes` counts, and the counts of the other years met in this run, as over New Year
+  // in a game left running or on a clock set to another year; not saved. The file's time of writing is the year of its
+  // list.
+  int completesYear = 0;
+  std::map<int, std::vector<int>> completesOfOtherYears;
+  // Makes `completes` the count of that year's days: the list of the year that it was, and a new one for a year not
+  // met.
+  void TurnCompletesTo(int year);
   // The running game, if there is one: none of the six records otherwise.
   StateValue<std::shared_ptr<MainMatrix>> mainMatrixData;
   StateValue<ListOf<BottomMatrixData>> bottomMatrixDatas;
@@ -188,6 +197,9 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
 
 // The run's one state host.
 AttrGameGlobal& State();
+
+// The year of the day that the calendar gave the play screen; 0 before it has given one.
+int PlayedYear();
 
 // Outside the older build alone and once start-up is done, the nine switches of remote configuration; while that is
 // not ready, its fallbacks: 1 for `FirstGameWithEmptyBoard` and `RandomUsePutable`, 0 for the other seven.

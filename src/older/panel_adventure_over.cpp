@@ -84,6 +84,7 @@ Task<> RevealCollected(Ref<Object> entry) {
 
 int CompletesOfPlayedDay() {
   const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
+  State().TurnCompletesTo(PlayedYear());
   const std::vector<int>& completes = *State().completes;
   return day >= 1 && day <= static_cast<int>(completes.size()) ? completes[day - 1] : 0;
 }

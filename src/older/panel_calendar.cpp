@@ -141,6 +141,7 @@ int PanelCalendar::ChosenYearDayIdx() const { return DateTime::Local(_currYear, 
 
 void PanelCalendar::UisDebug_Click() {
   AttrGameGlobal& state = State();
+  state.TurnCompletesTo(_currYear);
   const int idx = ChosenYearDayIdx();
   const auto rebuild = [this](bool reselect) {
     UisCalendar_Refresh();
@@ -235,6 +236,7 @@ void PanelCalendar::UisCalendar_Refresh() {
   AttrGameGlobal& state = State();
   // The first launch is dated in local time, as the grid is.
   const LocalDate firstLaunch = LocalDateOf(DateTime::FromUnixMillis(state.timestampStartGame));
+  state.TurnCompletesTo(_currYear);
   month = BuildCalendarMonth(LoadedRuleTables(), *state.completes, _today, firstLaunch, _currYear, _currMonth);
 
   HideHighlight();

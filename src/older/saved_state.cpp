@@ -106,13 +106,23 @@ std::string Through(const std::string& routine, const std::string& text) {
   return std::any_cast<std::string>(boot::AOTUtils::Call(routine, {text, SaveKey()}));
 }
 
-// Now; or, for a developer who asked for it, local midnight of the pool's chosen date a year back, so that the next
-// launch takes the file for last year's.
-std::int64_t SaveTime() {
+int LocalYearOf(std::int64_t unixMillis) { return DateTime::FromUnixMillis(unixMillis).ToLocalTime().Year(); }
+
+// Now, when the daily wins written are of this year; otherwise a moment of their own year, which is all that tells a
+// launch whose they are: noon of its last day for an earlier year, of its first day for a later one, clear of a
+// time-zone change. For a developer who asked for it, local midnight of the pool's chosen date a year back, so that
+// the next launch takes the file for last year's.
+std::int64_t SaveTime(int yearOfWins) {
   const frame::Global& pool = frame::Global::Its();
-  if (!pool.BoolFromPool(GlobalKeys::DebugSaveTime, false)) return frame::GetTimestampForNow();
+  const std::int64_t now = frame::GetTimestampForNow();
+  if (!pool.BoolFromPool(GlobalKeys::DebugSaveTime, false)) {
+    const int year = LocalYearOf(now);
+    if (yearOfWins == year || yearOfWins <= 0) return now;
+    return (yearOfWins < year ? DateTime::Local(yearOfWins, 12, 31, 12) : DateTime::Local(yearOfWins, 1, 1, 12))
+        .UnixMillis();
+  }
   const auto date = pool.FromPool<std::array<int, 3>>(GlobalKeys::CurrYearMonthDay, {0, 0, 0});
-  if (date[0] < 1) return frame::GetTimestampForNow();
+  if (date[0] < 1) return now;
   const bool leapDay = date[1] == 2 && date[2] == 29;
   return DateTime::Local(date[0] - 1, date[1], leapDay ? 28 : date[2]).UnixMillis();
 }
@@ -362,8 +372,23 @@ void AttrGameGlobal::Save() {
   json["hasNewRecordExcludeFirstTime"] = hasNewRecordExcludeFirstTime.Val();
   json["gemCollectCount"] = gemCollectCount.Val();
   json["timestampStartGame"] = timestampStartGame.Val();
-  json["timestampSave"] = SaveTime();
-  json["completes"] = completes.Val() ? *completes.Val() : std::vector<int>(kDaysInCompletes, 0);
+  // One year's wins go in the file: the clock's year's, or, until it has any, those of the latest year that has, so
+  // that a clock that visits another year and comes back leaves this year's in place.
+  int yearOfWins = completesYear;
+  std::vector<int> wins = completes.Val() ? *completes.Val() : std::vector<int>(kDaysInCompletes, 0);
+  const auto anyWin = [](const std::vector<int>& days) {
+    return std::ranges::any_of(days, [](int n) { return n > 0; });
+  };
+  if (!anyWin(wins)) {
+    for (const auto& [year, days] : completesOfOtherYears) {
+      if (anyWin(days)) {
+        yearOfWins = year;
+        wins = days;
+      }
+    }
+  }
+  json["timestampSave"] = SaveTime(yearOfWins);
+  json["completes"] = wins;
   for (const char* name :
        {"mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData", "scoreModeData"}) {
     json[name] = record(name);
@@ -414,9 +439,23 @@ void AttrGameGlobal::StartCounters() {
   timestampLastAppearRateUs = 0;
   timestampStartGame = now;
   completes = std::make_shared<std::vector<int>>(kDaysInCompletes, 0);
+  completesYear = LocalYearOf(now);
+  completesOfOtherYears.clear();
   dayAdWatched = std::make_shared<std::vector<bool>>(kDaysInCompletes, false);
   otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
   timestampForResetGamesClicked = now;
+}
+
+void AttrGameGlobal::TurnCompletesTo(int year) {
+  if (year == completesYear || year <= 0) return;
+  std::vector<int> days(kDaysInCompletes, 0);
+  if (const auto met = completesOfOtherYears.find(year); met != completesOfOtherYears.end()) {
+    days = std::move(met->second);
+    completesOfOtherYears.erase(met);
+  }
+  completesOfOtherYears[completesYear] = completes.Val() ? *completes.Val() : std::vector<int>(kDaysInCompletes, 0);
+  completes = std::make_shared<std::vector<int>>(std::move(days));
+  completesYear = year;
 }
 
 void AttrGameGlobal::StartAfresh() {
@@ -462,13 +501,16 @@ bool AttrGameGlobal::LoadSaved() {
       timestampStartGame = started;
     }
     // The daily wins belong to the local year in which they were saved; a save of an earlier year is dropped, and one
-    // stamped in a later year by a clock set ahead keeps this year's wins.
+    // stamped in a later year by a clock set ahead keeps this year's wins. Those dropped are kept aside as their
+    // year's, for the file to hold until this year has wins of its own, so that a launch on a clock set a year ahead,
+    // and then one on the clock put right, finds them again.
     const std::int64_t saved = MemberOr(json, "timestampSave", std::int64_t{0});
-    findSaveInLastYear =
-        DateTime::FromUnixMillis(saved).ToLocalTime().Year() < DateTime::FromUnixMillis(now).ToLocalTime().Year();
-    if (!findSaveInLastYear) {
-      auto days = std::make_shared<std::vector<int>>(MemberOr(json, "completes", std::vector<int>{}));
-      days->resize(kDaysInCompletes, 0);
+    findSaveInLastYear = LocalYearOf(saved) < LocalYearOf(now);
+    auto days = std::make_shared<std::vector<int>>(MemberOr(json, "completes", std::vector<int>{}));
+    days->resize(kDaysInCompletes, 0);
+    if (findSaveInLastYear) {
+      completesOfOtherYears[LocalYearOf(saved)] = std::move(*days);
+    } else {
       completes = days;
     }
     if (json.contains("mainMatrixData") && !json["mainMatrixData"].is_null()) {

@@ -65,6 +65,13 @@ class OlderAdventure : public test::EngineTest {
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
+  // A save made for something other than the daily wins, such as a classic game played.
+  static void SaveSomethingElse() {
+    ++State().classicPlayCount;
+    PanelGame::SaveNow();
+    Shared<DataFolder>().WaitUntilIdle();
+  }
+
   // What the play screen leaves for the result of today's score level of target 300.
   static void PoolScoreResult(int normalScore) {
     frame::Global& pool = frame::Global::Its();
@@ -265,6 +272,84 @@ TEST_F(OlderAdventure, ACalendarWhoseDayMovesShowsWhatOneOpenedThenWould) {
 
 // The developer's "Today +1" moves today one calendar day on, and the clock keeps it there on the evening before
 // summer time begins, when the next 24 hours end two dates on.
+// A calendar open over New Year counts the new year's days afresh: the wins of last year's days are not this year's,
+// neither on the page nor in the file, while a win of the new year's first day is kept.
+TEST_F(OlderAdventure, ACalendarOpenOverNewYearCountsTheNewYearsDaysAfresh) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 12, 31, 23, 58).TimePoint());
+  Shared<LaunchOptions>().dev = true;
+  State().timestampStartGame = DateTime::Utc(2025, 12, 1).UnixMillis();
+  State().completes[4] = 2;    // 5 January
+  State().completes[364] = 1;  // 31 December
+  OpenCalendar();
+  SaveSomethingElse();
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2027, 1, 1, 0, 1).TimePoint());
+  Frames(2);
+  SaveSomethingElse();
+  EXPECT_EQ(AttrGameGlobal::Standalone(true)->completes[4], 0) << "as the next launch reads the file";
+
+  Tap("PanelCalendar/Back");
+  RunUntil([this] { return Top() == "PanelStart" && IsVisible("Adventure"); });
+  Tap("Adventure");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  Wait(0.5);
+  Look("older-calendar-new-year");
+  const CalendarMonth& january = PanelCalendar::Its()->Month();
+  ASSERT_EQ(january.cells[january.firstDayWeekIdx]->year, 2027);
+  EXPECT_EQ(january.cells[january.firstDayWeekIdx + 4]->completeCount, 0);
+  Tap("PanelCalendar/Debug");
+  Tap("UisDebug/Options/DebugOption[0]");  // A level of 1 January won.
+  Frames(2);
+  const std::shared_ptr<AttrGameGlobal> next = AttrGameGlobal::Standalone(true);
+  EXPECT_EQ(next->completes[0], 1);
+  EXPECT_EQ(next->completes[4], 0);
+  EXPECT_EQ(next->completes[364], 0);
+}
+
+// A clock set to another year and put right, with saves made meanwhile, leaves this year's daily wins in the file,
+// also when the game was launched while the clock was wrong, or a day of that year was won.
+TEST_F(OlderAdventure, AClockSetToAnotherYearAndPutRightLeavesThisYearsWins) {
+  const DateTime now = DateTime::Utc(2026, 3, 2, 9);
+  const struct {
+    const char* name;
+    int years;
+    bool launchedThen;
+    bool dayWonThen;
+  } cases[] = {{"a year ahead", 1, false, false},
+               {"a year back", -1, false, false},
+               {"a year ahead, launched so", 1, true, false},
+               {"a year ahead, a day won there", 1, false, true}};
+  Shared<LaunchOptions>().dev = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartWorld();
+    Shared<DataFolder>().Remove("Temp");
+    Shared<VirtualClock>().SetNow(now.TimePoint());
+    State().timestampStartGame = DateTime::Utc(2025, 12, 1).UnixMillis();
+    State().completes[59] = 2;  // 1 March
+    OpenCalendar();
+    SaveSomethingElse();
+    Shared<VirtualClock>().SetNow(DateTime::Utc(2026 + c.years, 3, 2, 9).TimePoint());
+    if (c.launchedThen) {
+      RestartWorld();
+      OpenCalendar();
+    }
+    Frames(2);
+    SaveSomethingElse();
+    if (c.dayWonThen) {
+      Tap("PanelCalendar/Debug");
+      Tap("UisDebug/Options/DebugOption[0]");
+    }
+    Shared<VirtualClock>().SetNow(now.TimePoint());
+    Frames(2);
+    SaveSomethingElse();
+    RestartWorld();
+    EXPECT_EQ(State().completes[59], 2);
+    OpenCalendar();
+    const CalendarMonth& march = PanelCalendar::Its()->Month();
+    EXPECT_EQ(march.cells[march.firstDayWeekIdx]->completeCount, 2);
+  }
+}
+
 TEST_F(OlderAdventure, TheDevelopersTodayPlusOneIsOneDayOnAcrossASummerTimeChange) {
   const test::ScopedEnvironment zone("TZ", "Europe/Berlin");
   Shared<VirtualClock>().SetNow(DateTime::Local(2026, 3, 28, 23, 30).TimePoint());
