@@ -33,6 +33,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kDayMillis = 86'400'000;
 
+// The years whose daily wins a file can hold beside its own.
+constexpr int kFirstYearOfWins = 1970;
+constexpr int kLastYearOfWins = 9999;
+
 // A refused write is made again this long after the last refusal, unless a save comes sooner.
 constexpr float kSaveAgainAfter = 2;
 
@@ -387,6 +391,12 @@ void AttrGameGlobal::Save() {
       }
     }
   }
+  // Beside them, after the record's own members, the latest other year that has wins, so that a clock put right after
+  // a day won in another year finds its own year's wins again.
+  std::optional<std::pair<int, std::vector<int>>> beside;
+  for (const auto& [year, days] : completesOfOtherYears) {
+    if (year != yearOfWins && anyWin(days)) beside.emplace(year, days);
+  }
   json["timestampSave"] = SaveTime(yearOfWins);
   json["completes"] = wins;
   for (const char* name :
@@ -402,6 +412,10 @@ void AttrGameGlobal::Save() {
   json["soundON"] = soundON.Val();
   // After the record's own members: a tutorial left before its last step begins again at its first.
   json["firstPlay"] = firstPlay.Val();
+  if (beside) {
+    json["otherYear"] = beside->first;
+    json["otherYearCompletes"] = beside->second;
+  }
   // Written again only when more than the time of writing has changed, or a developer has dated it back.
   Json content = json;
   content.erase("timestampSave");
@@ -505,13 +519,26 @@ bool AttrGameGlobal::LoadSaved() {
     // year's, for the file to hold until this year has wins of its own, so that a launch on a clock set a year ahead,
     // and then one on the clock put right, finds them again.
     const std::int64_t saved = MemberOr(json, "timestampSave", std::int64_t{0});
-    findSaveInLastYear = LocalYearOf(saved) < LocalYearOf(now);
+    // The wins of another year written beside them are that year's, and this year's when the clock is back in it.
+    const int savedYear = LocalYearOf(saved);
+    const int year = LocalYearOf(now);
+    findSaveInLastYear = savedYear < year;
     auto days = std::make_shared<std::vector<int>>(MemberOr(json, "completes", std::vector<int>{}));
     days->resize(kDaysInCompletes, 0);
-    if (findSaveInLastYear) {
-      completesOfOtherYears[LocalYearOf(saved)] = std::move(*days);
+    const int otherYear = MemberOr(json, "otherYear", 0);
+    std::vector<int> otherDays = MemberOr(json, "otherYearCompletes", std::vector<int>{});
+    otherDays.resize(kDaysInCompletes, 0);
+    const bool otherIsThisYear = otherYear == year && savedYear != year;
+    if (findSaveInLastYear || otherIsThisYear) {
+      completesOfOtherYears[savedYear] = std::move(*days);
     } else {
       completes = days;
+    }
+    if (otherIsThisYear) {
+      completes = std::make_shared<std::vector<int>>(std::move(otherDays));
+      findSaveInLastYear = false;
+    } else if (otherYear >= kFirstYearOfWins && otherYear <= kLastYearOfWins && otherYear != savedYear) {
+      completesOfOtherYears[otherYear] = std::move(otherDays);
     }
     if (json.contains("mainMatrixData") && !json["mainMatrixData"].is_null()) {
       try {

@@ -270,8 +270,6 @@ TEST_F(OlderAdventure, ACalendarWhoseDayMovesShowsWhatOneOpenedThenWould) {
   }
 }
 
-// The developer's "Today +1" moves today one calendar day on, and the clock keeps it there on the evening before
-// summer time begins, when the next 24 hours end two dates on.
 // A calendar open over New Year counts the new year's days afresh: the wins of last year's days are not this year's,
 // neither on the page nor in the file, while a win of the new year's first day is kept.
 TEST_F(OlderAdventure, ACalendarOpenOverNewYearCountsTheNewYearsDaysAfresh) {
@@ -306,7 +304,8 @@ TEST_F(OlderAdventure, ACalendarOpenOverNewYearCountsTheNewYearsDaysAfresh) {
 }
 
 // A clock set to another year and put right, with saves made meanwhile, leaves this year's daily wins in the file,
-// also when the game was launched while the clock was wrong, or a day of that year was won.
+// also when the game was launched while the clock was wrong, or a day of that year was won, and the game closed
+// before the clock was put right, or launched again on it.
 TEST_F(OlderAdventure, AClockSetToAnotherYearAndPutRightLeavesThisYearsWins) {
   const DateTime now = DateTime::Utc(2026, 3, 2, 9);
   const struct {
@@ -314,10 +313,14 @@ TEST_F(OlderAdventure, AClockSetToAnotherYearAndPutRightLeavesThisYearsWins) {
     int years;
     bool launchedThen;
     bool dayWonThen;
-  } cases[] = {{"a year ahead", 1, false, false},
-               {"a year back", -1, false, false},
-               {"a year ahead, launched so", 1, true, false},
-               {"a year ahead, a day won there", 1, false, true}};
+    int launchesAfterWin;  // the last of them on the clock put right
+  } cases[] = {{"a year ahead", 1, false, false, 0},
+               {"a year back", -1, false, false, 0},
+               {"a year ahead, launched so", 1, true, false, 0},
+               {"a year ahead, a day won there", 1, false, true, 0},
+               {"a year ahead, a day won there, closed so", 1, false, true, 1},
+               {"a year back, a day won there, closed so", -1, false, true, 1},
+               {"a year ahead, a day won there, launched so again", 1, false, true, 2}};
   Shared<LaunchOptions>().dev = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,19 +340,29 @@ TEST_F(OlderAdventure, AClockSetToAnotherYearAndPutRightLeavesThisYearsWins) {
     SaveSomethingElse();
     if (c.dayWonThen) {
       Tap("PanelCalendar/Debug");
-      Tap("UisDebug/Options/DebugOption[0]");
+      Tap("UisDebug/Options/DebugOption[0]");  // 2 March of that year
+      Frames(2);
+    }
+    for (int launch = 1; launch <= c.launchesAfterWin; ++launch) {
+      if (launch == c.launchesAfterWin) Shared<VirtualClock>().SetNow(now.TimePoint());
+      RestartWorld();
+      OpenCalendar();
+      SaveSomethingElse();
     }
     Shared<VirtualClock>().SetNow(now.TimePoint());
     Frames(2);
     SaveSomethingElse();
     RestartWorld();
     EXPECT_EQ(State().completes[59], 2);
+    EXPECT_EQ(State().completes[60], 0) << "the day won in another year";
     OpenCalendar();
     const CalendarMonth& march = PanelCalendar::Its()->Month();
     EXPECT_EQ(march.cells[march.firstDayWeekIdx]->completeCount, 2);
   }
 }
 
+// The developer's "Today +1" moves today one calendar day on, and the clock keeps it there on the evening before
+// summer time begins, when the next 24 hours end two dates on.
 TEST_F(OlderAdventure, TheDevelopersTodayPlusOneIsOneDayOnAcrossASummerTimeChange) {
   const test::ScopedEnvironment zone("TZ", "Europe/Berlin");
   Shared<VirtualClock>().SetNow(DateTime::Local(2026, 3, 28, 23, 30).TimePoint());
