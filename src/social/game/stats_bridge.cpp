@@ -83,6 +83,7 @@ Task<> Commit(Turn turn, Change change) {
 }
 
 Task<> SetProgress(Change change) {
+  const std::string account = User::Id();
   const int call = ++Shared<CallCounts>().byField[change.field];
   const auto send = [&change] { return RunInTurn(kLane, [change](Turn turn) { return Commit(turn, change); }); };
   try {
@@ -91,6 +92,9 @@ Task<> SetProgress(Change change) {
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
   }
+  // A refusal that comes once another player has signed in stays: sent again, the value would go to that player's
+  // record, rows and clan.
+  if (User::Id() != account) co_return;
   // The player may have been kicked, or have joined or left a clan elsewhere, or the commit was made from an old copy.
   // Sending it again must not undo a newer value: neither a newer call of the field nor a higher value stored
   // meanwhile.

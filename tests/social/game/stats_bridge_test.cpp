@@ -108,6 +108,30 @@ TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
   EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
 }
 
+// The refusal comes once another player has signed in on the device: the score is his no more than the clan is.
+TEST_F(StatsBridgeTest, AScoreRefusedAfterAnotherPlayerSignedInStaysOutOfHisRecord) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  const Player bob = AddPlayer("Bob");
+  Await(User::JoinClanAsync(clan));
+  KeepOwnNodesOnDevice(clan.Id());
+  bob.Client().GoOffline();
+  As(ann);
+  Await(User::KickClanMemberAsync({bob.id, FieldMap()}, clan));
+
+  As(bob);
+  SetBestScoreAsync(700).Forget();
+  SetGemAsync(9).Forget();
+  Settle();
+  const Player cat = AddPlayer("Cat");
+  bob.Client().GoOnline();
+  Settle();
+  EXPECT_TRUE(Stored("users/{}/bestScore", cat.id).IsNull());
+  EXPECT_TRUE(Stored("users/{}/gem", cat.id).IsNull());
+  EXPECT_TRUE(Stored("usersLeaderboard/{}", cat.id).IsNull());
+  EXPECT_TRUE(OnAllRows("Clans", clan.Id(), "bestScore").IsNull());
+}
+
 // The other device's join has read the record before this device's score reached it.
 TEST_F(StatsBridgeTest, AScoreMadeBeforeAJoinOnAnotherDeviceIsCountedInTheClan) {
   AddPlayer("Ann");
