@@ -1,5 +1,6 @@
 #include "minigames/spindrel/player_model.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/int_range.h"
@@ -83,7 +84,9 @@ Task<> PlayerModel::ReadValues(CancellationToken visit) {
     if (social::PastAnInt(node.GetValue())) unreadableBests.emplace_back(key, node.GetValue());
   }
   visit.ThrowIfCancelled();
-  numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
+  // Only a damaged record holds a count below 0, which would hold the interstitials back for as many results: it
+  // counts from 0, which its writer then stores.
+  numberOfCheckoutInterfaces.Set(std::max(0, co_await GetData(kNumberOfCheckoutInterfaces, 0)));
 }
 
 void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {

@@ -1044,6 +1044,21 @@ TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingB
   EXPECT_EQ(interstitials, 1);
 }
 
+// A count of results is never stored below 0: one that is, as from a damaged record, counts from 0 and is stored so,
+// where it would hold the interstitials back for as many results as it is below 0.
+TEST_F(SpindrelServed, AResultCountStoredBelowZeroCountsFromZero) {
+  SetAdReady(false);
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Await(platform::SetValueAsync(PlayerModel::Node(PlayerModel::kNumberOfCheckoutInterfaces), -1'000'000'000));
+  Tap("MenuBar/3");
+  EnterFromPage();
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0);
+  Drive("sync");
+  EXPECT_EQ(Drive("db spindrel/users/{}/{}", Uid(), PlayerModel::kNumberOfCheckoutInterfaces), 0);
+}
+
 // The developer's keys in a run: A raises the level by one, S puts it back to 1 (the level stored stays, as levels only
 // rise) and Space writes the model to the log.
 TEST_F(Spindrel, TheDevelopersKeysRaiseOrResetTheLevelAndLogTheModel) {
