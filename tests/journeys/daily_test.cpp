@@ -497,6 +497,25 @@ TEST_F(Daily, APastDayOnTheCalendarEarnsACrownAndTheTenthATrophy) {
   GoHome();
 }
 
+// A month with nothing left to play opens on its first crown, and says so in the log.
+TEST_F(Daily, AMonthWhosePlayableDaysAreAllCompleteOpensOnItsFirstCrown) {
+  record.timeStampStartGame = DateTime::Utc(2026, 2, 3, 12).UnixMillis();
+  record.completes.resize(shell::kDaysInCompletes);
+  const CalendarMonth february = CalendarMonth::Build(record, ShippedRules().tables, DateTime::Local(Time::Now()), 2);
+  for (int day = 3; day <= february.DayCount(); ++day) {
+    const puzzle::DayInfo& info = february.Day(day);
+    record.completes[info.yearDayIdx] = static_cast<int>(info.clssicLevelInfo.board.size());
+  }
+  Launch();
+  Open("CalendarPanel");
+  TakeLog(LogLevel::Error);
+  Tap("Left");
+  EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find("Day3")->WorldPosition()), 0.01);
+  EXPECT_THAT(TextOf("Side/Caption"), testing::StartsWith("You found: "));
+  EXPECT_FALSE(IsVisible("Play"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("3-------------------")));
+}
+
 TEST_F(Daily, ACalendarLeftOpenOverMidnightAtAMonthsEndOpensTheNewDay) {
   Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 31, 23, 59, 30).TimePoint());
   Launch();

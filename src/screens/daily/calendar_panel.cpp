@@ -128,7 +128,11 @@ void CalendarPanel::ShowCaptions(const puzzle::DayInfo& info) {
 
 void CalendarPanel::AddMonthPage(int delta) {
   UisCalendar_Refresh(std::clamp(month.month + delta, 1, kMonths));
-  if (const std::optional<int> day = month.SuggestedDay()) UisCalendar_Click(*day);
+  const std::optional<int> day = month.SuggestedDay();
+  if (!day) return;
+  // Every day that can be played is complete: the month opens on its first crown.
+  if (month.Day(*day).completed) LogError("{}-------------------", *day);
+  UisCalendar_Click(*day);
 }
 
 Task<> CalendarPanel::PlayOnClick() {
