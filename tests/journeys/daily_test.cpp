@@ -230,6 +230,28 @@ TEST_F(Daily, AnotherAccountOnTheDeviceKeepsItsOwnFirstTry) {
   EXPECT_EQ(Db("firstTryWin"), 1);
 }
 
+// The picture open as the account is taken back from another device, or as another player signs in, shows and plays
+// the place that the record now holds.
+TEST_F(Daily, ThePictureOpenAsTheAccountReloadsGoesOnFromTheRecordsPlace) {
+  Launch();
+  OpenPictures();
+  const auto untilLoaded = [&] { RunUntil([&] { return headless::IsTappable(*Find("Play")); }); };
+  // Another device has won five levels meanwhile.
+  SetDb("tileIndex", 10);
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  untilLoaded();
+  EXPECT_EQ(TilesShown(), 11);
+
+  SwitchAccount();
+  untilLoaded();
+  EXPECT_EQ(TilesShown(), 1);
+  Tap("Play");
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 2) << "the new player's own place, and not the last one's";
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

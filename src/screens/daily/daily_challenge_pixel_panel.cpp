@@ -7,6 +7,7 @@
 #include "screens/daily/daily_start.h"
 #include "screens/daily/pixel_texture_page.h"
 #include "shell/localization/live_text.h"
+#include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
@@ -58,6 +59,17 @@ void DailyChallengePixelPanel::Describe(Fields<DailyChallengePixelPanel>& f) {
       .Method("BackToCurrentPage", &Panel::BackToCurrentPage);
 }
 
+void DailyChallengePixelPanel::OnCreate() {
+  UIPanel::OnCreate();
+  const auto root = social::Container::Instance();
+  if (!root) return;
+  // The load under way, or the one done, would show and start the last player's place. One still to begin reads the
+  // new player's.
+  root->OnRequireReload().Subscribe(this, [this] {
+    if (loadBegun && !ExitToken().IsCancelled()) Load().Forget();
+  });
+}
+
 Task<> DailyChallengePixelPanel::OnEnter(CancellationToken token) {
   shell::ShowTr(*levelText, "chestLevelChestObjective", NextLevelNumber());
   co_await UIPanel::OnEnter(token);
@@ -66,16 +78,31 @@ Task<> DailyChallengePixelPanel::OnEnter(CancellationToken token) {
 }
 
 Task<> DailyChallengePixelPanel::Load() {
-  const CancellationToken token = ExitToken();
+  // A load that is begun again stops the one under way, its page and its replay.
+  loading.Cancel();
+  pageChange.Cancel();
+  loading = CancellationSource::Linked(ExitToken());
+  loadBegun = true;
+  const CancellationToken token = loading.Token();
+  startGameBtn->SetInteractable(false);
+  prePage->SetInteractable(false);
+  nextPage->SetInteractable(false);
+  backToCurrentPage->GetObject().SetActive(false);
+  DestroyPixelPage();
   failedPanel->SetActive(false);
   loadingPanel->SetActive(true);
   try {
-    const Finally loaded([this] { loadingPanel->SetActive(false); });
+    const Finally loaded([this, token] {
+      if (!token.IsCancelled()) loadingPanel->SetActive(false);
+    });
     progress = co_await WithCancellation(LoadPictureProgress(), token);
+  } catch (const Cancelled&) {
+    throw;
   } catch (const Error&) {
     failedPanel->SetActive(true);
     throw;
   }
+  shell::ShowTr(*levelText, "chestLevelChestObjective", NextLevelNumber());
   co_await CreatePixelPageAndPlayAnimation(token);
   currentPageIndex = progress.pageIndex;
   startGameBtn->SetInteractable(true);

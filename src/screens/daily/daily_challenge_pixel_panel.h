@@ -13,11 +13,13 @@ class PixelTexturePage;
 
 // The daily challenge: the picture that the player is uncovering, and the way into today's next level. On opening it
 // replays what was won since the last visit; only then can a level be started or an earlier picture be looked at.
+// Another player signing in on the device loads again, so that a win goes on from that player's own place.
 class DailyChallengePixelPanel : public ui::UIPanel {
  public:
   static void Describe(Fields<DailyChallengePixelPanel>& f);
 
  private:
+  void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
 
   Task<> Load();
@@ -48,6 +50,8 @@ class DailyChallengePixelPanel : public ui::UIPanel {
   shell::PixelTextureInfo progress;
   int currentPageIndex = 0;
   Ref<PixelTexturePage> currentPage;
+  bool loadBegun = false;
+  CancellationSource loading;
   CancellationSource pageChange;
 };
 
