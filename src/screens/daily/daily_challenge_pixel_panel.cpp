@@ -95,7 +95,8 @@ Task<> DailyChallengePixelPanel::Load() {
     const Finally loaded([this, token] {
       if (!token.IsCancelled()) loadingPanel->SetActive(false);
     });
-    progress = co_await WithCancellation(LoadPictureProgress(), token);
+    // Noted only by the load that is not stopped: one stopped by a later load would note the place that it read late.
+    progress = NotePictureProgress(co_await WithCancellation(shell::PixelTextureManager::GetPixelTextureInfo(), token));
   } catch (const Cancelled&) {
     throw;
   } catch (const Error&) {
