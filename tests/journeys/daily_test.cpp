@@ -252,6 +252,22 @@ TEST_F(Daily, ThePictureOpenAsTheAccountReloadsGoesOnFromTheRecordsPlace) {
   EXPECT_EQ(Db("tileIndex"), 2) << "the new player's own place, and not the last one's";
 }
 
+// The same for the result's Next, whose place was noted when the level began.
+TEST_F(Daily, TheNextLevelAfterTheAccountReloadsGoesOnFromTheRecordsPlace) {
+  Launch();
+  WinPictureLevel();
+  UntilVisible("Next");
+  SetDb("tileIndex", 10);
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  Tap("Next");
+  Until("GameplayPanel");
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 12);
+  EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

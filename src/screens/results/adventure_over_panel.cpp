@@ -1,11 +1,14 @@
 #include "screens/results/adventure_over_panel.h"
 
+#include "engine/canvas/button.h"
 #include "puzzle/play/play_services.h"
 #include "screens/daily/daily_start.h"
 #include "screens/home/winning_streak_item.h"
 #include "screens/results/gem_result_view.h"
 #include "screens/results/score_result_view.h"
+#include "services/localization/localization.h"
 #include "shell/gradient_background.h"
+#include "social/ui/core/container.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
@@ -36,6 +39,13 @@ void AdventureOverPanel::Describe(Fields<AdventureOverPanel>& f) {
       .Add(FIELD(winningStreak))
       .Method("RetryOnClick", &AdventureOverPanel::RetryOnClick)
       .Method("EnterNextLevel", &AdventureOverPanel::EnterNextLevel);
+}
+
+void AdventureOverPanel::OnCreate() {
+  UIPanel::OnCreate();
+  if (const auto root = social::Container::Instance()) {
+    root->OnRequireReload().Subscribe(this, [this] { reloaded = true; });
+  }
 }
 
 Task<> AdventureOverPanel::OnEnter(CancellationToken token) {
@@ -103,13 +113,28 @@ void AdventureOverPanel::RetryOnClick() {
   UiStack()->ReplaceAsync("GameplayPanel").Forget();
 }
 
-void AdventureOverPanel::EnterNextLevel() {
+Task<> AdventureOverPanel::EnterNextLevel() {
+  auto& next = Shared<TempRuntimeDate>();
+  if (reloaded) {
+    // The place noted as the level began may be another player's, or behind what another device has won since.
+    const Ref<Button> button = btnNextLevel->Get<Button>();
+    button->SetInteractable(false);
+    try {
+      co_await WithCancellation(LoadPictureProgress(), ExitToken());
+    } catch (const Cancelled&) {
+      co_return;
+    } catch (const Error&) {
+      button->SetInteractable(true);
+      social::Prompt().ShowMsg(services::Tr("dailyLoadFailed"));
+      throw;
+    }
+  } else {
+    // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
+    NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
+  }
   // Saved before the next cell is marked as begun: the mark is stored with that cell's game, at the play screen's first
   // save, so a kill before then leaves the cell unplayed.
   puzzle::Dao().SaveWithoutBoard();
-  auto& next = Shared<TempRuntimeDate>();
-  // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
-  NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
   next.isFirstPlayThisLevel = ChooseNextDailyLevel(next.adventurePixelInfo);
   UiStack()->ReplaceAsync("GameplayPanel").Forget();
 }

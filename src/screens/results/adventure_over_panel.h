@@ -16,6 +16,7 @@ class AdventureOverPanel : public ui::UIPanel {
   static void Describe(Fields<AdventureOverPanel>& f);
 
  private:
+  void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
 
   Task<> ToGemOver(puzzle::GemModeData result);
@@ -26,7 +27,7 @@ class AdventureOverPanel : public ui::UIPanel {
   Task<> ShowButtons(Ref<Object> mainButton, float backFadeSeconds);
 
   void RetryOnClick();
-  void EnterNextLevel();
+  Task<> EnterNextLevel();
 
   Ref<Object> btnBack;
   Ref<Object> btnRetry;
@@ -36,6 +37,9 @@ class AdventureOverPanel : public ui::UIPanel {
   Ref<GemResultView> gems;
   Ref<ScoreResultView> score;
   Ref<WinningStreakIItem> winningStreak;
+
+  // The account was taken back from another device, or another player signed in, since the level began.
+  bool reloaded = false;
 };
 
 }  // namespace zembrel::screens
