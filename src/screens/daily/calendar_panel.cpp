@@ -138,16 +138,7 @@ void CalendarPanel::AddMonthPage(int delta) {
 Task<> CalendarPanel::PlayOnClick() {
   const puzzle::YearMonthDay date{month.year, month.month, currDay};
   const puzzle::DayInfo info = month.Day(currDay);
-  btnLevel->SetInteractable(false);
-  try {
-    co_await WithCancellation(LoadPictureProgress(), ExitToken());
-  } catch (const Cancelled&) {
-    co_return;
-  } catch (const Error&) {
-    btnLevel->SetInteractable(true);
-    social::Prompt().ShowMsg(services::Tr("dailyLoadFailed"));
-    throw;
-  }
+  if (!co_await LoadPictureProgressFor(btnLevel, ExitToken())) co_return;
   ChooseDailyLevel(date, kCalendarStep);
   Shared<puzzle::TempRuntimeDate>().adventureDayInfo = info;
   StartDailyLevel(*UiStack(), TakeFirstPlay(puzzle::Dao(), info));

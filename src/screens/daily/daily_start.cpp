@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/canvas/button.h"
 #include "engine/core/date_time.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
@@ -10,6 +11,7 @@
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/writers.h"
+#include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
@@ -38,6 +40,20 @@ int GetPagePixelTextureCount(int page) {
 
 Task<shell::PixelTextureInfo> LoadPictureProgress() {
   co_return NotePictureProgress(co_await PixelTextureManager::GetPixelTextureInfo());
+}
+
+Task<bool> LoadPictureProgressFor(Ref<Button> button, CancellationToken token) {
+  button->SetInteractable(false);
+  try {
+    co_await WithCancellation(LoadPictureProgress(), token);
+  } catch (const Cancelled&) {
+    co_return false;
+  } catch (const Error&) {
+    button->SetInteractable(true);
+    social::Prompt().ShowMsg(services::Tr("dailyLoadFailed"));
+    throw;
+  }
+  co_return true;
 }
 
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {

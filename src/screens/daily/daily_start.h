@@ -7,6 +7,9 @@
 #include "puzzle/rules/temp_runtime_date.h"
 #include "shell/art/pixel_texture_manager.h"
 
+namespace zembrel {
+class Button;
+}
 namespace zembrel::ui {
 class UIStack;
 }
@@ -17,6 +20,9 @@ namespace zembrel::screens {
 // Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
 // A win writes that note back, so this must have succeeded before any daily level starts.
 Task<shell::PixelTextureInfo> LoadPictureProgress();
+// The same, for a level about to start at the tap of that button, which is held meanwhile. False when the screen has
+// gone; a failure is told to the player, and gives the button back.
+Task<bool> LoadPictureProgressFor(Ref<Button> button, CancellationToken token);
 // The same for a place already known.
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 

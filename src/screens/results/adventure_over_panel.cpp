@@ -6,7 +6,6 @@
 #include "screens/home/winning_streak_item.h"
 #include "screens/results/gem_result_view.h"
 #include "screens/results/score_result_view.h"
-#include "services/localization/localization.h"
 #include "shell/gradient_background.h"
 #include "social/ui/core/container.h"
 #include "ui/stepped_animations.h"
@@ -117,17 +116,7 @@ Task<> AdventureOverPanel::EnterNextLevel() {
   auto& next = Shared<TempRuntimeDate>();
   if (reloaded) {
     // The place noted as the level began may be another player's, or behind what another device has won since.
-    const Ref<Button> button = btnNextLevel->Get<Button>();
-    button->SetInteractable(false);
-    try {
-      co_await WithCancellation(LoadPictureProgress(), ExitToken());
-    } catch (const Cancelled&) {
-      co_return;
-    } catch (const Error&) {
-      button->SetInteractable(true);
-      social::Prompt().ShowMsg(services::Tr("dailyLoadFailed"));
-      throw;
-    }
+    if (!co_await LoadPictureProgressFor(btnNextLevel->Get<Button>(), ExitToken())) co_return;
   } else {
     // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
     NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
