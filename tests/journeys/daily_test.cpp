@@ -268,6 +268,30 @@ TEST_F(Daily, TheNextLevelAfterTheAccountReloadsGoesOnFromTheRecordsPlace) {
   EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
 }
 
+// The same for a level in play, whose place was noted when it began: its win uncovers the record's next two tiles.
+TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  SetDb("tileIndex", 10);
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 12) << "the record's place, and not the one noted as the level began";
+  EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
+
+  Tap("Next");
+  Until("GameplayPanel");
+  UntilReady();
+  const std::string lastPlayer = Uid();
+  SwitchAccount();
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 2) << "the new player's own place";
+  EXPECT_EQ(Drive("db users/{}/tileIndex", lastPlayer), 12) << "the last player's record is left as it was";
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

@@ -21,6 +21,7 @@ class GameEnding : public Component {
   Task<> CheckDeadAfterDeal();
 
  private:
+  void OnCreate() override;
   // True once the revive's pieces are dealt and saved.
   Task<bool> PayForRevive(ReviveChoice choice);
   Task<bool> PayCoinsForRevive();
@@ -40,6 +41,9 @@ class GameEnding : public Component {
   Ref<effects::LevelEffects> levelEffects;
   Ref<Object> parentNoLeftSpace;
   Ref<Object> parentAdFail;
+
+  // The account was taken back from another device, or another player signed in, since the level began.
+  bool reloaded = false;
 };
 
 }  // namespace zembrel::puzzle

@@ -1,7 +1,9 @@
 #include "puzzle/play/player_progress.h"
 
+#include <limits>
 #include <numeric>
 
+#include "engine/core/log.h"
 #include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
@@ -58,6 +60,10 @@ void CountWinOnItsDay() {
   social::SendUnawaited(shell::PublishCompletes());
 }
 
+int GetPagePixelTextureCount(int page) {
+  return static_cast<int>(Provided<shell::PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
+}
+
 void UncoverTiles() {
   AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
   place.index += kTilesPerWin;
@@ -100,6 +106,20 @@ void CloseGame(const Game& game) {
   Shared<DataFolder>().WaitUntilIdle();
 }
 
+void RecordWin(const Game& game, bool uncoverTiles) {
+  CountWinOnItsDay();
+  UpdateWinningStreak(true);
+  Progress().Add(Counter::AdventureWins, 1);
+  AddToTotalScore(kDailyWinScore);
+  Progress().Raise(Peak::AdventureLevel, ++Dao().adventureLevel);
+  if (uncoverTiles) UncoverTiles();
+  if (game.gemModeData) CountGems(*game.gemModeData);
+  if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) Progress().Add(Counter::FirstTryWins, 1);
+  // By the clock that the weekly event reads, or a device with a wrong date would score in a week that is not shown.
+  Progress().AddWeeklyPoints(1);
+  CloseGame(game);
+}
+
 }  // namespace
 
 bool RecordBestScore(Game& game) {
@@ -130,18 +150,17 @@ void RecordLoss(const Game& game) {
   CloseGame(game);
 }
 
-void RecordDailyWin(const Game& game) {
-  CountWinOnItsDay();
-  UpdateWinningStreak(true);
-  Progress().Add(Counter::AdventureWins, 1);
-  AddToTotalScore(kDailyWinScore);
-  Progress().Raise(Peak::AdventureLevel, ++Dao().adventureLevel);
+void RecordDailyWin(const Game& game) { RecordWin(game, true); }
+
+Task<> RecordDailyWinAfterReload(const Game& game) {
+  RecordWin(game, false);
+  try {
+    co_await LoadPictureProgress();
+  } catch (const Error& error) {
+    LogWarning("The picture's place could not be read, so this win uncovers no tiles: {}", error.what());
+    co_return;
+  }
   UncoverTiles();
-  if (game.gemModeData) CountGems(*game.gemModeData);
-  if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) Progress().Add(Counter::FirstTryWins, 1);
-  // By the clock that the weekly event reads, or a device with a wrong date would score in a week that is not shown.
-  Progress().AddWeeklyPoints(1);
-  CloseGame(game);
 }
 
 void SpendFirstTry() {
@@ -160,5 +179,26 @@ void RecordLevelLeftLost(const Game& level) {
 }
 
 bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }
+
+Task<shell::PixelTextureInfo> LoadPictureProgress() {
+  co_return NotePictureProgress(co_await shell::PixelTextureManager::GetPixelTextureInfo());
+}
+
+shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
+  progress = {std::max(progress.pageIndex, 0), std::max(progress.tileIndex, 0)};
+  const int count = GetPagePixelTextureCount(progress.pageIndex);
+  if (progress.tileIndex >= count) {
+    // A record can name the last page that there can be; that picture stays finished.
+    if (progress.pageIndex == std::numeric_limits<int>::max()) {
+      progress.tileIndex = count;
+    } else {
+      progress = {progress.pageIndex + 1, 0};
+      shell::PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
+    }
+  }
+  Shared<TempRuntimeDate>().adventurePixelInfo = {
+      .index = progress.tileIndex, .totle = GetPagePixelTextureCount(progress.pageIndex), .page = progress.pageIndex};
+  return progress;
+}
 
 }  // namespace zembrel::puzzle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "puzzle/rules/game.h"
+#include "shell/art/pixel_texture_manager.h"
 
 // What games add to the player's lasting record: in the save here, and in the cloud through `social::IProgress`.
 namespace zembrel::puzzle {
@@ -12,6 +13,10 @@ bool RecordBestScore(Game& game);
 // A daily level lost also spends its first try.
 void RecordLoss(const Game& game);
 void RecordDailyWin(const Game& game);
+// The same once the account has been taken back from another device, or another player has signed in, since the level
+// began: the picture's place noted then may be another player's, or behind what another device has won since. Only its
+// two tiles wait to be uncovered from the place read again; when the read fails, the win uncovers none.
+Task<> RecordDailyWinAfterReload(const Game& game);
 // A daily level lost as the app was closed, during its revive offer, stays in the save for that offer to come back.
 // When another game takes its place there, this records the loss as the refused offer would have: the streak ends and,
 // for a level of today as the pictures offer, the level's first try is spent.
@@ -23,5 +28,11 @@ void RecordLevelLeftLost(const Game& level);
 // still is one. A calendar level is not kept here: a cell of its day is a first play only when it is first begun.
 void SpendFirstTry();
 bool IsFirstTry(int levelId);
+
+// Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
+// A win writes that note back, so this must have succeeded before any daily level starts.
+Task<shell::PixelTextureInfo> LoadPictureProgress();
+// The same for a place already known.
+shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 
 }  // namespace zembrel::puzzle

@@ -1,7 +1,5 @@
 #include "screens/daily/daily_start.h"
 
-#include <limits>
-
 #include "engine/canvas/button.h"
 #include "engine/core/date_time.h"
 #include "puzzle/play/play_services.h"
@@ -18,7 +16,6 @@ namespace zembrel::screens {
 namespace {
 
 using puzzle::TempRuntimeDate;
-using shell::PixelTextureManager;
 
 // The day of the last level chosen on the calendar; none while the levels are today's.
 struct PickedDay {
@@ -32,15 +29,7 @@ puzzle::YearMonthDay Today() {
   return {today.Year(), today.Month(), today.Day()};
 }
 
-int GetPagePixelTextureCount(int page) {
-  return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
-}
-
 }  // namespace
-
-Task<shell::PixelTextureInfo> LoadPictureProgress() {
-  co_return NotePictureProgress(co_await PixelTextureManager::GetPixelTextureInfo());
-}
 
 Task<bool> LoadPictureProgressFor(Ref<Button> button, CancellationToken token) {
   button->SetInteractable(false);
@@ -54,23 +43,6 @@ Task<bool> LoadPictureProgressFor(Ref<Button> button, CancellationToken token) {
     throw;
   }
   co_return true;
-}
-
-shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
-  progress = {std::max(progress.pageIndex, 0), std::max(progress.tileIndex, 0)};
-  const int count = GetPagePixelTextureCount(progress.pageIndex);
-  if (progress.tileIndex >= count) {
-    // A record can name the last page that there can be; that picture stays finished.
-    if (progress.pageIndex == std::numeric_limits<int>::max()) {
-      progress.tileIndex = count;
-    } else {
-      progress = {progress.pageIndex + 1, 0};
-      PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
-    }
-  }
-  Shared<TempRuntimeDate>().adventurePixelInfo = {
-      .index = progress.tileIndex, .totle = GetPagePixelTextureCount(progress.pageIndex), .page = progress.pageIndex};
-  return progress;
 }
 
 void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::AdventurePixelInfo step) {

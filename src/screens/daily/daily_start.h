@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/async/task.h"
+#include "puzzle/play/player_progress.h"
 #include "puzzle/rules/temp_runtime_date.h"
-#include "shell/art/pixel_texture_manager.h"
 
 namespace zembrel {
 class Button;
@@ -17,14 +17,11 @@ class UIStack;
 // What the picture page, the calendar and the result screen share in starting a daily level.
 namespace zembrel::screens {
 
-// Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
-// A win writes that note back, so this must have succeeded before any daily level starts.
-Task<shell::PixelTextureInfo> LoadPictureProgress();
-// The same, for a level about to start at the tap of that button, which is held meanwhile. False when the screen has
-// gone; a failure is told to the player, and gives the button back.
+using puzzle::LoadPictureProgress;
+using puzzle::NotePictureProgress;
+// `LoadPictureProgress` for a level about to start at the tap of that button, which is held meanwhile. False when the
+// screen has gone; a failure is told to the player, and gives the button back.
 Task<bool> LoadPictureProgressFor(Ref<Button> button, CancellationToken token);
-// The same for a place already known.
-shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 
 // Makes that step the level which the play screen opens next: of the day picked on the calendar, or of today.
 void ChooseDailyLevel(std::optional<puzzle::YearMonthDay> pickedDay, puzzle::AdventurePixelInfo step);
