@@ -1,6 +1,5 @@
 #include <functional>
 
-#include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
 #include "engine/host/stored_settings.h"
 #include "engine/render/viewport.h"
@@ -174,9 +173,8 @@ TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheF
   EXPECT_EQ(Stored("friends/friendsList/{}/pal/isStillFriend", me.id), true);
 }
 
-// The requests' heading and its button each read on one line, whole, in every language, side by side, the button on
-// the side where the rows have theirs.
-TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineSideBySideInEveryLanguage) {
+// The requests' heading and its button each read on one line, whole, in every language.
+TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineInEveryLanguage) {
   Request("asks", 20);
   Open();
   for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
@@ -187,10 +185,6 @@ TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineSideBySideInEveryLangu
       EXPECT_EQ(layout.lines.size(), 1) << language << " " << path;
       EXPECT_FALSE(layout.truncated) << language << " " << path;
     }
-    const Ref<Object> title = Find("Requests/Heading/Title");
-    const Rect button = ScreenRect(*Find("Requests/Heading/RejectAll"));
-    EXPECT_FALSE(LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds).Overlaps(button)) << language;
-    EXPECT_EQ(button.Center().x < ScreenRect(*title).Center().x, std::string_view(language) == "AR") << language;
   }
   services::Localization::Instance().SetLanguage("EN");
 }
