@@ -130,7 +130,7 @@ const Step kAcceptEve{"dan", "{'users/eve/JoinClanRequest':'B'}"};
 const Step kEveJoinsB{"eve", "{'users/eve/clanId':'B', 'members/B/eve':{'createdAt':9}, 'clans/B/nom':'+1'}"};
 const Step kAdaEndsFriendship{"ada", "{'friends/friendsList/ada/eve':'DEL'}"};
 const Step kAdaTellsEve{"ada", "{'friends/friendsList/eve/ada/isStillFriend':false}"};
-const Step kKickEve{"dan", "{'members/B/eve':'DEL'}"};
+const Step kKickEve{"dan", "{'users/eve/isKickedOutOfClan':true, 'users/eve/clanId':'DEL', 'members/B/eve':'DEL'}"};
 const Step kAdaConfirmsToBob{"ada", "{'friends/friendsList/bob/ada':{'chatKey':'K','isStillFriend':true}}"};
 const Step kBobEndsFriendship{"bob", "{'friends/friendsList/bob/ada':'DEL'}"};
 
@@ -348,6 +348,7 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"founding over a clan", {{"bob", "{'clans/A':{'name':'Ace','adminId':'bob','nom':3}}"}}},
       {"handing over to a stranger", {{"ada", "{'clans/A/adminId':'eve'}"}}},
       {"kicking as a member", {{"cy", kKickBob.action}}},
+      {"kicking from the member list but not from the record", {{"ada", "{'members/A/bob':'DEL'}"}}},
       {"kicking from another clan", {{"dan", "{'users/bob/clanId':'DEL', 'members/B/bob':'DEL'}"}}},
       {"flagging without a kick", {{"ada", "{'users/bob/isKickedOutOfClan':true}"}}},
       {"deleting a clan with members", {{"ada", "{'clans/A':'DEL', 'members/A':'DEL', 'messages/A':'DEL'}"}}},

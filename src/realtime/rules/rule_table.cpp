@@ -374,6 +374,10 @@ bool Kicks(const Access& a) {
   return isFromClanOf(uid) || isFromClanOf(a.me);
 }
 
+// A kick takes the clan out of the player's record as well. A record left naming the clan would keep his device in
+// it, writing each score to a member list that holds him no longer, and every such write would be refused.
+bool TakesClanOutOfRecord(const Access& a) { return a.After({"users", a["$uid"], "clanId"}) != a["$clan"]; }
+
 // The service's count of the player's open requests in the clan tells, without reading the clan's chat.
 bool Accepts(const Access& a) {
   const std::string clan = a.New().AsString();
@@ -870,7 +874,8 @@ std::span<const Rule> RuleTable() {
     {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, TellsTimeOfJoining,
                                                                                KeepsAdminInClan, Small, ShortPlayerName,
                                                                                Any<Member, WaitedSinceKick>>},
-    {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan>},
+    {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan,
+                                                                               TakesClanOutOfRecord>},
     {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},
 
     {"messages/$clan",                                            Member,  Dissolves},
