@@ -133,6 +133,8 @@ const Step kAdaTellsEve{"ada", "{'friends/friendsList/eve/ada/isStillFriend':fal
 const Step kKickEve{"dan", "{'users/eve/isKickedOutOfClan':true, 'users/eve/clanId':'DEL', 'members/B/eve':'DEL'}"};
 const Step kAdaConfirmsToBob{"ada", "{'friends/friendsList/bob/ada':{'chatKey':'K','isStillFriend':true}}"};
 const Step kBobEndsFriendship{"bob", "{'friends/friendsList/bob/ada':'DEL'}"};
+const Step kEveAsksDanForALife{
+    "eve", "{'friends/friendsChat/DE/l':{'sendId':'eve','receiveId':'dan','friendMessageType':'LifeRequest'}}"};
 
 std::string Text(size_t bytes) { return "'" + std::string(bytes, 'x') + "'"; }
 
@@ -276,6 +278,9 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"ada", "{'card/cardRequestList/eve/3-12':'DEL'}"},
         {"ada", "{'card/cardCollectedList/eve/ada':'3-12'}"},
         {"eve", "card/cardCollectedList/eve"}}},
+      {"a life for a friend who asked",
+       {kEveAsksDanForALife,
+        {"dan", "{'lives/eve/cnt':'+1', 'lives/eve/items/j':{'name':'Dan'}, 'friends/friendsChat/DE/l':'DEL'}"}}},
       {"parting",
        {kAdaEndsFriendship,
         kAdaTellsEve,
@@ -468,6 +473,10 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
          "'lives/cy/items/zz':'DEL'}"}}},
       {"ending a request with a count and the removal of no row's name",
        {{"bob", "{'messages/A/last':'DEL', 'lives/cy/cnt':'+1', 'lives/cy/items/zz/name':'DEL'}"}}},
+      {"answering a friend's request for a life with a count and no row",
+       {kEveAsksDanForALife, {"dan", "{'lives/eve/cnt':'+1', 'friends/friendsChat/DE/l':'DEL'}"}}},
+      {"answering a friend's request for a life with a row and no count",
+       {kEveAsksDanForALife, {"dan", "{'lives/eve/items/j/name':'Dan', 'friends/friendsChat/DE/l':'DEL'}"}}},
       {"taking a clan mate's life", {{"bob", "{'lives/cy/cnt':'-1'}"}}},
       {"a life from a stranger", {{"dan", "{'lives/cy/cnt':'+1'}"}}},
       {"confirming unasked", {{"bob", "{'friends/friendsList/cy/bob':{'chatKey':'K','isStillFriend':true}}"}}},

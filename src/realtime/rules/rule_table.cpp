@@ -565,18 +565,27 @@ size_t RequestsHelped(const Access& a, const std::string& asker) {
   return helped.size();
 }
 
+// A life in a bank is its count raised by one with a new row: a count without a row is a life that the bank never
+// shows, and a row without its count gives its owner nothing when he takes it. A removal of a row that was never
+// there adds none.
+bool GivesOneLife(const Access& a, std::string_view owner) {
+  if (!IsOneMore(a.Before({"lives", owner, "cnt"}), a.After({"lives", owner, "cnt"}))) return false;
+  const auto isNew = [&](std::string_view item) {
+    return !a.tree.Existed(KeysOf({"lives", owner, "items", item})) &&
+           a.tree.ExistsAfter(KeysOf({"lives", owner, "items", item}));
+  };
+  return std::ranges::any_of(ItemsWritten(a, owner), isNew);
+}
+
+// Whatever answer puts a life into another's bank puts it in whole.
+bool GivesAWholeLife(const Access& a) { return GivesOneLife(a, a["$uid"]); }
+
 // A help is the life that it gives, in the same write: without it, a member could take a clan mate's request from the
 // chat, or a place among its helps, and give the asker nothing. A write gives a bank one life, so it helps with one of
 // the asker's requests.
 bool GivesTheAskerALife(const Access& a) {
   const std::string& asker = OldMessage(a)["userId"].AsString();
-  if (!IsOneMore(a.Before({"lives", asker, "cnt"}), a.After({"lives", asker, "cnt"}))) return false;
-  // The life is a row that the write adds; a removal of a row that was never there adds none.
-  const auto isNew = [&](std::string_view item) {
-    return !a.tree.Existed(KeysOf({"lives", asker, "items", item})) &&
-           a.tree.ExistsAfter(KeysOf({"lives", asker, "items", item}));
-  };
-  return std::ranges::any_of(ItemsWritten(a, asker), isNew) && RequestsHelped(a, asker) == 1;
+  return GivesOneLife(a, asker) && RequestsHelped(a, asker) == 1;
 }
 
 bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me) && GivesTheAskerALife(a); }
@@ -887,9 +896,11 @@ std::span<const Rule> RuleTable() {
     {"messages/$clan/$message/helpers/$uid",                      Nobody,  All<Owner, Helps>},
     {"messages/$clan/$message/rewardIds/$uid",                    Nobody,  All<Owner, Member, IsGift, Creates, WritesTrue>},
     {"lives/$uid",                                                Owner,   All<Owner, OwnSize>},
-    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<AnswersRequest, AnswersLifeRequest>>},
+    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<AnswersRequest, AnswersLifeRequest>,
+                                                                               GivesAWholeLife>},
     {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<AnswersRequest, AnswersLifeRequest>,
-                                                                               IsOnlyItemGiven, Small, IsOneOfFew<kBankedLives>>},
+                                                                               GivesAWholeLife, IsOnlyItemGiven, Small,
+                                                                               IsOneOfFew<kBankedLives>>},
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>, Small,
