@@ -637,8 +637,13 @@ const std::string& ChatIn(const Access& a, std::string_view owner, std::string_v
   return a.Before({"friends", "friendsList", owner, other, "chatKey"}).AsString();
 }
 
-// Judged by the other player's list, where the entry lasts only as long as that player wants.
-bool IsFriendOf(const Access& a, std::string_view other) { return IsChatOf(a, ChatIn(a, other, a.me), other); }
+// Judged by the other player's list, where the entry lasts only as long as that player wants, and tells whether the
+// friendship still stands: a player who ends it marks it so there, and writes into the chat, asks for lives or cards
+// and reads the other's requests no more, as the game, which has removed his own entry, does not.
+bool IsFriendOf(const Access& a, std::string_view other) {
+  return IsChatOf(a, ChatIn(a, other, a.me), other) &&
+         a.Before({"friends", "friendsList", other, a.me, "isStillFriend"}).AsBool();
+}
 
 bool Friend(const Access& a) { return IsFriendOf(a, a["$uid"]); }
 
