@@ -501,6 +501,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {kAdaEndsFriendship,
         kAdaTellsEve,
         {"ada", "{'friends/friendsChat/AE/x':{'sendId':'ada','receiveId':'eve','friendMessageType':'LifeRequest'}}"}}},
+      {"removing messages from the chat of a friendship one has ended",
+       {kAdaEndsFriendship, kAdaTellsEve, {"ada", "{'friends/friendsChat/AE/m':'DEL'}"}}},
       {"reading a former friend's card requests",
        {kAdaEndsFriendship, kAdaTellsEve, {"ada", "card/cardRequestList/eve/3-12"}}},
       {"setting a friend's unread count", {{"eve", "{'friends/friendsList/ada/eve/newMessageCount':1000}"}}},

@@ -760,6 +760,16 @@ bool ClearsOrRaisesUnreadByOne(const Access& a) {
 bool Exists(const Access& a) { return !Creates(a); }
 bool InChat(const Access& a) { return a.tree.Before(ChatRecord(a["$chat"]))[a.me].AsBool(); }
 
+// A chat's messages are removed by a player whose list still names it: the one who ended the friendship has no entry
+// left, and takes nothing out of the chat that the other keeps.
+bool HoldsChat(const Access& a) {
+  const std::string& chat = a["$chat"];
+  if (!InChat(a)) return false;
+  return std::ranges::any_of(a.tree.Before(ChatRecord(chat)).Children(), [&](const auto& player) {
+    return player.first != a.me && ChatIn(a, a.me, player.first) == chat;
+  });
+}
+
 bool BothHaveLeft(const Access& a) {
   const auto& players = a.tree.Before(ChatRecord(a["$chat"])).Children();
   const std::string& one = players.begin()->first;
@@ -918,7 +928,7 @@ std::span<const Rule> RuleTable() {
                                                                                Small, RaisesUnreadForMessages>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, HoldsFriendMessageFields, Small, ShortText>},
-    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
+    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<HoldsChat, IsFriendsCardRequest>>},
     {"card/cardRequestList|cardCollectedList/$uid",               Owner,   All<Owner, OwnSize>},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
     {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
