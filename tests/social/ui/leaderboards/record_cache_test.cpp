@@ -99,6 +99,19 @@ TEST_F(RecordCacheTest, AMissingRecordIsNeverReadAgainAndAnIdThatIsNoKeyNamesNot
   EXPECT_THAT(RecordCache().Records().blackList, ElementsAre("ghost"));
 }
 
+// A new account's record may be written after its first board has been read; his own row must show from then on.
+TEST_F(RecordCacheTest, ThePlayersOwnRecordIsNeverBlackListed) {
+  Seed("users/" + me.id, nullptr);
+  EXPECT_FALSE(LookUp(me.id).IsFound());
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::" + me.id));
+  RecordCache().Save();
+  Restart();
+  SeedPlayer(me.id, "owls");
+  const UserDataCache own = LookUp(me.id);
+  EXPECT_EQ(std::tie(own.name, own.clanData.name), std::tuple("Player " + me.id, "Owls"));
+  EXPECT_THAT(RecordCache().Records().blackList, IsEmpty());
+}
+
 TEST_F(RecordCacheTest, AFileThatCannotBeUsedGivesAnEmptyCache) {
   const auto expectEmpty = [this] {
     EXPECT_THAT(DataCacheManager::Load().Records().blackList, IsEmpty());

@@ -181,8 +181,9 @@ Task<> DataCacheManager::Refresh() {
 
 Task<UserDataCache> DataCacheManager::GetUserData(std::string userId, FieldMap dic, bool useCache) {
   UserDataCache user = CopyOf(records.userDataCaches, userId);
-  if (!useCache || !user.IsFound() || userId == User::Id()) {
-    const Snapshot node = co_await ReadRecord(DBCache::Users(), userId, "UserData");
+  const bool isOwn = !userId.empty() && userId == User::Id();
+  if (!useCache || !user.IsFound() || isOwn) {
+    const Snapshot node = co_await ReadRecord(DBCache::Users(), userId, "UserData", isOwn);
     if (!node.Exists()) co_return user;
     Overwrite(user.name, node.Child("name"));
     Overwrite(user.frame, node.Child("frame"));
@@ -209,12 +210,12 @@ Task<ClanDataCache> DataCacheManager::GetClanData(std::string clanId, FieldMap d
   co_return Store(records.clanDataCaches, clanId, clan, dic);
 }
 
-Task<Snapshot> DataCacheManager::ReadRecord(DbRef parent, std::string id, std::string kind) {
-  if (!realtime::IsValidKey(id) || records.blackList.contains(id)) co_return Snapshot();
+Task<Snapshot> DataCacheManager::ReadRecord(DbRef parent, std::string id, std::string kind, bool isOwn) {
+  if (!realtime::IsValidKey(id) || (!isOwn && records.blackList.contains(id))) co_return Snapshot();
   const Snapshot node = co_await GetValueAsync(parent.Child(id));
   if (!node.Exists()) {
     LogError("{} Not Found  ::{}", kind, id);
-    records.blackList.insert(id);
+    if (!isOwn) records.blackList.insert(id);
   }
   co_return node;
 }

@@ -43,8 +43,9 @@ class DataCacheManager {
   std::function<void()> refreshCallback;
 
  private:
-  // Does not exist, and is then black-listed, if the database has no such record.
-  Task<Snapshot> ReadRecord(DbRef parent, std::string id, std::string kind);
+  // Does not exist, and is then black-listed, if the database has no such record. The signed-in player's own record is
+  // never black-listed: a new account's may not have been written yet, and his row would then be left off every board.
+  Task<Snapshot> ReadRecord(DbRef parent, std::string id, std::string kind, bool isOwn = false);
 
   CachedRecords records;
 };
