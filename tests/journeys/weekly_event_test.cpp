@@ -464,6 +464,20 @@ TEST_F(DemoBoardsJourney, ContinueOnTheWeeklyScreenWaitsForTheRunningWeek) {
   EXPECT_THAT(TextOf("Weeks/List"), HasSubstr("4 Rival 3 40"));
 }
 
+// A clock that the network has not yet set may run behind the week that the player last saw: that week still runs, and
+// no results of it are offered to be claimed, nor is an earlier week stored in its place.
+TEST_F(DemoBoardsJourney, AClockBehindTheWeekLastSeenShowsThatWeekAsRunning) {
+  Start("MainPanel");
+  SeedRivals(4, kNextWeek);
+  Seed("weeklyUserLeaderboard/user/" + Uid() + "/latestCycle", kNextWeek);
+  OpenEntry("WeeklyBoard");
+  UntilVisible("Weeks/Podium");
+  EXPECT_THAT(TextOf("Weeks/Podium/First"), HasSubstr("Rival 1"));
+  EXPECT_FALSE(IsVisible("LastPodium"));
+  EXPECT_FALSE(IsVisible("Buttons/Continue"));
+  EXPECT_EQ(Drive("db weeklyUserLeaderboard/user/{}/latestCycle", Uid()), kNextWeek);
+}
+
 TEST_F(DemoBoardsJourney, TheKeyNineShowsTheWeekAsFinishedUntilItIsClaimed) {
   Start("MainPanel");
   SeedRivals(4);

@@ -12,7 +12,8 @@ namespace zembrel::social {
 
 // The social layer's own weekly screen: a podium and a recycled list for the running week, and another pair for a week
 // that has ended since the player last looked. Its host sets the hooks, calls `LoadCurrentDataWhenIsLastWeek`, and
-// swaps the pairs after Continue. The key 9 shows the stored week as if it had ended.
+// swaps the pairs after Continue. The key 9 shows the stored week as if it had ended. A stored week later than the
+// clock's has not ended: it is shown as the running week.
 //
 // It stores its group in the same node as the game's weekly event, so one game uses only one of the two.
 //
