@@ -478,6 +478,19 @@ TEST_F(DemoBoardsJourney, AClockBehindTheWeekLastSeenShowsThatWeekAsRunning) {
   EXPECT_EQ(Drive("db weeklyUserLeaderboard/user/{}/latestCycle", Uid()), kNextWeek);
 }
 
+// 1 to 3 January 2027 keep the number 53 of the year before, and 4 January starts week 1: the short round has ended.
+TEST_F(DemoBoardsJourney, TheRoundOfNewYearShowsAsFinishedInTheFirstWeek) {
+  SetClock(DateTime::Utc(2027, 1, 4, 9));
+  Start("MainPanel");
+  SeedRivals(4, "2027-53");
+  SeedRivals(6, "2027-1");
+  Seed("weeklyUserLeaderboard/user/" + Uid() + "/latestCycle", "2027-53");
+  OpenEntry("WeeklyBoard");
+  UntilVisible("Buttons/Continue");
+  EXPECT_THAT(TextOf("LastPodium/First"), HasSubstr("Rival 1"));
+  EXPECT_THAT(TextOf("LastPodium/First"), HasSubstr("Score: 40"));
+}
+
 TEST_F(DemoBoardsJourney, TheKeyNineShowsTheWeekAsFinishedUntilItIsClaimed) {
   Start("MainPanel");
   SeedRivals(4);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/date_time.h"
 
@@ -19,5 +20,8 @@ std::string LeaderboardWeeklyKey(const DateTime& date);
 // Weeks start on Monday, and week 1 is the first with four days in the year. Unlike in ISO 8601, the last days of
 // December keep counting and are never week 1.
 int GetIso8601WeekOfYear(const DateTime& date);
+// Whether `key` names a later week than `than`. The days of January before week 1 come before it, also when they keep
+// the number 53 of the year before ("2027-53" is 1 to 3 January 2027). A text of another form is never later.
+bool IsLaterWeeklyKey(std::string_view key, std::string_view than);
 
 }  // namespace zembrel::social

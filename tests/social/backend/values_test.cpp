@@ -110,6 +110,22 @@ TEST(PeriodKeys, AWeekKeyNeverComesBack) {
   }
 }
 
+// The weekly screen tells a finished week from a running one by the order of their keys, across every turn of a year.
+TEST(PeriodKeys, EachWeeksKeyIsLaterThanTheWeekBefore) {
+  std::string previous = LeaderboardWeeklyKey(DateTime::Utc(1999, 12, 31, 12));
+  for (DateTime day = DateTime::Utc(2000, 1, 1, 12); day < DateTime::Utc(2061, 1, 1); day = day.AddDays(1)) {
+    const std::string key = LeaderboardWeeklyKey(day);
+    if (key == previous) continue;
+    EXPECT_TRUE(IsLaterWeeklyKey(key, previous)) << key << " after " << previous;
+    EXPECT_FALSE(IsLaterWeeklyKey(previous, key)) << previous << " before " << key;
+    previous = key;
+  }
+  for (const char* other : {"", "2027", "week-3", "2027-x", "99999-1"}) {
+    EXPECT_FALSE(IsLaterWeeklyKey(other, "2027-1")) << other;
+    EXPECT_FALSE(IsLaterWeeklyKey("2027-1", other)) << other;
+  }
+}
+
 TEST(Keys, OutsideTextsNeverReachAnotherNode) {
   EXPECT_EQ(RegionKey("br_sp_São Paulo"), "br_sp_São Paulo");
   EXPECT_EQ(RegionKey(".x/y\n"), "-x-y-");

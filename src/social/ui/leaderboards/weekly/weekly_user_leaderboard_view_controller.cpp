@@ -2,7 +2,6 @@
 
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
-#include "engine/core/parse_number.h"
 #include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/user.h"
@@ -18,24 +17,6 @@ using Controller = WeeklyUserLeaderboardViewController;
 constexpr int kFramesBeforeRerank = 2;
 
 std::string KeyOfNow() { return LeaderboardWeeklyKey(NetworkNow()); }
-
-// The year and the week of a week key; none for a text of another form.
-std::optional<std::pair<int, int>> WeekOf(std::string_view key) {
-  const size_t dash = key.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const auto year = ParseNumber<int>(key.substr(0, dash));
-  const auto week = ParseNumber<int>(key.substr(dash + 1));
-  if (!year || !week) return std::nullopt;
-  return std::pair(*year, *week);
-}
-
-// A clock that has not yet been set by the network may run behind the week that the player last saw: that week is then
-// still the running one, not a finished one whose results the player has yet to see.
-bool IsLaterWeek(const std::string& key, const std::string& than) {
-  const auto week = WeekOf(key);
-  const auto other = WeekOf(than);
-  return week && other && *week > *other;
-}
 
 Task<> FillBelowPodium(Ref<RecycledOpUserLeaderboardView> list, WeeklyGroup entries) {
   std::vector<UserDataCache> records;
@@ -144,7 +125,9 @@ Task<> Controller::CheckWeeklyKey() {
   const std::string stored = co_await WithCancellation(GetStringValueAsync(User::WeeklyKey()), DestroyToken());
   currentWeeklyKey = KeyOfNow();
   weeklyKey = stored.empty() ? currentWeeklyKey : stored;
-  isLastWeek = weeklyKey != currentWeeklyKey && !IsLaterWeek(weeklyKey, currentWeeklyKey);
+  // A clock that has not yet been set by the network may run behind the week that the player last saw: that week is
+  // then still the running one, not a finished one whose results the player has yet to see.
+  isLastWeek = weeklyKey != currentWeeklyKey && !IsLaterWeeklyKey(weeklyKey, currentWeeklyKey);
   if (stored.empty()) SendUnawaited(SetValueAsync(User::WeeklyKey(), weeklyKey));
   LogInfo("LeaderboardWeeklyKey {}, _isLastWeek {}", weeklyKey, isLastWeek);
   if (getWeeklyCycleData) getWeeklyCycleData(weeklyKey, isLastWeek);
