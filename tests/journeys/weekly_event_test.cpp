@@ -8,6 +8,7 @@
 #include "shell/save/game_config_dao.h"
 #include "social/backend/period_scores.h"
 #include "social/ui/core/container.h"
+#include "social/ui/core/network_time_proxies.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -464,19 +465,42 @@ TEST_F(DemoBoardsJourney, ContinueOnTheWeeklyScreenWaitsForTheRunningWeek) {
   EXPECT_THAT(TextOf("Weeks/List"), HasSubstr("4 Rival 3 40"));
 }
 
-// A clock that the network has not yet set may run behind the week that the player last saw: that week still runs, and
-// no results of it are offered to be claimed, nor is an earlier week stored in its place.
-TEST_F(DemoBoardsJourney, AClockBehindTheWeekLastSeenShowsThatWeekAsRunning) {
+// The player last saw the next week as running. Before the network has set the clock, the device's clock runs behind
+// that week: it still runs, and no results of it are offered, nor is an earlier week stored in its place. With the
+// network's time the next week was stored by a clock that ran ahead: it shows as finished, and Continue sets this week.
+class AWeekLastSeenLaterThanNow : public DemoBoardsJourney, public WithParamInterface<bool> {};
+
+TEST_P(AWeekLastSeenLaterThanNow, IsRunningOnlyWhileTheClockIsTheDevices) {
+  const bool isInternetTime = GetParam();
   Start("MainPanel");
+  auto clock = std::make_shared<social::FakeNetworkTimestamp>();
+  clock->SetFakeTime(DateTime::Utc(Time::Now()));
+  clock->SetIsInternet(isInternetTime);
+  social::Container::NetworkTimestamp().SetInstance(clock);
   SeedRivals(4, kNextWeek);
+  SeedRivals(6);
   Seed("weeklyUserLeaderboard/user/" + Uid() + "/latestCycle", kNextWeek);
   OpenEntry("WeeklyBoard");
-  UntilVisible("Weeks/Podium");
-  EXPECT_THAT(TextOf("Weeks/Podium/First"), HasSubstr("Rival 1"));
-  EXPECT_FALSE(IsVisible("LastPodium"));
-  EXPECT_FALSE(IsVisible("Buttons/Continue"));
-  EXPECT_EQ(Drive("db weeklyUserLeaderboard/user/{}/latestCycle", Uid()), kNextWeek);
+  if (!isInternetTime) {
+    UntilVisible("Weeks/Podium");
+    EXPECT_THAT(TextOf("Weeks/Podium/First"), HasSubstr("Rival 1"));
+    EXPECT_THAT(TextOf("Weeks/Podium/First"), HasSubstr("Score: 40"));
+    EXPECT_FALSE(IsVisible("LastPodium"));
+    EXPECT_FALSE(IsVisible("Buttons/Continue"));
+    EXPECT_EQ(Drive("db weeklyUserLeaderboard/user/{}/latestCycle", Uid()), kNextWeek);
+    return;
+  }
+  UntilVisible("Buttons/Continue");
+  EXPECT_THAT(TextOf("LastPodium/First"), HasSubstr("Score: 40"));
+  Find("Buttons/Continue")->Get<Button>()->Click();
+  Until("WeeklyBoardPanel");
+  Wait(1);
+  EXPECT_THAT(TextOf("Weeks/Podium/First"), HasSubstr("Score: 60"));
+  EXPECT_EQ(Drive("db weeklyUserLeaderboard/user/{}/latestCycle", Uid()), kWeek);
 }
+
+INSTANTIATE_TEST_SUITE_P(DemoBoardsJourney, AWeekLastSeenLaterThanNow, Values(false, true),
+                         [](const TestParamInfo<bool>& info) { return info.param ? "NetworkTime" : "DeviceTime"; });
 
 // 1 to 3 January 2027 keep the number 53 of the year before, and 4 January starts week 1: the short round has ended.
 TEST_F(DemoBoardsJourney, TheRoundOfNewYearShowsAsFinishedInTheFirstWeek) {
