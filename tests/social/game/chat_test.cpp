@@ -656,6 +656,43 @@ TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
   EXPECT_THAT(rewards, ElementsAre("coins"));
 }
 
+// The help goes on after the overlay gives up on a stalled link; when it lands and ends the request, its row closes
+// as the helper's does.
+TEST_F(ClanChat, AHelpOnAStalledLinkIsHeardOfWhenItLands) {
+  Seed("env/helpsPerRequest", 5);
+  Post("owls/a", {{"lives", 4}});
+  const Ref<MessageListItem> row = Rows()[0]->Get<MessageListItem>();
+  int helped = 0;
+  row->onHelped.Subscribe(row.Get(), [&] { ++helped; });
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Footer/Help");
+  Wait(root->NetworkTimeout() + 1);
+  EXPECT_EQ(helped, 0);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(3);
+  EXPECT_EQ(helped, 1);
+  EXPECT_TRUE(Stored("messages/owls/a").IsNull());
+  EXPECT_THAT(Rows(), IsEmpty());
+  TakeLog(LogLevel::Error);
+}
+
+// The claim goes on after the overlay gives up on a stalled link, and what it claims is given when it lands.
+TEST_F(ClanChat, AGiftClaimedOnAStalledLinkRewardsOnceWhenTheLinkIsBack) {
+  Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
+  std::vector<std::string> rewards;
+  Rows()[0]->Get<MessageListItem>()->onRewardedClick.Subscribe(
+      Rows()[0].Get(), [&](const std::string& item) { rewards.push_back(item); });
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Gift/Claim");
+  Wait(root->NetworkTimeout() + 1);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(1);
+  EXPECT_THAT(rewards, ElementsAre("coins"));
+  EXPECT_FALSE(Stored("messages/owls/a/rewardIds/{}", me.id).IsNull());
+  EXPECT_FALSE(Find("Gift/Claim")->Get<Button>()->Interactable());
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(ClanChat, TheAskAndHelpButtonsAnnounceOnlyTheirChanges) {
   std::vector<std::string> heard;
   const auto record = [&](const char* button) {
