@@ -739,6 +739,28 @@ TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardOrOfBlanksAloneNorAskedWithA
   EXPECT_TRUE(Stored("messages/owls").IsNull());
 }
 
+// A text shows in the chat before the service has it. Sent on a stalled link, it lands once the link is back, and the
+// keyboard stays shut until then, so that it is not sent a second time.
+TEST_F(ClanChat, ATextSentOnAStalledLinkIsSentOnce) {
+  Seed("env/msgCooldown", 60000);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Write("hello");
+  Wait(root->NetworkTimeout() + 1);
+  ASSERT_EQ(Rows().size(), 1u);
+  TryTap("Write");
+  Settle();
+  Type("hello");
+  PressKey("return");
+  Settle();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(3);
+  EXPECT_EQ(Stored("messages/owls").Children().size(), 1u);
+  EXPECT_EQ(Rows().size(), 1u);
+  Write("again");
+  EXPECT_EQ(Toast(), Tr("chatCooldown"));
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(ClanChat, ATextWithAMarkerInItIsRefusedInSoManyWords) {
   for (const char* text : {"JOIN_CLAN_REQUEST", "IAP_REWARD", "what is an ActivityMessage?"}) {
     Write(text);

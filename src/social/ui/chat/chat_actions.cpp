@@ -49,7 +49,9 @@ Task<> ChatComposer::TrySendMessageAsync(std::string text) {
   const int cooldown = co_await GetIntValueAsync(DBCache::MsgCooldown());
   if (elapsed.TotalMilliseconds() < cooldown) {
     Prompt().ShowMsg(Tr(msgCooldownKey));
-  } else if (co_await TryWithPrompt(sender(text))) {
+  } else if (co_await TryToTheEnd(sender(text))) {
+    // The chat shows a text before the service has it: until it lands, the keyboard does not open again for it to be
+    // sent twice.
     lastSendTime = DeviceNow();
   }
 }

@@ -22,18 +22,6 @@ namespace {
 
 constexpr float kFullBarSeconds = 0.5f;
 
-// The prompt tells of a failure.
-Task<bool> HasSucceeded(Task<> task) {
-  try {
-    co_await task;
-  } catch (const Cancelled&) {
-    throw;
-  } catch (const Error&) {
-    co_return false;
-  }
-  co_return true;
-}
-
 void SetInteractable(Button& button, bool value, const Event<bool>& changed) {
   if (button.Interactable() != value) changed.Emit(value);
   button.SetInteractable(value);
@@ -199,10 +187,8 @@ Task<> MessageListItem::LoadSenderPicture() {
 
 Task<> MessageListItem::OnHelpBtnClicked() {
   const std::string requestId = Data().Id();
-  const Task<> help = User::OfferHelpAsync(Data(), NetworkNow());
   // A help outlasts the prompt's time limit: the row's closing and `onHelped` wait for what it comes to.
-  helping = HasSucceeded(help);
-  co_await TryWithPrompt(help);
+  helping = TryToTheEnd(User::OfferHelpAsync(Data(), NetworkNow()));
   const bool helped = co_await *helping;
   if (Data().Id() == requestId) {
     helping.reset();
@@ -223,11 +209,10 @@ Task<> MessageListItem::OnAskHelpMessageRemoved() {
 
 Task<> MessageListItem::OnRewardBtnClicked() {
   const Message gift = Data();
-  const Task<bool> claim = User::ClaimIAPRewardAsync(gift);
-  co_await TryWithPrompt(claim);
   // A claim outlasts the prompt's time limit, and what it records as claimed is given all the same.
-  if (!co_await HasSucceeded(IgnoreResult(claim))) co_return;
-  if (claim.Result()) onRewardedClick.Emit(SafeGetStr(gift.Dic(), "iapItem"));
+  const std::optional<bool> isFirstClaim = co_await TryToTheEnd(User::ClaimIAPRewardAsync(gift));
+  if (!isFirstClaim) co_return;
+  if (*isFirstClaim) onRewardedClick.Emit(SafeGetStr(gift.Dic(), "iapItem"));
   if (Data().Id() == gift.Id()) SetRewardBtnInteractable(false);
 }
 

@@ -51,6 +51,18 @@ Task<bool> TryWithToast(Task<> task) {
 
 Task<bool> TryWithPrompt(Task<> task) { return TryWithToast(WithPrompt(DefaultTimeout(std::move(task)), {}, false)); }
 
+Task<bool> TryToTheEnd(Task<> task) {
+  if (co_await TryWithPrompt(task)) co_return true;
+  try {
+    co_await task;
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const Error&) {
+    co_return false;
+  }
+  co_return true;
+}
+
 void AddOnClickAsyncListener(const Ref<Button>& button, std::function<Task<>()> callback) {
   const Ref<CanvasGroup> group = button->GetObject().GetOrAdd<CanvasGroup>();
   button->onClick.Subscribe(button.Get(),

@@ -48,6 +48,16 @@ Task<std::optional<T>> TryWithPrompt(Task<T> task) {
   co_return task.Result();
 }
 
+// As `TryWithPrompt`, and then waits for the call itself, which outlasts the time limit: whether it succeeded in the
+// end. What the player is told is the prompt's; a later end shows nothing more.
+Task<bool> TryToTheEnd(Task<> task);
+
+template <class T>
+Task<std::optional<T>> TryToTheEnd(Task<T> task) {
+  if (!co_await TryToTheEnd(IgnoreResult(task))) co_return std::nullopt;
+  co_return task.Result();
+}
+
 // The button takes no taps while the task of its last one runs.
 void AddOnClickAsyncListener(const Ref<Button>& button, std::function<Task<>()> callback);
 
