@@ -424,6 +424,41 @@ TEST_F(ClanScreens, AKickTakesItsMembersShareOutOfEverySum) {
   EXPECT_EQ(std::stoi(TextOf("Levels/Value")), levels - 9);
 }
 
+// A kick outlasts the prompt's time limit on a stalled link; once it lands, the panel shows the clan without him.
+TEST_F(ClanScreens, AKickThatLandsAfterTheTimeLimitTakesItsRowAway) {
+  const ClanInfo clan = FoundClan();
+  const Player ann = AddMember(clan, "Ann", 8, 300);
+  ShowClan(clan);
+  Tap("Content/ClanMemberRow[0]");
+  Tap("Box/Kick");
+  Confirm();
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Confirm();
+  Wait(root->NetworkTimeout() + 1);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(2);
+  ASSERT_TRUE(Stored("members/{}/{}", clan.Id(), ann.id).IsNull());
+  EXPECT_EQ(MemberNames().size(), 1u);
+  EXPECT_EQ(TextOf("Stats/Score/Value"), "0");
+  TakeLog(LogLevel::Error);
+}
+
+// A leave outlasts the prompt's time limit on a stalled link; once it lands, the panel closes as it does.
+TEST_F(ClanScreens, ALeaveThatLandsAfterTheTimeLimitClosesThePanel) {
+  const ClanInfo clan = FoundClan();
+  AddMember(clan, "Ann");
+  ShowClan(clan);
+  Tap("Actions/Leave");
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Confirm();
+  Wait(root->NetworkTimeout() + 1);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(2);
+  ASSERT_EQ(OwnClanId(), "");
+  EXPECT_EQ(stack->Count(), 0);
+  TakeLog(LogLevel::Error);
+}
+
 // A desktop window can be much wider than the interface, and the rows must still come in from beyond its edge.
 TEST_F(ClanScreens, OnAWideWindowTheClansRowsFlyInFromBeyondItsEdge) {
   const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });

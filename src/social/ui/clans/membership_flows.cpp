@@ -166,7 +166,7 @@ Task<bool> JoinClanFlowAsync(std::string clanId, Task<int> playerLevel, Membersh
 
 Task<bool> LeaveClanFlowAsync(ClanInfo clan, MembershipHooks hooks) {
   if (!co_await Prompt().ShowOkCancelPanelAsync(Tr("clanLeaveTitle"), Tr("clanLeaveMessage"))) co_return false;
-  co_return co_await TryWithPrompt(User::LeaveClanAsync(clan, FillerOf(hooks.onLeaveClan, clan)));
+  co_return co_await TryToTheEnd(User::LeaveClanAsync(clan, FillerOf(hooks.onLeaveClan, clan)));
 }
 
 Task<bool> KickMemberFlowAsync(ClanMemberInfo member, ClanInfo clan, MembershipHooks hooks) {
@@ -176,7 +176,8 @@ Task<bool> KickMemberFlowAsync(ClanMemberInfo member, ClanInfo clan, MembershipH
   if (!hours) co_return false;
   const std::string warning = Tr("clanKickSureMessage", member.Name(), *hours);
   if (!co_await Prompt().ShowOkCancelPanelAsync(Tr("clanKickSureTitle"), warning)) co_return false;
-  co_return co_await TryWithPrompt(
+  // The member's row goes once the kick lands, even after the prompt's time limit.
+  co_return co_await TryToTheEnd(
       User::KickClanMemberAsync(member, clan, FillerOf(hooks.onKickClanMember, member, clan)));
 }
 
