@@ -739,25 +739,22 @@ TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardOrOfBlanksAloneNorAskedWithA
   EXPECT_TRUE(Stored("messages/owls").IsNull());
 }
 
-// A text shows in the chat before the service has it. Sent on a stalled link, it lands once the link is back, and the
-// keyboard stays shut until then, so that it is not sent a second time.
-TEST_F(ClanChat, ATextSentOnAStalledLinkIsSentOnce) {
-  Seed("env/msgCooldown", 60000);
-  me.Client().SetLinkFault(realtime::LinkFault::Stall);
-  Write("hello");
+// Offline a text is never answered, but it is queued and shown. The keyboard opens again after the toast, and each
+// text lands once when the link is back.
+TEST_F(ClanChat, OfflineTheKeyboardOpensAgainAfterTheToastAndEachTextLandsOnce) {
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Write("one");
+  Wait(root->NetworkTimeout() + 600);
+  Write("two");
   Wait(root->NetworkTimeout() + 1);
-  ASSERT_EQ(Rows().size(), 1u);
-  TryTap("Write");
-  Settle();
-  Type("hello");
-  PressKey("return");
-  Settle();
+  EXPECT_EQ(Rows().size(), 2u);
   me.Client().SetLinkFault(realtime::LinkFault::None);
   Wait(3);
-  EXPECT_EQ(Stored("messages/owls").Children().size(), 1u);
-  EXPECT_EQ(Rows().size(), 1u);
-  Write("again");
-  EXPECT_EQ(Toast(), Tr("chatCooldown"));
+  const Value chat = Stored("messages/owls");
+  std::vector<std::string> stored;
+  for (const auto& [key, text] : chat.Children()) stored.push_back(text["content"].AsString());
+  EXPECT_THAT(stored, testing::UnorderedElementsAre("one", "two"));
+  EXPECT_EQ(Rows().size(), 2u);
   TakeLog(LogLevel::Error);
 }
 

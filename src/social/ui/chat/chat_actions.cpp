@@ -49,9 +49,8 @@ Task<> ChatComposer::TrySendMessageAsync(std::string text) {
   const int cooldown = co_await GetIntValueAsync(DBCache::MsgCooldown());
   if (elapsed.TotalMilliseconds() < cooldown) {
     Prompt().ShowMsg(Tr(msgCooldownKey));
-  } else if (co_await TryToTheEnd(sender(text))) {
-    // The chat shows a text before the service has it: until it lands, the keyboard does not open again for it to be
-    // sent twice.
+  } else if (co_await TryWithPrompt(sender(text))) {
+    // Offline a text may never be answered: after the toast the keyboard opens again, and the text stays queued.
     lastSendTime = DeviceNow();
   }
 }
