@@ -136,6 +136,40 @@ TEST_P(DailyJourney, AWinOfflineTakesNothingFromWhatAnotherDeviceHasWonMeanwhile
   EXPECT_EQ(Db("gem"), 40);
 }
 
+// The win adds to what another device has won meanwhile, whether this one hears of it while it runs or as it takes the
+// account back. Sent as this device's own totals, it would otherwise be too low to be stored, and be lost.
+TEST_P(DailyJourney, AWinAddsToWhatAnotherDeviceHasWonMeanwhile) {
+  const struct {
+    const char* name;
+    bool takenBack;
+    int wins;  // the other device's, which also keep the cloud above what this one's earlier case left
+  } cases[] = {{"the account kept", false, 9}, {"the account taken and taken back", true, 20}};
+  for (const auto& [name, takenBack, wins] : cases) {
+    SCOPED_TRACE(name);
+    RestartWorld();
+    Launch();
+    const std::string player = "users/" + Uid();
+    if (takenBack) AsAnotherDevice({{player + "/lastConnectedDevice", "tablet"}});
+    AsAnotherDevice(
+        {{player + "/totalScore", wins * 1000}, {player + "/adventureLevel", wins}, {player + "/gem", wins * 4}});
+    if (takenBack) {
+      Until("OkCancelPanel");
+      Tap("Buttons/OK");
+      Until("HomePanel");
+    }
+    Drive("sync");
+    Win();
+
+    Drive("sync");
+    EXPECT_EQ(Db("totalScore"), (wins + 1) * 1000);
+    EXPECT_EQ(Db("adventureLevel"), wins + 1);
+    EXPECT_EQ(Db("gem"), wins * 4 + (GetParam() ? 2 : 0));
+    EXPECT_EQ(Drive("db usersLeaderboard/{}/totalScore", Uid()), (wins + 1) * 1000);
+    EXPECT_EQ(Dao().totalScore, (wins + 1) * 1000);
+    EXPECT_EQ(Dao().adventureLevel, wins + 1);
+  }
+}
+
 TEST_P(DailyJourney, AWinOfflineOnALostSaveTakesNothingFromTheCloud) {
   record.totalScore = 50'000;
   record.adventureLevel = 20;

@@ -161,20 +161,26 @@ Subscriptions SubscribeData() {
   const auto copy = [&](const auto& source, DbRef statistic) {
     watches.Add(source.Subscribe([statistic](std::int64_t value) { statistic.Set(value); }));
   };
-  const auto raise = [&](const Observable<int>& source, int SaveRecord::* counter) {
-    watches.Add(source.Subscribe([counter](int value) {
-      int& saved = Provided<GameConfigDao>().*counter;
-      saved = LimitCount(std::max(saved, value));
+  // The total and the level are sent as this device's own values once a game adds to them, so each must first take in
+  // what another device has added, or the service would keep the higher value and this game's part would be lost.
+  const auto raise = [&]<class Number>(const Observable<Number>& source, Number SaveRecord::* counter) {
+    watches.Add(source.Subscribe([counter](Number value) {
+      GameConfigDao& record = Provided<GameConfigDao>();
+      record.*counter = std::max(record.*counter, value);
+      LimitProgress(record);
     }));
   };
 
   const auto bestScore = OnIntValueChangedAsObservable(PlayerDB::BestScore());
   const auto gems = OnIntValueChangedAsObservable(PlayerDB::Gem());
+  const auto totalScore = social::OnLongValueChangedAsObservable(PlayerDB::TotalScore());
   raise(bestScore, &SaveRecord::classicBestScore);
   raise(gems, &SaveRecord::gemCollectCount);
+  raise(totalScore, &SaveRecord::totalScore);
+  raise(OnIntValueChangedAsObservable(PlayerDB::AdventureLevel()), &SaveRecord::adventureLevel);
   copy(bestScore, Stats::BestScore());
   copy(gems, Stats::Gem());
-  copy(social::OnLongValueChangedAsObservable(PlayerDB::TotalScore()), Stats::TotalScore());
+  copy(totalScore, Stats::TotalScore());
   copy(OnIntValueChangedAsObservable(PlayerDB::LogindDays()), Stats::LoginDays());
   watches.Add(OnIntValueChangedAsObservable(PlayerDB::FocusADCoin()).Subscribe([](int coins) {
     Provided<GameConfigDao>().FocusADCoin = coins;
