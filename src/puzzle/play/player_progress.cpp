@@ -152,8 +152,9 @@ void RecordLoss(const Game& game) {
 
 void RecordDailyWin(const Game& game) { RecordWin(game, true); }
 
-Task<> RecordDailyWinAfterReload(const Game& game) {
-  RecordWin(game, false);
+namespace {
+
+Task<> UncoverTilesFromTheRecordsPlace() {
   try {
     co_await LoadPictureProgress();
   } catch (const Error& error) {
@@ -161,6 +162,13 @@ Task<> RecordDailyWinAfterReload(const Game& game) {
     co_return;
   }
   UncoverTiles();
+}
+
+}  // namespace
+
+Task<> RecordDailyWinAfterReload(const Game& game) {
+  RecordWin(game, false);
+  return UncoverTilesFromTheRecordsPlace();
 }
 
 void SpendFirstTry() {
