@@ -82,6 +82,17 @@ class WeeklyJourney : public ScreensTest {
     Restart("HomePanel");
     OpenWeekly();
   }
+  // The network's clock at the virtual time, and a player who last saw the next week, shared with four rivals, as
+  // running, while six rivals share this week.
+  void SeedAWeekLastSeenLaterThanNow(bool isInternetTime) {
+    auto clock = std::make_shared<social::FakeNetworkTimestamp>();
+    clock->SetFakeTime(DateTime::Utc(Time::Now()));
+    clock->SetIsInternet(isInternetTime);
+    social::Container::NetworkTimestamp().SetInstance(clock);
+    SeedRivals(4, kNextWeek);
+    SeedRivals(6);
+    Seed(DataOf(Uid()) + "latestCycle", kNextWeek);
+  }
   std::string OwnRow() const { return TextOf("ThisWeek/List/Viewport/Content/HighlightItem"); }
   std::string OwnName() { return Drive("db users/{}/name", Uid()); }
   Json LatestCycle() { return Drive("db {}latestCycle", DataOf(Uid())); }
@@ -360,6 +371,34 @@ TEST_F(WeeklyJourney, TheNewWeekSlidesInAndShowsThePointsWonWhileTheResultsWaite
   EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 44"));
 }
 
+// The player last saw the next week as running. Before the network has set the clock, the device's clock runs behind
+// that week: it still runs, and no results of it are offered, nor is an earlier week stored in its place. With the
+// network's time the next week was stored by a clock that ran ahead: it shows as finished, and Continue sets this week.
+class TheTabWithAWeekLastSeenLaterThanNow : public WeeklyJourney, public WithParamInterface<bool> {};
+
+TEST_P(TheTabWithAWeekLastSeenLaterThanNow, ShowsItRunningOnlyWhileTheClockIsTheDevices) {
+  const bool isInternetTime = GetParam();
+  StartAtHome();
+  SeedAWeekLastSeenLaterThanNow(isInternetTime);
+  social::Container::Instance()->Reload();
+  OpenWeekly();
+  if (!isInternetTime) {
+    EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr("Rival 1 Score: 60"));
+    EXPECT_FALSE(IsVisible("LastWeek"));
+    EXPECT_FALSE(IsVisible("ContinueArea"));
+    EXPECT_EQ(LatestCycle(), kNextWeek);
+    return;
+  }
+  EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr("Rival 1 Score: 40"));
+  EXPECT_FALSE(IsVisible("ThisWeek"));
+  Continue();
+  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr("Rival 1 Score: 60"));
+  EXPECT_EQ(LatestCycle(), kWeek);
+}
+
+INSTANTIATE_TEST_SUITE_P(WeeklyJourney, TheTabWithAWeekLastSeenLaterThanNow, Values(false, true),
+                         [](const TestParamInfo<bool>& info) { return info.param ? "NetworkTime" : "DeviceTime"; });
+
 TEST_F(WeeklyJourney, AWeekThatTurnedUnnoticedShowsItsResultsOnEnteringAndPlaysNoRise) {
   StartAtHome();
   SeedRivals(5);
@@ -473,13 +512,7 @@ class AWeekLastSeenLaterThanNow : public DemoBoardsJourney, public WithParamInte
 TEST_P(AWeekLastSeenLaterThanNow, IsRunningOnlyWhileTheClockIsTheDevices) {
   const bool isInternetTime = GetParam();
   Start("MainPanel");
-  auto clock = std::make_shared<social::FakeNetworkTimestamp>();
-  clock->SetFakeTime(DateTime::Utc(Time::Now()));
-  clock->SetIsInternet(isInternetTime);
-  social::Container::NetworkTimestamp().SetInstance(clock);
-  SeedRivals(4, kNextWeek);
-  SeedRivals(6);
-  Seed("weeklyUserLeaderboard/user/" + Uid() + "/latestCycle", kNextWeek);
+  SeedAWeekLastSeenLaterThanNow(isInternetTime);
   OpenEntry("WeeklyBoard");
   if (!isInternetTime) {
     UntilVisible("Weeks/Podium");

@@ -42,4 +42,8 @@ bool IsLaterWeeklyKey(std::string_view key, std::string_view than) {
   return week && other && *week > *other;
 }
 
+bool HasWeekEnded(std::string_view seen, std::string_view now, bool isInternetTime) {
+  return seen != now && (isInternetTime || !IsLaterWeeklyKey(seen, now));
+}
+
 }  // namespace zembrel::social

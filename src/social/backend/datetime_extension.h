@@ -23,5 +23,9 @@ int GetIso8601WeekOfYear(const DateTime& date);
 // Whether `key` names a later week than `than`. The days of January before week 1 come before it, also when they keep
 // the number 53 of the year before ("2027-53" is 1 to 3 January 2027). A text of another form is never later.
 bool IsLaterWeeklyKey(std::string_view key, std::string_view than);
+// Whether the week `seen`, the one the player last saw running, has ended by the week `now`. The device's clock, until
+// the network has set it, may run behind the week last seen: that week then still runs, and no results of it are due.
+// With the network's time a later week was stored by a clock that ran ahead, and has ended.
+bool HasWeekEnded(std::string_view seen, std::string_view now, bool isInternetTime);
 
 }  // namespace zembrel::social

@@ -133,7 +133,7 @@ bool WeeklyUserLeaderboard::CheckIsLastWeek() {
     return false;
   }
   LogInfo("weeklyKey:{}", weekKey);
-  return weekKey != latestWeeklyKey;
+  return HasWeekEnded(latestWeeklyKey, weekKey, Container::NetworkTimestamp().GetTime().isInternetTime);
 }
 
 void WeeklyUserLeaderboard::MarkWeekSeen() {

@@ -126,11 +126,8 @@ Task<> Controller::CheckWeeklyKey() {
   const NetworkTime now = Container::NetworkTimestamp().GetTime();
   currentWeeklyKey = LeaderboardWeeklyKey(now.utc);
   weeklyKey = stored.empty() ? currentWeeklyKey : stored;
-  // The device's clock, until the network has set it, may run behind the week that the player last saw: that week is
-  // then still the running one, not a finished one whose results the player has yet to see. With the network's time a
-  // later week was stored by a clock that ran ahead, and is shown as finished so that Continue sets the right week.
-  const bool clockBehind = !now.isInternetTime && IsLaterWeeklyKey(weeklyKey, currentWeeklyKey);
-  isLastWeek = weeklyKey != currentWeeklyKey && !clockBehind;
+  // A week stored by a clock that ran ahead shows as finished, so that Continue sets the right week.
+  isLastWeek = HasWeekEnded(weeklyKey, currentWeeklyKey, now.isInternetTime);
   if (stored.empty()) SendUnawaited(SetValueAsync(User::WeeklyKey(), weeklyKey));
   LogInfo("LeaderboardWeeklyKey {}, _isLastWeek {}", weeklyKey, isLastWeek);
   if (getWeeklyCycleData) getWeeklyCycleData(weeklyKey, isLastWeek);
