@@ -85,13 +85,17 @@ class WeeklyJourney : public ScreensTest {
   // The network's clock at the virtual time, and a player who last saw the next week, shared with four rivals, as
   // running, while six rivals share this week.
   void SeedAWeekLastSeenLaterThanNow(bool isInternetTime) {
+    SeedAWeekLastSeenLaterThanNow(isInternetTime, DataOf(Uid()) + "latestCycle");
+  }
+  // The week last seen goes where the screen keeps it: `latestCycle` beside the tab's data, or that of another screen.
+  void SeedAWeekLastSeenLaterThanNow(bool isInternetTime, const std::string& latestCycle) {
     auto clock = std::make_shared<social::FakeNetworkTimestamp>();
     clock->SetFakeTime(DateTime::Utc(Time::Now()));
     clock->SetIsInternet(isInternetTime);
     social::Container::NetworkTimestamp().SetInstance(clock);
     SeedRivals(4, kNextWeek);
     SeedRivals(6);
-    Seed(DataOf(Uid()) + "latestCycle", kNextWeek);
+    Seed(latestCycle, kNextWeek);
   }
   std::string OwnRow() const { return TextOf("ThisWeek/List/Viewport/Content/HighlightItem"); }
   std::string OwnName() { return Drive("db users/{}/name", Uid()); }
@@ -512,7 +516,7 @@ class AWeekLastSeenLaterThanNow : public DemoBoardsJourney, public WithParamInte
 TEST_P(AWeekLastSeenLaterThanNow, IsRunningOnlyWhileTheClockIsTheDevices) {
   const bool isInternetTime = GetParam();
   Start("MainPanel");
-  SeedAWeekLastSeenLaterThanNow(isInternetTime);
+  SeedAWeekLastSeenLaterThanNow(isInternetTime, "weeklyUserLeaderboard/user/" + Uid() + "/latestCycle");
   OpenEntry("WeeklyBoard");
   if (!isInternetTime) {
     UntilVisible("Weeks/Podium");
