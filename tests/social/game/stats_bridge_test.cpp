@@ -23,6 +23,24 @@ class StatsBridgeTest : public test::BackendTest {
     Await(GetSyncedAsync(DBCache::UsersLeaderboard().Child(User::Id())));
     if (!clanId.empty()) Await(GetSyncedAsync(DBCache::Clans().Child(clanId)));
   }
+
+  struct KickedOffline {
+    Player bob;
+    ClanInfo clan;
+  };
+  // Bob, a member of Ann's clan, is offline when she kicks him; the device is his again, and has not heard of it.
+  KickedOffline KickBobWhileOffline() {
+    const Player ann = AddPlayer("Ann");
+    const ClanInfo clan = FoundClan();
+    const Player bob = AddPlayer("Bob");
+    Await(User::JoinClanAsync(clan));
+    KeepOwnNodesOnDevice(clan.Id());
+    bob.Client().GoOffline();
+    As(ann);
+    Await(User::KickClanMemberAsync({bob.id, FieldMap()}, clan));
+    As(bob);
+    return {bob, clan};
+  }
 };
 
 TEST_F(StatsBridgeTest, OverlappingScoresOfThreePlayersKeepEveryCopyAndSumRight) {
@@ -86,16 +104,7 @@ TEST_F(StatsBridgeTest, ScoresMadeOfflineSurviveQuitting) {
 }
 
 TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
-  const Player ann = AddPlayer("Ann");
-  const ClanInfo clan = FoundClan();
-  const Player bob = AddPlayer("Bob");
-  Await(User::JoinClanAsync(clan));
-  KeepOwnNodesOnDevice(clan.Id());
-  bob.Client().GoOffline();
-  As(ann);
-  Await(User::KickClanMemberAsync({bob.id, FieldMap()}, clan));
-
-  As(bob);
+  const auto [bob, clan] = KickBobWhileOffline();
   SetBestScoreAsync(100).Forget();
   SetGemAsync(7).Forget();
   SetBestScoreAsync(200).Forget();
@@ -110,16 +119,7 @@ TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
 
 // The refusal comes once another player has signed in on the device: the score is his no more than the clan is.
 TEST_F(StatsBridgeTest, AScoreRefusedAfterAnotherPlayerSignedInStaysOutOfHisRecord) {
-  const Player ann = AddPlayer("Ann");
-  const ClanInfo clan = FoundClan();
-  const Player bob = AddPlayer("Bob");
-  Await(User::JoinClanAsync(clan));
-  KeepOwnNodesOnDevice(clan.Id());
-  bob.Client().GoOffline();
-  As(ann);
-  Await(User::KickClanMemberAsync({bob.id, FieldMap()}, clan));
-
-  As(bob);
+  const auto [bob, clan] = KickBobWhileOffline();
   SetBestScoreAsync(700).Forget();
   SetGemAsync(9).Forget();
   Settle();
