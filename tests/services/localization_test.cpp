@@ -62,6 +62,20 @@ TEST_F(Texts, EveryKindOfLabelFollowsTheChosenLanguage) {
   EXPECT_EQ(Tr("days", "{1}", 3), "{1} jours sur 3");
 }
 
+// A binder's item that names no label is passed over, at once and at every change, and the others still follow.
+TEST_F(Texts, ABinderPassesOverAnItemWithoutALabel) {
+  Await(dictionary->LoadAsync());
+  const auto labels = Build(R"(<Canvas>
+    <LocalizationBinder><textItems key="hello"/><textItems text="Kept" key="hello"/></LocalizationBinder>
+    <Text name="Kept"/>
+  </Canvas>)");
+  labels->Get<LocalizationBinder>()->SetLocalizationDictionary(dictionary);
+  Frames(1);
+  EXPECT_EQ(TextOf("Kept"), "Hello");
+  Await(dictionary->LoadAsync("FR"));
+  EXPECT_EQ(TextOf("Kept"), "Salut");
+}
+
 // The game's own language screen loads the dictionary directly; a mini-game's choice of its earlier language must
 // still load it, not be taken for the one already shown.
 TEST_F(Texts, AChoiceMadeAgainAfterTheTextsChangedElsewhereLoadsIt) {

@@ -14,9 +14,11 @@ void LocalizationBinder::Describe(Fields<LocalizationBinder>& f) {
 
 void LocalizationBinder::OnFirstFrame() {
   const auto dictionary = localizationDictionary ? localizationDictionary : Localization::Instance().Dictionary();
+  // An item may name no label.
   for (const Item& item : textItems) {
-    dictionary->GetValueObservable(item.key).Subscribe(
-        this, [label = item.text](const std::string& text) { label->SetText(ToRTLString(text)); });
+    dictionary->GetValueObservable(item.key).Subscribe(this, [label = item.text](const std::string& text) {
+      if (label) label->SetText(ToRTLString(text));
+    });
   }
 }
 
