@@ -156,6 +156,29 @@ TEST_F(DebugPanel, ShowsTheConnectionAndSendsWhatWasDoneOffline) {
   EXPECT_EQ(Service().Get("users/" + Uid() + "/level"), 1);
 }
 
+// The stored level counts from 0, and the panel shows it from 1, as the profile that the avatar opens does. Taps more
+// than a quarter of a second apart are no burst.
+TEST_F(DebugPanel, TheMainPanelCountsLevelsFromOneAndOpensThePanelOnlyAfterABurst) {
+  Tap("DebugPanel/Back");
+  Until("MainPanel");
+  EXPECT_EQ(TextOf("Level/Label"), "1");
+  Tap("ClanToggle");
+  Wait(0.3);
+  Tap("ClanToggle");
+  Wait(1);
+  EXPECT_EQ(Top(), "MainPanel");
+
+  Tap("ClanToggle");
+  Wait(0.1);
+  Tap("ClanToggle");
+  Until("DebugPanel");
+  Wait(0.5);
+  Press("LevelUp");
+  Tap("DebugPanel/Back");
+  Until("MainPanel");
+  EXPECT_EQ(TextOf("Level/Label"), "2");
+}
+
 TEST_F(DebugPanel, AfterADeletionTheMainPanelWaitsForTheNextAccountAndShowsIt) {
   const std::string deleted = Uid();
   Press("DeleteData");

@@ -76,8 +76,11 @@ Task<> MainPanel::OnEnter(CancellationToken token) {
   return UIPanel::OnEnter(std::move(token));
 }
 
+// The level as the profile shows it, counted from 1.
 void MainPanel::ShowPlayer() {
-  levelWatch = SubscribeToTmpText(User::Level(), levelText, "{0}");
+  levelWatch = OnIntValueChangedAsObservable(User::Level()).Subscribe([label = levelText](int level) {
+    if (label) label->SetText(std::to_string(LevelNumber(level)));
+  });
   currencyWatch = SubscribeToTmpText(User::Currency(), currencyText, "{0}");
 }
 
