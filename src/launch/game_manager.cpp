@@ -16,6 +16,7 @@
 #include "platform/sign_in.h"
 #include "puzzle/rules/rule_tables.h"
 #include "puzzle/rules/shape_catalogue.h"
+#include "puzzle/rules/temp_runtime_date.h"
 #include "screens/games/cross_promote_config.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
@@ -279,6 +280,7 @@ void GameManager::AudioSetting() {
 }
 
 Task<> GameManager::OnRequireReload() {
+  Shared<puzzle::TempRuntimeDate>().pictureProgressStale = true;
   Provided<shell::DataCache>().InitAsync();
   co_await DataInit();
   co_await InitCoinsAndStreak();

@@ -100,7 +100,7 @@ TEST_P(DailyJourney, QuittingDuringTheCelebrationCostsNothingOfTheWin) {
 TEST_P(DailyJourney, AWinCountsInFullIfTheRunEndsInThatFrameOrOnAStalledLink) {
   Launch();
   OpenLevel(7);
-  RecordDailyWin(Playing());
+  RecordDailyWin(Playing()).Forget();
   Relaunch();
   ExpectCloudOnlyCounts(1);
 

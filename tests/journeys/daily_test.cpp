@@ -292,6 +292,26 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
   EXPECT_EQ(Drive("db users/{}/tileIndex", lastPlayer), 12) << "the last player's record is left as it was";
 }
 
+// A reload during the win's celebration, after the win has uncovered its tiles from the place noted as the level
+// began, leaves that place stale for the result's Next.
+TEST_F(Daily, TheNextLevelAfterAReloadDuringTheCelebrationGoesOnFromTheRecordsPlace) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  DropTheWinningPiece();
+  RunUntil([&] { return Db("tileIndex") == 2; });
+  SetDb("tileIndex", 10);
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  Until("AdventureOverPanel");
+  Tap("Next");
+  Until("GameplayPanel");
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 12);
+  EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

@@ -7,7 +7,6 @@
 #include "puzzle/play/player_progress.h"
 #include "puzzle/play/uncovered.h"
 #include "shell/home_gate.h"
-#include "social/ui/core/container.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
@@ -34,12 +33,6 @@ void GameEnding::Describe(Fields<GameEnding>& f) {
   f.Add(FIELD(parentAdFail));
 }
 
-void GameEnding::OnCreate() {
-  if (const auto root = social::Container::Instance()) {
-    root->OnRequireReload().Subscribe(this, [this] { reloaded = true; });
-  }
-}
-
 Task<> GameEnding::DealDead() {
   Game& game = session->game;
   game.gameData.isEnd = true;
@@ -60,11 +53,7 @@ Task<> GameEnding::DealEnd() {
   const Game& game = session->game;
   const CancellationToken token = session->Token();
   // Before the celebration: quitting during it must not cost the win.
-  if (reloaded) {
-    co_await WithCancellation(RecordDailyWinAfterReload(game), token);
-  } else {
-    RecordDailyWin(game);
-  }
+  co_await WithCancellation(RecordDailyWin(game), token);
 
   co_await DelayMs(kBeforeCelebrationMs, token);
   Audio().StopLoopBGM(kGameMusic);

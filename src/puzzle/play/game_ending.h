@@ -21,7 +21,6 @@ class GameEnding : public Component {
   Task<> CheckDeadAfterDeal();
 
  private:
-  void OnCreate() override;
   // True once the revive's pieces are dealt and saved.
   Task<bool> PayForRevive(ReviveChoice choice);
   Task<bool> PayCoinsForRevive();
@@ -41,9 +40,6 @@ class GameEnding : public Component {
   Ref<effects::LevelEffects> levelEffects;
   Ref<Object> parentNoLeftSpace;
   Ref<Object> parentAdFail;
-
-  // The account was taken back from another device, or another player signed in, since the level began.
-  bool reloaded = false;
 };
 
 }  // namespace zembrel::puzzle

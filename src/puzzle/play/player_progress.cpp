@@ -3,6 +3,7 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
@@ -150,8 +151,6 @@ void RecordLoss(const Game& game) {
   CloseGame(game);
 }
 
-void RecordDailyWin(const Game& game) { RecordWin(game, true); }
-
 namespace {
 
 Task<> UncoverTilesFromTheRecordsPlace() {
@@ -166,8 +165,10 @@ Task<> UncoverTilesFromTheRecordsPlace() {
 
 }  // namespace
 
-Task<> RecordDailyWinAfterReload(const Game& game) {
-  RecordWin(game, false);
+Task<> RecordDailyWin(const Game& game) {
+  const bool stale = Shared<TempRuntimeDate>().pictureProgressStale;
+  RecordWin(game, !stale);
+  if (!stale) return {};
   return UncoverTilesFromTheRecordsPlace();
 }
 
@@ -188,8 +189,18 @@ void RecordLevelLeftLost(const Game& level) {
 
 bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }
 
-Task<shell::PixelTextureInfo> LoadPictureProgress() {
-  co_return NotePictureProgress(co_await shell::PixelTextureManager::GetPixelTextureInfo());
+Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
+  // Cleared before the read, so that a reload while it is under way marks the place again.
+  bool& stale = Shared<TempRuntimeDate>().pictureProgressStale;
+  const bool wasStale = std::exchange(stale, false);
+  shell::PixelTextureInfo progress;
+  try {
+    progress = co_await WithCancellation(shell::PixelTextureManager::GetPixelTextureInfo(), token);
+  } catch (...) {
+    stale = stale || wasStale;
+    throw;
+  }
+  co_return NotePictureProgress(progress);
 }
 
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {

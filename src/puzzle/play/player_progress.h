@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/async/cancellation.h"
 #include "puzzle/rules/game.h"
 #include "shell/art/pixel_texture_manager.h"
 
@@ -12,11 +13,10 @@ bool RecordBestScore(Game& game);
 // Each takes the game out of the save in the same write that credits it, so a game counts exactly once.
 // A daily level lost also spends its first try.
 void RecordLoss(const Game& game);
-void RecordDailyWin(const Game& game);
-// The same once the account has been taken back from another device, or another player has signed in, since the level
-// began: the picture's place noted then may be another player's, or behind what another device has won since. Only its
-// two tiles wait to be uncovered from the place read again; when the read fails, the win uncovers none.
-Task<> RecordDailyWinAfterReload(const Game& game);
+// Ends at once unless the picture's place is stale (`TempRuntimeDate::pictureProgressStale`): then only the win's two
+// tiles wait to be uncovered from the place read again, and when the read fails the win uncovers none and the place
+// stays stale for the next level to read.
+Task<> RecordDailyWin(const Game& game);
 // A daily level lost as the app was closed, during its revive offer, stays in the save for that offer to come back.
 // When another game takes its place there, this records the loss as the refused offer would have: the streak ends and,
 // for a level of today as the pictures offer, the level's first try is spent.
@@ -30,8 +30,9 @@ void SpendFirstTry();
 bool IsFirstTry(int levelId);
 
 // Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
-// A win writes that note back, so this must have succeeded before any daily level starts.
-Task<shell::PixelTextureInfo> LoadPictureProgress();
+// A win writes that note back, so this must have succeeded before any daily level starts. Raises `Cancelled` with the
+// token, and then notes nothing.
+Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token = {});
 // The same for a place already known.
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 

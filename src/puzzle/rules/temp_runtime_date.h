@@ -52,6 +52,9 @@ struct TempRuntimeDate {
   bool backStartPanel = false;
   bool isFirstPlayThisLevel = false;
   AdventurePixelInfo adventurePixelInfo;
+  // The account has been taken back from another device, or another player has signed in, since the place above was
+  // last read: it may be another player's, or behind what another device has won since. Set until a read succeeds.
+  bool pictureProgressStale = false;
 };
 
 }  // namespace zembrel::puzzle

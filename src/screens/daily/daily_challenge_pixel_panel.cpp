@@ -96,7 +96,7 @@ Task<> DailyChallengePixelPanel::Load() {
       if (!token.IsCancelled()) loadingPanel->SetActive(false);
     });
     // Noted only by the load that is not stopped: one stopped by a later load would note the place that it read late.
-    progress = NotePictureProgress(co_await WithCancellation(shell::PixelTextureManager::GetPixelTextureInfo(), token));
+    progress = co_await LoadPictureProgress(token);
   } catch (const Cancelled&) {
     throw;
   } catch (const Error&) {

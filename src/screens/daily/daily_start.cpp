@@ -34,7 +34,7 @@ puzzle::YearMonthDay Today() {
 Task<bool> LoadPictureProgressFor(Ref<Button> button, CancellationToken token) {
   button->SetInteractable(false);
   try {
-    co_await WithCancellation(LoadPictureProgress(), token);
+    co_await LoadPictureProgress(token);
   } catch (const Cancelled&) {
     co_return false;
   } catch (const Error&) {

@@ -7,7 +7,6 @@
 #include "screens/results/gem_result_view.h"
 #include "screens/results/score_result_view.h"
 #include "shell/gradient_background.h"
-#include "social/ui/core/container.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
@@ -38,13 +37,6 @@ void AdventureOverPanel::Describe(Fields<AdventureOverPanel>& f) {
       .Add(FIELD(winningStreak))
       .Method("RetryOnClick", &AdventureOverPanel::RetryOnClick)
       .Method("EnterNextLevel", &AdventureOverPanel::EnterNextLevel);
-}
-
-void AdventureOverPanel::OnCreate() {
-  UIPanel::OnCreate();
-  if (const auto root = social::Container::Instance()) {
-    root->OnRequireReload().Subscribe(this, [this] { reloaded = true; });
-  }
 }
 
 Task<> AdventureOverPanel::OnEnter(CancellationToken token) {
@@ -114,8 +106,7 @@ void AdventureOverPanel::RetryOnClick() {
 
 Task<> AdventureOverPanel::EnterNextLevel() {
   auto& next = Shared<TempRuntimeDate>();
-  if (reloaded) {
-    // The place noted as the level began may be another player's, or behind what another device has won since.
+  if (next.pictureProgressStale) {
     if (!co_await LoadPictureProgressFor(btnNextLevel->Get<Button>(), ExitToken())) co_return;
   } else {
     // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.

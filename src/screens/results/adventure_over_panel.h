@@ -16,7 +16,6 @@ class AdventureOverPanel : public ui::UIPanel {
   static void Describe(Fields<AdventureOverPanel>& f);
 
  private:
-  void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
 
   Task<> ToGemOver(puzzle::GemModeData result);
@@ -37,9 +36,6 @@ class AdventureOverPanel : public ui::UIPanel {
   Ref<GemResultView> gems;
   Ref<ScoreResultView> score;
   Ref<WinningStreakIItem> winningStreak;
-
-  // The account was taken back from another device, or another player signed in, since the level began.
-  bool reloaded = false;
 };
 
 }  // namespace zembrel::screens

@@ -39,6 +39,11 @@ class ScreensTest : public PlayTest {
 
   // Ends the running daily level with one real drop that finds its targets reached.
   void Win() {
+    DropTheWinningPiece();
+    Until("AdventureOverPanel");
+  }
+  // The same, without waiting for the result.
+  void DropTheWinningPiece() {
     UntilReady();
     puzzle::Game& game = Playing();
     game.board = puzzle::BlockGrid::ForBoard();
@@ -46,7 +51,6 @@ class ScreensTest : public PlayTest {
     if (game.gemModeData) std::ranges::fill(game.gemModeData->targetGemLeft, 0);
     if (game.scoreModeData) game.gameData.normalScore = game.scoreModeData->targetScore;
     Drive("drop 0 0 0");
-    Until("AdventureOverPanel");
   }
 
   // Signs another, new player in on this device, and waits for the game to reload for them.
