@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "engine/async/observable_ops.h"
@@ -227,7 +228,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   Progress().Raise(social::Level::Droviq, nextLevel);
   co_await WaitAtMost([nextLevel](CancellationToken token) { return WaitForLevel(nextLevel, std::move(token)); },
                       timeout, gone.Token());
-  IncDataAsync(PlayerDB_Droviq::winningStreak(), 1);
+  // Up to the int range's end, where the streak stays: past it the node would read as no streak at all, and no value
+  // it shows would end the wait.
+  IncDataUpToAsync(PlayerDB_Droviq::winningStreak(), 1, std::numeric_limits<int>::max());
   co_await WaitAtMost(
       [newWinningStreak](CancellationToken token) {
         return WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak, std::move(token));

@@ -6,6 +6,10 @@ void IncDataAsync(DbRef dbRef, std::int64_t amount) {
   social::SetValueAsync(std::move(dbRef), Value::Increment(amount)).Forget();
 }
 
+void IncDataUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most) {
+  social::SetValueAsync(std::move(dbRef), Value::IncrementUpTo(amount, most)).Forget();
+}
+
 void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount) { social::AddWithLvAsync(std::move(dbRef), amount).Forget(); }
 
 void IncDataWithLvUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most) {

@@ -13,6 +13,8 @@ using social::Value;
 
 // An addition that the service makes to what the node holds, so that two devices adding at once both count.
 void IncDataAsync(DbRef dbRef, std::int64_t amount);
+// The same, up to `most`, which the service keeps however many devices add at once.
+void IncDataUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most);
 // The same, with the player's level written in the same update.
 void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount);
 // The same, up to `most`, which the service keeps however many devices add at once.

@@ -1315,7 +1315,9 @@ TEST_F(DroviqPlay, TheGoalCardsFlyInFromWhereALineStarts) {
 }
 
 // A level or a streak that the service holds at the int range's end is won as any other, where working out the next
-// one overflowed and stopped the game: each stays at the end.
+// one overflowed and stopped the game: each stays at the end. The service's addition to the streak stops there too, so
+// the win's overlay goes at once, where the streak was taken past the int range, read back as none, and the overlay
+// waited out the network's timeout.
 TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
   constexpr int kMost = std::numeric_limits<int>::max();
   Enter();
@@ -1328,12 +1330,10 @@ TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
     Settle();
     Wait(1);
     EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level == kMost ? kMost : 1);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), streak == kMost ? kMost : 1);
+    EXPECT_FALSE(IsVisible("LoadingOverlay"));
   }
-  // The service's own addition takes the streak past the int range; reading it back says so, and the win waits for it
-  // no longer than the network's timeout.
-  Wait(root->NetworkTimeout());
-  EXPECT_FALSE(IsVisible("LoadingOverlay"));
-  EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is not a 32-bit integer")));
+  EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
 // A level stored below zero (a damaged record) is played as the first level, and winning it moves on to the second, as
