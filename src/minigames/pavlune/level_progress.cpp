@@ -53,7 +53,8 @@ Task<> MoveOnOneLevel() {
 
 Task<> RecordWin() {
   co_await MoveOnOneLevel();
-  minigames::IncDataAsync(db::winningStreak(), 1);
+  // It stays at the int range's end, past which it would read as no streak at all.
+  minigames::IncDataUpToAsync(db::winningStreak(), 1, std::numeric_limits<int>::max());
 }
 
 }  // namespace zembrel::pavlune

@@ -17,6 +17,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 class PlayerDataTest : public zembrel::test::BackendTest {
  protected:
@@ -180,6 +181,19 @@ TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
   }
   Await(MoveOnOneLevel());
   EXPECT_EQ(progress->Stored(social::Level::City).Get(), kMost);
+}
+
+// The streak of wins is an addition that the service makes, and stops at the int range's end, where the addition took
+// it past the range and it read back as no streak at all.
+TEST_F(PlayerDataTest, AWinCountsInTheStreakUpToTheIntRangesEnd) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  for (const auto& [streak, after] : {std::pair{0, 1}, {4, 5}, {kMost - 1, kMost}, {kMost, kMost}}) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::winningStreak(), streak));
+    Await(RecordWin());
+    Settle();
+    EXPECT_EQ(Stored("pavlune/users/{}/winningStreak", player.id), social::Value(after)) << streak;
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
 // A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,
