@@ -1,8 +1,11 @@
 #include "minigames/spindrel/rotators.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/async/scheduler.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -59,8 +62,9 @@ void AbstractTurboFloorRotator::Reset() {
 
 float AbstractTurboFloorRotator::GetRotation(AbstractBaseGamePlay& gamePlay, int serialNum) {
   const int range = GenerateRange(gamePlay, serialNum);
-  const int lo = std::min(rotationMiddleFactor, rotationMinFactor + range);
-  const int hi = std::min(rotationMaxFactor, rotationMiddleFactor + range);
+  // Saturated, so that a range at the end of an int's reach meets the factors without overflowing.
+  const int lo = std::min(rotationMiddleFactor, SaturatedSum(rotationMinFactor, range));
+  const int hi = std::min(rotationMaxFactor, SaturatedSum(rotationMiddleFactor, range));
   Random& random = Shared<Random>();
   const int size = random.Range(lo, hi);
   if (random.Value() <= directionPercent) lastDirection = -lastDirection;
@@ -81,6 +85,11 @@ int TurboLevelFloorRotator::GenerateRange(AbstractBaseGamePlay& gamePlay, int) {
 }
 
 int TurboEndlessFloorRotator::GenerateRange(AbstractBaseGamePlay&, int serialNum) {
+  // A middle factor of 0 makes the range of every floor unbounded: it stays at the end of an int's reach, where the
+  // steps run up to the cap.
+  if (rotationMiddleFactor == 0) {
+    return serialNum == 0 ? 0 : serialNum > 0 ? std::numeric_limits<int>::max() : -std::numeric_limits<int>::max();
+  }
   return RoundHalfToEven(static_cast<double>(serialNum) / rotationMiddleFactor);
 }
 

@@ -197,6 +197,22 @@ TEST_F(TurboTurns, WindRoundTheTowerInStepsThatGrowWithTheRange) {
   EXPECT_THROW(level.GetRotation(*mode, 1), InvalidOperation);
 }
 
+// A template's middle factor of 0 leaves the endless range unbounded: the steps run from 0 up to the cap.
+TEST_F(TurboTurns, WithAMiddleFactorOfZeroStepUpToTheCap) {
+  TurboEndlessFloorRotator endless;
+  endless.rotationMiddleFactor = 0;
+  const Ref<Object> play = Object::Create("Play");
+  play->SetActive(false);
+  const Ref<TurboEndlessGamePlay> mode = play->Add<TurboEndlessGamePlay>();
+  EXPECT_EQ(endless.GenerateRange(*mode, 1), std::numeric_limits<int>::max());
+  float last = 0;
+  for (int serial = 1; serial <= 200; ++serial) {
+    const float angle = endless.GetRotation(*mode, serial);
+    EXPECT_LT(std::abs(angle - last), 60) << serial;
+    last = angle;
+  }
+}
+
 // A rotator hears the drag area's moves, and may hear them once the run has switched it off or its area has gone out
 // of sight: then it turns nothing.
 class FingerTurns : public test::EngineTest {};
