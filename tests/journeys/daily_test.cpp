@@ -252,22 +252,6 @@ TEST_F(Daily, ThePictureOpenAsTheAccountReloadsGoesOnFromTheRecordsPlace) {
   EXPECT_EQ(Db("tileIndex"), 2) << "the new player's own place, and not the last one's";
 }
 
-// The same for the result's Next, whose place was noted when the level began.
-TEST_F(Daily, TheNextLevelAfterTheAccountReloadsGoesOnFromTheRecordsPlace) {
-  Launch();
-  WinPictureLevel();
-  UntilVisible("Next");
-  SetDb("tileIndex", 10);
-  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-  social::Container::Instance()->Reload();
-  Await(reloaded);
-  Tap("Next");
-  Until("GameplayPanel");
-  Win();
-  EXPECT_EQ(Db("tileIndex"), 12);
-  EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
-}
-
 // The same for a level in play, whose place was noted when it began: its win uncovers the record's next two tiles.
 TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
   Launch();
@@ -292,25 +276,36 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
   EXPECT_EQ(Drive("db users/{}/tileIndex", lastPlayer), 12) << "the last player's record is left as it was";
 }
 
-// A reload during the win's celebration, after the win has uncovered its tiles from the place noted as the level
-// began, leaves that place stale for the result's Next.
-TEST_F(Daily, TheNextLevelAfterAReloadDuringTheCelebrationGoesOnFromTheRecordsPlace) {
+// The same for the result's Next, whose place was noted when the level began: whether the reload comes on the result
+// screen, or during the win's celebration, after the win has uncovered its tiles from that place.
+class DailyReloadAfterAWin : public Daily, public testing::WithParamInterface<bool> {};
+
+TEST_P(DailyReloadAfterAWin, TheNextLevelGoesOnFromTheRecordsPlace) {
+  const bool duringTheCelebration = GetParam();
   Launch();
   OpenPictures();
   Tap("Play");
   DropTheWinningPiece();
-  RunUntil([&] { return Db("tileIndex") == 2; });
+  if (duringTheCelebration) {
+    RunUntil([&] { return Db("tileIndex") == 2; });
+  } else {
+    UntilVisible("Next");
+  }
   SetDb("tileIndex", 10);
   const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
   social::Container::Instance()->Reload();
   Await(reloaded);
-  Until("AdventureOverPanel");
+  UntilVisible("Next");
   Tap("Next");
   Until("GameplayPanel");
   Win();
   EXPECT_EQ(Db("tileIndex"), 12);
   EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, DailyReloadAfterAWin, testing::Bool(), [](const auto& info) {
+  return info.param ? "DuringTheCelebration" : "OnTheResult";
+});
 
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
