@@ -1,6 +1,7 @@
 #include "effects/intro/main_matrix.h"
 #include "effects_fixture.h"
 #include "engine/core/random.h"
+#include "engine/render/viewport.h"
 #include "shell/animation/intro_cells.h"
 #include "support/puzzle/puzzle_fixtures.h"
 
@@ -37,20 +38,28 @@ class Intro : public EffectsOnScreen {
   }
 };
 
+// Away means out of sight: shrunk to nothing, or beyond the screen's edge, also where a window wider than the interface
+// widens the screen at its sides.
 TEST_F(Intro, EveryPatternTakesTheBlocksAwayAndBringsEachBackToItsCell) {
   ASSERT_EQ(shell::IntroRows().size(), 11u);
-  const Rect wholeScreen = {{0, 0}, kScreenSize};
-  for (const shell::IntroRow& pattern : shell::IntroRows()) {
-    for (const CellList& cells : {CellList{}, CellList{{0, 7}}, OneByOne(RowsBottomToTop())}) {
-      SCOPED_TRACE(fmt::format("{} with {} blocks", pattern.name, cells.size()));
-      Paint(cells);
-      const Task<> intro = Play(pattern.name);
-      for (Cell cell : cells) {
-        EXPECT_TRUE(Block(cell).LocalScale() == Vec3(0) || !ScreenRect(Block(cell)).Overlaps(wholeScreen));
+  const Finally referenceAgain([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  for (const Vec2& window : {kScreenSize, Vec2(1600, 900)}) {
+    SetScreenShape(window.x, window.y);
+    Frames();
+    const Rect wholeScreen = {{0, 0}, ScreenSize()};
+    for (const shell::IntroRow& pattern : shell::IntroRows()) {
+      for (const CellList& cells : {CellList{}, CellList{{0, 7}}, OneByOne(RowsBottomToTop())}) {
+        SCOPED_TRACE(
+            fmt::format("{} with {} blocks on a {} by {} window", pattern.name, cells.size(), window.x, window.y));
+        Paint(cells);
+        const Task<> intro = Play(pattern.name);
+        for (Cell cell : cells) {
+          EXPECT_TRUE(Block(cell).LocalScale() == Vec3(0) || !ScreenRect(Block(cell)).Overlaps(wholeScreen));
+        }
+        Await(intro);
+        Wait(kLongestTail);
+        ExpectAllHome();
       }
-      Await(intro);
-      Wait(kLongestTail);
-      ExpectAllHome();
     }
   }
 }

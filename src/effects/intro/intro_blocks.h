@@ -17,6 +17,7 @@ class IntroBlocks final : public shell::IntroStage {
   explicit IntroBlocks(Ref<Object> board);
 
   int Count() const { return static_cast<int>(blocks.size()); }
+  const Ref<Object>& Board() const { return board; }
 
   Ref<Object> BlockAt(puzzle::Cell cell) const override;
   std::vector<Ref<Object>> Blocks() const override;
