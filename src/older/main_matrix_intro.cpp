@@ -99,6 +99,7 @@ class MainMatrixIntro::Stage final : public shell::IntroStage {
  public:
   explicit Stage(Ref<MainMatrixIntro> intro) : intro(std::move(intro)) {}
 
+  const Object& Board() const override { return intro->GetObject(); }
   Ref<Object> BlockAt(puzzle::Cell cell) const override {
     const Ref<Image> block = intro->FilledBlock(cell.x, cell.y);
     return block ? Ref<Object>(&block->GetObject()) : Ref<Object>();

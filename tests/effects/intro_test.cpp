@@ -39,11 +39,11 @@ class Intro : public EffectsOnScreen {
 };
 
 // Away means out of sight: shrunk to nothing, or beyond the screen's edge, also where a window wider than the interface
-// widens the screen at its sides.
+// widens the screen at its sides or a narrower one makes it taller.
 TEST_F(Intro, EveryPatternTakesTheBlocksAwayAndBringsEachBackToItsCell) {
   ASSERT_EQ(shell::IntroRows().size(), 11u);
   const Finally referenceAgain([] { SetScreenShape(kScreenWidth, kScreenHeight); });
-  for (const Vec2& window : {kScreenSize, Vec2(1600, 900)}) {
+  for (const Vec2& window : {kScreenSize, Vec2(1600, 900), Vec2(1080, 2340), Vec2(1080, 2640)}) {
     SetScreenShape(window.x, window.y);
     Frames();
     const Rect wholeScreen = {{0, 0}, ScreenSize()};

@@ -8,7 +8,9 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/draw_order.h"
+#include "engine/core/finally.h"
 #include "engine/core/random.h"
+#include "engine/render/viewport.h"
 #include "frame/deferred_actions.h"
 #include "frame/ui_frame.h"
 #include "headless/gestures.h"
@@ -187,6 +189,19 @@ class OlderIntroPatterns : public test::EngineTest {
            glm::distance(block->LocalScale(), Vec3(1)) < 1e-4f && glm::length(block->LocalRotation()) < 1e-3f;
   }
 
+  // Shrunk to nothing, or wholly beyond the screen's edge.
+  bool OutOfSight(int x, int y) const {
+    const Ref<Object> block = Block(x, y);
+    return block->LocalScale() == Vec3(0) || !ScreenRect(*block).Overlaps({{0, 0}, ScreenSize()});
+  }
+  // Along each axis as far as `least` or farther, the same way; not at all where it is 0.
+  static bool FartherTheSameWay(Vec2 offset, Vec2 least) {
+    for (int axis : {0, 1}) {
+      if (least[axis] == 0 ? std::abs(offset[axis]) > 1e-3f : offset[axis] / least[axis] < 1 - 1e-4f) return false;
+    }
+    return true;
+  }
+
   Ref<Object> board;
   Ref<MainMatrixIntro> intro;
   std::vector<Ref<Object>> blocks;  // x-major
@@ -245,56 +260,74 @@ TEST_F(OlderIntroPatterns, EachPatternBringsItsBlocksHomeInItsOwnOrderTimeAndSou
       {"Zoom_Group_AllRotateWrapper", "ABC", hidden, hidden, 1200, {"RotateSound_1"}},
   };
   ASSERT_EQ(std::size(patterns), MainMatrixIntro::Catalogue().size());
-  for (const auto& p : patterns) {
-    SCOPED_TRACE(p.pattern);
-    ASSERT_NE(std::ranges::find(MainMatrixIntro::Catalogue(), p.pattern), MainMatrixIntro::Catalogue().end());
-    Paint(abc);
-    TakeSounds();
-    const double began = Time::Seconds();
-    const Task<> task = intro->Play(p.pattern);
-    const auto offset = [this](int x, int y) {
-      return Vec2(Block(x, y)->WorldPosition() - Cell(x, y)->WorldPosition());
-    };
-    const bool hides = p.offsetA == hidden;
-    if (hides) {
-      for (const auto& [x, y] : abc) EXPECT_EQ(Block(x, y)->LocalScale(), Vec3(0));
-    } else {
-      EXPECT_LT(glm::distance(offset(0, 0), p.offsetA), 1e-3f);
-      EXPECT_LT(glm::distance(offset(5, 0), p.offsetB), 1e-3f);
-    }
-    const std::vector<float> away = {glm::length(offset(0, 0)), glm::length(offset(5, 0)), glm::length(offset(7, 7))};
-    // The frame on which each block starts home: it shows again, or it has come nearer.
-    std::vector<std::int64_t> started(abc.size(), -1);
-    while (!task.IsDone()) {
-      Frames(1);
-      for (size_t b = 0; b < abc.size(); ++b) {
-        const auto [x, y] = abc[b];
-        const bool moved = hides ? Block(x, y)->LocalScale().x > 0 : glm::length(offset(x, y)) < away[b] - 1e-3f;
-        if (moved && started[b] < 0) started[b] = Time::Frame();
+  // A window of another shape than the reference's widens the screen at its sides or makes it taller.
+  const Finally referenceAgain([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  for (const Vec2& window : {kScreenSize, Vec2(1600, 900), Vec2(1080, 2340), Vec2(1080, 2640)}) {
+    SetScreenShape(window.x, window.y);
+    Frames(2);
+    for (const auto& p : patterns) {
+      SCOPED_TRACE(fmt::format("{} on a {} by {} window", p.pattern, window.x, window.y));
+      ASSERT_NE(std::ranges::find(MainMatrixIntro::Catalogue(), p.pattern), MainMatrixIntro::Catalogue().end());
+      Paint(abc);
+      TakeSounds();
+      const double began = Time::Seconds();
+      const Task<> task = intro->Play(p.pattern);
+      const auto offset = [this](int x, int y) {
+        return Vec2(Block(x, y)->WorldPosition() - Cell(x, y)->WorldPosition());
+      };
+      const bool hides = p.offsetA == hidden;
+      if (hides) {
+        for (const auto& [x, y] : abc) EXPECT_EQ(Block(x, y)->LocalScale(), Vec3(0));
+      } else {
+        for (const auto& [at, table] : {std::pair(offset(0, 0), p.offsetA), std::pair(offset(5, 0), p.offsetB)}) {
+          EXPECT_TRUE(window == kScreenSize ? glm::distance(at, table) < 1e-3f : FartherTheSameWay(at, table))
+              << at.x << ", " << at.y;
+        }
       }
-      ASSERT_LT(Time::Seconds() - began, 5);
-    }
-    const int ms = static_cast<int>(std::lround((Time::Seconds() - began) * 1000));
-    EXPECT_GE(ms, p.ms);
-    EXPECT_LE(ms, p.ms + p.ms / 10 + 34);
-    // Every block has started by the time the pattern ends.
-    std::vector<std::int64_t> frames = started;
-    std::ranges::sort(frames);
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    std::string order;
-    for (std::int64_t frame : frames) {
-      if (!order.empty()) order += '|';
-      for (size_t b = 0; b < abc.size(); ++b) {
-        if (started[b] == frame) order += frame < 0 ? '-' : static_cast<char>('A' + b);
+      const std::vector<float> away = {glm::length(offset(0, 0)), glm::length(offset(5, 0)), glm::length(offset(7, 7))};
+      // The frame on which each block starts home: it shows again, or it has come nearer.
+      std::vector<std::int64_t> started(abc.size(), -1);
+      // The blocks seen while they wait to start home.
+      std::set<char> inSight;
+      const auto look = [&] {
+        for (size_t b = 0; b < abc.size(); ++b) {
+          if (started[b] < 0 && !OutOfSight(abc[b].first, abc[b].second)) inSight.insert(static_cast<char>('A' + b));
+        }
+      };
+      look();
+      while (!task.IsDone()) {
+        Frames(1);
+        for (size_t b = 0; b < abc.size(); ++b) {
+          const auto [x, y] = abc[b];
+          const bool moved = hides ? Block(x, y)->LocalScale().x > 0 : glm::length(offset(x, y)) < away[b] - 1e-3f;
+          if (moved && started[b] < 0) started[b] = Time::Frame();
+        }
+        look();
+        ASSERT_LT(Time::Seconds() - began, 5);
       }
-    }
-    EXPECT_EQ(order, p.order);
+      const int ms = static_cast<int>(std::lround((Time::Seconds() - began) * 1000));
+      EXPECT_GE(ms, p.ms);
+      EXPECT_LE(ms, p.ms + p.ms / 10 + 34);
+      // Every block has started by the time the pattern ends.
+      std::vector<std::int64_t> frames = started;
+      std::ranges::sort(frames);
+      frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+      std::string order;
+      for (std::int64_t frame : frames) {
+        if (!order.empty()) order += '|';
+        for (size_t b = 0; b < abc.size(); ++b) {
+          if (started[b] == frame) order += frame < 0 ? '-' : static_cast<char>('A' + b);
+        }
+      }
+      EXPECT_EQ(order, p.order);
+      EXPECT_EQ(std::string(inSight.begin(), inSight.end()), "");
 
-    Wait(1);  // The last blocks come to rest.
-    for (const auto& [x, y] : abc) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
-    const std::vector<std::string> played = TakeSounds();
-    for (const std::string& sound : played) EXPECT_TRUE(p.sounds.contains(sound)) << sound;
-    EXPECT_EQ(played.empty(), p.sounds.empty());
+      Wait(1);  // The last blocks come to rest.
+      for (const auto& [x, y] : abc) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
+      const std::vector<std::string> played = TakeSounds();
+      for (const std::string& sound : played) EXPECT_TRUE(p.sounds.contains(sound)) << sound;
+      EXPECT_EQ(played.empty(), p.sounds.empty());
+    }
   }
 }
 

@@ -17,8 +17,8 @@ class IntroBlocks final : public shell::IntroStage {
   explicit IntroBlocks(Ref<Object> board);
 
   int Count() const { return static_cast<int>(blocks.size()); }
-  const Ref<Object>& Board() const { return board; }
 
+  const Object& Board() const override { return *board; }
   Ref<Object> BlockAt(puzzle::Cell cell) const override;
   std::vector<Ref<Object>> Blocks() const override;
   std::optional<Vec3> CellPosition(puzzle::Cell cell) const override;

@@ -1,12 +1,16 @@
 #include "shell/animation/intro_motions.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/async/wait.h"
+#include "engine/canvas/camera.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
+#include "engine/render/viewport.h"
 #include "engine/scene/object_tweens.h"
 #include "shell/animation/cell_motions.h"
 
@@ -48,6 +52,19 @@ std::string PositionText(Vec3 position) {
 }
 
 Task<> Hold(const IntroStage& stage, int milliseconds) { return DelayMs(milliseconds, stage.Stopping()); }
+
+// A way from the side made longer by the margin that a screen wider than the interface has at its sides, so that the
+// blocks wait beyond the window's edge on a landscape window as they do on a phone.
+Vec2 OnThisScreen(Vec2 offset, const Object& board) {
+  const float margin = InterfaceArea(ScreenSize()).min.x;
+  if (offset.x == 0 || margin <= 0) return offset;
+  const auto worldAt = [&board](Vec2 screenPoint) {
+    return board.LocalToWorld(Vec3(ScreenToLocal(board, screenPoint), 0));
+  };
+  const Vec2 middle = ScreenPosition(board);
+  offset.x += std::copysign(glm::distance(worldAt(middle), worldAt(middle + Vec2(margin, 0))), offset.x);
+  return offset;
+}
 
 // Shrinks every block to nothing and says how many there were.
 int HideAll(const IntroStage& stage) {
@@ -161,6 +178,7 @@ Task<> FlyIn(Stage stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFligh
       on.Land(cell, block, MoveBackPast(block, way, kFly));
     };
   }
+  offset = OnThisScreen(offset, stage->Board());
   for (const Ref<Object>& block : stage->Blocks()) block->SetWorldPosition(block->WorldPosition() + Vec3(offset, 0));
   co_await Hold(*stage, kHoldMs);
   for (const CellList& line : lines) {

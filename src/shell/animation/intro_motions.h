@@ -30,6 +30,8 @@ class IntroStage {
  public:
   virtual ~IntroStage() = default;
 
+  // The object whose children are the cells, on the canvas that the blocks are seen on.
+  virtual const Object& Board() const = 0;
   // The painted block in that cell, unless it is out of it; none for a cell off the board.
   virtual Ref<Object> BlockAt(puzzle::Cell cell) const = 0;
   // Every such block.
@@ -55,7 +57,8 @@ Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_pt
 // Starts a block that has left its cell on its way home by `way`.
 using IntroFlight = std::function<void(IntroStage& stage, puzzle::Cell cell, const Ref<Object>& block, Vec3 way)>;
 // Displaces the blocks by `offset`, and flies them back one line at a time, each a little too far and back unless
-// `flight` says otherwise. An empty line takes no time.
+// `flight` says otherwise. An empty line takes no time. A way from the side is as long beyond the screen's edge as on
+// the reference screen: a screen wider than the interface adds the margin at its sides to it.
 Task<> FlyIn(std::shared_ptr<IntroStage> stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFlight flight = {});
 // Grows the block in that cell, a little too far and back, and waits `pauseMs`; a cell without one takes no time.
 Task<> GrowOne(std::shared_ptr<IntroStage> stage, puzzle::Cell cell, IntroSpin spin, int pauseMs);
