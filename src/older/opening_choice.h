@@ -28,7 +28,8 @@ struct Showing {
 
 // The screen goes on with its own game when it is of the kind asked for (and the same daily level). Otherwise a
 // daily level goes on only from a kept game of the same level, and a classic showing plays the first tutorial step for
-// a new player, then a kept tutorial step, then a kept classic game; anything else starts anew.
+// a new player, then a kept tutorial step, then a kept classic game; anything else starts anew. Of the tutorial, only
+// its last step is ever kept: a first or second step kept begins again at the first.
 Opening ChooseOpening(const Showing& showing);
 
 }  // namespace zembrel::older

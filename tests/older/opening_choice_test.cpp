@@ -18,6 +18,9 @@ TEST(OpeningChoice, AShowingGoesOnOnlyWithAGameOfTheKindAskedFor) {
   const SavedGame daily0 = Kept(0, kNoTutorial, false);
   const SavedGame classic = Kept(0, kNoTutorial, true);
   const SavedGame tutorial = Kept(0, 1, true);
+  const SavedGame lastStep = Kept(0, 2, true);
+  const SavedGame firstStep = Kept(0, 0, true);
+  const SavedGame stepOfALevel = Kept(3, 2, true);
   const SavedGame classicOfALevel = Kept(3, kNoTutorial, true);
   struct Case {
     const char* what;
@@ -47,7 +50,10 @@ TEST(OpeningChoice, AShowingGoesOnOnlyWithAGameOfTheKindAskedFor) {
       {"a new player asking for a daily level",
        {.adventure = true, .levelId = 7, .firstPlay = true},
        Opening::NewAdventure},
-      {"a kept tutorial step", {.kept = &tutorial}, Opening::SavedTutorial},
+      {"a kept last tutorial step", {.kept = &lastStep}, Opening::SavedTutorial},
+      {"a kept guided step, the first play over", {.kept = &tutorial}, Opening::FirstTutorial},
+      {"a kept first step, the first play over", {.kept = &firstStep}, Opening::FirstTutorial},
+      {"a kept tutorial step marked with a level", {.kept = &stepOfALevel}, Opening::NewClassic},
       {"a kept classic game", {.kept = &classic}, Opening::SavedClassic},
       {"a kept daily level", {.kept = &daily7}, Opening::NewClassic},
       {"a kept classic game marked with a level", {.kept = &classicOfALevel}, Opening::NewClassic},

@@ -746,6 +746,31 @@ TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
   for (const BottomMatrixData& tray : last.Trays()) EXPECT_FALSE(tray.used);
 }
 
+// A file that the game does not write: the first play over, with a guided step kept whose middle piece the guide
+// lets go nowhere, and the step has no settings button and no way back. The tutorial begins again at its first step.
+TEST_F(OlderPlay, AGuidedStepKeptAfterTheFirstPlayBeginsTheTutorialAgain) {
+  for (const int step : {0, 1}) {
+    SCOPED_TRACE(step);
+    if (step > 0) RestartWorld([this] { std::filesystem::remove(DataPath() / kSaveFile); });
+    SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                    .trays = std::vector<BottomMatrixData>(kTraySlots, {.used = true}),
+                    .gameData = {.leftReviveTimes = 2},
+                    .classicData = ClassicData{},
+                    .tutorialIdx = step};
+    saved.trays[1] = {.shape = *GetShapeByName("4_D_1"), .blockType = "orange"};
+    StartOn(saved);
+    PanelGame& game = *PanelGame::Its();
+    RunUntil([&game] { return game.Data().enableDrag; });
+    EXPECT_EQ(game.TutorialIdx(), 0);
+    EXPECT_FALSE(State().firstPlay) << "the first play stays over";
+    ASSERT_TRUE(game.PlacePiece(1, {4, 3})) << "the first step's piece, where its finger shows";
+    RunUntil([&game] { return game.TutorialIdx() == 1 && game.Data().enableDrag; });
+    ASSERT_TRUE(game.PlacePiece(1, {2, 4}));
+    RunUntil([&game] { return game.TutorialIdx() == 2 && game.Data().enableDrag; });
+    EXPECT_TRUE(IsVisible("PanelGame/Settings"));
+  }
+}
+
 TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   Start();
   PlayUntilDead();
