@@ -53,6 +53,9 @@ constexpr std::int64_t kDayMillis = 86'400'000;
 constexpr std::int64_t kEarliestStamp = std::numeric_limits<std::int64_t>::min();
 constexpr int kWholePicture = 64;
 constexpr float kBeforeGameWait = 0.2f;
+constexpr float kAdFailFadeIn = 0.5f;
+constexpr float kAdFailStay = 1;
+constexpr float kAdFailShrink = 0.2f;
 constexpr int kDaysInWeek = 7;
 constexpr std::array<const char*, kDaysInWeek> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                             "Thursday", "Friday", "Saturday"};
@@ -99,6 +102,7 @@ void PanelCalendar::Describe(Fields<PanelCalendar>& f) {
   f.Add(FIELD(uisMap)).Add(FIELD(imgProgress)).Add(FIELD(medals)).Add(FIELD(medalDays)).Add(FIELD(textMonthName));
   f.Add(FIELD(textWhatIsThis)).Add(FIELD(textClosed)).Add(FIELD(textLevel)).Add(FIELD(imgHighlightDay));
   f.Add(FIELD(marker))
+      .Add(FIELD(adFailBg))
       .Add(FIELD(weekdays))
       .Add(FIELD(mapLenX))
       .Add(FIELD(mapLenY))
@@ -193,6 +197,7 @@ void PanelCalendar::Refresh() {
   if (_currDay < 1) _currDay = _today.day;
   textMonthName->SetText(GetMonthName(_currMonth));
   textClosed->GetObject().SetActive(false);
+  adFailBg->SetActive(false);
   UisCalendar_Refresh();
   SimulateClickCurrDay();
   RefreshArrows();
@@ -338,6 +343,7 @@ void PanelCalendar::UisCalendar_Click() {
   uisMap->TurnOn(true);
   btnLevel->GetObject().SetActive(!day->completed);
   if (!day->completed) {
+    if (const Ref<Object> badge = AdBadge()) badge->SetActive(false);
     const int level = day->completeCount + 1;
     textLevel->SetText(OwnEnglish() ? "Level " + std::to_string(level)
                                     : services::Tr("chestLevelChestObjective", level));
@@ -473,13 +479,34 @@ void PanelCalendar::ShowMonth(int keepDay) {
   SimulateClickCurrDay();
 }
 
+Ref<Object> PanelCalendar::AdBadge() const {
+  const Object& level = btnLevel->GetObject();
+  return level.ChildCount() > 1 ? level.Child(1) : Ref<Object>();
+}
+
 Task<> PanelCalendar::PlayLevel() {
   const DayInfo* chosen = SelectedDay();
-  if (!chosen || chosen->completed || startingLevel) co_return;
+  if (!chosen || chosen->completed || startingLevel || adFailBg->IsActive()) co_return;
   startingLevel = true;
   const Finally started([this] { startingLevel = false; });
   const DayInfo day = *chosen;
   frame::AudioSystem::Its().PlaySound("Button_UIClick");
+  // A day whose Level shows the ad badge opens once an ad has been offered for it in this launch; with no ad to show,
+  // the notice says so and the day stays as it is.
+  AttrGameGlobal& state = State();
+  const bool watched = day.yearDayIdx >= 0 && day.yearDayIdx < static_cast<int>(state.dayAdWatched->size()) &&
+                       state.dayAdWatched[day.yearDayIdx];
+  if (const Ref<Object> badge = AdBadge(); badge && badge->IsActive() && !watched) {
+    MyAdManager& ads = MyAdManager::Its();
+    if (!ads.CanShowInterstitialAd()) {
+      co_await ShowAdFail();
+      co_return;
+    }
+    co_await ads.ShowInterstitialAd(false);
+    if (day.yearDayIdx >= 0 && day.yearDayIdx < static_cast<int>(state.dayAdWatched->size())) {
+      state.dayAdWatched[day.yearDayIdx] = true;
+    }
+  }
   Random& random = Shared<Random>();
   const AdventureLevel level =
       GetAdventureLevel(LoadedRuleTables(), random, _currYear, _currMonth, _currDay, day.completeCount + 1,
@@ -494,6 +521,15 @@ Task<> PanelCalendar::PlayLevel() {
   co_await frame::MyAsync::Delay(kBeforeGameWait);
   frame::BlackCover::Its().BlackToClear(kBeforeGameWait);
   frame::UiFrame::Push(std::string(UiGroups::PanelGame));
+}
+
+Task<> PanelCalendar::ShowAdFail() {
+  adFailBg->SetLocalScale(Vec3(1));
+  adFailBg->SetActive(true);
+  co_await ui::AllUiFromClearToOriginColor(adFailBg, kAdFailFadeIn).task;
+  co_await frame::MyAsync::Delay(kAdFailStay);
+  co_await ui::ExpandOnce(adFailBg, 1, 0, kAdFailShrink).task;
+  adFailBg->SetActive(false);
 }
 
 }  // namespace zembrel::older

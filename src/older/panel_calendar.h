@@ -51,6 +51,10 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   // The marker over the next cell of the picture replays its dip every 0.7 s while it shows.
   void RestartMarkerDip();
   Task<> PlayLevel();
+  // The notice that no ad could be shown to open the day: it fades in, stays a second and shrinks away.
+  Task<> ShowAdFail();
+  // The Level button's second child, the badge of a day that opens with an ad.
+  Ref<Object> AdBadge() const;
   // The chosen day while it can be played.
   const DayInfo* SelectedDay() const;
   // The option, among the grid's children, that shows the month's cell.
@@ -72,6 +76,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   Ref<Text> textLevel;
   Ref<Object> imgHighlightDay;
   Ref<Object> marker;
+  Ref<Object> adFailBg;
   CancellationSource markerDip;
   Ref<Object> weekdays;  // the row of weekday names over the grid
   Ref<frame::UiBtn> btnDebug;

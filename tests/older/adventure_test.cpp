@@ -39,6 +39,7 @@
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
 #include "older/tray_dealer.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 #include "support/scoped_environment.h"
 
@@ -1125,6 +1126,37 @@ TEST_F(OlderAdventure, ASecondTapOnLevelBeforeThePlayScreenComesOpensItOnce) {
   Tap("PanelGame/Back");
   RunUntil([] { return Top() == "PanelCalendar"; });
   EXPECT_TRUE(IsVisible("PanelCalendar/Back"));
+}
+
+// A day whose Level shows the ad badge (the screen itself hides it) opens once an ad is shown for it in the launch.
+// With none to show, a notice says so for 1.7 s, Level ignores taps meanwhile, and the day is not started.
+TEST_F(OlderAdventure, ADayBadgedForAnAdOpensOnlyOnceOneIsShown) {
+  OpenCalendar();
+  RunUntil([this] { return IsVisible("Day/Level"); });
+  const Ref<Object> badge = Find("PanelCalendar/Day/Level")->Child(1);
+  EXPECT_EQ(badge->Name(), "AdBadge");
+  EXPECT_FALSE(badge->IsActive()) << "the screen shows Level without it";
+  const int dayIdx = Today().yearDayIdx;
+
+  Shared<roads::StartScene>().useAd = true;  // No ad factory in the scene: no interstitial is ready.
+  badge->SetActive(true);
+  Look("older-calendar-ad-badge");
+  Tap("Day/Level");
+  RunUntil([this] { return IsVisible("PanelCalendar/AdFail"); });
+  const double shown = Time::Seconds();
+  Wait(0.6);
+  Look("older-calendar-ad-fail");
+  Tap("Day/Level");
+  RunUntil([this] { return !IsVisible("PanelCalendar/AdFail"); });
+  EXPECT_NEAR(Time::Seconds() - shown, 1.7, 0.1);
+  Wait(0.5);
+  EXPECT_EQ(Top(), "PanelCalendar");
+  EXPECT_FALSE(State().dayAdWatched[dayIdx]);
+
+  Shared<roads::StartScene>().useAd = false;  // Every interstitial answers as shown.
+  Tap("Day/Level");
+  RunUntil([] { return Top() == "PanelGame"; });
+  EXPECT_TRUE(State().dayAdWatched[dayIdx]);
 }
 
 // A clock set back before the first launch leaves today closed and nothing chosen, so Level does not show: it would
