@@ -14,6 +14,7 @@
 #include "frame/sprite_font.h"
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/saved_state.h"
@@ -96,6 +97,8 @@ void PanelStart::Init() {
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
     frame::AudioSystem::Its().PlaySound("ClickUI");
   };
+  // The ads are set up now, so that they have loaded by the time the first game asks for one.
+  MyAdManager::Its();
 }
 
 // The boot road's loading screen sets it when it opens the stand-alone screen.

@@ -82,6 +82,34 @@ TEST_F(OlderAds, ADestroyedNativeAdLoadsAgainFourSecondsLater) {
   EXPECT_TRUE(native->IsReady());
 }
 
+// The start screen sets the ads up as it is made, so that they have loaded by the time the first game asks for one.
+TEST_F(OlderAds, TheStartScreenSetsTheAdsUpAsItIsMade) {
+  State().firstPlay = false;
+  State().classicPlayCount = 6;  // Past the Home rule: the start screen shows its buttons.
+  Build(R"(<Object name="Older">
+    <MainCamera name="Main Camera"/>
+    <Object name="GameManager"><GameManager/></Object>
+    <Object name="Canvas"><Canvas/><CanvasGroup/><UIStack/></Object>
+    <Object name="FrameThings"/>
+    <boot.PanelLoading name="PanelLoading"/>
+    <Object name="Ads">
+      <MediationAdSdk interstitialAdUnitId="house-interstitial" rewardedAdUnitId="house-rewarded"
+                      bannerAdUnitId="house-banner"/>
+      <Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/>
+    </Object>
+    <Object name="Start">
+      <boot.AotConst/>
+      <boot.SceneDefault useStreaming="true" useSelfOnly="true" useAd="true" frameThingsParent="FrameThings"
+                         frameConf="frame/FrameConf.json"/>
+      <boot.Starter loadingPanel="PanelLoading"/>
+    </Object>
+  </Object>)");
+  RunUntil([this] { return !frame::UiFrame::UiStack().empty() && IsVisible("Classic"); });
+  ASSERT_TRUE(MyAdManager::Exists());
+  EXPECT_TRUE(Find("Ads")->Get<services::Glimmad>()->IsReady());
+  EXPECT_TRUE(MyAdManager::Its().CanShowBannerAd());
+}
+
 TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
   State().firstPlay = false;
   Build(R"(<scene-older name="Older"/>)");
