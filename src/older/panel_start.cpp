@@ -251,6 +251,14 @@ void PanelStart::AddClickCount(std::string_view counter) {
   social::SendUnawaited(social::IncAsync(social::DBCache::Root().Child(std::string(counter)), 1));
 }
 
+ZEMBREL_COMPONENT(CrossPromotePageRedDotController);
+
+void CrossPromotePageRedDotController::Describe(Fields<CrossPromotePageRedDotController>& f) {
+  f.Add(FIELD(bottomUI)).Add(FIELD(gameUiParent));
+}
+
+void CrossPromotePageRedDotController::OnEnable() { LogError("未重写CrossPromotePageRedDotController"); }
+
 void LoadLaunchRecords() {
   RestoredGame& restored = Shared<RestoredGame>();
   if (!std::exchange(restored.loaded, true)) {

@@ -51,6 +51,22 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
   Ref<frame::UiBtn> btnSettings;
 };
 
+// The red dots of the cross-promotion page are the current build's to show: this component shows and hides none, and
+// says so in the error log each time it is enabled.
+//
+// Fields: bottomUI, gameUiParent (neither is read).
+class CrossPromotePageRedDotController : public Component {
+ public:
+  static void Describe(Fields<CrossPromotePageRedDotController>& f);
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  Ref<Object> bottomUI;
+  Ref<Object> gameUiParent;
+};
+
 // The older build's records for this launch, read from its file the first time only, and the sound switches that the
 // frame asks for.
 void LoadLaunchRecords();

@@ -19,12 +19,30 @@ using OlderNames = test::EngineTest;
 
 TEST_F(OlderNames, ItsClassesAreNamedInItsScopeAndTheHostsNamesDoNotReachThem) {
   for (const char* name : {
-           "AdTest",           "AdventureTargets", "BoardFill",          "GameEnding",
-           "FocusAD",          "GameOpenings",     "GroupRateUs",        "GroupSettings",
-           "MainMatrixIntro",  "Mgr_Animation",    "PanelAdventureOver", "PanelCalendar",
-           "PanelClassicOver", "PanelGame",        "PanelStart",         "PiecePlacement",
-           "PlayDebugMenu",    "PlayerValues",     "ReviveOffer",        "ScoreFeedback",
-           "TranslatedLabel",  "TrayDealer",       "TutorialGuide",
+           "AdTest",
+           "AdventureTargets",
+           "BoardFill",
+           "GameEnding",
+           "CrossPromotePageRedDotController",
+           "FocusAD",
+           "GameOpenings",
+           "GroupRateUs",
+           "GroupSettings",
+           "MainMatrixIntro",
+           "Mgr_Animation",
+           "PanelAdventureOver",
+           "PanelCalendar",
+           "PanelClassicOver",
+           "PanelGame",
+           "PanelStart",
+           "PiecePlacement",
+           "PlayDebugMenu",
+           "PlayerValues",
+           "ReviveOffer",
+           "ScoreFeedback",
+           "TranslatedLabel",
+           "TrayDealer",
+           "TutorialGuide",
        }) {
     const RegisteredClass* found = FindClass(typeid(Component), name, "older");
     ASSERT_TRUE(found) << name;

@@ -771,6 +771,24 @@ TEST_F(OlderPlay, AGuidedStepKeptAfterTheFirstPlayBeginsTheTutorialAgain) {
   }
 }
 
+// The older build leaves the cross-promotion page's red dots to the current build: its controller shows none, and says
+// so each time it is enabled.
+TEST_F(OlderPlay, TheCrossPromotionDotControllerShowsNoDotAndSaysSoWhenEnabled) {
+  std::vector<std::string> errors;
+  const LogListener listener([&errors](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  const Ref<Object> page = Build(R"(<Object name="Page">
+    <Object name="Bottom"/>
+    <older.CrossPromotePageRedDotController bottomUI="Bottom" gameUiParent="Bottom"/>
+  </Object>)");
+  page->SetActive(false);
+  page->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(errors, std::vector<std::string>(2, "未重写CrossPromotePageRedDotController"));
+  EXPECT_EQ(page->Find("Bottom")->ChildCount(), 0);
+}
+
 TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   Start();
   PlayUntilDead();
