@@ -519,6 +519,8 @@ Task<> PanelCalendar::PlayLevel() {
   global.ToPool(GlobalKeys::AdventureDayInfo, day);
   global.ToPool(GlobalKeys::DaysFromCurrYear, day.yearDayIdx + 1);
   co_await frame::MyAsync::Delay(kBeforeGameWait);
+  // Left by Back meanwhile: the player is on the start screen, and no level opens over it.
+  if (!GetObject().IsActiveInHierarchy()) co_return;
   frame::BlackCover::Its().BlackToClear(kBeforeGameWait);
   frame::UiFrame::Push(std::string(UiGroups::PanelGame));
 }

@@ -1159,6 +1159,18 @@ TEST_F(OlderAdventure, ADayBadgedForAnAdOpensOnlyOnceOneIsShown) {
   EXPECT_TRUE(State().dayAdWatched[dayIdx]);
 }
 
+// Back in the moment between Level and the play screen leaves the calendar for the start screen, and no level opens
+// over it.
+TEST_F(OlderAdventure, BackRightAfterLevelOpensNoLevel) {
+  OpenCalendar();
+  RunUntil([this] { return IsVisible("Day/Level"); });
+  Tap("Day/Level");
+  Tap("PanelCalendar/Back");
+  RunUntil([this] { return IsVisible("Adventure"); });
+  Wait(1);
+  EXPECT_EQ(Top(), "PanelStart");
+}
+
 // A clock set back before the first launch leaves today closed and nothing chosen, so Level does not show: it would
 // have started a level with no picture to reveal and a target that any score passes. Today opens with the first
 // launch.
