@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -48,6 +49,11 @@ const MapReader& MapReader::Shipped() {
     cached = assets.Has(kPixelMaps) ? FromText(assets.ReadText(kPixelMaps)) : MapReader{};
   }
   return *cached;
+}
+
+const MapReader::PixelMap* MapReader::GetMap(std::string_view name) const {
+  const auto found = std::ranges::find(maps, name, &PixelMap::name);
+  return found == maps.end() ? nullptr : &*found;
 }
 
 LevelInfo MapReader::ReadRandomTexture2D(Random& random) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "older/level_info.h"
@@ -26,6 +27,8 @@ class MapReader {
   static const MapReader& Shipped();
 
   int GetPixelMapCount() const { return static_cast<int>(maps.size()); }
+  // The first picture of exactly that name; none when no picture has it.
+  const PixelMap* GetMap(std::string_view name) const;
   LevelInfo ReadRandomTexture2D(Random& random) const;
   // Columns from the left, each from the bottom row up.
   LevelInfo ReadTexture2D(const PixelMap& map) const;

@@ -428,6 +428,15 @@ TEST(PixelPictures, VisiblePixelsBecomeBlocksOfTheirColourFromTheBottomRow) {
   EXPECT_TRUE(level.pawn.empty());
   EXPECT_THROW(MapReader::FromText("[1]"), std::runtime_error);
 
+  // A picture by its name: the first of exactly that name.
+  const MapReader named = MapReader::FromText(R"({"palette": {"r": "f5455c"},
+      "maps": [{"name": "Heart", "rows": ["r"]}, {"name": "Heart", "rows": ["rr"]}, {"name": "Star", "rows": ["."]}]})");
+  ASSERT_TRUE(named.GetMap("Heart"));
+  EXPECT_EQ(named.GetMap("Heart")->rows, std::vector<std::string>{"r"});
+  EXPECT_EQ(named.GetMap("Star")->name, "Star");
+  EXPECT_FALSE(named.GetMap("heart"));
+  EXPECT_FALSE(named.GetMap(""));
+
   const struct {
     float r, g, b;
     const char* hex;
