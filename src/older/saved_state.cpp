@@ -34,6 +34,8 @@ using Json = nlohmann::ordered_json;
 constexpr std::int64_t kDayMillis = 86'400'000;
 
 // The years whose daily wins a file can hold beside its own.
+// A count stays in the range that the current build's record holds its own in, which every game's end can add to.
+constexpr int kLargestCount = 1'000'000'000;
 constexpr int kFirstYearOfWins = 1970;
 constexpr int kLastYearOfWins = 9999;
 
@@ -198,6 +200,17 @@ T MemberOr(const Json& json, const char* key, T fallback) {
   } catch (const Json::exception& error) {
     return missing(fmt::format("of the wrong type ({})", error.what()));
   }
+}
+
+// A count of games, points, gems or wins: none below zero, and room above it for what a game adds.
+int CountIn(int count) { return std::clamp(count, 0, kLargestCount); }
+
+int CountOr(const Json& json, const char* key) { return CountIn(MemberOr(json, key, 0)); }
+
+std::vector<int> CountsOr(const Json& json, const char* key) {
+  std::vector<int> counts = MemberOr(json, key, std::vector<int>{});
+  for (int& count : counts) count = CountIn(count);
+  return counts;
 }
 
 // A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid; any other is taken
@@ -499,8 +512,8 @@ bool AttrGameGlobal::LoadSaved() {
     const int version = MemberOr(json, "version", 0);
     // A record without the mark belongs to a player who has played.
     firstPlay = MemberOr(json, "firstPlay", false);
-    classicBestScore = MemberOr(json, "classicBestScore", 0);
-    classicPlayCount = MemberOr(json, "classicPlayCount", 0);
+    classicBestScore = CountOr(json, "classicBestScore");
+    classicPlayCount = CountOr(json, "classicPlayCount");
     btnHomeClicked = MemberOr(json, "btnHomeClicked", false);
     btnAdventureClicked = MemberOr(json, "btnAdventureClicked", false);
     hasNewRecordExcludeFirstTime = MemberOr(json, "hasNewRecordExcludeFirstTime", false);
@@ -523,10 +536,10 @@ bool AttrGameGlobal::LoadSaved() {
     const int savedYear = LocalYearOf(saved);
     const int year = LocalYearOf(now);
     findSaveInLastYear = savedYear < year;
-    auto days = std::make_shared<std::vector<int>>(MemberOr(json, "completes", std::vector<int>{}));
+    auto days = std::make_shared<std::vector<int>>(CountsOr(json, "completes"));
     days->resize(kDaysInCompletes, 0);
     const int otherYear = MemberOr(json, "otherYear", 0);
-    std::vector<int> otherDays = MemberOr(json, "otherYearCompletes", std::vector<int>{});
+    std::vector<int> otherDays = CountsOr(json, "otherYearCompletes");
     otherDays.resize(kDaysInCompletes, 0);
     const bool otherIsThisYear = otherYear == year && savedYear != year;
     if (findSaveInLastYear || otherIsThisYear) {
@@ -553,7 +566,7 @@ bool AttrGameGlobal::LoadSaved() {
       }
     }
     if (version < 3) return true;
-    gemCollectCount = MemberOr(json, "gemCollectCount", 0);
+    gemCollectCount = CountOr(json, "gemCollectCount");
     language = json.contains("language") && json["language"].is_string() ? json["language"].get<std::string>() : "";
     if (version < 5) return true;
     // The sister games' marks last a day.

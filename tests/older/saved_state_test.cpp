@@ -345,6 +345,35 @@ TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
   EXPECT_EQ(state->timestampForResetGamesClicked, now);
 }
 
+// A count below none, or so near the top of an int that the next game's end would run past it, is held within the
+// counts' range: none below zero, at most a thousand million. The rest of the record stays as it is.
+TEST_F(OlderSavedState, ACountBelowNoneOrAtTheTopOfItsNumbersIsHeldInTheCountsRange) {
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  const struct {
+    const char* member;
+    Json value;
+    int read;
+  } cases[] = {{"classicPlayCount", std::numeric_limits<int>::max(), 1'000'000'000},
+               {"classicPlayCount", -6, 0},
+               {"classicBestScore", -2400, 0},
+               {"gemCollectCount", std::numeric_limits<int>::max(), 1'000'000'000},
+               {"completes", {-3, 2}, 0}};
+  for (const auto& c : cases) {
+    Json damaged = plain;
+    damaged[c.member] = c.value;
+    const std::shared_ptr<AttrGameGlobal> state = LoadedFrom(damaged);
+    const std::string member = c.member;
+    const auto expect = [&](const char* name, int value, int kept) {
+      EXPECT_EQ(value, member == name ? c.read : kept) << name << " read from " << c.value;
+    };
+    expect("classicPlayCount", state->classicPlayCount, 37);
+    expect("classicBestScore", state->classicBestScore, 4321);
+    expect("gemCollectCount", state->gemCollectCount, 512);
+    expect("completes", (*state->completes)[0], 2);
+    EXPECT_TRUE(GameOf(*state).has_value()) << c.value;
+  }
+}
+
 // A number that the game reads as a float keeps its fraction: the running game with it stays, and no copy is made.
 TEST_F(OlderSavedState, AFractionInAFloatMemberOfTheGameKeepsTheGame) {
   const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
