@@ -1,5 +1,7 @@
 #include "older/my_ad_manager.h"
 
+#include <limits>
+
 #include "engine/async/wait.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
@@ -36,7 +38,9 @@ services::BannerPosition MyAdManager::BannerPositionFor(int pos) {
 bool MyAdManager::AdsOn() const { return Shared<roads::StartScene>().useAd; }
 
 void MyAdManager::Init() {
-  interIdx = State().interADInterval;
+  // A launch starts with a full count, so that its first request reaches the ad, also when the remote interval comes
+  // after the ads were set up.
+  interIdx = std::numeric_limits<int>::max() - 1;
   if (!AdsOn()) return;
   const Ref<services::MediationAdSdk> factory = World::Current().FindComponent<services::MediationAdSdk>();
   if (!factory) return;

@@ -41,6 +41,14 @@ TEST_F(OlderAds, OneRequestInTheSwitchsIntervalReachesTheAdAndTheOthersAnswerAsI
     EXPECT_FALSE(Await(ads.ShowRewardAd()));
     EXPECT_FALSE(ads.CanShowBannerAd());
   }
+
+  // The remote interval may come after the ads were set up: the launch's first request still reaches the ad.
+  RestartWorld();
+  Shared<roads::StartScene>().useAd = true;
+  State().interADInterval = 0;
+  MyAdManager::Its();
+  State().interADInterval = 3;
+  for (const bool answer : {false, true, true, false}) EXPECT_EQ(Interstitial(false), answer);
 }
 
 TEST_F(OlderAds, WithAdsOffEveryAdButTheBannerAnswersAtOnce) {
