@@ -45,7 +45,7 @@ void MyAdManager::Init() {
   const Ref<services::MediationAdSdk> factory = World::Current().FindComponent<services::MediationAdSdk>();
   if (!factory) return;
   nativeAd = World::Current().FindComponent<services::Glimmad>();
-  LogInfo("=========Native ad is null:{}=========", !nativeAd);
+  LogInfo("=========Native ad is null:{}=========", TrueFalse(!nativeAd));
   factory->InitAsync().Forget();
   if (nativeAd) {
     nativeAd->Init({}, true);
@@ -55,6 +55,7 @@ void MyAdManager::Init() {
   bannerAd->InitAsync().Forget();
   interAd = factory->CreateInterstitialAd();
   interAd->InitAsync().Forget();
+  LogInfo("========================");
   rewardAd = factory->CreateRewardAd();
   rewardAd->InitAsync().Forget();
 }

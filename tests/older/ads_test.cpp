@@ -94,6 +94,8 @@ TEST_F(OlderAds, ADestroyedNativeAdLoadsAgainFourSecondsLater) {
 TEST_F(OlderAds, TheStartScreenSetsTheAdsUpAsItIsMade) {
   State().firstPlay = false;
   State().classicPlayCount = 6;  // Past the Home rule: the start screen shows its buttons.
+  std::vector<std::string> lines;
+  const LogListener listener([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
   Build(R"(<Object name="Older">
     <MainCamera name="Main Camera"/>
     <Object name="GameManager"><GameManager/></Object>
@@ -116,6 +118,10 @@ TEST_F(OlderAds, TheStartScreenSetsTheAdsUpAsItIsMade) {
   ASSERT_TRUE(MyAdManager::Exists());
   EXPECT_TRUE(Find("Ads")->Get<services::Glimmad>()->IsReady());
   EXPECT_TRUE(MyAdManager::Its().CanShowBannerAd());
+  const auto at = [&lines](std::string_view text) { return std::ranges::find(lines, text) - lines.begin(); };
+  EXPECT_LT(at("=========Native ad is null:False========="), at("============After Native AD Init============"));
+  EXPECT_LT(at("============After Native AD Init============"), at("========================"));
+  EXPECT_LT(at("========================"), std::ssize(lines));
 }
 
 TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
