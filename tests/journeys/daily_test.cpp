@@ -303,9 +303,8 @@ TEST_P(DailyReloadAfterAWin, TheNextLevelGoesOnFromTheRecordsPlace) {
   EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, DailyReloadAfterAWin, testing::Bool(), [](const auto& info) {
-  return info.param ? "DuringTheCelebration" : "OnTheResult";
-});
+INSTANTIATE_TEST_SUITE_P(Moments, DailyReloadAfterAWin, testing::Bool(),
+                         [](const auto& info) { return info.param ? "DuringTheCelebration" : "OnTheResult"; });
 
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
