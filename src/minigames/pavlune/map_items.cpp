@@ -1,6 +1,10 @@
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/quote_helper.h"
 
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -36,6 +40,20 @@ void SetSortingLayerDeep(Object& object, SortingLayer layer) {
   for (const Ref<WorldSprite>& sprite : object.GetAllInChildren<WorldSprite>(Inactive::Include)) {
     sprite->SetSortingLayer(layer);
   }
+}
+
+// Where an item shown by one camera stands for the other at the same point of the screen, and by how much its scale
+// changes so that it keeps its size there: the map's camera sees far more of the world than the interface's, and
+// still more or less as the map is zoomed.
+struct SeenAgain {
+  Vec3 position;
+  float scale = 1;
+};
+SeenAgain SeenBy(const Camera& from, const Camera& to, Vec3 position) {
+  const Vec3 shown = to.ViewportToWorldPoint(from.WorldToViewportPoint(position));
+  const Vec3 shownUnit = to.ViewportToWorldPoint(from.WorldToViewportPoint(position + Vec3(1, 0, 0)));
+  const float scale = glm::length(Vec2(shownUnit - shown));
+  return {Vec3(shown.x, shown.y, position.z), std::isfinite(scale) && scale > 0 ? scale : 1};
 }
 
 }  // namespace
@@ -120,9 +138,9 @@ void ClickableItem_Pavlune::OnItemClicked() {
   SetLayerDeep(self, kUiLayer);
   SetSortingLayerDeep(self, SortingLayer::UI);
   if (play->pavluneCamera && play->pavluneCanvasCamera) {
-    const Vec3 viewport = play->pavluneCamera->WorldToViewportPoint(self.WorldPosition());
-    const Vec3 shown = play->pavluneCanvasCamera->ViewportToWorldPoint(viewport);
-    self.SetWorldPosition(Vec3(shown.x, shown.y, self.WorldPosition().z));
+    const SeenAgain seen = SeenBy(*play->pavluneCamera, *play->pavluneCanvasCamera, self.WorldPosition());
+    self.SetWorldPosition(seen.position);
+    self.SetLocalScale(self.LocalScale() * seen.scale);
   }
   if (_item_Editor && _item_Editor->HaveMovingPath()) _item_Editor->PauseMovement();
 }
@@ -310,9 +328,9 @@ Task<> ClickableItem_Pavlune::Undo() {
   SetLayerDeep(*self, kMapLayer);
   SetSortingLayerDeep(*self, SortingLayer::Default);
   if (play && play->pavluneCamera && play->pavluneCanvasCamera) {
-    const Vec3 shift =
-        play->pavluneCanvasCamera->GetObject().WorldPosition() - play->pavluneCamera->GetObject().WorldPosition();
-    self->SetWorldPosition(self->WorldPosition() - shift);
+    const SeenAgain seen = SeenBy(*play->pavluneCanvasCamera, *play->pavluneCamera, self->WorldPosition());
+    self->SetWorldPosition(seen.position);
+    self->SetLocalScale(self->LocalScale() * seen.scale);
   }
   TweenWorldPosition(self, originPos, kUndoSeconds);
   co_await TweenScale(self, originScale, kUndoSeconds);

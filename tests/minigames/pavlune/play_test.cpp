@@ -473,6 +473,58 @@ TEST_F(PlayTest, AMapNarrowerThanTheWindowStandsInItsMiddleAndStillZoomsOutToIts
   }
 }
 
+// The map's camera sees 30 units of the world above its middle at the start and fewer as it zooms in, the interface's
+// about 12: a picked item keeps its place and its size on the screen as it leaves the map for the interface's camera,
+// and again as an undo brings it back, whatever the zoom did meanwhile.
+TEST_F(PlayTest, AnItemKeepsItsPlaceAndSizeOnTheScreenAsItLeavesTheMapAndComesBack) {
+  const Ref<Object> eyes = Build(R"(<Object>
+    <Camera name="Map" pos="100 0" z="-50" orthographicSize="30"/>
+    <Camera name="Interface" z="-50" depth="11" clearFlags="depth"/>
+  </Object>)");
+  game->pavluneCamera = eyes->Find("Map")->Get<Camera>();
+  game->pavluneCanvasCamera = eyes->Find("Interface")->Get<Camera>();
+  // Where the item's foot is on the screen, and how wide one unit of its drawing is there.
+  struct Seen {
+    Vec2 at;
+    float width;
+  };
+  const auto seen = [](const Camera& camera, const ClickableItem_Pavlune& item) {
+    const Object& object = item.GetObject();
+    const Vec3 at = camera.WorldToScreenPoint(object.WorldPosition());
+    const Vec3 unit = camera.WorldToScreenPoint(object.WorldPosition() + Vec3(std::abs(object.WorldScale().x), 0, 0));
+    return Seen{Vec2(at), unit.x - at.x};
+  };
+  const auto expectSame = [](const Seen& now, const Seen& was, const char* when) {
+    EXPECT_NEAR(now.at.x, was.at.x, 0.5f) << when;
+    EXPECT_NEAR(now.at.y, was.at.y, 0.5f) << when;
+    EXPECT_NEAR(now.width, was.width, was.width * 0.01f) << when;
+  };
+  const struct { float pickZoom, undoZoom; } cases[] = {{30, 30}, {12, 12}, {30, 12}};
+  for (const auto& [pickZoom, undoZoom] : cases) {
+    SCOPED_TRACE(fmt::format("picked at a zoom of {}, undone at {}", pickZoom, undoZoom));
+    StartLevel(Level(90, {{"G", 3}}));
+    game->pavluneCamera->SetOrthographicSize(pickZoom);
+    const Ref<ClickableItem_Pavlune> item = OnMap("A");
+    const Seen onMap = seen(*game->pavluneCamera, *item);
+    item->OnItemClicked();
+    expectSame(seen(*game->pavluneCanvasCamera, *item), onMap, "as it is picked");
+    item->Undo().Forget();
+    Wait(1);
+
+    game->OnItemClicked(item);
+    Wait(1);
+    ASSERT_TRUE(item->isOnBar);
+    const Seen onBar = seen(*game->pavluneCanvasCamera, *item);
+    game->pavluneCamera->SetOrthographicSize(undoZoom);
+    Bar().OnUndo(item);
+    expectSame(seen(*game->pavluneCamera, *item), onBar, "as it leaves the bar");
+    Wait(1);
+    EXPECT_TRUE(item->clickable);
+    game->QuitGame();
+    Wait(1);
+  }
+}
+
 // Flowers grow where a picked building stood; when the building comes back they hold the first frame of their sway.
 TEST_F(PlayTest, AnUndoneBuildingHoldsItsFlowersOnTheFirstFrameOfTheirAnimation) {
   const Ref<ClickableItem_Pavlune> building = StartFlowerLevel();
