@@ -55,7 +55,10 @@ class FakeProgress final : public social::IProgress {
   }
   void MoveOn(social::Place place, int steps) override { places[place] += steps; }
   void Put(social::Place place, int value) override { places[place] = value; }
-  Task<int> Read(social::Place place) override { co_return places[place]; }
+  Task<int> Read(social::Place place) override {
+    if (placeReadDelayMs > 0) co_await DelayMs(placeReadDelayMs);
+    co_return places[place];
+  }
   Task<> RaiseHighestCombo(int combo) override {
     if (beforeCombo) beforeCombo();
     combos.push_back(combo);
@@ -92,6 +95,8 @@ class FakeProgress final : public social::IProgress {
   bool keepsRaises = true;
   // How long a spend waits for its answer, as a take queued behind another turn on the store does.
   int spendDelayMs = 0;
+  // How long a read of a place waits for its answer, as on a slow link.
+  int placeReadDelayMs = 0;
 
  private:
   std::map<social::Counter, Property<int>> balances;

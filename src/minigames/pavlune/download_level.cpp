@@ -30,7 +30,10 @@ void DownloadLevel_Pavlune::Init() {
 
 Task<> DownloadLevel_Pavlune::PredownloadLevel() {
   InitCTS();
+  const CancellationSource cts = *_cts;
   const int real = std::max(0, co_await Progress().Read(social::Place::City));
+  // A level started while the place was read has called this one off, and may have begun its own.
+  if (cts.IsCancelled()) co_return;
   predownloadLevelNames.clear();
   const Ref<LevelManagerData> list = gamePlay && gamePlay->Pavlune() ? gamePlay->Pavlune()->LevelList() : nullptr;
   const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;
@@ -43,7 +46,7 @@ Task<> DownloadLevel_Pavlune::PredownloadLevel() {
     index = index >= count - 1 ? wrapTo : index + 1;
     predownloadLevelNames.push_back(list->levelEntries[index].levelName);
   }
-  ReTry(*_cts).Forget();
+  ReTry(cts).Forget();
 }
 
 Task<> DownloadLevel_Pavlune::TestFunction() {

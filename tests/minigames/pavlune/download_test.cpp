@@ -139,6 +139,36 @@ TEST_F(LevelDownloadTest, TheNextFiveLevelsAreFetchedAndWrapToEntry100AsPlayDoes
   TakeLog(LogLevel::Error);
 }
 
+// A level that starts while the place is still being read calls that pre-download off: it fetches nothing and leaves
+// the one that the new start begins alone, whichever of the two reads comes back first.
+TEST_F(LevelDownloadTest, APreDownloadCalledOffWhileItReadsThePlaceFetchesNothing) {
+  // The player's place is answered a second after it is asked for.
+  progress->placeReadDelayMs = 1000;
+  UseList();
+  SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "a new pre-download begins before the first read answers" : "the start only calls it off");
+    progress->places[social::Place::City] = 7;
+    downloader->PredownloadLevel().Forget();
+    Wait(0.5);
+    downloader->CancelCTS();
+    if (restarted) {
+      progress->places[social::Place::City] = 20;
+      Wait(0.2);
+      downloader->PredownloadLevel().Forget();
+    }
+    Wait(2);
+    std::vector<std::string> expected;
+    if (restarted) {
+      expected.push_back("检测到网络 开始下载后续关卡");
+      for (int level = 21; level <= 25; ++level) expected.push_back(fmt::format("已下载/加载： L{}", level));
+    }
+    EXPECT_THAT(Said(), ElementsAreArray(expected));
+    downloader->CancelCTS();
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // The hook that tests and tools call begins the pre-download that a level start would.
 TEST_F(LevelDownloadTest, TheTestHookFetchesTheFiveLevelsAfterThePlayersOwn) {
   UseList();
