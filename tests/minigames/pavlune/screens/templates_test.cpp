@@ -7,12 +7,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/assets/bitmap.h"
+#include "engine/assets/sprite.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/scene/templates.h"
+#include "engine/sprites/world_sprite.h"
+#include "minigames/pavlune/level_items.h"
 #include "minigames/pavlune/level_objects.h"
+#include "minigames/pavlune/map_items.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
 #include "support/backend_test.h"
@@ -66,6 +71,46 @@ TEST_F(CityTemplates, MadeLevelsInstantiateWithTheCitysBundleMounted) {
       ADD_FAILURE() << bundle << ": " << error.what();
     }
   }
+}
+
+// The compass needle stands under the goal item that it shows and bobs up at it, so its drawing has its tip towards the
+// item, whichever way the picture itself points.
+TEST_F(CityTemplates, TheCompassNeedlesTipPointsAtTheItemItStandsUnder) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  const Ref<Object> shelf = Object::Create("Shelf");
+  shelf->SetActive(false);
+  const Ref<Object> scene = Instantiate("pavlune.GamePlay_Pavlune", shelf);
+  const Ref<Object> needle = scene->Find("Needle");
+  const Ref<SpriteRenderer> drawing = needle->GetInChildren<SpriteRenderer>(Inactive::Include);
+  ASSERT_TRUE(drawing);
+
+  // The tip is the end of the picture whose rows are the narrowest.
+  const Bitmap picture = drawing->GetSprite().ReadPixels();
+  const auto inked = [&](int row) {
+    int count = 0;
+    for (int x = 0; x < picture.width; ++x) count += picture.GetPixel(x, row).a > 128 ? 1 : 0;
+    return count;
+  };
+  int bottom = 0;
+  int top = 0;
+  for (int row = 0; row < picture.height / 4; ++row) {
+    bottom += inked(row);
+    top += inked(picture.height - 1 - row);
+  }
+  ASSERT_NE(bottom, top) << "the picture has no tip";
+  const Vec4 tipInPicture(0, bottom < top ? -1 : 1, 0, 0);
+
+  const Ref<Object> house = Object::Create("House", shelf);
+  house->SetWorldPosition(Vec3(100, 5, 0));
+  const Ref<ClickableItem_Pavlune> item = house->Add<ClickableItem_Pavlune>();
+  CompassNeedle compass(needle, scene);
+  compass.Point({{"house", {item}}}, 1);
+  ASSERT_EQ(needle->Parent().Get(), house.Get());
+  const Vec3 tip(drawing->GetObject().WorldMatrix() * tipInPicture);
+  const Vec3 towardsItem = house->WorldPosition() - drawing->GetObject().WorldPosition();
+  EXPECT_GT(glm::dot(Vec2(tip), Vec2(towardsItem)), 0) << "the needle points away from the item";
 }
 
 // The panels as a player sees them, before their code fills them in: no label shows a raw key, in a language of
