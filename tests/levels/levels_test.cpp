@@ -29,6 +29,29 @@ TEST(Levels, EveryMadeLevelKeepsTheRulesWithTheRealArt) {
   EXPECT_EQ(difficulties.size(), 3u);
 }
 
+// Flower beds lie on the lawn: none on a road or its pavement, none in a pond or on a square.
+TEST(Levels, FlowerBedsLieOnTheLawn) {
+  const auto extent = [](const GroundPiece& piece) { return piece.size / kPixelsPerUnit / 2.f; };
+  const auto overlap = [&](const GroundPiece& a, const GroundPiece& b) {
+    const Vec2 reach = extent(a) + extent(b);
+    return std::abs(a.position.x - b.position.x) < reach.x && std::abs(a.position.y - b.position.y) < reach.y;
+  };
+  int beds = 0;
+  for (int number = 1; number <= 120; ++number) {
+    const Level level = GenerateLevel(number, 2026);
+    for (const GroundPiece& bed : level.ground) {
+      if (bed.sprite != "pavlune_flowerbed") continue;
+      ++beds;
+      for (const GroundPiece& other : level.ground) {
+        if (other.sprite == "pavlune_lawn" || other.sprite == "pavlune_flowerbed") continue;
+        EXPECT_FALSE(overlap(bed, other)) << level.name << ": a bed at " << bed.position.x << ", " << bed.position.y
+                                          << " lies on the " << other.sprite << " at " << other.position.y;
+      }
+    }
+  }
+  EXPECT_EQ(beds, 1200);
+}
+
 // A stand that hands out seven kinds before any of them a second time fills the bar, whatever the player does.
 TEST(Levels, TheAutomaticPlayerLosesWhereAnOrderFillsTheBar) {
   Level level;

@@ -16,6 +16,12 @@ constexpr float kHalfHeight = 33;
 constexpr float kRoadHeight = 3.2f;
 // Roads run across the map; the bands between them hold the buildings and gardens.
 constexpr float kRoads[] = {20, 4, -12, -28};
+// The pavement's width beside the road, both sides together.
+constexpr float kPavementWidth = 1.2f;
+// Where the flower beds may lie, from the lowest to the highest.
+constexpr float kLawnBottom = -31;
+constexpr float kLawnTop = 31;
+constexpr Vec2 kFlowerBed{150, 70};
 
 struct Slot {
   Vec2 position;
@@ -80,11 +86,45 @@ std::vector<Slot> MakeSlots(Random& random) {
   return slots;
 }
 
+// Half the size of a piece of ground, in world units.
+Vec2 Reach(Vec2 size) { return size / kPixelsPerUnit / 2.f; }
+
+// Where a piece of that size lies on the lawn for a point drawn anywhere on the map: its height is spread over the
+// stretches of lawn between the pavements, in the same order, and out of any square or pond it would lie on, to the
+// nearer side. The draws stay as they were, so the rest of the level does not change with it.
+Vec2 OnTheLawn(Vec2 drawn, Vec2 size, const std::vector<GroundPiece>& ground) {
+  const Vec2 reach = Reach(size);
+  const float pavement = (kRoadHeight + kPavementWidth) / 2 + reach.y;
+  std::vector<std::pair<float, float>> lawns;  // bottom, top
+  float top = kLawnTop;
+  for (const float road : kRoads) {
+    if (top > road + pavement) lawns.emplace_back(road + pavement, top);
+    top = road - pavement;
+  }
+  float length = 0;
+  for (const auto& [bottom, lawnTop] : lawns) length += lawnTop - bottom;
+  float along = std::clamp((drawn.y - kLawnBottom) / (kLawnTop - kLawnBottom), 0.f, 1.f) * length;
+  Vec2 at = drawn;
+  for (auto lawn = lawns.rbegin(); lawn != lawns.rend(); ++lawn) {
+    at.y = lawn->first + along;
+    if (along <= lawn->second - lawn->first) break;
+    along -= lawn->second - lawn->first;
+  }
+  for (const GroundPiece& piece : ground) {
+    if (piece.sprite != "pavlune_pond" && piece.sprite != "pavlune_plaza") continue;
+    const Vec2 apart = Reach(piece.size) + reach;
+    if (std::abs(at.x - piece.position.x) >= apart.x || std::abs(at.y - piece.position.y) >= apart.y) continue;
+    at.x = piece.position.x + (at.x < piece.position.x ? -1.f : 1.f) * (apart.x + 0.1f);
+  }
+  return at;
+}
+
 void AddGround(Level& level, Random& random) {
   const Vec2 map = level.mapSize * kPixelsPerUnit;
   level.ground.push_back({"pavlune_lawn", {0, 0}, map, -40});
   for (const float road : kRoads) {
-    level.ground.push_back({"pavlune_pavement", {0, road}, {map.x, (kRoadHeight + 1.2f) * kPixelsPerUnit}, -36});
+    level.ground.push_back(
+        {"pavlune_pavement", {0, road}, {map.x, (kRoadHeight + kPavementWidth) * kPixelsPerUnit}, -36});
     level.ground.push_back({"pavlune_road", {0, road}, {map.x, kRoadHeight * kPixelsPerUnit}, -34});
   }
   // A square or a pond in each band, where no building stands.
@@ -97,8 +137,8 @@ void AddGround(Level& level, Random& random) {
     top = road;
   }
   for (int i = 0; i < 10; ++i) {
-    const Vec2 at{random.Range(-16.f, 16.f), random.Range(-31.f, 31.f)};
-    level.ground.push_back({"pavlune_flowerbed", at, {150, 70}, -28});
+    const Vec2 drawn{random.Range(-16.f, 16.f), random.Range(-31.f, 31.f)};
+    level.ground.push_back({"pavlune_flowerbed", OnTheLawn(drawn, kFlowerBed, level.ground), kFlowerBed, -28});
   }
 }
 
