@@ -52,6 +52,31 @@ TEST(Levels, FlowerBedsLieOnTheLawn) {
   EXPECT_EQ(beds, 1200);
 }
 
+// No tree, bench, stand or person stands in a pond: every item's foot is clear of the water.
+TEST(Levels, NothingStandsInAPond) {
+  for (int number = 1; number <= 120; ++number) {
+    const Level level = GenerateLevel(number, 2026);
+    std::vector<std::pair<std::string, Vec2>> feet;
+    for (const auto* items : {&level.board, &level.target}) {
+      for (const PlacedItem& item : *items) feet.emplace_back(item.objectName, item.position);
+    }
+    for (const ItemGroup& group : level.groups) {
+      for (const PlacedItem& member : group.members) {
+        feet.emplace_back(group.objectName + "/" + member.objectName, group.position + member.position);
+      }
+    }
+    for (const GroundPiece& pond : level.ground) {
+      if (pond.sprite != "pavlune_pond") continue;
+      // The water's ellipse within the picture.
+      const Vec2 water = pond.size / kPixelsPerUnit / 2.f * 0.85f;
+      for (const auto& [name, foot] : feet) {
+        const Vec2 off = (foot - pond.position) / water;
+        EXPECT_GE(off.x * off.x + off.y * off.y, 1) << level.name << ": " << name << " stands in the pond";
+      }
+    }
+  }
+}
+
 // A stand that hands out seven kinds before any of them a second time fills the bar, whatever the player does.
 TEST(Levels, TheAutomaticPlayerLosesWhereAnOrderFillsTheBar) {
   Level level;

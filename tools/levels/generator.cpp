@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/random.h"
 
 namespace zembrel::levels {
@@ -22,6 +24,10 @@ constexpr float kPavementWidth = 1.2f;
 constexpr float kLawnBottom = -31;
 constexpr float kLawnTop = 31;
 constexpr Vec2 kFlowerBed{150, 70};
+// The part of a pond's picture that its water fills, with a margin for the feet of what stands at its edge.
+constexpr float kWaterShare = 0.95f;
+// How far a stand's members reach to either side of it.
+constexpr float kStandReach = 3.8f;
 
 struct Slot {
   Vec2 position;
@@ -117,6 +123,18 @@ Vec2 OnTheLawn(Vec2 drawn, Vec2 size, const std::vector<GroundPiece>& ground) {
     at.x = piece.position.x + (at.x < piece.position.x ? -1.f : 1.f) * (apart.x + 0.1f);
   }
   return at;
+}
+
+// Whether something whose foot is at that point, and which reaches that far to either side, would stand in a pond's
+// water.
+bool InWater(Vec2 foot, const std::vector<GroundPiece>& ground, float halfWidth = 0) {
+  for (const GroundPiece& piece : ground) {
+    if (piece.sprite != "pavlune_pond") continue;
+    const Vec2 water = Reach(piece.size) * kWaterShare + Vec2(halfWidth, 0);
+    const Vec2 off = (foot - piece.position) / water;
+    if (glm::dot(off, off) < 1) return true;
+  }
+  return false;
 }
 
 void AddGround(Level& level, Random& random) {
@@ -227,8 +245,9 @@ void AddGroup(Level& level, std::vector<Plan>& plans, std::vector<Slot>& slots, 
   }
   if (candidates.size() < 2) return;
   random.Shuffle(candidates);
-  const auto slot = std::find_if(slots.begin(), slots.end(), [](const Slot& s) {
-    return s.placement == Placement::Garden && std::abs(s.position.x) < 12;
+  const auto slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) {
+    return s.placement == Placement::Garden && std::abs(s.position.x) < 12 &&
+           !InWater(s.position, level.ground, kStandReach);
   });
   if (slot == slots.end()) return;
   ItemGroup group;
@@ -273,6 +292,10 @@ Level GenerateLevel(int number, std::int64_t seed) {
   level.difficulty = DifficultyOf(number);
   AddGround(level, random);
   std::vector<Slot> slots = MakeSlots(random);
+  // Nothing of the garden stands in a pond. Taken out after the shuffle, so that the draws stay as they were.
+  std::erase_if(slots, [&](const Slot& slot) {
+    return slot.placement == Placement::Garden && InWater(slot.position, level.ground);
+  });
   std::vector<Plan> plans = PlanItems(number, level.difficulty, random);
 
   const int groups = number < 6 || number % 3 != 0 ? 0 : number >= 40 && number % 6 == 0 ? 2 : 1;
