@@ -77,6 +77,28 @@ TEST(Levels, NothingStandsInAPond) {
   }
 }
 
+// Nobody walks a round through a pond: every point of every leg is clear of the water.
+TEST(Levels, NobodyWalksThroughAPond) {
+  int rounds = 0;
+  for (int number = 1; number <= 120; ++number) {
+    const Level level = GenerateLevel(number, 2026);
+    for (const MapPath& path : level.paths) {
+      ++rounds;
+      for (std::size_t leg = 1; leg < path.points.size(); ++leg) {
+        for (int step = 0; step <= 20; ++step) {
+          const Vec2 at = glm::mix(path.points[leg - 1], path.points[leg], step / 20.f);
+          for (const GroundPiece& pond : level.ground) {
+            if (pond.sprite != "pavlune_pond") continue;
+            const Vec2 off = (at - pond.position) / (pond.size / kPixelsPerUnit / 2.f * 0.85f);
+            EXPECT_GE(off.x * off.x + off.y * off.y, 1) << level.name << ": " << path.id << " crosses the pond";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(rounds, 500);
+}
+
 // A stand that hands out seven kinds before any of them a second time fills the bar, whatever the player does.
 TEST(Levels, TheAutomaticPlayerLosesWhereAnOrderFillsTheBar) {
   Level level;

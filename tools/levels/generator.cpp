@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include <glm/geometric.hpp>
 
@@ -28,6 +29,8 @@ constexpr Vec2 kFlowerBed{150, 70};
 constexpr float kWaterShare = 0.95f;
 // How far a stand's members reach to either side of it.
 constexpr float kStandReach = 3.8f;
+// Points looked at along each leg of a walker's round, for water.
+constexpr int kWadeChecks = 20;
 
 struct Slot {
   Vec2 position;
@@ -161,12 +164,30 @@ void AddGround(Level& level, Random& random) {
 }
 
 // A round of four diagonal legs that ends where it began, so that a walker never jumps.
-MapPath MakeRound(std::string id, Vec2 start, Random& random) {
+// It keeps out of the ponds: turned to the other side, or walked downwards instead, where the drawn one would wade;
+// none when every way would, and the walker stands.
+std::optional<MapPath> MakeRound(std::string id, Vec2 start, const std::vector<GroundPiece>& ground, Random& random) {
   const float across = random.Range(2.2f, 3.6f);
   const float up = random.Range(1.0f, 1.8f);
   const float side = random.Value() < 0.5f ? 1.f : -1.f;
-  return {std::move(id),
-          {start, start + Vec2{side * across, up}, start + Vec2{0, 2 * up}, start + Vec2{-side * across, up}, start}};
+  const auto round = [&](float toSide, float upwards) {
+    return std::vector<Vec2>{start, start + Vec2{toSide * across, upwards}, start + Vec2{0, 2 * upwards},
+                             start + Vec2{-toSide * across, upwards}, start};
+  };
+  const auto wades = [&](const std::vector<Vec2>& points) {
+    for (std::size_t leg = 1; leg < points.size(); ++leg) {
+      for (int step = 0; step <= kWadeChecks; ++step) {
+        if (InWater(glm::mix(points[leg - 1], points[leg], static_cast<float>(step) / kWadeChecks), ground))
+          return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& [toSide, upwards] : {std::pair{side, up}, {-side, up}, {side, -up}, {-side, -up}}) {
+    if (std::vector<Vec2> points = round(toSide, upwards); !wades(points))
+      return MapPath{std::move(id), std::move(points)};
+  }
+  return std::nullopt;
 }
 
 struct Plan {
@@ -317,7 +338,12 @@ Level GenerateLevel(int number, std::int64_t seed) {
       if (plan.kind->placement == Placement::Walker && walkersMove && random.Value() < 0.75f) {
         item.pathId = fmt::format("Round{}", level.paths.size() + 1);
         item.elapsedTimeRate = random.Value() < 0.3f ? random.Range(-0.4f, -0.1f) : random.Range(0.f, 0.9f);
-        level.paths.push_back(MakeRound(item.pathId, item.position, random));
+        if (std::optional<MapPath> round = MakeRound(item.pathId, item.position, level.ground, random)) {
+          level.paths.push_back(std::move(*round));
+        } else {
+          item.pathId.clear();
+          item.elapsedTimeRate = 0;
+        }
       }
       (plan.goal ? level.target : level.board).push_back(item);
     }
