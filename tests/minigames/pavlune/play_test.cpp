@@ -499,7 +499,9 @@ TEST_F(PlayTest, AnItemKeepsItsPlaceAndSizeOnTheScreenAsItLeavesTheMapAndComesBa
     EXPECT_NEAR(now.at.y, was.at.y, 0.5f) << when;
     EXPECT_NEAR(now.width, was.width, was.width * 0.01f) << when;
   };
-  const struct { float pickZoom, undoZoom; } cases[] = {{30, 30}, {12, 12}, {30, 12}};
+  const struct {
+    float pickZoom, undoZoom;
+  } cases[] = {{30, 30}, {12, 12}, {30, 12}};
   for (const auto& [pickZoom, undoZoom] : cases) {
     SCOPED_TRACE(fmt::format("picked at a zoom of {}, undone at {}", pickZoom, undoZoom));
     StartLevel(Level(90, {{"G", 3}}));
