@@ -51,5 +51,42 @@ TEST_F(ScreenTemplates, TheBoosterChoiceClosesUpOverAHiddenStreak) {
   }
 }
 
+class DifficultyBadges : public test::DroviqScreens, public testing::WithParamInterface<std::string> {
+ protected:
+  DifficultyBadges() : DroviqScreens(GetParam()) {}
+};
+
+// A hard level's badge and a super-hard one's hold their word whole, beside their picture and inside their pill, on the
+// home under the level and on the booster choice, however long the language's word is.
+TEST_P(DifficultyBadges, HoldTheirWordWholeBesideTheirPicture) {
+  const auto look = [&](const std::string& panel, const std::string& badges) {
+    Object& shown = Stack().TopPanel()->GetObject();
+    for (const char* badge : {"Hard", "ExtraHard"}) {
+      const Ref<Object> pill = shown.FindDeep(badges)->Find(badge);
+      pill->SetActive(true);
+      Frames(2);
+      const Ref<Text> label = pill->Find("Label")->Get<Text>();
+      const std::string where = fmt::format("{} {} \"{}\"", panel, badge, label->GetText());
+      EXPECT_FALSE(label->Layout().truncated) << where << " is cut short";
+      EXPECT_GE(label->Layout().size, 34) << where << " is drawn too small to read";
+      const Rect ink = LocalToScreen(label->GetObject()).Bounds(label->Layout().bounds);
+      EXPECT_LE(ink.Max().x, ScreenRect(*pill).Max().x) << where << " runs out of its pill";
+      if (const Ref<Object> icon = pill->Find("Icon")) {
+        EXPECT_GE(ink.min.x, ScreenRect(*icon).Max().x) << where << " runs over its picture";
+      } else {
+        ADD_FAILURE() << where << ": the picture is drawn into the pill, where the word may run over it";
+      }
+    }
+    Await(Stack().Pop(1));
+    Settle();
+  };
+  Open("Droviq_HomePanel");
+  look("Droviq_HomePanel", "LevelBadge");
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 17, .winStreak = 0});
+  look("BoosterSelectPanel", "Badges");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DifficultyBadges, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
