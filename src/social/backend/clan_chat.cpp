@@ -70,6 +70,14 @@ Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedD
   *counted = IncWeeklyHelps(update, sender.Result().clanId, now);
 }
 
+// Notes the claim unless it is noted already, and ends once the service has taken it.
+Task<> Claim(std::string giftId, std::shared_ptr<bool> isFirstClaim) {
+  const Sender sender = co_await ReadSender();
+  const DbRef claim = DBCache::Messages().Child(JoinKeys({sender.clanId, giftId, "rewardIds", Id()}));
+  *isFirstClaim = !(co_await GetValueAsync(claim)).Exists();
+  if (*isFirstClaim) co_await SetValueAsync(claim, true);
+}
+
 void UncountHelp(const DateTime& day) {
   HelpHistory& history = StoredHelpHistory().Get();
   const auto helps =
@@ -102,11 +110,11 @@ Task<> OfferHelpAsync(Message message, DateTime now) {
 }
 
 Task<bool> ClaimIAPRewardAsync(Message message) {
-  const Sender sender = co_await ReadSender();
-  const DbRef claim = DBCache::Messages().Child(JoinKeys({sender.clanId, message.Id(), "rewardIds", Id()}));
-  const Snapshot claimed = co_await GetValueAsync(claim);
-  if (!claimed.Exists()) SendUnawaited(SetValueAsync(claim, true));
-  co_return !claimed.Exists();
+  // The service notes a player's claim of a gift once. When another device of the player claims it at the same time,
+  // the claim that comes second is refused, and its second try finds the other's: it is no claim of this device.
+  const auto isFirstClaim = std::make_shared<bool>(false);
+  co_await RetryOnceIfRefused([=] { return Claim(message.Id(), isFirstClaim); });
+  co_return *isFirstClaim;
 }
 
 Task<bool> AnswerJoinRequestAsync(Message request, bool accept) {

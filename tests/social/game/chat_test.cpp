@@ -8,6 +8,7 @@
 #include "engine/canvas/text.h"
 #include "engine/render/viewport.h"
 #include "realtime/rules/rules.h"
+#include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friend_records.h"
 #include "social/backend/readers.h"
@@ -654,6 +655,33 @@ TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
     EXPECT_FALSE(Find(button)->Get<Button>()->Interactable());
   }
   EXPECT_THAT(rewards, ElementsAre("coins"));
+}
+
+// The player's two devices claim one gift at once: this one offline, from the copy of the gift that it read before,
+// and the tablet online. The service takes one claim, the tablet's, and only that is rewarded; this one's row then
+// says that the gift is taken, with neither a reward nor a toast.
+TEST_F(ClanChat, AGiftThatTwoDevicesOfOnePlayerClaimAtOnceRewardsOnce) {
+  const platform::Credential credential = platform::Credential::Social("me", "secret");
+  Await(platform::LinkAsync(credential));
+  Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
+  int rewards = 0;
+  Rows()[0]->Get<MessageListItem>()->onRewardedClick.Subscribe(Rows()[0].Get(), [&](const std::string&) { ++rewards; });
+  Await(platform::GetValueAsync(me.Client().Reference("messages/owls/a")));
+  me.Client().GoOffline();
+  Tap("Gift/Claim");
+  Settle();
+
+  const auto tablet = Connect("tablet");
+  Await(platform::SignInAsync(credential));
+  ASSERT_EQ(User::Id(), me.id);
+  if (Await(User::ClaimIAPRewardAsync({"a", FieldMap()}))) ++rewards;
+  As(me);
+  me.Client().GoOnline();
+  Wait(2);
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(Stored("messages/owls/a/rewardIds/{}", me.id), true);
+  EXPECT_FALSE(Find("Gift/Claim")->Get<Button>()->Interactable());
+  EXPECT_EQ(Toast(), "");
 }
 
 // The help goes on after the overlay gives up on a stalled link; when it lands and ends the request, its row closes
