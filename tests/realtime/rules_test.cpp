@@ -58,6 +58,8 @@ struct Story {
 };
 
 constexpr int64_t kNow = 9;
+constexpr const char* kBobsCityGift =
+    "{'pavlune/users/bob/isFirstLogin':true, 'pavlune/users/bob/magnetInv':'+1', 'pavlune/users/bob/undoInv':'+1'}";
 
 // The world above in a store of its own, written to as the service writes.
 class World {
@@ -302,6 +304,13 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"bob", "{'users/bob':{'clanId':'A','name':'Bob','hasRenamed':true,'currency':600}}"}}},
       {"the first rename's reward behind the name",
        {{"bob", "{'users/bob/name':'Bo'}"}, {"bob", "{'users/bob/hasRenamed':true, 'users/bob/currency':'+1'}"}}},
+      {"the city's first-entry gift, purchases after it, and the gift again once its flag is removed",
+       {{"bob", kBobsCityGift},
+        {"bob", "{'pavlune/users/bob/magnetInv':'+1'}"},
+        {"bob", "{'pavlune/users/bob/isFirstLogin':true}"},
+        {"bob", "{'pavlune/users/bob/isFirstLogin':'DEL'}"},
+        {"bob", kBobsCityGift},
+        {"bob", "{'droviq/users/bob/isFirstLogin':true, 'droviq/users/bob/magnetInv':'+1'}"}}},
       {"an event invitation",
        {{"ada", "{'eventInvitations/1970-1/eve/ada':''}"},
         {"ada", "eventInvitations/1970-1/eve"},
@@ -344,6 +353,7 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {{"bob", "{'users/bob/hasRenamed':true, 'users/bob/currency':'+1'}"},
         {"bob", "{'users/bob/name':'Bob'}"},
         {"bob", "{'users/bob/hasRenamed':true, 'users/bob/currency':'+1'}"}}},
+      {"a second city first-entry gift", {{"bob", kBobsCityGift}, {"bob", kBobsCityGift}}},
       {"going back in the pictures in the whole record",
        {{"bob", "{'users/bob/pageIndex':3}"}, {"bob", "{'users/bob':{'clanId':'A','pageIndex':1}}"}}},
       {"removing what one cannot see", {{"eve", "{'messages/A/nothing':'DEL'}"}}},

@@ -4,10 +4,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "minigames/kit/remote_writes.h"
 #include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
+#include "social/backend/readers.h"
 #include "social/backend/user.h"
 
 namespace zembrel::pavlune {
@@ -71,15 +72,32 @@ Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cac
   self->initCompleted = true;
 }
 
-void PlayerDBCache_Pavlune::GiveFirstLoginGift() {
+namespace {
+
+// The flag and the stocks' additions go in one write, so that a kill keeps all of the gift or none of it. It is stamped
+// with the level, read from the player's record that the client always follows, so this client sees the flag a frame
+// later, long before a later fill reads it. Another device of the account whose first entry read the flag before this
+// one's gift was stored sends a gift too: the service takes the first and refuses the other whole.
+Task<> SendFirstLoginGift() {
   namespace db = PlayerDB_Pavlune;
-  // The flag is written before the stocks, and this client sees it at once, so a later fill gives nothing. The stocks'
-  // stamped additions read the level from the player's record, which the client always follows, so they are queued in
-  // the same frame as the flag and reach the disk in the same save: a kill keeps all of the gift or none of it.
-  minigames::UpdateDataAsync(db::isFirstLogin(), true);
+  const int level = co_await social::GetIntValueAsync(social::User::Level());
+  social::BatchSubmitter gift = social::Batch(social::DBCache::Root());
+  gift.UpdateChild(social::GetPath(db::isFirstLogin()), true);
   for (const auto& stock : {db::magnetInv(), db::undoInv(), db::compassInv(), db::freezeTimeInv()}) {
-    minigames::IncDataWithLvAsync(stock, kFirstLoginGift);
+    gift.UpdateChild(social::GetPath(stock), social::Value::Increment(kFirstLoginGift));
   }
+  try {
+    co_await gift.WithLv(level).CommitAsync();
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
+    LogInfo("The first entry's gift was given on another device of the account already: {}", error.what());
+  }
+}
+
+}  // namespace
+
+void PlayerDBCache_Pavlune::GiveFirstLoginGift() {
+  SendFirstLoginGift().Forget();
   LogInfo("===> 第一次进入，各道具赠送10个");
 }
 

@@ -435,6 +435,20 @@ bool PaysRenameRewardOnce(const Access& a) {
   return !a.Before({"users", a.me, "hasRenamed"}).AsBool() || !a.tree.Increments(KeysOf({"users", a.me, "currency"}));
 }
 
+// Likewise the city game's gift at an account's first entry comes with the flag that says it was given, once. This
+// refuses it to a second device whose first entry read the flag before the first device's gift was stored. Once the
+// flag is removed, the gift may come again.
+bool GivesCityGiftOnce(const Access& a) {
+  constexpr std::string_view kStocks[] = {"magnetInv", "undoInv", "compassInv", "freezeTimeInv"};
+  if (a.path[0] != "pavlune" || (a.path.Size() > 3 && a.path[3] != "isFirstLogin")) return true;
+  if (!a.Before({"pavlune", "users", a.me, "isFirstLogin"}).AsBool() ||
+      !a.After({"pavlune", "users", a.me, "isFirstLogin"}).AsBool()) {
+    return true;
+  }
+  return std::ranges::none_of(
+      kStocks, [&](std::string_view stock) { return a.tree.Increments(KeysOf({"pavlune", "users", a.me, stock})); });
+}
+
 std::set<std::string> ClansIn(const Value& nameEntry) {
   std::set<std::string> clans;
   for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
@@ -860,7 +874,7 @@ std::span<const Rule> RuleTable() {
     {"userStats/$uid/totalScore|bestScore|gem|level|firstTryWins|highestCombo|loginDays",
                                                                   Nobody,  All<Creates, WritesNumber, PlayerExists, CopiesOwnersRecord>},
     {"userRecommend/$uid",                                        Owner,   All<Owner, OwnSize>},
-    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize>},
+    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize, GivesCityGiftOnce>},
 
     {"usersLeaderboard|clansLeaderboard",                         Anyone,  Nobody},
     {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place",

@@ -165,6 +165,39 @@ TEST_F(PlayerDataTest, TwoFillsThatOverlapGiveOneGiftAndTheCacheFollowsTheKeys) 
   }
 }
 
+// Two devices of one account enter the city for the first time at once: the tablet offline, from its copy of the
+// city's keys, and this one online. The service takes one gift, this one's, and refuses the tablet's whole when it
+// comes, so each stock holds the gift once, and the tablet's cache shows what the service holds.
+TEST_F(PlayerDataTest, TwoDevicesThatEnterForTheFirstTimeAtOnceGetOneGift) {
+  const platform::Credential credential = platform::Credential::Social("bo", "secret");
+  Await(platform::LinkAsync(credential));
+  const auto tablet = Connect("tablet");
+  Await(platform::SignInAsync(credential));
+  ASSERT_EQ(social::User::Id(), player.id);
+  Subscriptions screens;
+  screens.Add(social::OnBoolValueChangedAsObservable(PlayerDB_Pavlune::isFirstLogin()).Subscribe([](bool) {}));
+  for (const char* key :
+       {"magnetInv", "undoInv", "compassInv", "freezeTimeInv", "lightningInv", "extraTimeInv", "winningStreak"}) {
+    screens.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::GetReference(key)).Subscribe([](int) {}));
+  }
+  Settle();
+  tablet->GetClient().SetLinkFault(realtime::LinkFault::Down);
+  const auto tabletCache = std::make_shared<PlayerDBCache_Pavlune>();
+  Await(PlayerDBCache_Pavlune::InitCache(tabletCache));
+  Settle();
+  ASSERT_EQ(tabletCache->magnet, kFirstLoginGift) << "given on the tablet's copy";
+
+  As(player);
+  Fill();
+  tablet->GetClient().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+  for (const std::string key : {"magnetInv", "undoInv", "compassInv", "freezeTimeInv"}) {
+    EXPECT_EQ(Stock(key), kFirstLoginGift) << key;
+  }
+  EXPECT_EQ(tabletCache->magnet, kFirstLoginGift);
+  EXPECT_EQ(cache->magnet, kFirstLoginGift);
+}
+
 // The page of games shows the city's next level from the levels won; at the top of the int range, as a damaged or
 // foreign write may leave it, the level shown is still one more, and a level won keeps the count there.
 TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
