@@ -7,6 +7,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
+#include "platform/database.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -110,6 +111,11 @@ Task<> OfferHelpAsync(Message message, DateTime now) {
 }
 
 Task<bool> ClaimIAPRewardAsync(Message message) {
+  // What a claim gives is given once the service has taken it, so none waits in the queue offline: one that a kill
+  // left there, or one for an account that signs in again later, would be noted with nothing given for it.
+  const std::string account = Id();
+  co_await WaitUntil([] { return platform::RealtimeClient().IsConnected(); });
+  if (Id() != account) throw InvalidOperation("Another account has signed in");
   // The service notes a player's claim of a gift once. When another device of the player claims it at the same time,
   // the claim that comes second is refused, and its second try finds the other's: it is no claim of this device.
   const auto isFirstClaim = std::make_shared<bool>(false);

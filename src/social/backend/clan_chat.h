@@ -24,8 +24,8 @@ Task<> AskForHelpAsync();
 // Counts the help on the UTC day of `now`, a time by the network clock, and puts a life in the asker's bank, in one
 // commit.
 Task<> OfferHelpAsync(Message message, DateTime now);
-// Only notes that the player has claimed the gift, and ends once the service has taken the note. False if that was
-// noted before, also by another device of the player's at the same time.
+// Only notes that the player has claimed the gift, once the link is up, and ends once the service has taken the note.
+// False if that was noted before, also by another device of the player's at the same time.
 Task<bool> ClaimIAPRewardAsync(Message message);
 // For the admin: removes the request, and invites its sender if it is accepted and the sender is still in no clan.
 // Ends when the writes have been started; false when an accepted sender is in another clan, and so was not invited.

@@ -657,31 +657,44 @@ TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
   EXPECT_THAT(rewards, ElementsAre("coins"));
 }
 
-// The player's two devices claim one gift at once: this one offline, from the copy of the gift that it read before,
-// and the tablet online. The service takes one claim, the tablet's, and only that is rewarded; this one's row then
-// says that the gift is taken, with neither a reward nor a toast.
+// The player's two devices claim one gift at once: this one from the copy of the gift that it read before, offline or
+// on a stalled link, and the tablet online. The service takes one claim, the tablet's, and only that is rewarded; this
+// one's row then says that the gift is taken, with neither a reward nor a toast.
 TEST_F(ClanChat, AGiftThatTwoDevicesOfOnePlayerClaimAtOnceRewardsOnce) {
   const platform::Credential credential = platform::Credential::Social("me", "secret");
   Await(platform::LinkAsync(credential));
-  Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
-  int rewards = 0;
-  Rows()[0]->Get<MessageListItem>()->onRewardedClick.Subscribe(Rows()[0].Get(), [&](const std::string&) { ++rewards; });
-  Await(platform::GetValueAsync(me.Client().Reference("messages/owls/a")));
-  me.Client().GoOffline();
-  Tap("Gift/Claim");
-  Settle();
-
-  const auto tablet = Connect("tablet");
+  const Player tablet{me.id, Connect("tablet")};
   Await(platform::SignInAsync(credential));
   ASSERT_EQ(User::Id(), me.id);
-  if (Await(User::ClaimIAPRewardAsync({"a", FieldMap()}))) ++rewards;
   As(me);
-  me.Client().GoOnline();
-  Wait(2);
-  EXPECT_EQ(rewards, 1);
-  EXPECT_EQ(Stored("messages/owls/a/rewardIds/{}", me.id), true);
-  EXPECT_FALSE(Find("Gift/Claim")->Get<Button>()->Interactable());
-  EXPECT_EQ(Toast(), "");
+  // Followed, so that a stalled link answers the claim's reads from this device's copy.
+  const auto follow = [](const std::string& path) {
+    return OnValueChangedAsObservable(DBCache::Root().Child(path)).Subscribe([](const Snapshot&) {});
+  };
+  const Subscription clan = follow("clans/owls");
+  for (const realtime::LinkFault fault : {realtime::LinkFault::Down, realtime::LinkFault::Stall}) {
+    SCOPED_TRACE(fault == realtime::LinkFault::Down ? "offline" : "stalled");
+    Seed("messages/owls", nullptr);
+    Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
+    int rewards = 0;
+    const Subscription heard =
+        Rows()[0]->Get<MessageListItem>()->onRewardedClick.Subscribe([&](const std::string&) { ++rewards; });
+    const Subscription gift = follow("messages/owls/a");
+    Settle();
+    me.Client().SetLinkFault(fault);
+    Tap("Gift/Claim");
+    Settle();
+
+    As(tablet);
+    if (Await(User::ClaimIAPRewardAsync({"a", FieldMap()}))) ++rewards;
+    As(me);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(2);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(Stored("messages/owls/a/rewardIds/{}", me.id), true);
+    EXPECT_FALSE(Find("Gift/Claim")->Get<Button>()->Interactable());
+    EXPECT_EQ(Toast(), "");
+  }
 }
 
 // The help goes on after the overlay gives up on a stalled link; when it lands and ends the request, its row closes
@@ -718,6 +731,29 @@ TEST_F(ClanChat, AGiftClaimedOnAStalledLinkRewardsOnceWhenTheLinkIsBack) {
   EXPECT_THAT(rewards, ElementsAre("coins"));
   EXPECT_FALSE(Stored("messages/owls/a/rewardIds/{}", me.id).IsNull());
   EXPECT_FALSE(Find("Gift/Claim")->Get<Button>()->Interactable());
+  TakeLog(LogLevel::Error);
+}
+
+// A claim made offline is noted only once the link is back, when it is given: a kill before then leaves the gift to
+// claim, rather than noted as claimed with nothing given for it.
+TEST_F(ClanChat, AGiftClaimedOfflineIsStillThereToClaimAfterAKill) {
+  Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
+  Await(platform::GetValueAsync(me.Client().Reference("messages/owls/a")));
+  me.Client().GoOffline();
+  Tap("Gift/Claim");
+  Wait(root->NetworkTimeout() + 1);
+  Kill();
+  Await(stack->PushAsync("PlainChatPanel"));
+  Settle();
+  EXPECT_TRUE(Stored("messages/owls/a/rewardIds/{}", me.id).IsNull());
+
+  std::vector<std::string> rewards;
+  Rows()[0]->Get<MessageListItem>()->onRewardedClick.Subscribe(
+      Rows()[0].Get(), [&](const std::string& item) { rewards.push_back(item); });
+  Tap("Gift/Claim");
+  Settle();
+  EXPECT_THAT(rewards, ElementsAre("coins"));
+  EXPECT_EQ(Stored("messages/owls/a/rewardIds/{}", me.id), true);
   TakeLog(LogLevel::Error);
 }
 
