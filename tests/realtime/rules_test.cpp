@@ -584,6 +584,9 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
       {"{'env':{'maxDescLength':120}}",
        {"ada", "{'clans/A/desc':" + Text(121) + "}"},
        R"(Refused: "/clans/A/desc" would hold 121 characters, over the limit of 120 for a clan's description (env/maxDescLength))"},
+      {"{}",
+       {"ada", "{'clans/A/icon':" + Text(257) + "}"},
+       R"(Refused: "/clans/A/icon" would hold 257 bytes, over the limit of 256 for a clan's icon)"},
   };
   for (const auto& [seed, step, message] : cases) {
     World world;
@@ -596,6 +599,9 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   world.Seed("{'clans/A/desc':" + Text(200) + ", 'env':{'maxDescLength':120}}");
   EXPECT_TRUE(world.Try({"ada", "{'clans/A/desc':" + Text(200) + ", 'clans/A/icon':'i'}"}))
       << "a description that stood before the operator shortened the limit";
+  world.Seed("{'clans/A/icon':" + Text(300) + "}");
+  EXPECT_TRUE(world.Try({"ada", "{'clans/A/desc':'Hoot', 'clans/A/icon':" + Text(300) + "}"}))
+      << "an icon that stood before its bound";
   World stored;
   stored.Seed("{'friends/friendsList/ada/eve/note':'kept'}");
   EXPECT_TRUE(stored.Try({"eve", "{'friends/friendsList/ada/eve/newMessageCount':1}"}))

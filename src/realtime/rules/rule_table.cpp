@@ -138,11 +138,22 @@ void HoldsClanName(const Access& a, const Path& field) {
   HoldsChangeToSetting(a, field, "maxNameLength", "a clan's name");
 }
 
+// A clan's icon names one of the game's emblems, and each member's board rows carry a copy of it beside his own fields:
+// a long text in its place would take every member's rows past their size, and each of his scores with them.
+constexpr Limit kIconBytes{kMaxKeyBytes, "a clan's icon"};
+
+void HoldsShortIcon(const Access& a, const Path& field) {
+  const Value& icon = a.tree.After(field);
+  if (!icon.IsString() || icon == a.tree.Before(field)) return;
+  if (icon.AsString().size() > kIconBytes.most) Exceed(field, icon.AsString().size(), "bytes", kIconBytes);
+}
+
 // Every player who looks for a clan reads its name and description.
 bool ShortClanTexts(const Access& a) {
   const std::string& clan = a["$clan"];
   HoldsClanName(a, PathOf({"clans", clan, "name"}));
   HoldsChangeToSetting(a, PathOf({"clans", clan, "desc"}), "maxDescLength", "a clan's description");
+  HoldsShortIcon(a, PathOf({"clans", clan, "icon"}));
   return true;
 }
 

@@ -273,5 +273,22 @@ TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
   EXPECT_FALSE(Await(provider.GetStatsAsync()));
 }
 
+// Each member's rows carry a copy of the clan's icon beside his own fields, so an admin's icon that would take them
+// past their size is refused, rather than every member's score after it.
+TEST_F(StatsBridgeTest, AnAdminsIconKeepsNoMembersScoreOut) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  const Player bob = AddPlayer("Bob");
+  Await(User::JoinClanAsync(clan));
+  Await(SetBestScoreAsync(10));
+  As(ann);
+  const DbRef icon = DBCache::Clans().Child(clan.Id()).Child("icon");
+  EXPECT_THROW(Await(SetValueAsync(icon, std::string(8000, 'e'))), platform::ServiceError);
+  As(bob);
+  Await(SetBestScoreAsync(100));
+  ExpectCopies(bob, clan.Id(), "bestScore", 100);
+  EXPECT_EQ(OnAllRows("Users", bob.id, "clanIcon"), "emblem_1");
+}
+
 }  // namespace
 }  // namespace zembrel::social
