@@ -407,6 +407,12 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"joining long ago", {{"eve", "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':0}, 'clans/A/nom':'+1'}"}}},
       {"renaming the clan's row", {{"bob", "{'clansLeaderboard/A/name':'Losers'}"}}},
       {"taking the clan off the board", {{"bob", "{'clansLeaderboard/A':'DEL'}"}}},
+      // Each of these would refuse the other members' next scores, which add sums beside the row's fields.
+      {"filling the clan's row with another field", {{"bob", "{'clansLeaderboard/A/junk':'x'}"}}},
+      {"taking a sum off the clan's row", {{"bob", "{'clansLeaderboard/A/score':'DEL'}"}}},
+      {"a sum of the clan's row as a text", {{"bob", "{'localClansLeaderboard/r/A':{'name':'Ace','gem':'x'}}"}}},
+      {"a wall of text for the icon on the clan's row",
+       {{"bob", "{'countryClansLeaderboard/c/A/icon':" + Text(257) + "}"}}},
       {"swelling one's record",
        {{"bob", "{'users/bob/a':" + Text(100'000) + "}"}, {"bob", "{'users/bob/b':" + Text(100'000) + "}"}}},
       {"swelling one's statistics", {{"bob", "{'userStats/bob/gem':" + Text(200'000) + "}"}}},

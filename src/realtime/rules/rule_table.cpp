@@ -353,6 +353,25 @@ bool TellsTimeOfJoining(const Access& a) {
   return time == a.tree.Now() || (Member(a) && time == a.Before({"members", a["$clan"], a["$uid"], "createdAt"}));
 }
 
+// A clan's row on a board holds what the game writes there: the clan's name, icon and place as texts, the member count
+// and the sums of the members' values as numbers or additions. Every member writes there, and each member's score adds
+// a sum that the row may not hold yet: a member who filled the row to its size with another field, or took a sum out
+// of it, would have the next score of every other member refused.
+bool HoldsClanRowFields(const Access& a) {
+  static const std::set<std::string, std::less<>> kSums{"nom", "score",      "bestScore",
+                                                        "gem", "totalScore", "adventureLevel"};
+  const Path row = a.path.Head(a.pattern.Size());
+  const Value& now = a.New();
+  const bool keepsSums = now.IsNull() || std::ranges::all_of(a.Old().Children(), [&](const auto& child) {
+                           return !kSums.contains(child.first) || !now[child.first].IsNull();
+                         });
+  return keepsSums && ChangesOnlyFieldsThat(a, [&](const auto& field, const Value& value) {
+           if (field == "name") return true;
+           if (field == "icon" || field == "region") return value.IsString() && value.AsString().size() <= kMaxKeyBytes;
+           return kSums.contains(field) && (value.IsNumber() || a.tree.Increments(KeyViews(row / field)));
+         });
+}
+
 // Members add to the sums, but a row bears its clan's name and lasts as long as the clan.
 bool KeepsClanName(const Access& a) {
   const bool isOtherField = a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "name";
@@ -900,9 +919,11 @@ std::span<const Rule> RuleTable() {
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, HoldsMonthlyScore, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
-    {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
+    {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, KeepsClanName, HoldsClanRowFields,
+                                                                               Small>},
     {"localClansLeaderboard|countryClansLeaderboard/$place/$clan",
-                                                                  Nobody,  All<MemberOrJoining, KeepsClanName, Small, InFewPlaces>},
+                                                                  Nobody,  All<MemberOrJoining, KeepsClanName, HoldsClanRowFields,
+                                                                               Small, InFewPlaces>},
     {"monthlyClansLeaderboard/$month/$clan",                      Nobody,  All<MemberOrJoining, CurrentMonth, HoldsMonthlyScore,
                                                                                Small>},
     // Others read no more than a week's score.

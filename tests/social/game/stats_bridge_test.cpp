@@ -273,21 +273,35 @@ TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
   EXPECT_FALSE(Await(provider.GetStatsAsync()));
 }
 
-// Each member's rows carry a copy of the clan's icon beside his own fields, so an admin's icon that would take them
-// past their size is refused, rather than every member's score after it.
-TEST_F(StatsBridgeTest, AnAdminsIconKeepsNoMembersScoreOut) {
+// Every member adds his scores to the clan's rows, beside his own rows that copy the clan's icon, so nobody in the clan
+// can take them to their size for the next score to pass it: that score, and the player's own copies with it, would
+// be refused.
+TEST_F(StatsBridgeTest, NoOtherMemberKeepsAPlayersScoresOut) {
   const Player ann = AddPlayer("Ann");
   const ClanInfo clan = FoundClan();
   const Player bob = AddPlayer("Bob");
   Await(User::JoinClanAsync(clan));
-  Await(SetBestScoreAsync(10));
-  As(ann);
-  const DbRef icon = DBCache::Clans().Child(clan.Id()).Child("icon");
-  EXPECT_THROW(Await(SetValueAsync(icon, std::string(8000, 'e'))), platform::ServiceError);
-  As(bob);
-  Await(SetBestScoreAsync(100));
-  ExpectCopies(bob, clan.Id(), "bestScore", 100);
-  EXPECT_EQ(OnAllRows("Users", bob.id, "clanIcon"), "emblem_1");
+  const DbRef record = DBCache::Clans().Child(clan.Id());
+  const DbRef row = DBCache::ClansLeaderboard().Child(clan.Id());
+  const struct {
+    const char* what;
+    DbRef node;
+    Value::Map fields;
+  } cases[] = {
+      {"the admin's icon", record, {{"icon", std::string(8000, 'i')}}},
+      {"a field beside the sums", row, {{"bestScore", Value()}, {"junk", std::string(7750, 'j')}}},
+      {"an icon on the row", row, {{"bestScore", Value()}, {"icon", std::string(7750, 'i')}}},
+  };
+  int score = 0;
+  for (const auto& [what, node, fields] : cases) {
+    SCOPED_TRACE(what);
+    As(ann);
+    EXPECT_THROW(Await(UpdateChildrenAsync(node, fields)), platform::ServiceError);
+    As(bob);
+    Await(SetBestScoreAsync(score += 10));
+    ExpectCopies(bob, clan.Id(), "bestScore", score);
+    EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), score);
+  }
 }
 
 }  // namespace
