@@ -114,6 +114,22 @@ TEST_F(Texts, ALabelFilledFromAnyKeyFollowsTheChosenLanguage) {
   EXPECT_EQ(TextOf("Keyed") + "|" + TextOf("Bare"), "2 jours sur 7|2 jours sur 7");
 }
 
+// A blank may be filled with another player's name, whose marks of direction must not reach the game's own words.
+TEST(FormatText, AFilledInBlankKeepsItsDirectionToItself) {
+  const struct {
+    std::string arg;
+    std::string text;
+  } cases[] = {
+      {"\u202ETobi", "Tobi asks"},        // an override that is never closed
+      {"\u202BTobi\u202C", "Tobi asks"},  // an embedding, closed
+      {"\u2069\u2067Tobi", "Tobi asks"},  // an isolate's end, then the start of another
+      {"\u0645\u0631\u062D\u0628\u0627", "\u0645\u0631\u062D\u0628\u0627 asks"},  // Arabic letters stay
+      {"Tobi\u200F", "Tobi\u200F asks"},                                          // a mark that opens no run stays
+      {"{1}", "{1} asks"},
+  };
+  for (const auto& [arg, text] : cases) EXPECT_EQ(FormatText("{0} asks", {arg}), text) << arg;
+}
+
 TEST_F(Texts, ATemplateCanListTheLanguages) {
   const auto provider = Build(R"(<Object><SerializedLanguagesProvider>
     <languages keyName="FR" localizedName="Français"/><languages keyName="EN" localizedName="English"/>

@@ -1,10 +1,12 @@
 #include "services/localization/localization.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
 #include "services/text/right_to_left.h"
 
@@ -12,6 +14,18 @@ namespace zembrel::services {
 namespace {
 
 constexpr auto kLanguageSetting = "Localization";
+
+// What fills a blank may be another player's name. A character that opens or closes a run of another direction (an
+// embedding, an override or an isolate) would reach past the blank and turn the rest of the sentence round.
+std::string WithoutDirectionalRuns(const std::string& text) {
+  const auto isRunMark = [](char32_t c) {
+    return (c >= U'\u202A' && c <= U'\u202E') || (c >= U'\u2066' && c <= U'\u2069');
+  };
+  if (text.find('\xE2') == std::string::npos) return text;
+  std::u32string characters = ToUtf32(text);
+  std::erase_if(characters, isRunMark);
+  return ToUtf8(characters);
+}
 
 }  // namespace
 
@@ -60,7 +74,7 @@ std::string FormatText(std::string_view format, const std::vector<std::string>& 
     size_t index = 0;
     const auto [after, error] = std::from_chars(at + 1, end, index);
     if (*at == '{' && error == std::errc() && after != end && *after == '}' && index < args.size()) {
-      text += args[index];
+      text += WithoutDirectionalRuns(args[index]);
       at = after;
     } else {
       text += *at;

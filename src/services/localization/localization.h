@@ -42,7 +42,8 @@ class Localization {
   Subscription languageWatch;
 };
 
-// Replaces {0}, {1} ... by the arguments. Any other brace is ordinary text.
+// Replaces {0}, {1} ... by the arguments, leaving out of them the characters that open or close a run of another
+// direction, which would turn the rest of the sentence round. Any other brace is ordinary text.
 std::string FormatText(std::string_view format, const std::vector<std::string>& args);
 
 // The key's text, filled in and ready for a label in any language. A missing key is reported as a fault.

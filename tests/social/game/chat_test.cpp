@@ -1223,5 +1223,15 @@ TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetwo
   EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 3);
 }
 
+
+// A clan mate's name that opens a run of the other direction turns round no more than itself.
+TEST_F(ClanChat, ANameThatOverridesTheDirectionLeavesTheCaptionsWordsInTheirOrder) {
+  Seed("clans/owls/adminId", me.id);
+  Post("owls/a", {{"name", "\u202ETobi"}, {"lives", 1}});
+  Post("owls/b", {{"name", "\u202ETobi"}, {"userId", "stranger"}, {"content", "JOIN_CLAN_REQUEST"}});
+  Wait(1);
+  EXPECT_EQ(TextOf("Ask/Caption"), "Tobi asks for lives!");
+  EXPECT_EQ(TextOf("JoinRequest/Caption"), "Tobi wants to join the clan");
+}
 }  // namespace
 }  // namespace zembrel::social
