@@ -1223,7 +1223,6 @@ TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetwo
   EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 3);
 }
 
-
 // A clan mate's name that opens a run of the other direction turns round no more than itself.
 TEST_F(ClanChat, ANameThatOverridesTheDirectionLeavesTheCaptionsWordsInTheirOrder) {
   Seed("clans/owls/adminId", me.id);
@@ -1233,5 +1232,6 @@ TEST_F(ClanChat, ANameThatOverridesTheDirectionLeavesTheCaptionsWordsInTheirOrde
   EXPECT_EQ(TextOf("Ask/Caption"), "Tobi asks for lives!");
   EXPECT_EQ(TextOf("JoinRequest/Caption"), "Tobi wants to join the clan");
 }
+
 }  // namespace
 }  // namespace zembrel::social
