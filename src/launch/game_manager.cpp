@@ -81,9 +81,19 @@ void RaiseDays(std::vector<int>& into, const std::vector<int>& other) {
   for (std::size_t day = 0; day < other.size(); ++day) RaiseToTheLarger(into[day], other[day]);
 }
 
+// The older build's best, gems and wins, raised to the record's.
+void RaiseOlderRecords(const shell::SaveRecord& record) {
+  older::AttrGameGlobal& state = older::State();
+  RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
+  RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
+  RaiseDays(*state.completes, record.completes);
+  state.completes->resize(older::kDaysInCompletes);
+}
+
 // The boot road plays the older build's screens on its own records. The one merge of a start takes those records in
 // and gives the merged values back, so that neither build's best, gems or wins fall behind the cloud's or each
-// other's; a game played meanwhile keeps what it has gained.
+// other's; a game played meanwhile keeps what it has gained. The two builds meet before the cloud answers, which may
+// be much later.
 Task<> MergeAndSaveWithOlderRecords() {
   older::LoadLaunchRecords();
   auto& record = Provided<GameConfigDao>();
@@ -91,12 +101,9 @@ Task<> MergeAndSaveWithOlderRecords() {
   RaiseToTheLarger(record.classicBestScore, older::State().classicBestScore);
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
   RaiseDays(record.completes, *older::State().completes);
+  RaiseOlderRecords(record);
   co_await MergeAndSave();
-  older::AttrGameGlobal& state = older::State();
-  RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
-  RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
-  RaiseDays(*state.completes, record.completes);
-  state.completes->resize(older::kDaysInCompletes);
+  RaiseOlderRecords(record);
 }
 
 // A cloud value that rises later raises the older build's counter too.

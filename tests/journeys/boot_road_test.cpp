@@ -624,6 +624,29 @@ TEST_F(BootRoad, TheOlderBuildsBestMeetsTheCloudsInTheOneMergeOfAStart) {
   }
 }
 
+// Where the service does not answer, the merge waits for it in the background; the two builds' records meet at once.
+TEST_F(BootRoad, WithoutAnAnswerOfTheServiceBothBuildsRecordsStillMeet) {
+  Launch();
+  Record().classicBestScore = 2600;
+  Record().gemCollectCount = 12;
+  Record().completes.assign(older::kDaysInCompletes, 0);
+  Record().completes[3] = 2;
+  Relaunch([&] { PlayedTheOlderBuild(2100); });
+  Drive("net stall");
+  Start();
+  RunUntil([] { return Shared<roads::BootStartup>().selfInited && !boot::PanelLoading::Showing(); });
+  EXPECT_EQ(older::State().classicBestScore, 2600);
+  EXPECT_EQ(older::State().gemCollectCount, 12);
+  EXPECT_EQ((*older::State().completes)[3], 2);
+  EXPECT_EQ(Record().classicBestScore, 2600);
+
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Cloud("bestScore"), "2600") << "and the cloud once it answers";
+  EXPECT_EQ(older::State().classicBestScore, 2600);
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSizes) {
   PlayedTheOlderBuild();
   OfferUpdate(2, 3000);
