@@ -25,6 +25,7 @@
 #include "frame/my_async.h"
 #include "older/game_const.h"
 #include "puzzle/rules/records_json.h"
+#include "shell/save/save_record.h"
 
 namespace zembrel::older {
 namespace {
@@ -274,7 +275,9 @@ SavedGame GameFrom(const Json& json) {
                           .gemPos = tray.gemPos});
   }
   game.trays.resize(kTraySlots, BottomMatrixData{.used = true});
-  const auto data = json.at("gameData").get<puzzle::GameData>();
+  // A number past any play is held in the range that the rules compute with, as the current build holds its own.
+  auto data = json.at("gameData").get<puzzle::GameData>();
+  shell::LimitGameRecord(data);
   game.gameData = {.adventureLevelId = data.adventureLevelId,
                    .isEnd = data.isEnd,
                    .enableDrag = data.enableDrag,
@@ -290,6 +293,7 @@ SavedGame GameFrom(const Json& json) {
   }
   if (json.contains("gemModeData") && !json["gemModeData"].is_null()) {
     auto gems = json["gemModeData"].get<puzzle::GemModeData>();
+    shell::LimitGameRecord(gems);
     // The three lists are parallel; a shorter one is padded as if that target asked for nothing.
     const size_t count = gems.targetGemTypes.size();
     gems.targetGemLeft.resize(count, 0);
@@ -297,7 +301,9 @@ SavedGame GameFrom(const Json& json) {
     game.gemModeData = GemModeData{gems.targetGemTypes, gems.targetGemLeft, gems.targetGemNeed};
   }
   if (json.contains("scoreModeData") && !json["scoreModeData"].is_null()) {
-    game.scoreModeData = ScoreModeData{json["scoreModeData"].get<puzzle::ScoreModeData>().targetScore};
+    auto score = json["scoreModeData"].get<puzzle::ScoreModeData>();
+    shell::LimitGameRecord(score);
+    game.scoreModeData = ScoreModeData{score.targetScore};
   }
   return game;
 }

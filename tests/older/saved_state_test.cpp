@@ -374,6 +374,35 @@ TEST_F(OlderSavedState, ACountBelowNoneOrAtTheTopOfItsNumbersIsHeldInTheCountsRa
   }
 }
 
+// So is a running game's number past any play, as the current build holds its own game's: the game stays, and its
+// next points, combo or revive cannot carry the number past the end of its type.
+TEST_F(OlderSavedState, ARunningGamesNumberPastAnyPlayIsHeldInTheRangeThatTheRulesAddTo) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  const struct {
+    std::string member;
+    int value;
+    std::function<int(const GameData&)> kept;
+  } cases[] = {
+      {"normalScore", kMost, [](const GameData& data) { return data.normalScore; }},
+      {"combo", kMost, [](const GameData& data) { return data.combo; }},
+      {"noCombo", kMost, [](const GameData& data) { return data.noCombo; }},
+      {"leftReviveTimes", kLeast, [](const GameData& data) { return data.leftReviveTimes; }},
+  };
+  for (const auto& c : cases) {
+    Json damaged = plain;
+    damaged["gameData"][c.member] = c.value;
+    const std::shared_ptr<AttrGameGlobal> state = LoadedFrom(damaged);
+    const std::optional<SavedGame> game = GameOf(*state);
+    ASSERT_TRUE(game) << c.member;
+    const int kept = c.kept(game->gameData);
+    EXPECT_GE(kept, -1) << c.member;
+    EXPECT_LE(kept, 1'000'000'000) << c.member;
+    EXPECT_EQ(state->classicBestScore, 4321) << c.member;
+  }
+}
+
 // A number that the game reads as a float keeps its fraction: the running game with it stays, and no copy is made.
 TEST_F(OlderSavedState, AFractionInAFloatMemberOfTheGameKeepsTheGame) {
   const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));

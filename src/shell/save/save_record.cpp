@@ -164,21 +164,29 @@ void Limit(Number& number, Number largest, Number least = 0) {
 }
 
 void LimitUnfinishedGame(SaveRecord& record) {
-  if (auto& game = record.gameData) {
-    Limit(game->normalScore, kLargestCount);
-    Limit(game->noCombo, kLargestCount);
-    Limit(game->combo, kLongestCombo, puzzle::kNoCombo);
-    Limit(game->leftReviveTimes, kMostRevives);
-  }
-  if (record.classicData) Limit(record.classicData->clearCount, kLargestCount);
-  if (record.scoreModeData) Limit(record.scoreModeData->targetScore, kLargestTarget, 1);
-  if (auto& gems = record.gemModeData) {
-    for (int& left : gems->targetGemLeft) Limit(left, kLargestTarget);
-    for (int& needed : gems->targetGemNeed) Limit(needed, kLargestTarget);
-  }
+  if (record.gameData) LimitGameRecord(*record.gameData);
+  if (record.classicData) LimitGameRecord(*record.classicData);
+  if (record.scoreModeData) LimitGameRecord(*record.scoreModeData);
+  if (record.gemModeData) LimitGameRecord(*record.gemModeData);
 }
 
 }  // namespace
+
+void LimitGameRecord(puzzle::GameData& game) {
+  Limit(game.normalScore, kLargestCount);
+  Limit(game.noCombo, kLargestCount);
+  Limit(game.combo, kLongestCombo, puzzle::kNoCombo);
+  Limit(game.leftReviveTimes, kMostRevives);
+}
+
+void LimitGameRecord(puzzle::ClassicData& classic) { Limit(classic.clearCount, kLargestCount); }
+
+void LimitGameRecord(puzzle::ScoreModeData& score) { Limit(score.targetScore, kLargestTarget, 1); }
+
+void LimitGameRecord(puzzle::GemModeData& gems) {
+  for (int& left : gems.targetGemLeft) Limit(left, kLargestTarget);
+  for (int& needed : gems.targetGemNeed) Limit(needed, kLargestTarget);
+}
 
 bool SaveRecord::HasUnfinishedGame() const {
   return mainMatrixData || !bottomMatrixDatas.empty() || gameData || classicData || gemModeData || scoreModeData;

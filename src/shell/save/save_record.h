@@ -98,6 +98,11 @@ void FixSizes(SaveRecord& record);
 void LimitProgress(SaveRecord& record);
 // A count in that range.
 int LimitCount(std::int64_t count);
+// The numbers of a game in progress, in the range that the rules compute with.
+void LimitGameRecord(puzzle::GameData& game);
+void LimitGameRecord(puzzle::ClassicData& classic);
+void LimitGameRecord(puzzle::ScoreModeData& score);
+void LimitGameRecord(puzzle::GemModeData& gems);
 
 bool IsSameLocalYear(std::int64_t unixMillis, DateTime now);
 
