@@ -50,6 +50,9 @@ struct LastWritten {
   // The file holds what could not be read and could not be kept aside (its folder took no new name): a copy of it is
   // kept before anything is written over it.
   bool copyOwed = false;
+  // The file was there but could not be read (a failing disk or network home): it may still hold the player's records,
+  // so nothing of this run is written over it, and a later start reads it.
+  bool unread = false;
   std::weak_ptr<AttrGameGlobal> owed;
   Subscriptions retries;  // the game's pause and quit, while a write is owed
 };
@@ -439,6 +442,7 @@ void AttrGameGlobal::Save() {
   Json content = json;
   content.erase("timestampSave");
   content["debugSaveTime"] = frame::Global::Its().BoolFromPool(GlobalKeys::DebugSaveTime, false);
+  if (Shared<LastWritten>().unread) return;
   std::string& written = Shared<LastWritten>().content;
   std::string changed = content.dump();
   if (changed == written) return;
@@ -506,7 +510,17 @@ void AttrGameGlobal::InitAttr() {
 }
 
 bool AttrGameGlobal::LoadSaved() {
-  const std::optional<std::string> text = SaveAndLoad::Its().Load();
+  std::optional<std::string> text;
+  try {
+    text = SaveAndLoad::Its().Load();
+  } catch (const Error& unreadable) {
+    Shared<LastWritten>().unread = true;
+    LogError(
+        "{}; the state starts as on a first play, and this run writes nothing over it, so that a later start "
+        "reads it",
+        unreadable.what());
+    return false;
+  }
   if (!text) {
     LogInfo("{} holds no saved state: a first play", kSaveFile);
     return false;

@@ -464,6 +464,29 @@ TEST_F(OlderSavedState, ASaveThatTheDiskKeepsRefusingIsReportedOnceUntilOneLands
   }
 }
 
+// A file that is there but fails to be read for now (a failing disk or network home) may still hold the player's
+// records: the state starts as a first play without stopping the start, and no save of this run writes over the file,
+// so that a later start reads it.
+TEST_F(OlderSavedState, AFileThatFailsToBeReadIsNeverWrittenOverInThatRun) {
+  namespace fs = std::filesystem;
+  const fs::path file = Shared<DataFolder>().PathOf(kSaveFile);
+  fs::create_directories(file.parent_path());
+  // Reading it fails as a failing disk's would.
+  fs::create_symlink("/proc/self/mem", file);
+  AttrGameGlobal& state = State();
+  EXPECT_TRUE(state.firstPlay);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("writes nothing over it")));
+  state.classicBestScore = 120;
+  for (int save = 0; save < 3; ++save) {
+    state.Save();
+    Shared<DataFolder>().WaitUntilIdle();
+    Shared<DataFolder>().Poll();
+  }
+  Wait(3);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << "the file stays as it was";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".bad")));
+}
+
 // What can never be read as the file (a folder or a pipe in its place, or a file in the place of its folder) is set
 // aside whole: the player starts afresh, and the next save writes the file again, where before the start stopped with
 // the read's error, or waited on the pipe for good. So is a link to nowhere in the place of its folder, under which
