@@ -98,6 +98,8 @@ Task<> MergeAndSaveWithOlderRecords() {
   older::LoadLaunchRecords();
   auto& record = Provided<GameConfigDao>();
   record.TurnYearIfDue();
+  // The record counts this year's wins; the older calendar may still show another year's, as in a run past New Year.
+  older::State().TurnCompletesTo(DateTime::Utc(Time::Now()).ToLocalTime().Year());
   RaiseToTheLarger(record.classicBestScore, older::State().classicBestScore);
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
   RaiseDays(record.completes, *older::State().completes);

@@ -15,6 +15,7 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/core/clock.h"
 #include "engine/core/install.h"
 #include "engine/core/math.h"
 #include "engine/core/shared.h"
@@ -40,6 +41,7 @@
 #include "shell/save/game_config_dao.h"
 #include "shell/save/save_record.h"
 #include "social/backend/user.h"
+#include "social/ui/core/container.h"
 #include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/older_saves.h"
@@ -645,6 +647,27 @@ TEST_F(BootRoad, WithoutAnAnswerOfTheServiceBothBuildsRecordsStillMeet) {
   EXPECT_EQ(Cloud("bestScore"), "2600") << "and the cloud once it answers";
   EXPECT_EQ(older::State().classicBestScore, 2600);
   TakeLog(LogLevel::Warning);
+}
+
+// A reload of the account in a run that has passed New Year merges the older build's wins of the new year, not those
+// of the year before that its calendar last showed: no day of the new year counts as won.
+TEST_F(BootRoad, AReloadAfterNewYearTakesNoWinOfTheYearBeforeIntoTheNewOne) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 12, 31, 12).TimePoint());
+  PlayedTheOlderBuild();
+  Launch();
+  (*older::State().completes)[364] = 2;  // 31 December, won twice
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2027, 1, 1, 12).TimePoint());
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  Wait(1);
+  Drive("sync");
+  EXPECT_EQ(Record().completes.at(364), 0);
+  EXPECT_THAT(Cloud("complete"), testing::Not(HasSubstr("364")));
+  older::State().TurnCompletesTo(2027);
+  EXPECT_EQ((*older::State().completes)[364], 0);
+  older::State().TurnCompletesTo(2026);
+  EXPECT_EQ((*older::State().completes)[364], 2) << "the year before keeps its own";
 }
 
 TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSizes) {
