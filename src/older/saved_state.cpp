@@ -24,6 +24,8 @@
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "older/game_const.h"
+#include "puzzle/rules/block_type.h"
+#include "puzzle/rules/game.h"
 #include "puzzle/rules/records_json.h"
 #include "shell/save/save_record.h"
 
@@ -34,9 +36,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kDayMillis = 86'400'000;
 
-// The years whose daily wins a file can hold beside its own.
 // A count stays in the range that the current build's record holds its own in, which every game's end can add to.
 constexpr int kLargestCount = 1'000'000'000;
+
+// The years whose daily wins a file can hold beside its own.
 constexpr int kFirstYearOfWins = 1970;
 constexpr int kLastYearOfWins = 9999;
 
@@ -217,13 +220,15 @@ std::vector<int> CountsOr(const Json& json, const char* key) {
   return counts;
 }
 
-// A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid; any other is taken
-// for none.
+// A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid, as is its gem if it
+// carries one; any other is taken for none.
 bool IsDealtPiece(const puzzle::BottomMatrixData& tray) {
   const Shape& shape = tray.shape;
-  return !shape.empty() && !tray.blockType.empty() && std::ranges::all_of(shape, [](Cell cell) {
+  const auto onGrid = [](Cell cell) {
     return cell.x >= 0 && cell.x < kBottomLen && cell.y >= 0 && cell.y < kBottomLen;
-  });
+  };
+  return !shape.empty() && !tray.blockType.empty() && std::ranges::all_of(shape, onGrid) &&
+         (tray.gemType.empty() || onGrid(tray.gemPos));
 }
 
 Json GameJson(const SavedGame& game) {
@@ -296,6 +301,10 @@ SavedGame GameFrom(const Json& json) {
   }
   if (json.contains("gemModeData") && !json["gemModeData"].is_null()) {
     auto gems = json["gemModeData"].get<puzzle::GemModeData>();
+    // A level asks for each kind of gem once at most.
+    if (gems.targetGemTypes.size() > puzzle::kGemTypes.size()) {
+      throw InvalidArgument(fmt::format("{} gem targets, more than there are gems", gems.targetGemTypes.size()));
+    }
     shell::LimitGameRecord(gems);
     // The three lists are parallel; a shorter one is padded as if that target asked for nothing.
     const size_t count = gems.targetGemTypes.size();
@@ -537,7 +546,9 @@ bool AttrGameGlobal::LoadSaved() {
     btnHomeClicked = MemberOr(json, "btnHomeClicked", false);
     btnAdventureClicked = MemberOr(json, "btnAdventureClicked", false);
     hasNewRecordExcludeFirstTime = MemberOr(json, "hasNewRecordExcludeFirstTime", false);
-    tutorialIdx = MemberOr(json, "tutorialIdx", kNoTutorial);
+    // A step that the tutorial does not have is none: the game saved with it goes on as the classic game that it is.
+    const int step = MemberOr(json, "tutorialIdx", kNoTutorial);
+    tutorialIdx = step >= kNoTutorial && step <= puzzle::kLastTutorialStep ? step : kNoTutorial;
     bgmON = MemberOr(json, "bgmON", true);
     soundON = MemberOr(json, "soundON", true);
     timestampLastAppearRateUs = MemberOr(json, "timestampAppearRateUs", std::int64_t{0});

@@ -951,6 +951,33 @@ TEST_F(OlderPlay, ASavedPieceWithoutAColourLeavesThatTrayEmpty) {
   EXPECT_EQ(added, 1) << "only the purple cell";
 }
 
+// A saved game whose numbers stand at the top of an int plays on from where they are held: a clear scores its cell,
+// its line and its combo's bonus above the score held, and the deal after the last piece counts the revives held.
+TEST_F(OlderPlay, AGameSavedWithItsNumbersAtTheTopOfAnIntPlaysOnFromWhereTheyAreHeld) {
+  constexpr int kTop = std::numeric_limits<int>::max();
+  SavedGame saved = TwoRowsToClear(kTop, kTop);
+  saved.gameData.leftReviveTimes = kTop;
+  StartOn(saved);
+  ASSERT_EQ(Top(), "PanelGame");
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.Data().enableDrag; });
+  EXPECT_EQ(TextOf("Score"), "1000000000");
+
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  EXPECT_EQ(game.Data().normalScore, 1'000'000'011);
+  EXPECT_EQ(game.Data().combo, 10'001);
+  Wait(2);
+  EXPECT_EQ(game.Data().normalScore, 1'000'000'011 + 10 * 10'002);
+  EXPECT_EQ(TextOf("Score"), std::to_string(game.Data().normalScore));
+  Look("older-numbers-held");
+
+  ASSERT_TRUE(PlayAny());
+  ASSERT_TRUE(PlayAny());
+  ASSERT_TRUE(PlayAny()) << "the next three pieces are dealt";
+  EXPECT_FALSE(game.Data().isEnd);
+  EXPECT_EQ(game.Data().leftReviveTimes, 100);
+}
+
 TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   State().classicPlayCount = 6;
   Start();

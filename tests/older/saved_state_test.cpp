@@ -16,6 +16,7 @@
 #include "frame/global.h"
 #include "older/panel_start.h"
 #include "older/saved_file_fixture.h"
+#include "puzzle/rules/block_type.h"
 #include "support/engine/engine_test.h"
 #include "support/unwritable_folder.h"
 
@@ -374,32 +375,72 @@ TEST_F(OlderSavedState, ACountBelowNoneOrAtTheTopOfItsNumbersIsHeldInTheCountsRa
   }
 }
 
-// So is a running game's number past any play, as the current build holds its own game's: the game stays, and its
-// next points, combo or revive cannot carry the number past the end of its type.
-TEST_F(OlderSavedState, ARunningGamesNumberPastAnyPlayIsHeldInTheRangeThatTheRulesAddTo) {
-  constexpr int kMost = std::numeric_limits<int>::max();
-  constexpr int kLeast = std::numeric_limits<int>::min();
-  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+// The numbers of a game as the record names them, and whether each tray holds a piece.
+Json NumbersOf(const SavedGame& game) {
+  const GameData& data = game.gameData;
+  Json trays = Json::array();
+  for (const BottomMatrixData& tray : game.trays) trays.push_back({{"used", tray.used}});
+  return {{"gameData",
+           {{"normalScore", data.normalScore},
+            {"noCombo", data.noCombo},
+            {"combo", data.combo},
+            {"leftReviveTimes", data.leftReviveTimes},
+            {"fixedIdx", data.fixedIdx}}},
+          {"scoreModeData", {{"targetScore", game.scoreModeData ? game.scoreModeData->targetScore : 0}}},
+          {"gemModeData",
+           {{"targetGemLeft", game.gemModeData ? game.gemModeData->targetGemLeft : std::vector<int>{}},
+            {"targetGemNeed", game.gemModeData ? game.gemModeData->targetGemNeed : std::vector<int>{}}}},
+          {"tutorialIdx", game.tutorialIdx},
+          {"bottomMatrixDatas", trays}};
+}
+
+// The running game's numbers are held in their ranges too, so that play can go on adding to them: a score or a count
+// of placements without a clear as a count, a combo from none to ten thousand, revives from none to a hundred, a daily
+// level's targets from none (its score from one) to five thousand. A tutorial step that there is not is no step, a
+// gem off its tray's grid leaves that tray empty, and more gem targets than there are gems cost the game alone. The
+// rest of the game stays as it is.
+TEST_F(OlderSavedState, TheRunningGamesNumbersAreHeldInTheirRanges) {
+  Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  plain["scoreModeData"] = {{"targetScore", 900}};
+  plain["gemModeData"] = {
+      {"targetGemTypes", {"gem_red", "gem_blue"}}, {"targetGemLeft", {3, 2}}, {"targetGemNeed", {3, 2}}};
+  const Json asLeft = NumbersOf(GameOf(*LoadedFrom(plain)).value());
+  ASSERT_EQ(asLeft["gameData"]["normalScore"], 780);
+  constexpr int kTop = std::numeric_limits<int>::max();
+  constexpr int kBottom = std::numeric_limits<int>::min();
   const struct {
-    std::string member;
-    int value;
-    std::function<int(const GameData&)> kept;
+    const char* at;  // where in the record the crafted value goes
+    Json value;
+    Json read;                     // what the game holds there; null: the game is not read
+    const char* readAt = nullptr;  // where it holds it, when not at the same place
   } cases[] = {
-      {"normalScore", kMost, [](const GameData& data) { return data.normalScore; }},
-      {"combo", kMost, [](const GameData& data) { return data.combo; }},
-      {"noCombo", kMost, [](const GameData& data) { return data.noCombo; }},
-      {"leftReviveTimes", kLeast, [](const GameData& data) { return data.leftReviveTimes; }},
-  };
+      {"/gameData/normalScore", kTop, 1'000'000'000},
+      {"/gameData/normalScore", -780, 0},
+      {"/gameData/noCombo", kTop, 1'000'000'000},
+      {"/gameData/noCombo", -1, 0},
+      {"/gameData/combo", kTop, 10'000},
+      {"/gameData/combo", kBottom, -1},
+      {"/gameData/leftReviveTimes", kTop, 100},
+      {"/gameData/leftReviveTimes", kBottom, 0},
+      {"/scoreModeData/targetScore", kTop, 5'000},
+      {"/scoreModeData/targetScore", kBottom, 1},
+      {"/gemModeData/targetGemLeft", {kTop, -4}, {5'000, 0}},
+      {"/gemModeData/targetGemNeed", {kBottom, kTop}, {0, 5'000}},
+      {"/gemModeData/targetGemTypes", std::vector<std::string>(puzzle::kGemTypes.size() + 1, "gem_red"), nullptr},
+      {"/tutorialIdx", 3, -1},
+      {"/tutorialIdx", -2, -1},
+      {"/bottomMatrixDatas/0/gemPos", {{"Item1", kBottom}, {"Item2", 0}}, true, "/bottomMatrixDatas/0/used"}};
   for (const auto& c : cases) {
     Json damaged = plain;
-    damaged["gameData"][c.member] = c.value;
+    damaged[Json::json_pointer(c.at)] = c.value;
     const std::shared_ptr<AttrGameGlobal> state = LoadedFrom(damaged);
     const std::optional<SavedGame> game = GameOf(*state);
-    ASSERT_TRUE(game) << c.member;
-    const int kept = c.kept(game->gameData);
-    EXPECT_GE(kept, -1) << c.member;
-    EXPECT_LE(kept, 1'000'000'000) << c.member;
-    EXPECT_EQ(state->classicBestScore, 4321) << c.member;
+    EXPECT_EQ(game.has_value(), !c.read.is_null()) << c.at << " " << c.value;
+    EXPECT_EQ(state->classicBestScore, 4321) << c.at << " " << c.value;
+    if (!game || c.read.is_null()) continue;
+    Json expected = asLeft;
+    expected[Json::json_pointer(c.readAt ? c.readAt : c.at)] = c.read;
+    EXPECT_EQ(NumbersOf(*game), expected) << c.at << " " << c.value;
   }
 }
 
