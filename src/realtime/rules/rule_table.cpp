@@ -360,6 +360,12 @@ bool TellsTimeOfJoining(const Access& a) {
 bool HoldsClanRowFields(const Access& a) {
   static const std::set<std::string, std::less<>> kSums{"nom", "score",      "bestScore",
                                                         "gem", "totalScore", "adventureLevel"};
+  // A change of one sum, as each member's score makes, is judged by that field alone: it takes no other sum out and
+  // puts no other field in, so the whole row need not be read.
+  if (a.path.Size() == a.pattern.Size() + 1 && kSums.contains(a.path[a.pattern.Size()])) {
+    const KeyViews field(a.path);
+    return a.tree.Increments(field) || a.tree.After(field).IsNumber();
+  }
   const Path row = a.path.Head(a.pattern.Size());
   const Value& now = a.New();
   const bool keepsSums = now.IsNull() || std::ranges::all_of(a.Old().Children(), [&](const auto& child) {
