@@ -411,6 +411,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"filling the clan's row with another field", {{"bob", "{'clansLeaderboard/A/junk':'x'}"}}},
       {"taking a sum off the clan's row", {{"bob", "{'clansLeaderboard/A/score':'DEL'}"}}},
       {"a sum of the clan's row as a text", {{"bob", "{'localClansLeaderboard/r/A':{'name':'Ace','gem':'x'}}"}}},
+      {"a record holding an addition for a sum of the clan's row",
+       {{"bob", "{'clansLeaderboard/A/score':{'x':'+1','junk':'text'}}"}}},
       {"a wall of text for the icon on the clan's row",
        {{"bob", "{'countryClansLeaderboard/c/A/icon':" + Text(257) + "}"}}},
       {"swelling one's record",

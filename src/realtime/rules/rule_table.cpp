@@ -361,12 +361,12 @@ bool HoldsClanRowFields(const Access& a) {
   static const std::set<std::string, std::less<>> kSums{"nom", "score",      "bestScore",
                                                         "gem", "totalScore", "adventureLevel"};
   // A change of one sum, as each member's score makes, is judged by that field alone: it takes no other sum out and
-  // puts no other field in, so the whole row need not be read.
+  // puts no other field in, so the whole row need not be read. An addition stands as its number after the write; one
+  // inside a record there does not make the record a sum.
   if (a.path.Size() == a.pattern.Size() + 1 && kSums.contains(a.path[a.pattern.Size()])) {
     const KeyViews field(a.path);
-    return a.tree.Increments(field) || a.tree.After(field).IsNumber();
+    return a.tree.After(field).IsNumber();
   }
-  const Path row = a.path.Head(a.pattern.Size());
   const Value& now = a.New();
   const bool keepsSums = now.IsNull() || std::ranges::all_of(a.Old().Children(), [&](const auto& child) {
                            return !kSums.contains(child.first) || !now[child.first].IsNull();
@@ -374,7 +374,7 @@ bool HoldsClanRowFields(const Access& a) {
   return keepsSums && ChangesOnlyFieldsThat(a, [&](const auto& field, const Value& value) {
            if (field == "name") return true;
            if (field == "icon" || field == "region") return value.IsString() && value.AsString().size() <= kMaxKeyBytes;
-           return kSums.contains(field) && (value.IsNumber() || a.tree.Increments(KeyViews(row / field)));
+           return kSums.contains(field) && value.IsNumber();
          });
 }
 
