@@ -53,8 +53,9 @@ struct LastWritten {
   // The file holds what could not be read and could not be kept aside (its folder took no new name): a copy of it is
   // kept before anything is written over it.
   bool copyOwed = false;
-  // The file was there but could not be read (a failing disk or network home): it may still hold the player's records,
-  // so nothing of this run is written over it, and a later start reads it.
+  // The file was there but could not be read (a failing disk or network home, no right to read it): it may still hold
+  // the player's records, so it stays in place while this run has nothing to save, for a later start to read, and
+  // moves aside whole under another name before this run's first write.
   bool unread = false;
   std::weak_ptr<AttrGameGlobal> owed;
   Subscriptions retries;  // the game's pause and quit, while a write is owed
@@ -90,11 +91,24 @@ std::string KeptAside(std::string (DataFolder::*keep)(const std::string&)) {
   }
 }
 
-// Keeps the copy that is owed of what the file held, if one is; says why it cannot be kept yet.
+// Keeps what the file held before it is written over, if that is owed: a file that could not be read is moved aside,
+// as nothing can copy it, and one that could is copied; says why it cannot be kept yet.
 std::optional<std::string> KeepOwedCopy() {
   LastWritten& last = Shared<LastWritten>();
-  if (!last.copyOwed) return std::nullopt;
   DataFolder& folder = Shared<DataFolder>();
+  if (last.unread) {
+    try {
+      if (folder.Exists(kSaveFile)) {
+        LogInfo("{}, which could not be read, kept as {} before this run's progress is written", kSaveFile,
+                folder.SetAside(kSaveFile));
+      }
+      last.unread = false;
+    } catch (const std::exception& error) {
+      return fmt::format("{} could not be read and is not written over until it is kept aside: {}", kSaveFile,
+                         error.what());
+    }
+  }
+  if (!last.copyOwed) return std::nullopt;
   try {
     if (folder.Exists(kSaveFile))
       LogInfo("{} kept as {} before it is written over", kSaveFile, folder.KeepCopy(kSaveFile));
@@ -451,7 +465,6 @@ void AttrGameGlobal::Save() {
   Json content = json;
   content.erase("timestampSave");
   content["debugSaveTime"] = frame::Global::Its().BoolFromPool(GlobalKeys::DebugSaveTime, false);
-  if (Shared<LastWritten>().unread) return;
   std::string& written = Shared<LastWritten>().content;
   std::string changed = content.dump();
   if (changed == written) return;
@@ -525,8 +538,8 @@ bool AttrGameGlobal::LoadSaved() {
   } catch (const Error& unreadable) {
     Shared<LastWritten>().unread = true;
     LogError(
-        "{}; the state starts as on a first play, and this run writes nothing over it, so that a later start "
-        "reads it",
+        "{}; the state starts as on a first play, and the file is kept aside under another name before this run "
+        "writes its own",
         unreadable.what());
     return false;
   }

@@ -505,27 +505,54 @@ TEST_F(OlderSavedState, ASaveThatTheDiskKeepsRefusingIsReportedOnceUntilOneLands
   }
 }
 
-// A file that is there but fails to be read for now (a failing disk or network home) may still hold the player's
-// records: the state starts as a first play without stopping the start, and no save of this run writes over the file,
-// so that a later start reads it.
-TEST_F(OlderSavedState, AFileThatFailsToBeReadIsNeverWrittenOverInThatRun) {
+// A file that is there but fails to be read (a failing disk or network home, no right to read it) may still hold the
+// player's records: the state starts as a first play without stopping the start, and the file stays in place while
+// the run has nothing to save. Before the run's first write it moves aside whole, never removed, so that what the
+// player gains in that run is kept, where before no save of the run was written. Where it cannot move aside, nothing
+// is written over it, once reported, and the first save that can move it writes the whole run.
+TEST_F(OlderSavedState, AFileThatFailsToBeReadIsKeptAsideBeforeTheRunsFirstWrite) {
   namespace fs = std::filesystem;
-  const fs::path file = Shared<DataFolder>().PathOf(kSaveFile);
-  fs::create_directories(file.parent_path());
-  // Reading it fails as a failing disk's would.
-  fs::create_symlink("/proc/self/mem", file);
-  AttrGameGlobal& state = State();
-  EXPECT_TRUE(state.firstPlay);
-  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("writes nothing over it")));
-  state.classicBestScore = 120;
-  for (int save = 0; save < 3; ++save) {
+  DataFolder& folder = Shared<DataFolder>();
+  const fs::path file = folder.PathOf(kSaveFile);
+  const fs::path kept = file.string() + ".bad";
+  const auto saveAndSettle = [&](AttrGameGlobal& state) {
     state.Save();
-    Shared<DataFolder>().WaitUntilIdle();
-    Shared<DataFolder>().Poll();
+    folder.WaitUntilIdle();
+    folder.Poll();
+    Wait(0.1);
+  };
+  for (const bool movable : {true, false}) {
+    SCOPED_TRACE(movable ? "in a folder that takes a new name" : "in a folder that takes none");
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    fs::create_directories(file.parent_path());
+    // Reading it fails as a failing disk's would.
+    fs::create_symlink("/proc/self/mem", file);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
+    EXPECT_TRUE(state->firstPlay);
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("kept aside under another name")));
+    Wait(3);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << "a run that saves nothing leaves it for a later start";
+    state->classicBestScore = 120;
+    state->gemCollectCount = 7;
+    if (!movable) {
+      const test::UnwritableFolder locked(file.parent_path());
+      if (!locked.Holds()) GTEST_SKIP() << "making a folder unwritable takes a right that this process lacks";
+      for (int save = 0; save < 3; ++save) saveAndSettle(*state);
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << "nothing is written over it";
+      EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("not written over until it is kept aside")));
+      state->classicBestScore = 130;
+    }
+    saveAndSettle(*state);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kept))) << "the file that could not be read is kept whole";
+    EXPECT_EQ(fs::read_symlink(kept), "/proc/self/mem");
+    const Json saved = Saved();
+    EXPECT_EQ(saved["classicBestScore"], movable ? 120 : 130);
+    EXPECT_EQ(saved["gemCollectCount"], 7);
+    // The next launch reads what the run saved.
+    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, movable ? 120 : 130);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
   }
-  Wait(3);
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << "the file stays as it was";
-  EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".bad")));
 }
 
 // What can never be read as the file (a folder or a pipe in its place, or a file in the place of its folder) is set
