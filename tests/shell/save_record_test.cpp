@@ -312,6 +312,37 @@ TEST(Migration, CopiesTheOlderStateAndItsCompletionsOnlyWithinTheYear) {
   }
 }
 
+// An older state written last on a clock set to another year holds this year's wins beside that year's; they are this
+// year's, as the older build's own reader takes them, where before they were dropped with the other year's.
+TEST(Migration, TakesThisYearsWinsThatTheOlderStateHoldsBesideAnotherYears) {
+  const int year = kNow.ToLocalTime().Year();
+  const struct {
+    const char* what;
+    std::int64_t saved;
+    int otherYear;
+    int day1Wins;  // as migrated
+    bool lastYear;
+  } cases[] = {
+      {"saved on a clock a year ahead", kNow.AddYears(1).UnixMillis(), year, 4, false},
+      {"saved on a clock a year behind", kNow.AddYears(-1).UnixMillis(), year, 4, false},
+      {"saved this year, last year's beside", kNow.AddHours(-1).UnixMillis(), year - 1, 3, false},
+      {"saved last year, an earlier one beside", kNow.AddYears(-1).UnixMillis(), year - 2, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json older = {{"completes", {0, 3}},
+                        {"timestampSave", c.saved},
+                        {"otherYear", c.otherYear},
+                        {"otherYearCompletes", {0, 4, 1}}};
+    SaveRecord record = NewRecord();
+    EXPECT_EQ(Migrate::DataMigrate(scrambler::ScrambleText(older.dump(), kKey), kKey, record, kNow),
+              Migrate::Outcome::Migrated);
+    EXPECT_EQ(record.completes.size(), 366u);
+    EXPECT_EQ(record.completes.at(1), c.day1Wins);
+    EXPECT_EQ(record.findSaveInLastYear, c.lastYear);
+  }
+}
+
 TEST(Migration, OtherGamesFlagsLastADayFromTheirOlderReset) {
   const std::int64_t hourAgo = kNow.AddHours(-1).UnixMillis();
   const std::int64_t now = kNow.UnixMillis();

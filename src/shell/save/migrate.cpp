@@ -44,6 +44,18 @@ void CopyOlderState(MemberReader read, SaveRecord& record) {
   record.otherGamesClicked.assign(clicked.begin(), clicked.end());
 }
 
+// The older state, written last on a clock set to another year, holds this year's wins beside that year's, as
+// "otherYear" and "otherYearCompletes"; its own reader takes them for this year's, and so do we.
+void TakeThisYearsWinsFromBeside(MemberReader read, SaveRecord& record, DateTime now) {
+  int otherYear = 0;
+  read("otherYear", otherYear);
+  if (otherYear != now.ToLocalTime().Year() || IsSameLocalYear(record.timeStampSave, now)) return;
+  std::vector<int> wins;
+  read("otherYearCompletes", wins);
+  record.completes = std::move(wins);
+  record.timeStampSave = now.UnixMillis();
+}
+
 }  // namespace
 
 Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, SaveRecord& record, DateTime now) {
@@ -60,6 +72,7 @@ Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, Sa
   // An older state that never stamped its reset of the flags had its flags from long ago, as its own reader takes them.
   record.timeStampForResetGamesClicked = 0;
   CopyOlderState(MemberReader(older), record);
+  TakeThisYearsWinsFromBeside(MemberReader(older), record, now);
   // The older state ages by the same rules as our own: by its save time and its last reset.
   SomeDataInit(record, now);
   record.timeStampSave = now.UnixMillis();
