@@ -211,6 +211,36 @@ TEST_F(SaveFile, AGameThatCannotBeContinuedIsKeptInACopy) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
 }
 
+// What can never be read as the save file (a folder, a pipe, a link that loops) is set aside, and the start goes on as
+// without the file, where before every start stopped on it for good; the first save writes the file anew.
+TEST_F(SaveFile, WhatCanNeverBeTheSaveFileIsSetAsideAndTheStartGoesOn) {
+  namespace fs = std::filesystem;
+  const auto file = DataPath() / GameConfigDao::kFile;
+  const struct {
+    const char* kind;
+    std::function<void()> put;
+    fs::file_type type;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directories(file / "inner"); }, fs::file_type::directory},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), S_IRUSR | S_IWUSR), 0); }, fs::file_type::fifo},
+      {"a link that loops", [&] { fs::create_symlink(file.filename(), file); }, fs::file_type::symlink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove_all(DataPath() / "gameData.json.bad");
+    c.put();
+    const auto record = GameConfigDao::Load(kKey);
+    EXPECT_TRUE(record->firstPlay && record->needsCloudDefaults);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("kept as gameData.json.bad")));
+    EXPECT_EQ(fs::symlink_status(DataPath() / "gameData.json.bad").type(), c.type);
+    record->classicBestScore = 300;
+    record->Save();
+    EXPECT_TRUE(Shared<DataFolder>().Flush());
+    EXPECT_EQ(GameConfigDao::Load(kKey)->classicBestScore, 300);
+    fs::remove(file);
+  }
+}
+
 // The first save ends every chance to carry the older state over, so a file that fails to be read for now stops the
 // start and stays; what can never be a file is set aside, and the player starts afresh.
 TEST_F(SaveFile, AnOlderStateThatFailsToBeReadStopsTheStartAndIsKept) {

@@ -24,7 +24,8 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
   const DateTime now = DateTime::Utc(Time::Now());
   const auto record = std::make_shared<GameConfigDao>(now);
 
-  const auto text = folder.Read(kFile);
+  // What can never be read as the file is set aside, and the record is made as where there is none.
+  const auto text = folder.ReadOrSetAside(kFile, "the record is made as where there is none");
   if (!text) {
     SomeDataInit(*record, now);
     const auto outcome = Migrate::DataMigrate(ReadOlderFile(), olderSaveKey, *record, now);

@@ -14,8 +14,9 @@ class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<Gam
   static constexpr auto kFile = "gameData.json";
 
   // The save file, else the older build's state (scrambled with `olderSaveKey`), else a new record; normalised.
-  // Of a damaged file a copy is kept aside and what can still be read of it is kept. Throws when either file is there
-  // and the system refuses to read it, or the copy cannot be written, since going on would overwrite it.
+  // Of a damaged file a copy is kept aside and what can still be read of it is kept; what can never be read as either
+  // file (a folder, a pipe) is set aside. Throws when either file is there and the system refuses to read it, or the
+  // copy cannot be written, since going on would overwrite it.
   static std::shared_ptr<GameConfigDao> Load(std::string_view olderSaveKey);
 
   explicit GameConfigDao(DateTime now) : SaveRecord(now) {}
