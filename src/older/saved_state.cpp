@@ -55,8 +55,11 @@ struct LastWritten {
   bool copyOwed = false;
   // The file was there but could not be read (a failing disk or network home, no right to read it): it may still hold
   // the player's records, so it stays in place while this run has nothing to save, for a later start to read, and
-  // moves aside whole under another name before this run's first write.
+  // moves aside whole under another name before this run's first write, unless it can be read by then.
   bool unread = false;
+  // The file that could not be read at the start could be by this run's first write: it holds the player's records,
+  // and this run, begun as a first play, writes nothing over them.
+  bool heldForTheNextStart = false;
   std::weak_ptr<AttrGameGlobal> owed;
   Subscriptions retries;  // the game's pause and quit, while a write is owed
 };
@@ -89,6 +92,33 @@ std::string KeptAside(std::string (DataFolder::*keep)(const std::string&)) {
     Shared<LastWritten>().copyOwed = true;
     return fmt::format("left in place, as it cannot be kept aside ({}), until a save can keep a copy", error.what());
   }
+}
+
+// Whether the file that could not be read at the start can be read now (a read that failed once, a network home
+// back): its records are then the player's, which this run, begun as a first play, must not replace; the next start
+// reads them. Where it still cannot be read, it is moved aside before the write.
+bool HeldForTheNextStart() {
+  LastWritten& last = Shared<LastWritten>();
+  if (!last.unread || last.heldForTheNextStart) return last.heldForTheNextStart;
+  std::optional<std::string> text;
+  try {
+    text = SaveAndLoad::Its().Load();
+  } catch (const Error&) {
+    return false;
+  }
+  // Missing now, or set aside as it cannot be restored: nothing is left to keep.
+  if (!text) {
+    last.unread = false;
+    return false;
+  }
+  // A text that holds no record is damaged, and moves aside as a file that cannot be read does.
+  if (NestsTooDeeply(*text) || !Json::parse(*text, nullptr, false).is_object()) return false;
+  last.heldForTheNextStart = true;
+  LogError(
+      "{} can be read again; this run, begun as a first play, writes nothing over it, so that the next start "
+      "reads it",
+      kSaveFile);
+  return true;
 }
 
 // Keeps what the file held before it is written over, if that is owed: a file that could not be read is moved aside,
@@ -467,7 +497,7 @@ void AttrGameGlobal::Save() {
   content["debugSaveTime"] = frame::Global::Its().BoolFromPool(GlobalKeys::DebugSaveTime, false);
   std::string& written = Shared<LastWritten>().content;
   std::string changed = content.dump();
-  if (changed == written) return;
+  if (changed == written || HeldForTheNextStart()) return;
   // A write that fails (a full disk) is made again by the next save, whatever has changed by then, or by `OweWrite`;
   // the play screen saves twice a second, so the failure is reported once until a save is written.
   const std::weak_ptr<AttrGameGlobal> self = std::static_pointer_cast<AttrGameGlobal>(weak_from_this().lock());
@@ -539,7 +569,7 @@ bool AttrGameGlobal::LoadSaved() {
     Shared<LastWritten>().unread = true;
     LogError(
         "{}; the state starts as on a first play, and the file is kept aside under another name before this run "
-        "writes its own",
+        "writes its own, unless it can be read by then",
         unreadable.what());
     return false;
   }

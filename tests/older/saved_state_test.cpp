@@ -555,6 +555,46 @@ TEST_F(OlderSavedState, AFileThatFailsToBeReadIsKeptAsideBeforeTheRunsFirstWrite
   }
 }
 
+// A read that fails only once (a disk or network home that comes back) must not cost the player the records: once the
+// file reads by the run's first write, nothing of this run, begun as a first play, is written over it, nothing is moved
+// aside, and the next start reads the records, where before it was moved aside and replaced by the first play. What it
+// reads then as no record is damaged, and moves aside before the run's write as one that cannot be read does.
+TEST_F(OlderSavedState, AFileThatReadsAgainByTheRunsFirstWriteIsLeftForTheNextStart) {
+  namespace fs = std::filesystem;
+  DataFolder& folder = Shared<DataFolder>();
+  const fs::path file = folder.PathOf(kSaveFile);
+  const fs::path kept = file.string() + ".bad";
+  const std::string damaged = boot::scrambler::ScrambleText("{\"classicBestScore\": 43", kKey);
+  for (const bool holdsARecord : {false, true}) {
+    SCOPED_TRACE(holdsARecord ? "a record" : "a damaged text");
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("/proc/self/mem", file);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
+    ASSERT_TRUE(state->firstPlay);
+    TakeLog(LogLevel::Error);
+    fs::remove(file);
+    const std::string before = holdsARecord ? std::string(fixtures::kFileOfAPlainRecord) : damaged;
+    WriteFile(before);
+    const int best = holdsARecord ? 130 : 120;  // each run has a state of its own to write
+    state->classicBestScore = best;
+    for (int save = 0; save < 3; ++save) {
+      state->Save();
+      folder.WaitUntilIdle();
+      folder.Poll();
+    }
+    EXPECT_EQ(fs::exists(kept), !holdsARecord);
+    EXPECT_TRUE(folder.Read(std::string(kSaveFile) + (holdsARecord ? "" : ".bad")) == before)
+        << "what the file held stays whole";
+    if (holdsARecord) {
+      EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("can be read again")));
+    }
+    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, holdsARecord ? 4321 : best);
+    TakeLog(LogLevel::Error);
+  }
+}
+
 // What can never be read as the file (a folder or a pipe in its place, or a file in the place of its folder) is set
 // aside whole: the player starts afresh, and the next save writes the file again, where before the start stopped with
 // the read's error, or waited on the pipe for good. So is a link to nowhere in the place of its folder, under which
