@@ -572,6 +572,41 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
   for (const auto& [name, steps] : stories) EXPECT_EQ(Play(steps), steps.size() - 1) << name;
 }
 
+// Where a rule lets an addition through in place of a whole number, the change at that node is the addition itself. A
+// record that holds one somewhere inside it is a record, which replaces the number: it would stand on a board that
+// every player reads, or bring down a counter that does not fall.
+TEST(RulesTest, OnlyAnAdditionItselfPassesWhereANumberIsMeant) {
+  const std::string add = "{'.sv':{'increment':1}}";
+  const std::string raise = "{'.sv':{'raise':7}}";
+  const std::string take = "{'.sv':{'take':1}}";
+  const Step bobsCounters{"bob", "{'users/bob/gem':5, 'users/bob/highestCombo':5}"};
+  struct Case {
+    const char* name;
+    std::string write;
+    bool isAllowed;
+  };
+  const Case cases[] = {
+      {"an addition to a counter", "{'users/bob/gem':" + add + "}", true},
+      {"a counter lowered by the difference", "{'users/bob/gem':'-1'}", true},
+      {"a take from a counter", "{'users/bob/gem':" + take + "}", true},
+      {"a raise of a counter", "{'users/bob/highestCombo':" + raise + "}", true},
+      {"an addition to a counter in the whole record",
+       "{'users/bob':{'clanId':'A','gem':" + add + ",'highestCombo':5}}", true},
+      {"an addition to a monthly score", "{'monthlyUsersLeaderboard/1970-01/bob/userMonthlyScore':" + add + "}", true},
+      {"an addition to a clan's monthly score in its whole row",
+       "{'monthlyClansLeaderboard/1970-01/A':{'clansMonthlyScore':" + add + ",'timestamp':5}}", true},
+      {"a record holding an addition in place of a counter", "{'users/bob/gem':{'x':" + add + "}}", false},
+      {"a record holding a raise in place of a counter", "{'users/bob/highestCombo':{'x':" + raise + "}}", false},
+      {"a record holding an addition for a monthly score",
+       "{'monthlyUsersLeaderboard/1970-01/bob/userMonthlyScore':{'x':" + add + "}}", false},
+      {"a record holding an addition and a text for a clan's monthly score",
+       "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':{'x':" + add + ",'note':" + Text(500) + "}}", false},
+  };
+  for (const auto& [name, write, isAllowed] : cases) {
+    EXPECT_EQ(Play({bobsCounters, {"bob", write}}), isAllowed ? 2U : 1U) << name;
+  }
+}
+
 TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   struct Case {
     std::string seed;

@@ -115,9 +115,11 @@ Value Resolve(const Value& value, const Value& old, int64_t now) {
 }
 
 bool HoldsIncrement(const Value& value) {
-  return IncrementOf(value).IsInt() || IsTake(value) || RaiseOf(value).IsInt() ||
+  return IsIncrement(value) ||
          std::ranges::any_of(value.Children(), [](const auto& child) { return HoldsIncrement(child.second); });
 }
+
+bool IsIncrement(const Value& value) { return IncrementOf(value).IsInt() || IsTake(value) || RaiseOf(value).IsInt(); }
 
 bool Covers(const Value& value, const Value& old) {
   if (IsTake(value)) return Holds(old, TakeOf(value).AsInt());

@@ -28,6 +28,8 @@ Value Resolve(const Value& value, const Value& old, int64_t now);
 // Whether `value` holds an increment, a take or a raise, which depend on what is stored rather than on what the writer
 // saw.
 bool HoldsIncrement(const Value& value);
+// Whether `value` is itself one of them, and so leaves a number at its node, rather than a record that holds one.
+bool IsIncrement(const Value& value);
 // Whether each take in `value` finds as much in the node it replaces, part of `old`.
 bool Covers(const Value& value, const Value& old);
 // `value` with each take turned into the increment that it came to, for a write that the service has accepted.

@@ -67,7 +67,9 @@ const Value& Within(const Value& node, Keys keys, size_t depth) {
 
 Draft::Write::Write(Changes changes) : changes(std::move(changes)) {
   adds.reserve(this->changes.size());
-  for (const auto& [path, value] : this->changes) adds.push_back(HoldsIncrement(value));
+  for (const auto& [path, value] : this->changes) {
+    adds.push_back(IsIncrement(value) ? Addition::Itself : HoldsIncrement(value) ? Addition::Inside : Addition::None);
+  }
 }
 
 Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
@@ -77,7 +79,7 @@ Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
     Value& value = changes[i].value;
     if (!value.IsMap()) continue;
     Value old;
-    if (adds[i]) {
+    if (adds[i] != Addition::None) {
       std::vector<std::string_view> keys(changes[i].path.begin(), changes[i].path.end());
       old = NumbersFor(keys, value);
     }
@@ -174,7 +176,7 @@ const Value& Draft::After(Keys keys) const {
 bool Draft::Increments(Keys keys) const {
   const auto change = FirstNotBefore(keys);
   return change != changes.end() && change->path.Size() == keys.size() && LiesIn(change->path, keys) &&
-         adds[change - changes.begin()];
+         adds[change - changes.begin()] == Addition::Itself;
 }
 
 bool Draft::Existed(Keys keys) const {
@@ -234,7 +236,7 @@ size_t Draft::CountAfter(const Path& path, size_t most) const {
 
 void Draft::Add(Change change) {
   const auto place = std::ranges::lower_bound(changes, change.path, {}, &Change::path);
-  adds.insert(adds.begin() + (place - changes.begin()), false);
+  adds.insert(adds.begin() + (place - changes.begin()), Addition::None);
   changes.insert(place, std::move(change));
   results.clear();
 }

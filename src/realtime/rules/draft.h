@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory_resource>
 #include <string_view>
@@ -14,13 +15,15 @@ namespace zembrel::realtime {
 // A write that is not stored yet: the tree as it is, and as it would be. Without changes it is just the tree.
 class Draft {
  public:
-  // A validated write's changes, and which of them add to what is stored. Reads no tree, so the thread that received
-  // the write makes it before the write's turn.
+  // How a change adds to what is stored: not at all; by placeholders inside the record that it writes; or as a
+  // placeholder itself, the one way in which it adds to the node that it writes, and leaves a number there.
+  enum class Addition : uint8_t { None, Inside, Itself };
+  // A validated write's changes, and how each adds to what is stored. Reads no tree, so the thread that received the
+  // write makes it before the write's turn.
   struct Write {
     explicit Write(Changes changes);
     Changes changes;
-    // Whether each change adds to what is stored.
-    std::vector<bool> adds;
+    std::vector<Addition> adds;
   };
 
   // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read. A take that
@@ -48,7 +51,8 @@ class Draft {
   bool HasRead(const Path& path) const;
   const Value& After(Keys keys) const;
   const Value& After(const Path& path) const { return After(KeyViews(path)); }
-  // Whether the write adds to that node, and so does not depend on what the writer took it to hold.
+  // Whether the write changes that very node by an addition, which leaves a number there that does not depend on what
+  // the writer took the node to hold. A record that holds additions is no addition to the node.
   bool Increments(Keys keys) const;
   // Cheaper than Before for a large node, and free where a node at, above or below it was read already.
   bool Existed(Keys keys) const;
@@ -94,9 +98,9 @@ class Draft {
   Tree& tree;
   size_t maxBytes;
   int64_t now;
-  // Sorted by path, with whether each adds to what is stored.
+  // Sorted by path, with how each adds to what is stored.
   Changes changes;
-  std::vector<bool> adds;
+  std::vector<Addition> adds;
   // A take found less than it asked for.
   bool isShort = false;
   // The rules ask about the same nodes again for each change of the write. What they learn lasts only as long as the
