@@ -573,8 +573,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
 }
 
 // Where a rule lets an addition through in place of a whole number, the change at that node is the addition itself. A
-// record that holds one somewhere inside it is a record, which replaces the number: it would stand on a board that
-// every player reads, or bring down a counter that does not fall.
+// record that holds one somewhere inside it is a record, which replaces the number, and so is a write below the node:
+// it would stand on a board that every player reads, or bring down a counter that does not fall.
 TEST(RulesTest, OnlyAnAdditionItselfPassesWhereANumberIsMeant) {
   const std::string add = "{'.sv':{'increment':1}}";
   const std::string raise = "{'.sv':{'raise':7}}";
@@ -595,7 +595,10 @@ TEST(RulesTest, OnlyAnAdditionItselfPassesWhereANumberIsMeant) {
       {"an addition to a monthly score", "{'monthlyUsersLeaderboard/1970-01/bob/userMonthlyScore':" + add + "}", true},
       {"an addition to a clan's monthly score in its whole row",
        "{'monthlyClansLeaderboard/1970-01/A':{'clansMonthlyScore':" + add + ",'timestamp':5}}", true},
+      {"a field below another field of the record", "{'users/bob/settings/sound':0}", true},
       {"a record holding an addition in place of a counter", "{'users/bob/gem':{'x':" + add + "}}", false},
+      {"a number below a counter", "{'users/bob/gem/x':9}", false},
+      {"an addition below a counter", "{'users/bob/highestCombo/x':" + add + "}", false},
       {"a record holding a raise in place of a counter", "{'users/bob/highestCombo':{'x':" + raise + "}}", false},
       {"a record holding an addition for a monthly score",
        "{'monthlyUsersLeaderboard/1970-01/bob/userMonthlyScore':{'x':" + add + "}}", false},

@@ -452,15 +452,17 @@ bool KeepsPictureProgress(const Access& a) {
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
 }
 
-// Likewise, a plain value does not lower one of these counters. Whoever means to lower one sends the difference.
+// Likewise, a plain value does not lower one of these counters, nor does a write below one, which makes a record of it.
+// Whoever means to lower one sends the difference.
 bool KeepsCounters(const Access& a) {
   constexpr std::string_view kCounters[] = {"bestScore", "gem", "totalScore", "adventureLevel", "highestCombo"};
-  if (a.path.Size() > 3 || !KeepsRecord(a)) return true;
+  const auto isReached = [&](std::string_view counter) { return Reaches(a, counter); };
+  if (std::ranges::none_of(kCounters, isReached) || !KeepsRecord(a)) return true;
   const auto keeps = [&](Keys field) {
     return a.tree.Increments(field) || a.tree.After(field).AsDouble() >= a.tree.Before(field).AsDouble();
   };
   return std::ranges::all_of(kCounters, [&](std::string_view counter) {
-    return !Reaches(a, counter) || keeps(KeysOf({"users", a.me, counter}));
+    return !isReached(counter) || keeps(KeysOf({"users", a.me, counter}));
   });
 }
 
