@@ -63,13 +63,20 @@ const Value& Within(const Value& node, Keys keys, size_t depth) {
   return *at;
 }
 
+// Each node of the value is looked at once, and a number, a text or a flag not at all: only a record holds a
+// placeholder.
+Draft::Addition AdditionOf(const Value& value) {
+  if (!value.IsMap()) return Draft::Addition::None;
+  if (IsIncrement(value)) return Draft::Addition::Itself;
+  const auto holds = [](const auto& child) { return HoldsIncrement(child.second); };
+  return std::ranges::any_of(value.Children(), holds) ? Draft::Addition::Inside : Draft::Addition::None;
+}
+
 }  // namespace
 
 Draft::Write::Write(Changes changes) : changes(std::move(changes)) {
   adds.reserve(this->changes.size());
-  for (const auto& [path, value] : this->changes) {
-    adds.push_back(IsIncrement(value) ? Addition::Itself : HoldsIncrement(value) ? Addition::Inside : Addition::None);
-  }
+  for (const auto& [path, value] : this->changes) adds.push_back(AdditionOf(value));
 }
 
 Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)

@@ -15,8 +15,9 @@ namespace zembrel::realtime {
 // A write that is not stored yet: the tree as it is, and as it would be. Without changes it is just the tree.
 class Draft {
  public:
-  // How a change adds to what is stored: not at all; by placeholders inside the record that it writes; or as a
-  // placeholder itself, the one way in which it adds to the node that it writes, and leaves a number there.
+  // How a change adds to what is stored: not at all (a server time is no addition); by increments, takes or raises
+  // inside the record that it writes; or as one itself, the one way in which it adds to the node that it writes, and
+  // leaves a number there.
   enum class Addition : uint8_t { None, Inside, Itself };
   // A validated write's changes, and how each adds to what is stored. Reads no tree, so the thread that received the
   // write makes it before the write's turn.
