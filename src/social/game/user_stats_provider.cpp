@@ -1,5 +1,9 @@
 #include "social/game/user_stats_provider.h"
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 #include "engine/scene/fields.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -15,14 +19,41 @@ namespace {
 
 constexpr int kAdventureScorePerLevel = 1000;
 
-// Only old records have the first field of each pair.
-int EitherField(const FieldMap& record, std::string_view older, std::string_view current) {
-  return SafeGetInt(record, record.Contains(older) ? older : current);
+// One statistic of another player, as his record gives it: what the profile shows, and the number that the record
+// holds for it as the service reads the record (anything but a number is 0 there).
+struct Statistic {
+  std::int64_t shown = 0;
+  double held = 0;
+};
+
+// A fraction shows as its nearest whole number, halves to the even one, and a number past the statistic's range as
+// the range's end.
+template <class Int>
+Int Nearest(double number) {
+  constexpr double kLowest = static_cast<double>(std::numeric_limits<Int>::min());
+  const double rounded = std::nearbyint(number);
+  if (rounded <= kLowest) return std::numeric_limits<Int>::min();
+  if (rounded >= -kLowest) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(rounded);
 }
 
-int LevelsWon(const FieldMap& record) {
-  if (record.Contains("adventureScore")) return SafeGetInt(record, "adventureScore") / kAdventureScorePerLevel;
-  return SafeGetInt(record, "adventureLevel");
+template <class Int>
+Statistic Read(const Value& value) {
+  if (value.IsNumber()) return {Nearest<Int>(value.AsDouble()), value.AsDouble()};
+  return {std::is_same_v<Int, int> ? ToInt(value) : ToLong(value), value.AsDouble()};
+}
+
+// Only old records have the first field of each pair.
+Statistic EitherField(const FieldMap& record, std::string_view older, std::string_view current) {
+  return Read<int>(record[record.Contains(older) ? older : current]);
+}
+
+Statistic LevelsWon(const FieldMap& record) {
+  if (!record.Contains("adventureScore")) return Read<int>(record["adventureLevel"]);
+  const Value& score = record["adventureScore"];
+  if (!score.IsNumber()) return {ToInt(score) / kAdventureScorePerLevel, 0};
+  const double levels = std::trunc(score.AsDouble() / kAdventureScorePerLevel);
+  return {Nearest<int>(levels), levels};
 }
 
 }  // namespace
@@ -32,14 +63,23 @@ Task<FieldMap> UserStatsProvider::GetStatsAsync() { return UserStatsDB::GetDicAs
 Task<FieldMap> UserStatsProvider::GetOtherStatsAsync(std::string userId) {
   const FieldMap record = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::Users(), userId)));
   if (!record) co_return FieldMap();
-  const FieldMap stats({{"totalScore", SafeGetLong(record, "totalScore")},
-                        {"bestScore", SafeGetInt(record, "bestScore")},
-                        {"gem", SafeGetInt(record, "gem")},
-                        {"level", LevelsWon(record)},
-                        {"firstTryWins", EitherField(record, "firstTryWins", "firstTryWin")},
-                        {"highestCombo", SafeGetInt(record, "highestCombo")},
-                        {"loginDays", EitherField(record, "loginDays", "logindDays")}});
-  SendUnawaited(UpdateChildrenAsync(DBCache::UserStats().Child(userId), stats.Entries()));
+  const std::pair<const char*, Statistic> statistics[] = {
+      {"totalScore", Read<std::int64_t>(record["totalScore"])},
+      {"bestScore", Read<int>(record["bestScore"])},
+      {"gem", Read<int>(record["gem"])},
+      {"level", LevelsWon(record)},
+      {"firstTryWins", EitherField(record, "firstTryWins", "firstTryWin")},
+      {"highestCombo", Read<int>(record["highestCombo"])},
+      {"loginDays", EitherField(record, "loginDays", "logindDays")}};
+  FieldMap stats;
+  Value::Map copy;
+  for (const auto& [key, statistic] : statistics) {
+    stats.Set(key, statistic.shown);
+    // The service lets another player store no more than the record says: a damaged figure is shown, not stored, so
+    // that the others still reach the node.
+    if (static_cast<double>(statistic.shown) == statistic.held) copy.emplace(key, statistic.shown);
+  }
+  if (!copy.empty()) SendUnawaited(UpdateChildrenAsync(DBCache::UserStats().Child(userId), std::move(copy)));
   co_return stats;
 }
 

@@ -273,6 +273,33 @@ TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
   EXPECT_FALSE(Await(provider.GetStatsAsync()));
 }
 
+// A damaged figure in the record shows rounded, or at the end of its range, and stays out of the copy, which the
+// service would refuse whole for it; the record's whole figures still reach the node.
+TEST_F(StatsBridgeTest, AnotherPlayersDamagedFiguresShowRoundedAndLeaveTheRestToBeStored) {
+  const Player ann = AddPlayer("Ann");
+  for (const auto& [field, stored] : std::initializer_list<std::pair<const char*, Value>>{{"totalScore", 1e19},
+                                                                                          {"bestScore", 12.6},
+                                                                                          {"gem", 3e9},
+                                                                                          {"highestCombo", -3e9},
+                                                                                          {"adventureScore", 1999.6},
+                                                                                          {"firstTryWin", 4},
+                                                                                          {"logindDays", 2.0}}) {
+    service->Set(fmt::format("users/{}/{}", ann.id, field), stored);
+  }
+  AddPlayer("Bob");
+
+  const Value shown = Value::Of({{"totalScore", std::numeric_limits<std::int64_t>::max()},
+                                 {"bestScore", 13},
+                                 {"gem", std::numeric_limits<int>::max()},
+                                 {"level", 1},
+                                 {"firstTryWins", 4},
+                                 {"highestCombo", std::numeric_limits<int>::min()},
+                                 {"loginDays", 2}});
+  EXPECT_EQ(Await(UserStatsProvider().GetOtherStatsAsync(ann.id)).ToValue(), shown);
+  Settle();
+  EXPECT_EQ(Stored("userStats/{}", ann.id), Value::Of({{"level", 1}, {"firstTryWins", 4}, {"loginDays", 2}}));
+}
+
 // Every member adds his scores to the clan's rows, beside his own rows that copy the clan's icon, so nobody in the clan
 // can take them to their size for the next score to pass it: that score, and the player's own copies with it, would
 // be refused.
