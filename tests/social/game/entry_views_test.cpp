@@ -52,6 +52,18 @@ TEST_F(EntryViewsTest, HoweverOftenAViewIsRefreshedANewValueDrawsItOnce) {
   EXPECT_THAT(TextOf("List"), EndsWith(" 12 2 Player ann 9"));
 }
 
+// The month turns while the podium reads its board: the label names the month that it read.
+TEST_F(EntryViewsTest, APodiumLoadedAcrossTheMonthsTurnNamesTheMonthThatItShows) {
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  const Ref<Podium> podium = MakePodium();
+  Wait(0.5);
+  PassDays(31);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_TRUE(Await(podium->Show()));
+  EXPECT_THAT(TextOf("Podium/First"), HasSubstr("Player ann"));
+  EXPECT_EQ(TextOf("Podium/Month"), "2026-03");
+}
+
 TEST_F(EntryViewsTest, ShowReadsAgainAfterAFailedPreload) {
   const Subscription keepLevelKnown = OnIntValueChangedAsObservable(User::Level()).Subscribe([] {});
   Settle();

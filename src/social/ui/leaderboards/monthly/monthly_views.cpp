@@ -1,7 +1,6 @@
 // The lists and podiums of the monthly competition. Templates choose them by name, and set `orderBy` to the boards'
 // score field: "userMonthlyScore" or "clansMonthlyScore".
 #include "engine/canvas/text.h"
-#include "social/backend/datetime_extension.h"
 #include "social/ui/core/container.h"
 #include "social/ui/leaderboards/lists/entry_kind.h"
 #include "social/ui/leaderboards/lists/list_leaderboard_view.h"
@@ -23,15 +22,21 @@ class MonthlyMasterLeaderboardView : public MasterLeaderboardView<T> {
   Task<bool> Show() override {
     if (!co_await MasterLeaderboardView<T>::Show()) co_return false;
     monthlyText->GetObject().SetActive(true);
-    monthlyText->SetText(LeaderboardMonthlyKey(NetworkNow().AddMonths(offsetMonth)));
+    monthlyText->SetText(shownMonth);
     co_return true;
   }
 
  private:
-  std::optional<DbRef> GetLeaderboardDataReferencePath() override { return EntryKind<T>::MonthlyBoard(offsetMonth); }
+  // A month that turns while the board is read leaves it and its label at the month that was read.
+  std::optional<DbRef> GetLeaderboardDataReferencePath() override {
+    const DbRef board = EntryKind<T>::MonthlyBoard(offsetMonth);
+    shownMonth = board.Key();
+    return board;
+  }
 
   int offsetMonth = 0;
   Ref<Text> monthlyText;
+  std::string shownMonth;
 };
 
 class MonthlyUserLeaderboardViewEx : public ListLeaderboardView<UserLeaderboardInfoEx> {};
