@@ -1,8 +1,11 @@
 #include "social/game/stats_bridge.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/async/wait.h"
+#include "engine/core/int_range.h"
 #include "engine/core/shared.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
@@ -32,8 +35,21 @@ struct CallCounts {
   std::map<std::string, int> byField;
 };
 
+// The difference starts from the stored number at its nearest whole one, and at the end of the 64-bit range for one
+// past it, which read as 0 would have a lower value stored plainly, as the rules refuse.
 std::int64_t Difference(const Change& change, const UserRecord& player) {
-  return change.value - SafeGetLong(player.Dic(), change.field);
+  const Value& stored = player.Dic()[change.field];
+  const std::int64_t old = stored.IsNumber() ? TruncateToInt64(std::nearbyint(stored.AsDouble())) : ToLong(stored);
+  std::int64_t difference = 0;
+  if (__builtin_sub_overflow(change.value, old, &difference)) {
+    return old > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  return difference;
+}
+
+// Below the stored number as the rules compare them, a fraction too.
+bool IsLower(const Change& change, const UserRecord& player) {
+  return static_cast<double>(change.value) < player.Dic()[change.field].AsDouble();
 }
 
 void CreateRows(const UpdateDictionary& update, const UserRecord& player) {
@@ -61,8 +77,8 @@ Task<> Commit(Turn turn, Change change) {
   const std::string clanId = SafeGetStr(player.Dic(), "clanId");
   const ClanInfo clan(co_await Clan::GetBasicInfoAsync(clanId));
   if (User::Id() != player.Id()) co_return;
-  const std::int64_t difference = Difference(change, player);
-  if (difference < 0 && change.ifLower == IfLower::Skip) co_return;
+  const bool lower = IsLower(change, player);
+  if (lower && change.ifLower == IfLower::Skip) co_return;
 
   const UpdateDictionary update;
   // Should the player have joined or left a clan on another device since the record was read, the service refuses the
@@ -72,7 +88,7 @@ Task<> Commit(Turn turn, Change change) {
   if (clanId.empty()) update.Set(JoinKeys({"users", player.Id(), "clanId"}), Value());
   // The rules let only an increment lower the value.
   update.Set(JoinKeys({"users", player.Id(), change.field}),
-             difference < 0 ? CreateServerValueIncrement(difference) : Value(change.value));
+             lower ? CreateServerValueIncrement(Difference(change, player)) : Value(change.value));
   // A player without a name gets no rows until there is one.
   if (!player.Name().empty()) {
     if (!worldRow.Result().HasChild("name")) CreateRows(update, player);

@@ -1,9 +1,9 @@
 #include "social/game/user_stats_provider.h"
 
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
+#include "engine/core/int_range.h"
 #include "engine/scene/fields.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -30,11 +30,9 @@ struct Statistic {
 // the range's end.
 template <class Int>
 Int Nearest(double number) {
-  constexpr double kLowest = static_cast<double>(std::numeric_limits<Int>::min());
-  const double rounded = std::nearbyint(number);
-  if (rounded <= kLowest) return std::numeric_limits<Int>::min();
-  if (rounded >= -kLowest) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(rounded);
+  const std::int64_t nearest = TruncateToInt64(std::nearbyint(number));
+  if constexpr (std::is_same_v<Int, int>) return ClampToInt(nearest);
+  return nearest;
 }
 
 template <class Int>

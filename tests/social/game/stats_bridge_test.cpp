@@ -300,6 +300,33 @@ TEST_F(StatsBridgeTest, AnotherPlayersDamagedFiguresShowRoundedAndLeaveTheRestTo
   EXPECT_EQ(Stored("userStats/{}", ann.id), Value::Of({{"level", 1}, {"firstTryWins", 4}, {"loginDays", 2}}));
 }
 
+// A damaged number in the player's record, a fraction or one past every 64-bit number, keeps no score from the boards
+// and the clan: the rules take a lower value by an increment only, and the number as it stands is what they compare.
+TEST_F(StatsBridgeTest, AScoreReachesTheBoardsOverADamagedNumberInTheRecord) {
+  const struct {
+    const char* field;
+    Value stored;
+    std::int64_t sent;
+  } cases[] = {{"bestScore", 12.4, 12}, {"bestScore", 1e19, 5000}, {"totalScore", 1e19, 5000}, {"gem", -1e19, 7}};
+  int player = 0;
+  for (const auto& [field, stored, sent] : cases) {
+    SCOPED_TRACE(fmt::format("{} {} for {}", field, stored.ToJson(), sent));
+    const Player ann = AddPlayer(fmt::format("Ann{}", player));
+    const ClanInfo clan = FoundClan(fmt::format("Owls{}", player++));
+    service->Set(fmt::format("users/{}/{}", ann.id, field), stored);
+    Settle();
+    const std::string name = field;
+    Await(name == "bestScore" ? SetBestScoreAsync(static_cast<int>(sent))
+          : name == "gem"     ? SetGemAsync(static_cast<int>(sent))
+                              : SetTotalScoreAsync(sent));
+    EXPECT_EQ(OnAllRows("Users", ann.id, field), sent);
+    EXPECT_EQ(Stored("members/{}/{}/{}", clan.Id(), ann.id, field), sent);
+    // A value below the number is no rise.
+    Await(RaiseProgressFieldAsync(field, sent));
+    Await(User::LeaveClanAsync(clan));
+  }
+}
+
 // Every member adds his scores to the clan's rows, beside his own rows that copy the clan's icon, so nobody in the clan
 // can take them to their size for the next score to pass it: that score, and the player's own copies with it, would
 // be refused.
