@@ -5,7 +5,6 @@
 #include <map>
 
 #include "engine/async/wait.h"
-#include "engine/core/int_range.h"
 #include "engine/core/shared.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
@@ -35,16 +34,24 @@ struct CallCounts {
   std::map<std::string, int> byField;
 };
 
-// The difference starts from the stored number at its nearest whole one, and at the end of the 64-bit range for one
-// past it, which read as 0 would have a lower value stored plainly, as the rules refuse.
+// A clan's sums hold each member's share as his record reads, from his joining to his leaving: a fraction at its
+// nearest whole number, and one past every 64-bit number as 0. The difference starts from that share.
 std::int64_t Difference(const Change& change, const UserRecord& player) {
-  const Value& stored = player.Dic()[change.field];
-  const std::int64_t old = stored.IsNumber() ? TruncateToInt64(std::nearbyint(stored.AsDouble())) : ToLong(stored);
+  const std::int64_t share = SafeGetLong(player.Dic(), change.field);
   std::int64_t difference = 0;
-  if (__builtin_sub_overflow(change.value, old, &difference)) {
-    return old > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  if (__builtin_sub_overflow(change.value, share, &difference)) {
+    return share > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
   }
   return difference;
+}
+
+// The rules let only an increment lower the value. The record moves by the clan's difference, so that it still reads
+// as the share that the sums hold; a number past every 64-bit number, whose share is 0, comes down to the value
+// itself, which no increment from it reaches.
+Value Lowering(const Change& change, const UserRecord& player, std::int64_t difference) {
+  constexpr double kPastInt64 = 9'223'372'036'854'775'808.0;
+  if (std::fabs(player.Dic()[change.field].AsDouble()) < kPastInt64) return CreateServerValueIncrement(difference);
+  return Value::IncrementUpTo(difference, change.value);
 }
 
 // Below the stored number as the rules compare them, a fraction too.
@@ -59,13 +66,12 @@ void CreateRows(const UpdateDictionary& update, const UserRecord& player) {
   }
 }
 
-void FillClanCopies(const UpdateDictionary& update, const Change& change, const UserRecord& player,
-                    const ClanInfo& clan, int threshold) {
+void FillClanCopies(const UpdateDictionary& update, const Change& change, std::int64_t difference,
+                    const UserRecord& player, const ClanInfo& clan, int threshold) {
   const std::int64_t tested = change.clanOnRows == ClanOnRows::Always ? threshold : change.value;
   TryAddClanInfoToUserLeaderboard(update, tested, clan.Name(), clan.Icon(), threshold, player.Region());
   update.Set(JoinKeys({"members", clan.Id(), player.Id(), change.field}), change.value);
-  const Value increment = CreateServerValueIncrement(Difference(change, player));
-  UpdateClansLeaderboardField(update, clan.Id(), change.field, increment, clan.Region());
+  UpdateClansLeaderboardField(update, clan.Id(), change.field, CreateServerValueIncrement(difference), clan.Region());
 }
 
 Task<> Commit(Turn turn, Change change) {
@@ -80,21 +86,21 @@ Task<> Commit(Turn turn, Change change) {
   const bool lower = IsLower(change, player);
   if (lower && change.ifLower == IfLower::Skip) co_return;
 
+  const std::int64_t difference = Difference(change, player);
   const UpdateDictionary update;
   // Should the player have joined or left a clan on another device since the record was read, the service refuses the
   // update, and it is made again from the record as it is then. A member's update is refused by his member entry in a
   // clan that no longer lists him. One made for no clan writes that the record names none: a null, which, like the
   // numbers, passes a record that stands over the size limit (an empty or damaged id read as none is cleared so).
   if (clanId.empty()) update.Set(JoinKeys({"users", player.Id(), "clanId"}), Value());
-  // The rules let only an increment lower the value.
   update.Set(JoinKeys({"users", player.Id(), change.field}),
-             lower ? CreateServerValueIncrement(Difference(change, player)) : Value(change.value));
+             lower ? Lowering(change, player, difference) : Value(change.value));
   // A player without a name gets no rows until there is one.
   if (!player.Name().empty()) {
     if (!worldRow.Result().HasChild("name")) CreateRows(update, player);
     UpdateUsersLeaderboardField(update, change.field, change.value, player.Region());
   }
-  if (clan.Dic()) FillClanCopies(update, change, player, clan, threshold.Result());
+  if (clan.Dic()) FillClanCopies(update, change, difference, player, clan, threshold.Result());
   co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
 }
 

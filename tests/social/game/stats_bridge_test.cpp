@@ -4,6 +4,7 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/game/clan_queries.h"
+#include "social/game/clans/clan_actions.h"
 #include "social/game/user_stats_provider.h"
 #include "support/backend_test.h"
 
@@ -302,29 +303,37 @@ TEST_F(StatsBridgeTest, AnotherPlayersDamagedFiguresShowRoundedAndLeaveTheRestTo
 
 // A damaged number in the player's record, a fraction or one past every 64-bit number, keeps no score from the boards
 // and the clan: the rules take a lower value by an increment only, and the number as it stands is what they compare.
+// The clan's sums took the player's share as his record read on joining, and give it all back on his leaving.
 TEST_F(StatsBridgeTest, AScoreReachesTheBoardsOverADamagedNumberInTheRecord) {
   const struct {
     const char* field;
     Value stored;
     std::int64_t sent;
-  } cases[] = {{"bestScore", 12.4, 12}, {"bestScore", 1e19, 5000}, {"totalScore", 1e19, 5000}, {"gem", -1e19, 7}};
+  } cases[] = {{"bestScore", 12.4, 12},    {"bestScore", 12.6, 12}, {"bestScore", 1e19, 5000},
+               {"totalScore", 1e19, 5000}, {"gem", 1e19, 7},        {"gem", -1e19, 7}};
+  AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
   int player = 0;
   for (const auto& [field, stored, sent] : cases) {
     SCOPED_TRACE(fmt::format("{} {} for {}", field, stored.ToJson(), sent));
-    const Player ann = AddPlayer(fmt::format("Ann{}", player));
-    const ClanInfo clan = FoundClan(fmt::format("Owls{}", player++));
-    service->Set(fmt::format("users/{}/{}", ann.id, field), stored);
-    Settle();
+    const Player bob = AddPlayer(fmt::format("Bob{}", player++));
+    service->Set(fmt::format("users/{}/{}", bob.id, field), stored);
+    Await(User::JoinClanAsync(clan, FillerOf(std::make_shared<OnJoinClanAction>(), clan)));
     const std::string name = field;
     Await(name == "bestScore" ? SetBestScoreAsync(static_cast<int>(sent))
           : name == "gem"     ? SetGemAsync(static_cast<int>(sent))
                               : SetTotalScoreAsync(sent));
-    EXPECT_EQ(OnAllRows("Users", ann.id, field), sent);
-    EXPECT_EQ(Stored("members/{}/{}/{}", clan.Id(), ann.id, field), sent);
+    EXPECT_EQ(OnAllRows("Users", bob.id, field), sent);
+    EXPECT_EQ(Stored("members/{}/{}/{}", clan.Id(), bob.id, field), sent);
+    EXPECT_EQ(ToLong(Stored("users/{}/{}", bob.id, field)), sent);
+    EXPECT_EQ(OnAllRows("Clans", clan.Id(), field), sent);
     // A value below the number is no rise.
     Await(RaiseProgressFieldAsync(field, sent));
-    Await(User::LeaveClanAsync(clan));
+    Await(User::LeaveClanAsync(clan, FillerOf(std::make_shared<OnLeaveClanAction>(), clan)));
+    EXPECT_EQ(OnAllRows("Clans", clan.Id(), field), 0);
   }
+  // Each read of a number past the range says so.
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("is not an integer")));
 }
 
 // Every member adds his scores to the clan's rows, beside his own rows that copy the clan's icon, so nobody in the clan
