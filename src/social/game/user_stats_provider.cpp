@@ -1,9 +1,7 @@
 #include "social/game/user_stats_provider.h"
 
 #include <cmath>
-#include <type_traits>
 
-#include "engine/core/int_range.h"
 #include "engine/scene/fields.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -19,39 +17,25 @@ namespace {
 
 constexpr int kAdventureScorePerLevel = 1000;
 
-// One statistic of another player, as his record gives it: what the profile shows, and the number that the record
+// One statistic of another player: what his profile shows, as the game reads his record (a fraction at its nearest
+// whole number, and a number past the statistic's range or anything but a number as 0), and the number that the record
 // holds for it as the service reads the record (anything but a number is 0 there).
 struct Statistic {
   std::int64_t shown = 0;
   double held = 0;
 };
 
-// A fraction shows as its nearest whole number, halves to the even one, and a number past the statistic's range as
-// the range's end.
-template <class Int>
-Int Nearest(double number) {
-  const std::int64_t nearest = TruncateToInt64(std::nearbyint(number));
-  if constexpr (std::is_same_v<Int, int>) return ClampToInt(nearest);
-  return nearest;
-}
-
-template <class Int>
-Statistic Read(const Value& value) {
-  if (value.IsNumber()) return {Nearest<Int>(value.AsDouble()), value.AsDouble()};
-  return {std::is_same_v<Int, int> ? ToInt(value) : ToLong(value), value.AsDouble()};
-}
+Statistic ReadInt(const Value& value) { return {ToInt(value), value.AsDouble()}; }
 
 // Only old records have the first field of each pair.
 Statistic EitherField(const FieldMap& record, std::string_view older, std::string_view current) {
-  return Read<int>(record[record.Contains(older) ? older : current]);
+  return ReadInt(record[record.Contains(older) ? older : current]);
 }
 
 Statistic LevelsWon(const FieldMap& record) {
-  if (!record.Contains("adventureScore")) return Read<int>(record["adventureLevel"]);
+  if (!record.Contains("adventureScore")) return ReadInt(record["adventureLevel"]);
   const Value& score = record["adventureScore"];
-  if (!score.IsNumber()) return {ToInt(score) / kAdventureScorePerLevel, 0};
-  const double levels = std::trunc(score.AsDouble() / kAdventureScorePerLevel);
-  return {Nearest<int>(levels), levels};
+  return {ToInt(score) / kAdventureScorePerLevel, std::trunc(score.AsDouble() / kAdventureScorePerLevel)};
 }
 
 }  // namespace
@@ -62,12 +46,12 @@ Task<FieldMap> UserStatsProvider::GetOtherStatsAsync(std::string userId) {
   const FieldMap record = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::Users(), userId)));
   if (!record) co_return FieldMap();
   const std::pair<const char*, Statistic> statistics[] = {
-      {"totalScore", Read<std::int64_t>(record["totalScore"])},
-      {"bestScore", Read<int>(record["bestScore"])},
-      {"gem", Read<int>(record["gem"])},
+      {"totalScore", {ToLong(record["totalScore"]), record["totalScore"].AsDouble()}},
+      {"bestScore", ReadInt(record["bestScore"])},
+      {"gem", ReadInt(record["gem"])},
       {"level", LevelsWon(record)},
       {"firstTryWins", EitherField(record, "firstTryWins", "firstTryWin")},
-      {"highestCombo", Read<int>(record["highestCombo"])},
+      {"highestCombo", ReadInt(record["highestCombo"])},
       {"loginDays", EitherField(record, "loginDays", "logindDays")}};
   FieldMap stats;
   Value::Map copy;

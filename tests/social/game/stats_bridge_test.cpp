@@ -274,9 +274,9 @@ TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
   EXPECT_FALSE(Await(provider.GetStatsAsync()));
 }
 
-// A damaged figure in the record shows rounded, or at the end of its range, and stays out of the copy, which the
-// service would refuse whole for it; the record's whole figures still reach the node.
-TEST_F(StatsBridgeTest, AnotherPlayersDamagedFiguresShowRoundedAndLeaveTheRestToBeStored) {
+// A damaged figure in the record shows as the game reads it, a fraction rounded and a number past its range as 0, and
+// stays out of the copy, which the service would refuse whole for it; the record's whole figures still reach the node.
+TEST_F(StatsBridgeTest, AnotherPlayersDamagedFiguresShowAsReadAndLeaveTheRestToBeStored) {
   const Player ann = AddPlayer("Ann");
   for (const auto& [field, stored] : std::initializer_list<std::pair<const char*, Value>>{{"totalScore", 1e19},
                                                                                           {"bestScore", 12.6},
@@ -289,16 +289,19 @@ TEST_F(StatsBridgeTest, AnotherPlayersDamagedFiguresShowRoundedAndLeaveTheRestTo
   }
   AddPlayer("Bob");
 
-  const Value shown = Value::Of({{"totalScore", std::numeric_limits<std::int64_t>::max()},
+  const Value shown = Value::Of({{"totalScore", 0},
                                  {"bestScore", 13},
-                                 {"gem", std::numeric_limits<int>::max()},
-                                 {"level", 1},
+                                 {"gem", 0},
+                                 {"level", 2},
                                  {"firstTryWins", 4},
-                                 {"highestCombo", std::numeric_limits<int>::min()},
+                                 {"highestCombo", 0},
                                  {"loginDays", 2}});
   EXPECT_EQ(Await(UserStatsProvider().GetOtherStatsAsync(ann.id)).ToValue(), shown);
   Settle();
-  EXPECT_EQ(Stored("userStats/{}", ann.id), Value::Of({{"level", 1}, {"firstTryWins", 4}, {"loginDays", 2}}));
+  EXPECT_EQ(Stored("userStats/{}", ann.id), Value::Of({{"firstTryWins", 4}, {"loginDays", 2}}));
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              testing::ElementsAre(testing::HasSubstr("1e+19"), testing::HasSubstr(" 3000000000"),
+                                   testing::HasSubstr("-3000000000")));
 }
 
 // A damaged number in the player's record, a fraction or one past every 64-bit number, keeps no score from the boards
