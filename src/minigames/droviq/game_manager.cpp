@@ -205,6 +205,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   // Kept in the int range, whatever the service holds; a level below zero is played as the first, as it is shown.
   const int nextLevel = SaturatedSum(std::max(cache.level, 0), 1);
   const int newWinningStreak = SaturatedSum(cache.winningStreak, 1);
+  const bool streakAdds = cache.winningStreakAdds;
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
   // once never pass the cap.
@@ -229,8 +230,13 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   co_await WaitAtMost([nextLevel](CancellationToken token) { return WaitForLevel(nextLevel, std::move(token)); },
                       timeout, gone.Token());
   // Up to the int range's end, where the streak stays: past it the node would read as no streak at all, and no value
-  // it shows would end the wait.
-  IncDataUpToAsync(PlayerDB_Droviq::winningStreak(), 1, std::numeric_limits<int>::max());
+  // it shows would end the wait. A streak stored as something else than a number, which the service would add to as 0,
+  // is written as it reads plus one.
+  if (streakAdds) {
+    IncDataUpToAsync(PlayerDB_Droviq::winningStreak(), 1, std::numeric_limits<int>::max());
+  } else {
+    UpdateDataAsync(PlayerDB_Droviq::winningStreak(), newWinningStreak);
+  }
   co_await WaitAtMost(
       [newWinningStreak](CancellationToken token) {
         return WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak, std::move(token));

@@ -1336,6 +1336,24 @@ TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
   EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
+// A streak stored as something that reads as a number but is not one to the service (a text, a flag) goes on from
+// what it reads, as the home shows it, where the service's addition took it for 0 and the win's overlay waited out the
+// network's timeout for a streak that never came. A number is added to as before.
+TEST_F(DroviqPlay, AWinGoesOnFromTheStreakAsItReadsWhateverItIsStoredAs) {
+  Enter();
+  const std::pair<realtime::Value, int> cases[] = {{"12", 13}, {true, 2}, {12, 13}, {realtime::Value(), 1}};
+  for (const auto& [stored, after] : cases) {
+    SCOPED_TRACE(stored.ToJson());
+    Seed(PlayerDB_Droviq::winningStreak().GetPath().ToString(), stored);
+    PublishGameState(*Service<IEventBus>(), GameState::Victory);
+    Settle();
+    Wait(1);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), after);
+    EXPECT_EQ(PlayerDBCache_Droviq::Get().winningStreak, after);
+    EXPECT_FALSE(IsVisible("LoadingOverlay"));
+  }
+}
+
 // A level stored below zero (a damaged record) is played as the first level, and winning it moves on to the second, as
 // the home shows, where the win raised the stored level by one only and the first level was won again and again.
 TEST_F(DroviqPlay, AWinOnALevelStoredBelowZeroMovesOnToTheSecondLevel) {

@@ -69,16 +69,16 @@ Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache
       {PlayerDB_Droviq::winningStreak(), &PlayerDBCache_Droviq::winningStreak},
   };
   for (const auto& [node, field] : nodes) {
-    int value = 0;
+    realtime::Snapshot value;
     try {
-      value = co_await social::GetIntValueAsync(node);
+      value = co_await social::GetValueAsync(node);
     } catch (const std::exception& error) {
       LogWarning("Could not read {} ({}); counting it as 0", node.GetPath().ToString(), error.what());
     }
-    LogInfo("{}: {}", node.GetPath().Key(), value);
     const auto reading = cache.lock();
     if (!reading) co_return;
-    (*reading).*field = value;
+    reading->Fill(field, value);
+    LogInfo("{}: {}", node.GetPath().Key(), (*reading).*field);
   }
   int stored = 0;
   try {
@@ -94,10 +94,18 @@ Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache
   self->watches.Add(
       Progress().Watch(social::Level::Droviq).Subscribe([target = self.get()](int value) { target->level = value; }));
   for (const auto& [node, field] : nodes) {
-    self->watches.Add(social::OnIntValueChangedAsObservable(node).Subscribe(
-        [target = self.get(), field](int value) { target->*field = value; }));
+    self->watches.Add(social::OnValueChangedAsObservable(node).Subscribe(
+        [target = self.get(), field](const realtime::Snapshot& value) { target->Fill(field, value); }));
   }
   self->initCompleted = true;
+}
+
+void PlayerDBCache_Droviq::Fill(int PlayerDBCache_Droviq::*field, const realtime::Snapshot& node) {
+  this->*field = social::ToInt(node);
+  // What the service adds to: a number, or nothing, which it takes for 0. Any other value reads as a number here but
+  // counts as 0 to the service.
+  if (field == &PlayerDBCache_Droviq::winningStreak)
+    winningStreakAdds = node.GetValue().IsNull() || node.GetValue().IsNumber();
 }
 
 void PlayerDBCache_Droviq::Clear() {

@@ -78,8 +78,13 @@ class PlayerDBCache_Droviq {
   int Diff_BattlePosition = 0;
   int passesNum = 0;
   int winningStreak = 0;
+  // Whether the service adds to the streak as stored, a number or nothing. A text that reads as a number (a record
+  // written by hand or by another build) counts as 0 to the service's addition, so the next win writes the streak.
+  bool winningStreakAdds = true;
 
  private:
+  void Fill(int PlayerDBCache_Droviq::*field, const realtime::Snapshot& node);
+
   Subscriptions watches;
 };
 
