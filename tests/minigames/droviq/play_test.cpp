@@ -1337,9 +1337,9 @@ TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
 }
 
 // A streak stored as something that reads as a number but is not one to the service (a text, a flag) goes on from
-// what it reads, as the home shows it, where the service's addition took it for 0 and the win's overlay waited out the
-// network's timeout for a streak that never came. A number is added to as before.
-TEST_F(DroviqPlay, AWinGoesOnFromTheStreakAsItReadsWhateverItIsStoredAs) {
+// what it reads, as the home and the play field read it, where the service's addition took it for 0 and the win's
+// overlay waited out the network's timeout for a streak that never came. A number is added to as before.
+TEST_F(DroviqPlay, AWinGoesOnFromEachStreakAsItReadsWhateverItIsStoredAs) {
   Enter();
   const std::pair<realtime::Value, int> cases[] = {{"12", 13}, {true, 2}, {12, 13}, {realtime::Value(), 1}};
   for (const auto& [stored, after] : cases) {
@@ -1351,6 +1351,17 @@ TEST_F(DroviqPlay, AWinGoesOnFromTheStreakAsItReadsWhateverItIsStoredAs) {
     EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), after);
     EXPECT_EQ(PlayerDBCache_Droviq::Get().winningStreak, after);
     EXPECT_FALSE(IsVisible("LoadingOverlay"));
+  }
+  // The bonus streak of the 17th level on likewise, and up to its cap of three.
+  progress->Stored(social::Level::Droviq).Set(20);
+  const std::pair<realtime::Value, int> bonuses[] = {{"2", 3}, {"7", 3}, {true, 2}, {1, 2}, {realtime::Value(), 1}};
+  for (const auto& [stored, after] : bonuses) {
+    SCOPED_TRACE(stored.ToJson());
+    Seed(PlayerDB_Droviq::winStreak().GetPath().ToString(), stored);
+    PublishGameState(*Service<IEventBus>(), GameState::Victory);
+    Settle();
+    Wait(1);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), after);
   }
 }
 
