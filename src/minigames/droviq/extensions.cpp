@@ -111,12 +111,12 @@ void AddReward(const RewardItem_Droviq& item) {
   LogInfo("Reward {} x{}", RewardTypeName(item.type), item.amount);
   switch (item.type) {
     case RewardType::Coin: Progress().Add(social::Counter::Currency, item.amount); break;
-    case RewardType::Magnet: IncDataWithLvAsync(PlayerDB_Droviq::magnetInv(), item.amount); break;
-    case RewardType::Undo: IncDataWithLvAsync(PlayerDB_Droviq::undoInv(), item.amount); break;
-    case RewardType::Shuffle: IncDataWithLvAsync(PlayerDB_Droviq::shuffleInv(), item.amount); break;
-    case RewardType::FreezeTime: IncDataWithLvAsync(PlayerDB_Droviq::freezeTimeInv(), item.amount); break;
-    case RewardType::ExtraTime: IncDataWithLvAsync(PlayerDB_Droviq::extraTimeInv(), item.amount); break;
-    case RewardType::SuperLightning: IncDataWithLvAsync(PlayerDB_Droviq::lightningInv(), item.amount); break;
+    case RewardType::Magnet: PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::magnetInv(), item.amount); break;
+    case RewardType::Undo: PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::undoInv(), item.amount); break;
+    case RewardType::Shuffle: PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::shuffleInv(), item.amount); break;
+    case RewardType::FreezeTime: PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::freezeTimeInv(), item.amount); break;
+    case RewardType::ExtraTime: PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::extraTimeInv(), item.amount); break;
+    case RewardType::SuperLightning: PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::lightningInv(), item.amount); break;
     default: break;
   }
 }

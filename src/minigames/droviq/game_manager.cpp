@@ -80,22 +80,6 @@ Task<> WaitForLevel(int level, CancellationToken token) {
   co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next(token);
 }
 
-// Adds one to the bonus streak, up to its cap, with the player's level. The service adds to a number or to nothing; a
-// streak stored as anything else, which reads as a number all the same, is written as it reads plus one, where the
-// service would take it for 0. One that cannot be read now is left to the service.
-Task<> AddToWinStreak(DbRef node) {
-  realtime::Value stored;
-  try {
-    stored = (co_await social::GetValueAsync(node)).GetValue();
-  } catch (const std::exception&) {
-  }
-  if (stored.IsNull() || stored.IsNumber()) {
-    IncDataWithLvUpToAsync(std::move(node), 1, kMostWinStreak);
-  } else {
-    UpdateDataWithLvAsync(std::move(node), std::min(SaturatedSum(social::ToInt(stored), 1), kMostWinStreak));
-  }
-}
-
 }  // namespace
 
 // Keeps lives, streaks, level and statistics in step with the game states. Each routine holds the data service for as
@@ -225,7 +209,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
   // once never pass the cap.
-  if (nextLevel >= kWinStreakFromLevel) AddToWinStreak(PlayerDB_Droviq::winStreak()).Forget();
+  if (nextLevel >= kWinStreakFromLevel) PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
   if (data->GameData.currentLevelHasBeenPlayedCount == 0) Progress().Add(social::Counter::GameFirstTryWins, 1);
   data->GameData.currentLevelHasBeenPlayedCount = 0;

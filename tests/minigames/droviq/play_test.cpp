@@ -1365,6 +1365,41 @@ TEST_F(DroviqPlay, AWinGoesOnFromEachStreakAsItReadsWhateverItIsStoredAs) {
   }
 }
 
+// A booster stock stored as a text or a flag, which the game reads and shows as a number, is spent and given to from
+// what it reads, and is a number after it: the service's take found nothing in such a value, so the booster was
+// used and the stock stayed as it was, and its addition took the value for 0, so a grant lost what it held.
+TEST_F(DroviqPlay, AStockStoredAsATextIsSpentAndGivenToFromWhatItReads) {
+  Enter();
+  StartLevel(30);
+  struct Case {
+    DbRef stock;
+    realtime::Value stored;
+    std::function<void()> act;
+    int after;
+  };
+  const std::string goal = Field().GoalDic().begin()->first;
+  const Case cases[] = {
+      {PlayerDB_Droviq::undoInv(), "3",
+       [&] {
+         Pick(Of(goal)[0]);
+         Field().OnReturnActivate();
+       },
+       2},
+      {PlayerDB_Droviq::magnetInv(), true, [] { DroviqExtensions::AddReward("Magnet", 2); }, 3},
+      {PlayerDB_Droviq::lightningInv(), "4", [] { DroviqExtensions::AddReward("SuperLightning", 1); }, 5},
+      {PlayerDB_Droviq::shuffleInv(), 3, [&] { Field().OnBlowActivate(); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stock.GetPath().Key());
+    Seed(c.stock.GetPath().ToString(), c.stored);
+    Wait(1.5);  // past the boosters' cooldown
+    c.act();
+    Wait(1.5);
+    EXPECT_EQ(Stored(c.stock), c.after);
+    EXPECT_TRUE(Await(social::GetValueAsync(c.stock)).GetValue().IsInt());
+  }
+}
+
 // A level stored below zero (a damaged record) is played as the first level, and winning it moves on to the second, as
 // the home shows, where the win raised the stored level by one only and the first level was won again and again.
 TEST_F(DroviqPlay, AWinOnALevelStoredBelowZeroMovesOnToTheSecondLevel) {

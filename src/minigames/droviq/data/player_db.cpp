@@ -2,6 +2,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
+#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/droviq/quote_helper.h"
@@ -10,8 +11,51 @@
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/backend/writers.h"
 
 namespace zembrel::minigames::droviq {
+namespace {
+
+// What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
+// for a node that cannot be read now.
+Task<std::optional<int>> ReadAsAnotherNumber(DbRef node) {
+  try {
+    const realtime::Value stored = (co_await social::GetValueAsync(node)).GetValue();
+    if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
+  } catch (const std::exception& error) {
+    LogWarning("Could not read {} ({}); the service adds to it as it holds it", node.GetPath().ToString(),
+               error.what());
+  }
+  co_return std::nullopt;
+}
+
+Task<> AddToRead(DbRef node, int amount, std::optional<int> most) {
+  co_await social::SetValueWithLvAsync(node, co_await PlayerDB_Droviq::AdditionAsRead(node, amount, most));
+}
+
+Task<> SpendFromRead(DbRef stock) {
+  if (const std::optional<int> held = co_await ReadAsAnotherNumber(stock)) {
+    if (*held >= 1) co_await social::SetValueWithLvAsync(stock, *held - 1);
+    co_return;
+  }
+  co_await social::SpendWithLvAsync(stock, 1);
+}
+
+}  // namespace
+
+Task<realtime::Value> PlayerDB_Droviq::AdditionAsRead(DbRef node, int amount, std::optional<int> most) {
+  if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {
+    const int sum = SaturatedSum(*held, amount);
+    co_return most ? std::min(sum, *most) : sum;
+  }
+  co_return most ? realtime::Value::IncrementUpTo(amount, *most) : realtime::Value::Increment(amount);
+}
+
+void PlayerDB_Droviq::AddAsRead(DbRef node, int amount, std::optional<int> most) {
+  AddToRead(std::move(node), amount, most).Forget();
+}
+
+void PlayerDB_Droviq::SpendAsRead(DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
 
 DbRef PlayerDB_Droviq::GetReference(std::string_view key) {
   const std::string id = social::User::Id();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/async/subscription.h"
@@ -48,6 +49,19 @@ inline DbRef unlimitedLightningEndingTime() { return GetReference("unlimitedLigh
 inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtraTimeEndingTime"); }
 inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
 inline DbRef coins() { return GetCoins(); }
+
+// Changes of a count under the game's root (a booster stock, a streak) from what this device reads there. The
+// service's own addition takes a value that is neither a number nor nothing for 0, and its take finds nothing in it,
+// while the game reads a text such as "3", or a flag, as that number (a record written by hand or by another build):
+// such a value is written back as it reads, changed, and so becomes a number. A number, nothing, or a node that cannot
+// be read now goes to the service's addition or take. Each is written with the player's level.
+//
+// The value to write that adds `amount`, up to `most` when there is a ceiling.
+Task<realtime::Value> AdditionAsRead(DbRef node, int amount, std::optional<int> most = std::nullopt);
+// Started, not awaited.
+void AddAsRead(DbRef node, int amount, std::optional<int> most = std::nullopt);
+// Takes one from a stock, only when this device reads one there (see `SpendStock`). Started, not awaited.
+void SpendAsRead(DbRef stock);
 
 // Reads every record that a level and its panels read (the booster stocks, the win streak, the unlimited periods and
 // the lives), so that this device holds each of them from then on, also out of the service's reach. False, with a

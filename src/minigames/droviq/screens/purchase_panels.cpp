@@ -12,7 +12,6 @@
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
-#include "minigames/kit/remote_writes.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
@@ -92,8 +91,12 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
   // Nothing changes, and the pop-up stays, when the balance is short.
   Task<> OnBuyButtonClicked() {
     if (closed) co_return;
+    const DbRef stock = StockOf(type);
+    const realtime::Value pack = co_await PlayerDB_Droviq::AdditionAsRead(stock, _itemCount);
+    // The pop-up may have gone during the read.
+    if (closed) co_return;
     // The pack is queued with the spend, so that it is never paid for and lost.
-    if (!co_await Progress().TrySpend(Balance(), _cost, {{StockOf(type), Value::Increment(_itemCount)}})) co_return;
+    if (!co_await Progress().TrySpend(Balance(), _cost, {{stock, pack}})) co_return;
     co_await CloseOnce();
   }
 
@@ -132,7 +135,7 @@ class BoosterPurchasePanel : public PurchasePanel<BoosterInputParameter, Booster
     auto* manager = ServiceIfAny<DroviqGameManager>();
     if (!data || !manager || level < data->GameData.ShowRewardLevel) co_return;
     const DbRef stock = StockOf(type);
-    co_await manager->TryShowAd([stock] { IncDataWithLvAsync(stock, 1); });
+    co_await manager->TryShowAd([stock] { PlayerDB_Droviq::AddAsRead(stock, 1); });
   }
 
  private:
@@ -217,7 +220,7 @@ class InGameItemPurchasePanel : public PurchasePanel<InGameItemInputParameter, I
     co_await NextFrame();
     shell::AdManager* ads = Screens::Ads();
     if (!ads || !ads->CanShowInterstitialAd()) co_return;
-    if (co_await ads->ShowInterstitialAd(true)) IncDataWithLvAsync(stock, 1);
+    if (co_await ads->ShowInterstitialAd(true)) PlayerDB_Droviq::AddAsRead(stock, 1);
   }
 
  private:

@@ -112,6 +112,18 @@ TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
   EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "3");
 }
 
+// A pack bought onto a stock stored as a text, which the game reads and shows as a number, is added to what it
+// reads, where the service's addition took the text for 0 and the stock lost what it held.
+TEST_F(InLevel, APackBoughtOntoAStockStoredAsATextAddsToWhatItReads) {
+  Seed(PlayerDB_Droviq::magnetInv().GetPath().ToString(), "2");
+  SetStored(shell::PlayerDB::Coins(), 290);
+  Open("InGameItemPurchasePanel", InGameItemInputParameter{"notEnoughBoostersPopupMagnet", "Magnet", 3, 290});
+  Tap("InGameItemPurchasePanel/Window/Buy");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 5);
+}
+
 // The offer stands over the level, which runs on under it, ends under it too, and is then left from the failed panel:
 // for the home, or to be played again. The offer goes with the level, and stands over neither.
 TEST_F(InLevel, AnOfferLeftOpenAsTheLevelEndsGoesWhenTheLevelIsLeftOrPlayedAgain) {
