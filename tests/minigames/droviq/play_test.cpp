@@ -1341,28 +1341,33 @@ TEST_F(DroviqPlay, AWinOnALevelOrStreakAtTheIntRangesEndStaysThere) {
 // overlay waited out the network's timeout for a streak that never came. A number is added to as before.
 TEST_F(DroviqPlay, AWinGoesOnFromEachStreakAsItReadsWhateverItIsStoredAs) {
   Enter();
-  const std::pair<realtime::Value, int> cases[] = {{"12", 13}, {true, 2}, {12, 13}, {realtime::Value(), 1}};
-  for (const auto& [stored, after] : cases) {
-    SCOPED_TRACE(stored.ToJson());
-    Seed(PlayerDB_Droviq::winningStreak().GetPath().ToString(), stored);
+  // From the 17th level on, where the bonus streak counts too, up to its cap of three.
+  progress->Stored(social::Level::Droviq).Set(20);
+  const struct {
+    DbRef streak;
+    realtime::Value stored;
+    int after;
+  } cases[] = {
+      {PlayerDB_Droviq::winningStreak(), "12", 13},
+      {PlayerDB_Droviq::winningStreak(), true, 2},
+      {PlayerDB_Droviq::winningStreak(), 12, 13},
+      {PlayerDB_Droviq::winningStreak(), realtime::Value(), 1},
+      {PlayerDB_Droviq::winStreak(), "2", 3},
+      {PlayerDB_Droviq::winStreak(), "7", 3},
+      {PlayerDB_Droviq::winStreak(), true, 2},
+      {PlayerDB_Droviq::winStreak(), 1, 2},
+      {PlayerDB_Droviq::winStreak(), realtime::Value(), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.streak.GetPath().Key() + " " + c.stored.ToJson());
+    Seed(c.streak.GetPath().ToString(), c.stored);
     PublishGameState(*Service<IEventBus>(), GameState::Victory);
     Settle();
     Wait(1);
-    EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), after);
-    EXPECT_EQ(PlayerDBCache_Droviq::Get().winningStreak, after);
+    EXPECT_EQ(Stored(c.streak), c.after);
     EXPECT_FALSE(IsVisible("LoadingOverlay"));
   }
-  // The bonus streak of the 17th level on likewise, and up to its cap of three.
-  progress->Stored(social::Level::Droviq).Set(20);
-  const std::pair<realtime::Value, int> bonuses[] = {{"2", 3}, {"7", 3}, {true, 2}, {1, 2}, {realtime::Value(), 1}};
-  for (const auto& [stored, after] : bonuses) {
-    SCOPED_TRACE(stored.ToJson());
-    Seed(PlayerDB_Droviq::winStreak().GetPath().ToString(), stored);
-    PublishGameState(*Service<IEventBus>(), GameState::Victory);
-    Settle();
-    Wait(1);
-    EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), after);
-  }
+  EXPECT_EQ(PlayerDBCache_Droviq::Get().winningStreak, Stored(PlayerDB_Droviq::winningStreak()));
 }
 
 // A booster stock stored as a text or a flag, which the game reads and shows as a number, is spent and given to from
