@@ -204,7 +204,8 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();
   // Kept in the int range, whatever the service holds; a level below zero is played as the first, as it is shown.
   const int nextLevel = SaturatedSum(std::max(cache.level, 0), 1);
-  const int newWinningStreak = SaturatedSum(cache.winningStreak, 1);
+  const int winningStreak = cache.winningStreak;
+  const int newWinningStreak = SaturatedSum(winningStreak, 1);
   const bool streakAdds = cache.winningStreakAdds;
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
@@ -231,12 +232,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
                       timeout, gone.Token());
   // Up to the int range's end, where the streak stays: past it the node would read as no streak at all, and no value
   // it shows would end the wait. A streak stored as something else than a number, which the service would add to as 0,
-  // is written as it reads plus one.
-  if (streakAdds) {
-    IncDataUpToAsync(PlayerDB_Droviq::winningStreak(), 1, std::numeric_limits<int>::max());
-  } else {
-    UpdateDataAsync(PlayerDB_Droviq::winningStreak(), newWinningStreak);
-  }
+  // is first raised to what it reads as; unlike a write of the sum, that keeps a win added on another device meanwhile.
+  if (!streakAdds) UpdateDataAsync(PlayerDB_Droviq::winningStreak(), Value::Raise(winningStreak));
+  IncDataUpToAsync(PlayerDB_Droviq::winningStreak(), 1, std::numeric_limits<int>::max());
   co_await WaitAtMost(
       [newWinningStreak](CancellationToken token) {
         return WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak, std::move(token));

@@ -1405,6 +1405,44 @@ TEST_F(DroviqPlay, AStockStoredAsATextIsSpentAndGivenToFromWhatItReads) {
   }
 }
 
+// A stock or a streak stored as a text goes on from what it reads and still keeps every other change made to it
+// meanwhile: two grants at once both count, and a grant, a use or a win made offline keeps what another device added
+// while this one was away, where a write of the count as this device read it lost the one or the other.
+TEST_F(DroviqPlay, ACountStoredAsATextKeepsWhatElseChangesItMeanwhile) {
+  Enter();
+  StartLevel(30);
+  const DbRef magnet = PlayerDB_Droviq::magnetInv();
+  Seed(magnet.GetPath().ToString(), "2");
+  DroviqExtensions::AddReward("Magnet", 1);
+  DroviqExtensions::AddReward("Magnet", 1);
+  EXPECT_EQ(Stored(magnet), 4);
+  const struct {
+    DbRef stock;
+    std::function<void()> act;
+    int after;
+  } cases[] = {
+      {magnet, [] { DroviqExtensions::AddReward("Magnet", 1); }, 6},
+      {PlayerDB_Droviq::shuffleInv(), [&] { Field().OnBlowActivate(); }, 4},
+      {PlayerDB_Droviq::winningStreak(), [&] { PublishGameState(*Service<IEventBus>(), GameState::Victory); }, 6},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.stock.GetPath().ToString();
+    SCOPED_TRACE(path);
+    Seed(path, "2");
+    Wait(1.5);  // past the boosters' cooldown
+    me.Client().SetLinkFault(realtime::LinkFault::Down);
+    Settle();
+    // Another device makes it a number and adds three to it.
+    service->Set(path, 5);
+    c.act();
+    Settle();
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+    EXPECT_EQ(service->Get(path), realtime::Value(c.after));
+    EXPECT_EQ(Stored(c.stock), c.after);
+  }
+}
+
 // A level stored below zero (a damaged record) is played as the first level, and winning it moves on to the second, as
 // the home shows, where the win raised the stored level by one only and the first level was won again and again.
 TEST_F(DroviqPlay, AWinOnALevelStoredBelowZeroMovesOnToTheSecondLevel) {

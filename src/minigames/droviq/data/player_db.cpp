@@ -2,16 +2,16 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
-#include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/droviq/quote_helper.h"
+#include "minigames/kit/remote_writes.h"
 #include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
-#include "social/backend/writers.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -29,30 +29,30 @@ Task<std::optional<int>> ReadAsAnotherNumber(DbRef node) {
   co_return std::nullopt;
 }
 
-Task<> AddToRead(DbRef node, int amount, std::optional<int> most) {
-  co_await social::SetValueWithLvAsync(node, co_await PlayerDB_Droviq::AdditionAsRead(node, amount, most));
+Task<> AddFromRead(DbRef node, int amount, std::optional<int> most) {
+  co_await PlayerDB_Droviq::SettleAsNumber(node);
+  if (most) {
+    IncDataWithLvUpToAsync(std::move(node), amount, *most);
+  } else {
+    IncDataWithLvAsync(std::move(node), amount);
+  }
 }
 
 Task<> SpendFromRead(DbRef stock) {
-  if (const std::optional<int> held = co_await ReadAsAnotherNumber(stock)) {
-    if (*held >= 1) co_await social::SetValueWithLvAsync(stock, *held - 1);
-    co_return;
-  }
-  co_await social::SpendWithLvAsync(stock, 1);
+  co_await PlayerDB_Droviq::SettleAsNumber(stock);
+  SpendStock(std::move(stock));
 }
 
 }  // namespace
 
-Task<realtime::Value> PlayerDB_Droviq::AdditionAsRead(DbRef node, int amount, std::optional<int> most) {
+Task<> PlayerDB_Droviq::SettleAsNumber(DbRef node) {
   if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {
-    const int sum = SaturatedSum(*held, amount);
-    co_return most ? std::min(sum, *most) : sum;
+    social::SendUnawaited(social::SetValueAsync(node, realtime::Value::Raise(*held)));
   }
-  co_return most ? realtime::Value::IncrementUpTo(amount, *most) : realtime::Value::Increment(amount);
 }
 
 void PlayerDB_Droviq::AddAsRead(DbRef node, int amount, std::optional<int> most) {
-  AddToRead(std::move(node), amount, most).Forget();
+  AddFromRead(std::move(node), amount, most).Forget();
 }
 
 void PlayerDB_Droviq::SpendAsRead(DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
@@ -144,7 +144,7 @@ Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache
   self->initCompleted = true;
 }
 
-void PlayerDBCache_Droviq::Fill(int PlayerDBCache_Droviq::*field, const realtime::Snapshot& node) {
+void PlayerDBCache_Droviq::Fill(int PlayerDBCache_Droviq::* field, const realtime::Snapshot& node) {
   this->*field = social::ToInt(node);
   // What the service adds to: a number, or nothing, which it takes for 0. Any other value reads as a number here but
   // counts as 0 to the service.

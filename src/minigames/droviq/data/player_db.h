@@ -52,13 +52,15 @@ inline DbRef coins() { return GetCoins(); }
 
 // Changes of a count under the game's root (a booster stock, a streak) from what this device reads there. The
 // service's own addition takes a value that is neither a number nor nothing for 0, and its take finds nothing in it,
-// while the game reads a text such as "3", or a flag, as that number (a record written by hand or by another build):
-// such a value is written back as it reads, changed, and so becomes a number. A number, nothing, or a node that cannot
-// be read now goes to the service's addition or take. Each is written with the player's level.
+// while the game reads a text such as "3", or a flag, as that number (a record written by hand or by another build).
+// Such a value is first raised to the number it reads as, and the service's own addition or take goes on from there.
+// A raise, unlike a write of the result, keeps what another device added meanwhile, and a second change started
+// before the first is written goes on from the first. A number, nothing, or a node that cannot be read now goes to
+// the service's addition or take alone. The addition and the take are written with the player's level.
 //
-// The value to write that adds `amount`, up to `most` when there is a ceiling.
-Task<realtime::Value> AdditionAsRead(DbRef node, int amount, std::optional<int> most = std::nullopt);
-// Started, not awaited.
+// Sends that raise, when the node needs one, and ends once it is sent, so that a write sent after it goes on from it.
+Task<> SettleAsNumber(DbRef node);
+// Adds `amount`, up to `most` when there is a ceiling. Started, not awaited.
 void AddAsRead(DbRef node, int amount, std::optional<int> most = std::nullopt);
 // Takes one from a stock, only when this device reads one there (see `SpendStock`). Started, not awaited.
 void SpendAsRead(DbRef stock);
@@ -97,7 +99,7 @@ class PlayerDBCache_Droviq {
   bool winningStreakAdds = true;
 
  private:
-  void Fill(int PlayerDBCache_Droviq::*field, const realtime::Snapshot& node);
+  void Fill(int PlayerDBCache_Droviq::* field, const realtime::Snapshot& node);
 
   Subscriptions watches;
 };

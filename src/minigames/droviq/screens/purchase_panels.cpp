@@ -12,6 +12,7 @@
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
+#include "minigames/kit/remote_writes.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
@@ -92,11 +93,11 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
   Task<> OnBuyButtonClicked() {
     if (closed) co_return;
     const DbRef stock = StockOf(type);
-    const realtime::Value pack = co_await PlayerDB_Droviq::AdditionAsRead(stock, _itemCount);
+    co_await PlayerDB_Droviq::SettleAsNumber(stock);
     // The pop-up may have gone during the read.
     if (closed) co_return;
     // The pack is queued with the spend, so that it is never paid for and lost.
-    if (!co_await Progress().TrySpend(Balance(), _cost, {{stock, pack}})) co_return;
+    if (!co_await Progress().TrySpend(Balance(), _cost, {{stock, Value::Increment(_itemCount)}})) co_return;
     co_await CloseOnce();
   }
 

@@ -113,15 +113,27 @@ TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
 }
 
 // A pack bought onto a stock stored as a text, which the game reads and shows as a number, is added to what it
-// reads, where the service's addition took the text for 0 and the stock lost what it held.
+// reads, where the service's addition took the text for 0 and the stock lost what it held. Bought offline, it also
+// keeps what another device added meanwhile.
 TEST_F(InLevel, APackBoughtOntoAStockStoredAsATextAddsToWhatItReads) {
-  Seed(PlayerDB_Droviq::magnetInv().GetPath().ToString(), "2");
-  SetStored(shell::PlayerDB::Coins(), 290);
-  Open("InGameItemPurchasePanel", InGameItemInputParameter{"notEnoughBoostersPopupMagnet", "Magnet", 3, 290});
-  Tap("InGameItemPurchasePanel/Window/Buy");
-  RunUntil([&] { return Top().empty(); });
-  EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
-  EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 5);
+  const std::string magnet = PlayerDB_Droviq::magnetInv().GetPath().ToString();
+  for (const bool offline : {false, true}) {
+    SCOPED_TRACE(offline);
+    Seed(magnet, "2");
+    SetStored(shell::PlayerDB::Coins(), 290);
+    if (offline) {
+      me.Client().SetLinkFault(realtime::LinkFault::Down);
+      Settle();
+      service->Set(magnet, 4);
+    }
+    Open("InGameItemPurchasePanel", InGameItemInputParameter{"notEnoughBoostersPopupMagnet", "Magnet", 3, 290});
+    Tap("InGameItemPurchasePanel/Window/Buy");
+    RunUntil([&] { return Top().empty(); });
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+    EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
+    EXPECT_EQ(service->Get(magnet), realtime::Value(offline ? 7 : 5));
+  }
 }
 
 // The offer stands over the level, which runs on under it, ends under it too, and is then left from the failed panel:
