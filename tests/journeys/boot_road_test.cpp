@@ -772,7 +772,8 @@ TEST_F(BootRoad, WithNobodySignedInTheOlderBoardOffersNoEffectPicker) {
 // waiting out the 6 s and without a window, and the next start that goes through reaches the home.
 TEST_F(BootRoad, AFailedStartUpOpensTheStartScreenOfItsOwnAtOnceAndTheNextStartReachesTheHome) {
   PlayedTheOlderBuild();
-  std::filesystem::create_directory(DataPath() / shell::GameConfigDao::kFile);
+  // A save that is there but fails to be read, as on a failing disk.
+  std::filesystem::create_symlink("/proc/self/mem", DataPath() / shell::GameConfigDao::kFile);
   const double from = Time::UnscaledSeconds();
   Start();
   RunUntil([&] { return Top() == "PanelStart" && IsVisible("PanelStart/Classic"); });

@@ -539,7 +539,8 @@ TEST_F(Startup, AnAccountTakenJustAfterTheSignInStaysOfflineUntilThePlayerTakesI
 }
 
 TEST_F(Startup, ASaveThatCannotBeOpenedStopsTheStartWithAReasonAndIsNotOverwritten) {
-  std::filesystem::create_directory(DataPath() / GameConfigDao::kFile);
+  // A file that is there but fails to be read, as on a failing disk.
+  std::filesystem::create_symlink("/proc/self/mem", DataPath() / GameConfigDao::kFile);
   Start();
   Wait(4);
   EXPECT_THAT(TextOf("LoadingPanel/Loading"), testing::AllOf(HasSubstr("could not start"), HasSubstr("gameData.json")));
