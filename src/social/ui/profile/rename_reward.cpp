@@ -69,8 +69,9 @@ Task<> RenameCurrencyReward::PayAfterRename() {
 }
 
 // The reward goes in a write of its own behind the name's: the service refuses it to a rename made from a copy of the
-// record that did not know of another device's paid one yet, and the name is taken all the same. The toast needs
-// nothing of this component, which may have gone with its dialog before the reads end.
+// record that did not know of another device's paid one yet, and the name is taken all the same. So the toast waits
+// for the service to take the reward, which offline is when the link is back, and a game quit before then shows none;
+// it needs nothing of this component, which has gone with its dialog by then.
 Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   const auto user = platform::CurrentUser();
   if (!user) throw InvalidOperation("Nobody is signed in to take the name");
@@ -85,9 +86,11 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   }
   const Task<bool> renamed = User::RenameAsync(
       std::move(name), {{kRenameFlagKey, true}, {"currency", CreateServerValueIncrement(reward.Result())}});
-  toast.Show(reward.Result());
-  if (!co_await renamed)
+  if (co_await renamed) {
+    toast.Show(reward.Result());
+  } else {
     LogInfo("The reward for the first rename was not written: it was paid already, or another account signed in");
+  }
 }
 
 void RenameCurrencyReward::OnRenamed(int reward) const {

@@ -31,7 +31,8 @@ class RenameCurrencyReward : public Component {
 
   // Takes a name that has passed the checks. The first rename away from the given name queues the reward right behind
   // it, in a write that the service refuses if another device has paid it already, so that a game killed after the
-  // rename neither loses the reward nor pays it twice, and a refused reward costs no name.
+  // rename neither loses the reward nor pays it twice, and a refused reward costs no name. The reward is shown once the
+  // service has taken it.
   Task<> RenameAsync(std::string name);
 
  private:

@@ -21,6 +21,11 @@ class RenameRewardTest : public test::SocialTest {
     Tap("RenamePanel/Window/OK");
     Frames(3);
   }
+  // The toast that comes up within that many seconds; "" if none does.
+  std::string ToastWithin(double seconds) {
+    GetHost().RunUntil([&] { return IsVisible("PromptToast/Box"); }, seconds);
+    return IsVisible("PromptToast/Box") ? TextOf("PromptToast/Box") : "";
+  }
 };
 
 // The reward is owed from the moment the name is taken: a kill while the dialog closes, and starts after it, neither
@@ -64,7 +69,7 @@ TEST_F(RenameRewardTest, ANameThePlayerAlreadyHadIsOwedNothing) {
     Seed(fmt::format("users/{}/name", me.id), "Ann");
     OpenRename();
     TakeName(c.name);
-    Wait(1);
+    EXPECT_EQ(ToastWithin(1), "");
     EXPECT_EQ(Stored("users/{}/name", me.id), c.name);
     EXPECT_EQ(Coins(), coins);
     EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
@@ -72,7 +77,7 @@ TEST_F(RenameRewardTest, ANameThePlayerAlreadyHadIsOwedNothing) {
 
   OpenRename();
   TakeName("Mina");
-  Wait(1);
+  EXPECT_EQ(ToastWithin(1), services::Tr("renameRewardPaid", 100));
   EXPECT_EQ(Coins(), coins + 100);
   EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
 }
@@ -91,8 +96,25 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
   EXPECT_EQ(Toast(), services::Tr("renameRewardPaid", 100));
 }
 
+// Offline the reward waits in its write, and so does its toast: both come when the service takes it.
+TEST_F(RenameRewardTest, AFirstRenameMadeOfflineShowsItsRewardWhenTheServiceTakesIt) {
+  SignIn();
+  const int coins = Coins();
+  me.Client().GoOffline();
+  OpenRename();
+  TakeName("Mina");
+  EXPECT_EQ(ToastWithin(2), "");
+
+  me.Client().GoOnline();
+  EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
+  EXPECT_EQ(Coins(), coins + 100);
+  EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
+  Kill();
+  EXPECT_EQ(Coins(), coins + 100);
+}
+
 // The other device took a name and was paid while this one was offline: the rename made here from the old copy of
-// the record keeps its name however it reaches the service, and is not paid a second time.
+// the record keeps its name however it reaches the service, and is not paid a second time, nor shown a reward.
 TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneKeepsItsNameAndIsNotPaidAgain) {
   enum class Then { BackOnline, KilledThenStarted, TakenOverThenPlayHere };
   const struct {
@@ -117,7 +139,7 @@ TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneKeepsItsNam
 
     OpenRename();
     TakeName("Mina");
-    Wait(1);
+    EXPECT_EQ(ToastWithin(1), "") << "offline";
     switch (c.then) {
       case Then::BackOnline: me.Client().GoOnline(); break;
       case Then::KilledThenStarted: Kill(); break;
@@ -127,7 +149,7 @@ TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneKeepsItsNam
         Tap("OK");
         break;
     }
-    Wait(2);
+    EXPECT_EQ(ToastWithin(2), "") << "answered";
     EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
     EXPECT_EQ(Coins(), coins + 100);
     Kill();
