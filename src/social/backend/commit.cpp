@@ -87,6 +87,16 @@ Task<> RetryOnceIfRefused(std::function<Task<>()> operation) {
   co_await operation();
 }
 
+Task<bool> IsTaken(Task<> write) {
+  try {
+    co_await write;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
+    co_return false;
+  }
+  co_return true;
+}
+
 void SendUnawaited(Task<> write) { LogRefusal(std::move(write)).Forget(); }
 
 Task<> JustSendRecentWritesAsync(std::vector<DbRef> refs) {

@@ -54,6 +54,9 @@ Task<> SuppressWriteCanceledException(Task<> task);
 // runs a second time.
 Task<> RetryOnceIfRefused(std::function<Task<>()> operation);
 
+// Whether the rules took the write; its other errors are thrown.
+Task<bool> IsTaken(Task<> write);
+
 // Starts a write that nobody waits for. A refusal is logged: what a peer did meanwhile can cause one.
 void SendUnawaited(Task<> write);
 

@@ -62,17 +62,6 @@ Task<> SetPublicFieldAsync(std::string field, std::string value) {
   return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
 }
 
-// Whether the rules took the write; its other errors are thrown.
-Task<bool> IsTaken(Task<> write) {
-  try {
-    co_await write;
-  } catch (const platform::ServiceError& error) {
-    if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
-    co_return false;
-  }
-  co_return true;
-}
-
 Task<std::optional<std::string>> GetOptionalText(std::string userId, std::string field) {
   const Snapshot node = co_await GetValueAsync(ChildByKey(DBCache::Users(), userId).Child(field));
   if (!node.Exists()) co_return std::nullopt;

@@ -65,7 +65,7 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   };
   co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next(untilNextAccount);
   const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
-  if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) OnRenamed(reward);
+  if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) SendUnawaited(OnRenamed(reward));
 }
 
 // The reward goes in a write of its own behind the name's: the service refuses it to a rename made from a copy of the
@@ -93,12 +93,16 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   }
 }
 
-void RenameCurrencyReward::OnRenamed(int reward) const {
+Task<> RenameCurrencyReward::OnRenamed(int reward) const {
   const UpdateDictionary update;
   update.Set(kRenameFlagKey, true);
   update.Set("currency", CreateServerValueIncrement(reward));
-  SendUnawaited(CommitAsync(User::GetRecordReference(), update));
-  Toast().Show(reward);
+  const PaidToast toast = Toast();
+  if (co_await IsTaken(CommitAsync(User::GetRecordReference(), update))) {
+    toast.Show(reward);
+  } else {
+    LogInfo("The reward for a rename made elsewhere was not written: it was paid already");
+  }
 }
 
 RenameCurrencyReward::PaidToast RenameCurrencyReward::Toast() const {

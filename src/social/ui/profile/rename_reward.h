@@ -50,7 +50,8 @@ class RenameCurrencyReward : public Component {
 
   Task<> ShowReward();
   Task<> PayAfterRename();
-  void OnRenamed(int reward) const;
+  // Shows the reward once the service has taken it: it refuses one that another device has paid meanwhile.
+  Task<> OnRenamed(int reward) const;
   PaidToast Toast() const;
 
   Ref<Text> tmpText;

@@ -96,6 +96,48 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
   EXPECT_EQ(Toast(), services::Tr("renameRewardPaid", 100));
 }
 
+// A rename made outside the dialog, such as the game's forced one, is paid by the watch, and shows its reward once the
+// service has taken it: when the link is back for one made offline, and never for one that another device was paid
+// for meanwhile.
+TEST_F(RenameRewardTest, ARenameTheWatchPaysShowsItsRewardOnlyOnceTheServiceTakesIt) {
+  const struct {
+    std::string what;
+    bool offline, paidElsewhere;
+  } cases[] = {
+      {"online", false, false},
+      {"offline, then back online", true, false},
+      {"offline after another device's paid rename, then back online", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignIn();
+    const int coins = Coins();
+    OpenRename();
+    Tap("RenamePanel/Window/Close");
+    Wait(1);
+    if (c.offline) me.Client().GoOffline();
+    if (c.paidElsewhere) {
+      service->Set(fmt::format("users/{}/name", me.id), "Nora");
+      service->Set(fmt::format("users/{}/hasRenamed", me.id), true);
+      service->Set(fmt::format("users/{}/currency", me.id), coins + 100);
+    }
+
+    social::SendUnawaited(social::User::RenameAsync("Mina"));
+    if (c.offline) {
+      EXPECT_EQ(ToastWithin(2), "") << "offline";
+      me.Client().GoOnline();
+    }
+    EXPECT_EQ(ToastWithin(2), c.paidElsewhere ? "" : services::Tr("renameRewardPaid", 100));
+    EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
+    EXPECT_EQ(Coins(), coins + 100);
+    EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
+    // The next case starts on a fresh installation, and so on a fresh account.
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+}
+
 // Offline the reward waits in its write, and so does its toast: both come when the service takes it.
 TEST_F(RenameRewardTest, AFirstRenameMadeOfflineShowsItsRewardWhenTheServiceTakesIt) {
   SignIn();
