@@ -72,6 +72,21 @@ TEST_F(DriverInput, CutNamesTheVisibleLabelsThatDidNotFit) {
   EXPECT_EQ(Drive("cut"), Json::array());
 }
 
+// Whether it shrank to fit or its object is scaled down, a label is measured as it is drawn.
+TEST_F(DriverInput, SmallNamesTheVisibleLabelsDrawnUnderTheSmallestType) {
+  const Json shrunk = Drive("small");
+  ASSERT_EQ(shrunk.size(), 1);
+  EXPECT_EQ(shrunk[0]["path"], "Screen/Window/Long");
+  EXPECT_EQ(shrunk[0]["size"], 22);
+  Find("Long")->Get<Text>()->SetText("fits");
+  EXPECT_EQ(Drive("small"), Json::array());
+  Find("Window")->SetLocalScale(0.7f);
+  Frames();
+  const Json scaled = Drive("small");
+  ASSERT_EQ(scaled.size(), 2);
+  EXPECT_EQ(scaled[1], Json::parse(R"({"path": "Screen/Window/Long", "text": "fits", "size": 31})"));
+}
+
 TEST_F(DriverInput, TypingNeedsAFieldAndReachesTheClipboard) {
   EXPECT_THROW(Drive("type lost"), InvalidOperation);
   for (const char* command : {"tap Field", "type two  words!", "key backspace", "key ctrl+a", "key ctrl+c"}) {

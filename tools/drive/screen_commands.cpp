@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "drive/command.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
 #include "engine/render/viewport.h"
@@ -61,6 +62,25 @@ Json Cut(const Call&) {
   return paths;
 }
 
+// The smallest type that a screen may draw, in canvas units.
+constexpr float kSmallestType = 34;
+
+// Labels that had to shrink under the smallest type to fit, or that their object's scale draws smaller, with the size
+// at which they are drawn.
+Json Small(const Call&) {
+  Json labels = Json::array();
+  for (const headless::Sighting& sighting : headless::VisibleObjects()) {
+    const Ref<Text> label = sighting.object->Get<Text>();
+    if (!label || headless::OwnText(*sighting.object).empty()) continue;
+    const float size = label->Layout().size * glm::length(LocalToScreen(*sighting.object).yAxis);
+    if (size < kSmallestType - 0.5f) {
+      labels.push_back(
+          {{"path", sighting.path}, {"text", headless::OwnText(*sighting.object)}, {"size", std::lround(size)}});
+    }
+  }
+  return labels;
+}
+
 Json Shot(const Call& call) {
   if (call.Text(1).empty()) {
     headless::SaveScreenshot(call.Text(0));
@@ -101,6 +121,7 @@ std::vector<Command> ScreenCommands() {
       {"tree", "[PATH]", "the visible objects, as {path, rect: [x, y, width, height], text, tappable}", Tree},
       {"buttons", "", "the paths of whatever can be tapped now", Buttons},
       {"cut", "", "the paths of the visible labels that are cut short", Cut},
+      {"small", "", "the visible labels drawn under the smallest type, as {path, text, size}", Small},
       {"shot", "FILE.png [WIDTH]", "a screenshot, 540 pixels wide unless told otherwise", Shot},
       {"show", "TEMPLATE", "puts one template on the screen, in place of the last; see --scene none", Show},
       {"window", "WIDTH HEIGHT", "gives the window that shape; answers the screen's size in canvas units", Window},
