@@ -1,0 +1,112 @@
+#include "screens/daily/calendar_month.h"
+#include "shell/save/game_config_dao.h"
+#include "support/journey/screens_test.h"
+
+namespace zembrel::test {
+namespace {
+
+// The menus, the daily challenge and the result screens draw every label whole and at the smallest type or larger, in
+// every language: words that do not fit take a second line or a wider frame, never smaller letters.
+class ReadableMenus : public ScreensTest, public testing::WithParamInterface<const char*> {
+ public:
+  // The labels of that panel which the driver finds drawn too small or cut short.
+  void ExpectReadable(const std::string& panel, const std::string& state) {
+    for (const char* command : {"small", "cut"}) {
+      for (const Json& label : Drive("{}", command)) {
+        const std::string path = label.is_string() ? label.get<std::string>() : label.at("path").get<std::string>();
+        if (path.find("/" + panel + "/") == std::string::npos) continue;
+        ADD_FAILURE() << state << ", " << command << ": " << label.dump();
+      }
+    }
+  }
+  void Close() {
+    Await(drive::FrontStack()->Pop());
+    Frames(2);
+  }
+};
+
+TEST_P(ReadableMenus, InEveryState) {
+  record.language = GetParam();
+  // February holds a complete day, whose caption names its picture; January lies before the first start.
+  record.timeStampStartGame = DateTime::Utc(2026, 2, 3, 12).UnixMillis();
+  record.completes.resize(shell::kDaysInCompletes);
+  const auto february = screens::CalendarMonth::Build(record, ShippedRules().tables, DateTime::Local(Time::Now()), 2);
+  const puzzle::DayInfo& crowned = february.Day(3);
+  record.completes[crowned.yearDayIdx] = static_cast<int>(crowned.clssicLevelInfo.board.size());
+  Launch();
+  ExpectReadable("HomePanel", "home");
+
+  Open("HomeSettingPanel", false);
+  Wait(1);
+  ExpectReadable("HomeSettingPanel", "settings");
+  Tap("Language");
+  Until("LanguagePanel");
+  ExpectReadable("LanguagePanel", "languages");
+  Close();
+  Close();
+
+  for (const char* panel : {"WinningStreakInfoPanel", "RateUsPanel"}) {
+    Open(panel, false);
+    Wait(1.5);
+    ExpectReadable(panel, panel);
+    Close();
+  }
+
+  Open("AdBreakPanel", false);
+  Wait(0.75);
+  ExpectReadable("AdBreakPanel", "ad break");
+  Until("AddCoinPanel");
+  ExpectReadable("AddCoinPanel", "coins");
+  Until("HomePanel");
+
+  Open("CalendarPanel");
+  Wait(1);
+  ExpectReadable("CalendarPanel", "calendar");
+  Tap("Left");
+  Tap("Day3");
+  Wait(0.5);
+  ASSERT_FALSE(IsVisible("Play"));
+  ExpectReadable("CalendarPanel", "a crowned day");
+  Tap("Left");
+  ASSERT_TRUE(IsVisible("Closed"));
+  ExpectReadable("CalendarPanel", "a closed month");
+  Close();
+
+  Open("DailyChallengePixelPanel");
+  Wait(3);
+  ExpectReadable("DailyChallengePixelPanel", "picture");
+  Close();
+
+  for (const bool noRecord : {true, false}) {
+    Runtime().toGameOver = noRecord;
+    Runtime().normalScore = 6120;
+    Open("ClassicOverPanel");
+    Wait(3);
+    ExpectReadable("ClassicOverPanel", noRecord ? "game over" : "best score");
+    Close();
+  }
+
+  Runtime().scoreModeData = {400};
+  for (const int score : {400, 253}) {
+    Runtime().normalScore = score;
+    Open("AdventureOverPanel");
+    Wait(4);
+    ExpectReadable("AdventureOverPanel", score == 400 ? "score won" : "score lost");
+    Close();
+  }
+  Runtime().toGemModeOver = true;
+  Runtime().gemModeData = {{"gem_red", "gem_blue", "gem_yellow"}, {-1, 4, 0}, {9, 9, 9}};
+  Open("AdventureOverPanel");
+  Wait(4);
+  ExpectReadable("AdventureOverPanel", "gems lost");
+  Close();
+
+  Open("VFXSelectPanel", false);
+  Wait(1);
+  ExpectReadable("VFXSelectPanel", "themes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReadableMenus, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
+
+}  // namespace
+}  // namespace zembrel::test
