@@ -103,7 +103,7 @@ TEST_F(OtherGames, ARowSaysThatItsDownloadFailedAndATapTriesItAgain) {
 }
 
 // Too little room on the disk, the one cause of a failed download that the player can mend, is told as it is, in every
-// language in full, and the next failure for another cause is told as any other.
+// language in full and at a readable size, and the next failure for another cause is told as any other.
 TEST_F(OtherGames, ARowSaysWhenItsDownloadHadTooLittleRoom) {
   OpenPage();
   const auto retry = [&](bool lacksRoom) {
@@ -119,6 +119,7 @@ TEST_F(OtherGames, ARowSaysWhenItsDownloadHadTooLittleRoom) {
     services::Localization::Instance().SetLanguage(language);
     Frames(2);
     EXPECT_EQ(Drive("cut"), Json::array()) << language;
+    EXPECT_EQ(Drive("small"), Json::array()) << language;
     if (std::string_view(language) == "ES") Look("mini-games-no-room-es");
   }
   EXPECT_EQ(retry(false), "The download failed");

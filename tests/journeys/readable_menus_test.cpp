@@ -1,4 +1,5 @@
 #include "screens/daily/calendar_month.h"
+#include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "support/journey/screens_test.h"
 
@@ -35,6 +36,24 @@ TEST_P(ReadableMenus, InEveryState) {
   record.completes[crowned.yearDayIdx] = static_cast<int>(crowned.clssicLevelInfo.board.size());
   Launch();
   ExpectReadable("HomePanel", "home");
+  Tap("MenuBar/3");
+  Wait(1);
+  ExpectReadable("HomePanel", "other games, downloading");
+  RunUntil([&] {
+    const auto& games = The<services::MiniGameManager>()->games;
+    return std::ranges::all_of(games, [](const Ref<services::MiniGame>& game) { return game->IsGameDownload(); });
+  });
+  Wait(1);
+  ExpectReadable("HomePanel", "other games");
+  Drive("wheel Games -20");
+  Wait(1);
+  ExpectReadable("HomePanel", "sister games and trails");
+  Tap("WoodTrail");
+  Until("WoodLevelPanel");
+  ExpectReadable("WoodLevelPanel", "a trail");
+  Close();
+  Tap("MenuBar/1");
+  Wait(1);
 
   Open("HomeSettingPanel", false);
   Wait(1);
