@@ -81,6 +81,10 @@ TEST_P(ReadableMenus, InEveryState) {
   Open("CalendarPanel");
   Wait(1);
   ExpectReadable("CalendarPanel", "calendar");
+  Tap("Right");
+  ASSERT_TRUE(IsVisible("Future"));
+  ExpectReadable("CalendarPanel", "a month to come");
+  Tap("Left");
   Tap("Left");
   Tap("Day3");
   Wait(0.5);
@@ -120,9 +124,16 @@ TEST_P(ReadableMenus, InEveryState) {
   ExpectReadable("AdventureOverPanel", "gems lost");
   Close();
 
-  Open("VFXSelectPanel", false);
-  Wait(1);
+  OpenPlayScreen();
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  ExpectReadable("SettingPanel", "settings over a game");
+  Close();
+  Tap("GameplayPanel/Theme");
+  Until("VFXSelectPanel");
   ExpectReadable("VFXSelectPanel", "themes");
+  Close();
+  Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReadableMenus, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
