@@ -66,7 +66,8 @@ Json Cut(const Call&) {
 constexpr float kSmallestType = 34;
 
 // Labels that had to shrink under the smallest type to fit, or that their object's scale draws smaller, with the size
-// at which they are drawn.
+// at which they are drawn. A label that a pop or a squash is scaling counts as it is drawn in that frame: look once the
+// screen has settled.
 Json Small(const Call&) {
   Json labels = Json::array();
   for (const headless::Sighting& sighting : headless::VisibleObjects()) {
