@@ -1,3 +1,4 @@
+#include "engine/canvas/text.h"
 #include "screens/daily/calendar_month.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
@@ -74,6 +75,12 @@ TEST_P(ReadableMenus, InEveryState) {
   Open("AdBreakPanel", false);
   Wait(0.75);
   ExpectReadable("AdBreakPanel", "ad break");
+  // Words on the glass that take a second line leave more there than a lone scrap.
+  for (const char* words : {"Screen/Coming", "Screen/Reward"}) {
+    const std::vector<TextLine>& lines = Find(words)->Get<Text>()->Layout().lines;
+    const float widest = std::ranges::max(lines, {}, [](const TextLine& line) { return line.rect.size.x; }).rect.size.x;
+    for (const TextLine& line : lines) EXPECT_GT(line.rect.size.x, widest / 4) << words;
+  }
   Until("AddCoinPanel");
   ExpectReadable("AddCoinPanel", "coins");
   Until("HomePanel");
