@@ -51,6 +51,34 @@ TEST_F(ProviderTest, TwoDrawsAtOnceMakeOneGroup) {
   EXPECT_EQ(Stored("{}", SavePath().GetPath().ToString()).Children().size(), 6);
 }
 
+// Another device of the player draws the week's group while this one, offline, has drawn its own: the node then holds
+// one of the two groups whole, never both, which would make a group of up to twice its size.
+TEST_F(ProviderTest, AGroupDrawnOnTwoDevicesAtOnceIsStoredAsOne) {
+  for (int i = 0; i < 12; ++i) {
+    SeedPlayer(fmt::format("week{}", i));
+    Seed(fmt::format("weeklyActiveUserPool/{}/users/week{}", kWeek, i), "");
+  }
+  // What the draw reads, read once while online.
+  std::vector<DbQuery> reads{SavePath(), DBCache::WeeklyActiveUserPool().Child(kWeek).Child("users"),
+                             GetMonthlyUserLeaderboardDataReferencePath(0).OrderByChild("level").LimitToLast(500)};
+  for (int i = 0; i < 12; ++i) {
+    reads.push_back(DBCache::Users().Child(fmt::format("week{}", i)));
+    reads.push_back(WeeklyScore(fmt::format("week{}", i)));
+  }
+  for (const DbQuery& read : reads) Await(platform::GetValueAsync(read));
+  PassDays(0);
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  const auto drawn = test::IdsOf(Group(6));
+  ASSERT_THAT(drawn, SizeIs(6));
+  service->Set(SavePath().GetPath().ToString(), Value::Of({{"week0", ""}, {"week1", ""}, {me.id, ""}}));
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(2);
+  const Value stored = Stored("{}", SavePath().GetPath().ToString());
+  std::vector<std::string> ids;
+  for (const auto& [id, empty] : stored.Children()) ids.push_back(id);
+  EXPECT_THAT(ids, UnorderedElementsAreArray(drawn));
+}
+
 TEST_F(ProviderTest, TheLastCandidateIsNeverDrawnAndADeletedMemberIsLeftOut) {
   Seed(fmt::format("weeklyActiveUserPool/{}/users/ann", kWeek), "");
   EXPECT_THAT(test::IdsOf(Group(20)), ElementsAre(me.id));

@@ -95,9 +95,11 @@ Task<> DrawGroup(Turn turn, GroupDraw draw, std::shared_ptr<std::optional<Group>
     if (isFull()) break;
   }
 
-  realtime::Update members;
+  // The group replaces the node whole: another device of the player may have drawn and stored its own group since the
+  // node was read, and adding ours to it would make one group of both.
+  Value::Map members;
   for (const std::string& id : group) members[id] = "";
-  if (!members.empty()) SendUnawaited(turn.EndWith(UpdateChildrenAsync(draw.savePath, members)));
+  if (!members.empty()) SendUnawaited(turn.EndWith(SetValueAsync(draw.savePath, Value(std::move(members)))));
   *drawn = std::move(group);
 }
 
