@@ -18,7 +18,7 @@ class ClanSearchTest : public test::BoardTest {
 
   void AgeFile(int days) {
     Shared<DataFolder>().Flush();
-    const auto written = std::chrono::file_clock::from_sys(Time::Now() - std::chrono::days(days));
+    const auto written = std::chrono::file_clock::from_sys(NetworkNow().TimePoint() - std::chrono::days(days));
     std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFile), written);
   }
 };
@@ -49,8 +49,29 @@ TEST_F(ClanSearchTest, KeepsItsIndexForSixtyDaysAndRebuildsADamagedOne) {
   AgeFile(61);
   EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
   Shared<DataFolder>().Write(kFile, R"({"Foxes":[{"id":7}]})");
+  AgeFile(0);
   EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
-  EXPECT_THAT(TakeLog(LogLevel::Error), SizeIs(2));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("-----"), StartsWith("Load BackendDataCache Error ::")));
+}
+
+// The device's clock may be set anywhere; the game's goes on from the network's time.
+TEST_F(ClanSearchTest, TheIndexAgesByTheGamesClock) {
+  SeedClan("a", "Foxes");
+  Search("Fox");
+  SeedClan("b", "Fox Den");
+  PassDays(59);
+  EXPECT_THAT(Search("Fox"), ElementsAre("a")) << "read from the file";
+  PassDays(2);
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("-----")));
+
+  // Dated while the clock ran a year ahead.
+  SeedClan("c", "Foxglove");
+  AgeFile(-365);
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b", "c"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("-----")));
+  SeedClan("d", "Fox Run");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b", "c")) << "the file written anew is kept";
 }
 
 // Copied and written again, a row that nested this deeply ran the game out of stack.
@@ -59,6 +80,7 @@ TEST_F(ClanSearchTest, RebuildsAnIndexThatNestsTooDeeply) {
   const int depth = 1'000'000;
   Shared<DataFolder>().Write(
       kFile, R"({"Foxes":[{"id":"a","dic":)" + std::string(depth, '[') + std::string(depth, ']') + "}]}");
+  AgeFile(0);
   EXPECT_THAT(Search("Fox"), ElementsAre("a"));
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("nests deeper")));
 }
@@ -72,6 +94,7 @@ TEST_F(ClanSearchTest, RebuildsAnIndexWithARowThatNamesNoClan) {
         R"({"Foxes":[{"id":"x","dic":{}}]})", R"({"Foxes":[{"id":"x","dic":{"icon":"i"}}]})",
         R"({"Foxes":[{"id":"x","dic":{"name":""}}]})"}) {
     Shared<DataFolder>().Write(kFile, text);
+    AgeFile(0);
     EXPECT_THAT(Search("Fox"), ElementsAre("a")) << text;
     EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("Load BackendDataCache Error ::"))) << text;
   }

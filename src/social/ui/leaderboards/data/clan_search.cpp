@@ -13,10 +13,10 @@
 #include "services/text/string_similarity.h"
 #include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
-#include "social/backend/device_time.h"
 #include "social/backend/leaderboards.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/ui/core/container.h"
 
 namespace zembrel::social::ClanExtensions {
 namespace {
@@ -30,13 +30,16 @@ constexpr int kValidDays = 60;
 constexpr int kIndexedClans = 300;
 constexpr int kLeastRatio = 50;
 
+// The index's days go by the game's clock, which the player cannot set: the file is dated by it when it is written. A
+// file dated later than now was dated by a clock that ran ahead, and is of no known age.
 bool HasExpired() {
   std::error_code notOnDiskYet;
   const auto stamp = std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFileName), notOnDiskYet);
   if (notOnDiskYet) return false;
-  const DateTime written = DateTime::Local(std::chrono::file_clock::to_sys(stamp));
-  if (written.AddDays(kValidDays) >= DeviceNow()) return false;
-  LogError("-----文件需要再次被写入：\n {} \n {}", DeviceNow().ToIso(), written.ToIso());
+  const DateTime written = DateTime::Utc(std::chrono::file_clock::to_sys(stamp));
+  const DateTime now = NetworkNow();
+  if (written <= now && written.AddDays(kValidDays) >= now) return false;
+  LogError("-----文件需要再次被写入：\n {} \n {}", now.ToIso(), written.ToIso());
   return true;
 }
 
@@ -78,7 +81,11 @@ void SaveClanDic(const ClansByName& index) {
                             {"dic", Json::parse(row.Dic().ToValue().ToJson())}});
     }
   }
-  Shared<DataFolder>().Write(kFileName, root.dump());
+  const auto written = std::chrono::file_clock::from_sys(NetworkNow().TimePoint());
+  Shared<DataFolder>().Write(kFileName, root.dump(), [written](const std::optional<std::string>& failure) {
+    std::error_code gone;
+    if (!failure) std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFileName), written, gone);
+  });
   LogInfo("{} 缓存被写入", Shared<DataFolder>().PathOf(kFileName).string());
 }
 
