@@ -21,6 +21,13 @@ class ClanSearchTest : public test::BoardTest {
     const auto written = std::chrono::file_clock::from_sys(NetworkNow().TimePoint() - std::chrono::days(days));
     std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFile), written);
   }
+
+  static void TellTheNetworksTime() {
+    const auto clock = std::make_shared<FakeNetworkTimestamp>();
+    clock->SetFakeTime(NetworkNow());
+    clock->SetIsInternet(true);
+    Container::NetworkTimestamp().SetInstance(clock);
+  }
 };
 
 TEST_F(ClanSearchTest, GivesExactThenNearThenFuzzyMatchesEachOnce) {
@@ -65,9 +72,13 @@ TEST_F(ClanSearchTest, TheIndexAgesByTheGamesClock) {
   EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("-----")));
 
-  // Dated while the clock ran a year ahead.
+  // Dated while the clock ran a year ahead. Until the network's time is known, the device's clock stands in, and may be
+  // the one that is behind.
   SeedClan("c", "Foxglove");
   AgeFile(-365);
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b")) << "kept on the device's clock";
+  EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
+  TellTheNetworksTime();
   EXPECT_THAT(Search("Fox"), ElementsAre("a", "b", "c"));
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("-----")));
   SeedClan("d", "Fox Run");

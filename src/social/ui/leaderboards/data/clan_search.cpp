@@ -31,15 +31,18 @@ constexpr int kIndexedClans = 300;
 constexpr int kLeastRatio = 50;
 
 // The index's days go by the game's clock, which the player cannot set: the file is dated by it when it is written. A
-// file dated later than now was dated by a clock that ran ahead, and is of no known age.
+// file dated later than the network's time was dated by a clock that ran ahead, and is of no known age. Later than the
+// device's clock, which stands in until the network's time is known (an offline start), it only tells that this clock
+// is behind: the file is kept, where building it anew would need the service and date it by the clock that is behind.
 bool HasExpired() {
   std::error_code notOnDiskYet;
   const auto stamp = std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFileName), notOnDiskYet);
   if (notOnDiskYet) return false;
   const DateTime written = DateTime::Utc(std::chrono::file_clock::to_sys(stamp));
-  const DateTime now = NetworkNow();
-  if (written <= now && written.AddDays(kValidDays) >= now) return false;
-  LogError("-----文件需要再次被写入：\n {} \n {}", now.ToIso(), written.ToIso());
+  const NetworkTime now = Container::NetworkTimestamp().GetTime();
+  const bool datedAhead = now.isInternetTime && written > now.utc;
+  if (!datedAhead && written.AddDays(kValidDays) >= now.utc) return false;
+  LogError("-----文件需要再次被写入：\n {} \n {}", now.utc.ToIso(), written.ToIso());
   return true;
 }
 
