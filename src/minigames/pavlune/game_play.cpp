@@ -9,7 +9,6 @@
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/scene/scene.h"
-#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/download_level.h"
 #include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/map_camera.h"
@@ -212,12 +211,12 @@ Task<> GamePlay_Pavlune::StartGame() {
   // stays chosen for the next start.
   if (token.IsCancelled()) co_return;
   if (lightningUsed) {
-    minigames::SpendStock(PlayerDB_Pavlune::lightningInv());
+    PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::lightningInv());
     Lightning(kLightningGroups).Forget();
     lightningUsed = false;
   }
   if (extraTimeUsed) {
-    minigames::SpendStock(PlayerDB_Pavlune::extraTimeInv());
+    PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::extraTimeInv());
     ExtraTime(kExtraTimeSeconds);
     extraTimeUsed = false;
   }

@@ -1,9 +1,11 @@
 #include "minigames/pavlune/player_data.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "minigames/kit/remote_writes.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -20,6 +22,43 @@ social::DbRef GetReference(std::string_view dataName) {
 }
 
 social::DbRef GetCoins() { return shell::PlayerDB::Coins(); }
+
+namespace {
+
+// What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
+// for a node that cannot be read now.
+Task<std::optional<int>> ReadAsAnotherNumber(social::DbRef node) {
+  try {
+    const social::Value stored = (co_await social::GetValueAsync(node)).GetValue();
+    if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
+  } catch (const std::exception& error) {
+    LogWarning("Could not read {} ({}); the service changes it as it holds it", node.GetPath().ToString(),
+               error.what());
+  }
+  co_return std::nullopt;
+}
+
+Task<> AddFromRead(social::DbRef stock, int amount) {
+  co_await SettleAsNumber(stock);
+  minigames::IncDataWithLvAsync(std::move(stock), amount);
+}
+
+Task<> SpendFromRead(social::DbRef stock) {
+  co_await SettleAsNumber(stock);
+  minigames::SpendStock(std::move(stock));
+}
+
+}  // namespace
+
+Task<> SettleAsNumber(social::DbRef node) {
+  if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {
+    social::SendUnawaited(social::SetValueAsync(node, social::Value::Raise(*held)));
+  }
+}
+
+void AddAsRead(social::DbRef stock, int amount) { AddFromRead(std::move(stock), amount).Forget(); }
+
+void SpendAsRead(social::DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
 
 }  // namespace PlayerDB_Pavlune
 
@@ -81,9 +120,12 @@ namespace {
 Task<> SendFirstLoginGift() {
   namespace db = PlayerDB_Pavlune;
   const int level = co_await social::GetIntValueAsync(social::User::Level());
+  const social::DbRef stocks[] = {db::magnetInv(), db::undoInv(), db::compassInv(), db::freezeTimeInv()};
+  // A stock stored as a text or a flag is first raised to what it reads as, so that the gift adds to what it held.
+  for (const auto& stock : stocks) co_await db::SettleAsNumber(stock);
   social::BatchSubmitter gift = social::Batch(social::DBCache::Root());
   gift.UpdateChild(social::GetPath(db::isFirstLogin()), true);
-  for (const auto& stock : {db::magnetInv(), db::undoInv(), db::compassInv(), db::freezeTimeInv()}) {
+  for (const auto& stock : stocks) {
     gift.UpdateChild(social::GetPath(stock), social::Value::Increment(kFirstLoginGift));
   }
   try {

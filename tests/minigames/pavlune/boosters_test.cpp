@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "city_fixture.h"
 #include "engine/core/random.h"
 #include "platform/database.h"
@@ -115,6 +117,41 @@ TEST_F(BoostersTest, ABoosterUsedBeyondItsStockLeavesItAtZero) {
   player.Client().SetLinkFault(realtime::LinkFault::None);
   EXPECT_EQ(StoredInt("compassInv"), 0);
   EXPECT_EQ(Await(social::GetIntValueAsync(PlayerDB_Pavlune::compassInv())), 0) << "as the service holds it";
+}
+
+// A stock stored as a text or a flag, which the game reads and shows as a number, is spent from what it reads and is a
+// number after it, where the service's take found nothing in it: the booster was used and the stock stayed as it was.
+TEST_F(BoostersTest, ABoosterOnAStockStoredAsATextOrAFlagIsSpentFromWhatItReads) {
+  const struct {
+    std::string key;
+    social::Value stored;
+    std::function<void()> use;
+    int after;
+  } cases[] = {
+      // Chosen before the level, and spent as it starts.
+      {"lightningInv", "3", nullptr, 2},
+      {"extraTimeInv", true, nullptr, 0},
+      {"undoInv", "4", [this] { game->Undo(); }, 3},
+      {"compassInv", true, [this] { game->Compass(); }, 0},
+      {"freezeTimeInv", "2", [this] { game->Freeze(); }, 1},
+      {"magnetInv", "5", [this] { Magnet(); }, 4},
+      // A number is taken from by the service, as before.
+      {"magnetInv", 5, [this] { Magnet(); }, 4},
+  };
+  for (const auto& c : cases) Seed(c.key, c.stored);
+  game->lightningUsed = game->extraTimeUsed = true;
+  Start({{"A", 3}, {"B", 3}, {"C", 3}, {"D", 3}, {"E", 3}}, {{"Goal", 3}, {"Star", 3}});
+  Wait(2);
+  Pick({"Goal"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.stored.ToJson());
+    if (c.use) {
+      Seed(c.key, c.stored);
+      c.use();
+      Wait(1.3);  // past the boosters' cooldown
+    }
+    EXPECT_EQ(Stored("pavlune/users/{}/{}", player.id, c.key), social::Value(c.after));
+  }
 }
 
 TEST_F(BoostersTest, AFreezeHoldsTheCountdownForTenUnpausedSeconds) {

@@ -86,6 +86,12 @@ class CityTest : public zembrel::test::BackendTest {
   std::vector<std::string> BarIds() const;
   std::string TopPanel() const;
   int StoredInt(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
+  // Stores the key's value on the service, as another build or a hand edit may have, and lets the device see it.
+  void Seed(const std::string& key, const social::Value& value) {
+    service->Set(fmt::format("pavlune/users/{}/{}", player.id, key), value);
+    player.Client().Sync();
+    Settle();
+  }
 
   Player player;
   std::shared_ptr<zembrel::test::FakeProgress> progress = std::make_shared<zembrel::test::FakeProgress>();

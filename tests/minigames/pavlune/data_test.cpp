@@ -24,6 +24,12 @@ class PlayerDataTest : public zembrel::test::BackendTest {
   PlayerDataTest() { Provide<social::IProgress>(progress); }
   void TearDown() override {}
   int Stock(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
+  // Stores the key's value on the service, as another build or a hand edit may have, and lets the device see it.
+  void Seed(const std::string& key, const social::Value& value) {
+    service->Set(fmt::format("pavlune/users/{}/{}", player.id, key), value);
+    player.Client().Sync();
+    Settle();
+  }
   void Fill() {
     Await(PlayerDBCache_Pavlune::InitCache(cache));
     Settle();
@@ -227,6 +233,69 @@ TEST_F(PlayerDataTest, AWinCountsInTheStreakUpToTheIntRangesEnd) {
     EXPECT_EQ(Stored("pavlune/users/{}/winningStreak", player.id), social::Value(after)) << streak;
   }
   EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
+}
+
+// A streak or a stock stored as a text or a flag, which the game reads and shows as a number, goes on from what it
+// reads and is a number after it: a win, where the service's addition took it for 0 and the streak started again, and
+// the first-login gift given again, where the stock lost what it held. A number or nothing is added to as before.
+TEST_F(PlayerDataTest, ACountStoredAsATextOrAFlagGoesOnFromWhatItReads) {
+  Fill();
+  const auto win = [this] { Await(RecordWin()); };
+  const auto giftAgain = [this] {
+    Await(platform::RemoveValueAsync(PlayerDB_Pavlune::isFirstLogin()));
+    Fill();
+  };
+  const struct {
+    std::string key;
+    social::Value stored;
+    std::function<void()> act;
+    int after;
+  } cases[] = {
+      {"winningStreak", "12", win, 13}, {"winningStreak", true, win, 2},
+      {"winningStreak", 12, win, 13},   {"winningStreak", social::Value(), win, 1},
+      {"undoInv", "3", giftAgain, 13},  {"compassInv", true, giftAgain, 11},
+      {"magnetInv", 3, giftAgain, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.stored.ToJson());
+    Seed(c.key, c.stored);
+    c.act();
+    EXPECT_EQ(Stored("pavlune/users/{}/{}", player.id, c.key), social::Value(c.after));
+  }
+  EXPECT_EQ(cache->winningStreak, 1);
+}
+
+// A count stored as a text still keeps every other change made to it meanwhile: two grants at once both count, and a
+// use or a win made offline keeps what another device added while this one was away.
+TEST_F(PlayerDataTest, ACountStoredAsATextKeepsWhatElseChangesItMeanwhile) {
+  Fill();
+  Seed("magnetInv", "2");
+  PlayerDB_Pavlune::AddAsRead(PlayerDB_Pavlune::magnetInv(), 1);
+  PlayerDB_Pavlune::AddAsRead(PlayerDB_Pavlune::magnetInv(), 1);
+  EXPECT_EQ(Stored("pavlune/users/{}/magnetInv", player.id), social::Value(4));
+
+  const struct {
+    std::string key;
+    std::function<void()> act;
+    int after;
+  } cases[] = {
+      {"undoInv", [] { PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::undoInv()); }, 4},
+      {"winningStreak", [] { RecordWin().Forget(); }, 6},
+  };
+  for (const auto& c : cases) {
+    const std::string path = fmt::format("pavlune/users/{}/{}", player.id, c.key);
+    SCOPED_TRACE(path);
+    Seed(c.key, "2");
+    player.Client().SetLinkFault(realtime::LinkFault::Down);
+    Settle();
+    // Another device makes it a number and adds three to it.
+    service->Set(path, 5);
+    c.act();
+    Settle();
+    player.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+    EXPECT_EQ(Stored("{}", path), social::Value(c.after));
+  }
 }
 
 // A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/kit/offer_payment.h"
-#include "minigames/kit/remote_writes.h"
+#include "minigames/pavlune/player_data.h"
 #include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
@@ -223,9 +223,13 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
   if (getting || IsClosing()) co_return;
   getting = true;
   const Finally decided([this] { getting = false; });
+  const social::DbRef stock = StockOf(_inGameItemType);
+  co_await PlayerDB_Pavlune::SettleAsNumber(stock);
+  // The pop-up may have gone during the read.
+  if (IsClosing()) co_return;
   // The pack is queued with the spend, so that it is never paid for and lost.
   if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost,
-                                    {{StockOf(_inGameItemType), social::Value::Increment(_itemCount)}})) {
+                                    {{stock, social::Value::Increment(_itemCount)}})) {
     Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", CachedCoins(), _cost));
     co_return;
   }
@@ -246,7 +250,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
 }
 
 void InGameItemPurchasePanel_Pavlune::AddData(InGameItemType_Pavlune kind) {
-  minigames::IncDataWithLvAsync(StockOf(kind), _itemCount);
+  PlayerDB_Pavlune::AddAsRead(StockOf(kind), _itemCount);
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnExit(CancellationToken token) {

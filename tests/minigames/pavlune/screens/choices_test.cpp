@@ -168,6 +168,24 @@ TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
+// A pack bought or watched for onto a stock stored as a text, which the game reads and shows as a number, is added to
+// what it reads, where the service's addition took the text for 0 and the stock lost what it held.
+TEST_F(CityChoices, APackOntoAStockStoredAsATextAddsToWhatItReads) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  for (const auto& [way, coinsLeft] : {std::pair{"Buy", 1000 - kBoosterPackCost}, {"Ad", 1000}}) {
+    SCOPED_TRACE(way);
+    Seed("compassInv", "2");
+    const Ref<ui::UIPanel> shop = OpenCompassShop(1000);
+    shop->GetObject().FindDeep(way)->Get<Button>()->Click();
+    Wait(3);
+    EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+    EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), coinsLeft);
+    EXPECT_EQ(Stored("pavlune/users/{}/compassInv", player.id), social::Value(2 + kBoosterPackCount));
+  }
+}
+
 // While one way of getting the pack is under way, a tap on the other does nothing: the pack is given once and paid for
 // at most once. A buy refused, or an ad not shown to its end, leaves the other way open.
 TEST_F(CityChoices, WhileOneWayOfGettingAPackIsUnderWayTheOtherDoesNothing) {
