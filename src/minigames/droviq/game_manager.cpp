@@ -210,7 +210,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
   // once never pass the cap.
-  if (nextLevel >= kWinStreakFromLevel) PlayerDB_Droviq::AddAsRead(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
+  if (nextLevel >= kWinStreakFromLevel) AddAsRead(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
   if (data->GameData.currentLevelHasBeenPlayedCount == 0) Progress().Add(social::Counter::GameFirstTryWins, 1);
   data->GameData.currentLevelHasBeenPlayedCount = 0;

@@ -1,6 +1,40 @@
 #include "minigames/kit/remote_writes.h"
 
+#include "engine/core/log.h"
+#include "social/backend/commit.h"
+#include "social/backend/readers.h"
+
 namespace zembrel::minigames {
+namespace {
+
+// What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
+// for a node that cannot be read now.
+Task<std::optional<int>> ReadAsAnotherNumber(DbRef node) {
+  try {
+    const Value stored = (co_await social::GetValueAsync(node)).GetValue();
+    if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
+  } catch (const std::exception& error) {
+    LogWarning("Could not read {} ({}); the service changes it as it holds it", node.GetPath().ToString(),
+               error.what());
+  }
+  co_return std::nullopt;
+}
+
+Task<> AddFromRead(DbRef node, std::int64_t amount, std::optional<std::int64_t> most) {
+  co_await SettleAsNumber(node);
+  if (most) {
+    IncDataWithLvUpToAsync(std::move(node), amount, *most);
+  } else {
+    IncDataWithLvAsync(std::move(node), amount);
+  }
+}
+
+Task<> SpendFromRead(DbRef stock) {
+  co_await SettleAsNumber(stock);
+  SpendStock(std::move(stock));
+}
+
+}  // namespace
 
 void IncDataAsync(DbRef dbRef, std::int64_t amount) {
   social::SetValueAsync(std::move(dbRef), Value::Increment(amount)).Forget();
@@ -17,6 +51,18 @@ void IncDataWithLvUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most)
 }
 
 void SpendStock(DbRef stock) { social::SpendWithLvAsync(std::move(stock), 1).Forget(); }
+
+Task<> SettleAsNumber(DbRef node) {
+  if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {
+    social::SendUnawaited(social::SetValueAsync(node, Value::Raise(*held)));
+  }
+}
+
+void AddAsRead(DbRef node, std::int64_t amount, std::optional<std::int64_t> most) {
+  AddFromRead(std::move(node), amount, most).Forget();
+}
+
+void SpendAsRead(DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
 
 void UpdateDataAsync(DbRef dbRef, Value value) { social::SetValueAsync(dbRef, std::move(value)).Forget(); }
 

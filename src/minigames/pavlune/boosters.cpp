@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
+#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/player_data.h"
@@ -24,7 +25,7 @@ constexpr float kSparkSeconds = 1;
 
 void GamePlay_Pavlune::Magnet() {
   if (boosterClock.CoolingDown() || book.goals.IsEmpty()) return;
-  PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::magnetInv());
+  minigames::SpendAsRead(PlayerDB_Pavlune::magnetInv());
   PlaySfx("Magnet");
   boosterClock.StartCooldown(kMagnetCooldown);
 
@@ -75,7 +76,7 @@ void GamePlay_Pavlune::Undo() {
   if (boosterClock.CoolingDown()) return;
   DropAbsentFromUndoTop();
   if (book.picked.empty()) return;
-  PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::undoInv());
+  minigames::SpendAsRead(PlayerDB_Pavlune::undoInv());
   const Ref<ClickableItem_Pavlune> item = book.picked.back();
   book.picked.pop_back();
   if (IGamePanel* panel = GamePanel(); panel && panel->Containers()) panel->Containers()->OnUndo(item);
@@ -85,7 +86,7 @@ void GamePlay_Pavlune::Undo() {
 
 void GamePlay_Pavlune::Compass() {
   if (boosterClock.CoolingDown() || compass.Pointing()) return;
-  PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::compassInv());
+  minigames::SpendAsRead(PlayerDB_Pavlune::compassInv());
   LogInfo("Compass!");
   compass.Point(book.goals.Lists(), kCompassItems);
 }
@@ -96,7 +97,7 @@ void GamePlay_Pavlune::ClearCompass() { compass.Clear(); }
 
 void GamePlay_Pavlune::Freeze() {
   if (boosterClock.CoolingDown() || boosterClock.Freezing()) return;
-  PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::freezeTimeInv());
+  minigames::SpendAsRead(PlayerDB_Pavlune::freezeTimeInv());
   PlaySfx("Freeze");
   boosterClock.StartFreeze(kFreezeSeconds);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/scene/scene.h"
+#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/download_level.h"
 #include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/map_camera.h"
@@ -211,12 +212,12 @@ Task<> GamePlay_Pavlune::StartGame() {
   // stays chosen for the next start.
   if (token.IsCancelled()) co_return;
   if (lightningUsed) {
-    PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::lightningInv());
+    minigames::SpendAsRead(PlayerDB_Pavlune::lightningInv());
     Lightning(kLightningGroups).Forget();
     lightningUsed = false;
   }
   if (extraTimeUsed) {
-    PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::extraTimeInv());
+    minigames::SpendAsRead(PlayerDB_Pavlune::extraTimeInv());
     ExtraTime(kExtraTimeSeconds);
     extraTimeUsed = false;
   }

@@ -54,7 +54,7 @@ Task<> MoveOnOneLevel() {
 Task<> RecordWin() {
   co_await MoveOnOneLevel();
   // A streak stored as a text or a flag, which the service would add to as 0, goes on from what it reads as.
-  co_await db::SettleAsNumber(db::winningStreak());
+  co_await minigames::SettleAsNumber(db::winningStreak());
   // It stays at the int range's end, past which it would read as no streak at all.
   minigames::IncDataUpToAsync(db::winningStreak(), 1, std::numeric_limits<int>::max());
 }

@@ -23,43 +23,6 @@ social::DbRef GetReference(std::string_view dataName) {
 
 social::DbRef GetCoins() { return shell::PlayerDB::Coins(); }
 
-namespace {
-
-// What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
-// for a node that cannot be read now.
-Task<std::optional<int>> ReadAsAnotherNumber(social::DbRef node) {
-  try {
-    const social::Value stored = (co_await social::GetValueAsync(node)).GetValue();
-    if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
-  } catch (const std::exception& error) {
-    LogWarning("Could not read {} ({}); the service changes it as it holds it", node.GetPath().ToString(),
-               error.what());
-  }
-  co_return std::nullopt;
-}
-
-Task<> AddFromRead(social::DbRef stock, int amount) {
-  co_await SettleAsNumber(stock);
-  minigames::IncDataWithLvAsync(std::move(stock), amount);
-}
-
-Task<> SpendFromRead(social::DbRef stock) {
-  co_await SettleAsNumber(stock);
-  minigames::SpendStock(std::move(stock));
-}
-
-}  // namespace
-
-Task<> SettleAsNumber(social::DbRef node) {
-  if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {
-    social::SendUnawaited(social::SetValueAsync(node, social::Value::Raise(*held)));
-  }
-}
-
-void AddAsRead(social::DbRef stock, int amount) { AddFromRead(std::move(stock), amount).Forget(); }
-
-void SpendAsRead(social::DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
-
 }  // namespace PlayerDB_Pavlune
 
 social::IProgress& Progress() { return Provided<social::IProgress>(); }
@@ -122,7 +85,7 @@ Task<> SendFirstLoginGift() {
   const int level = co_await social::GetIntValueAsync(social::User::Level());
   const social::DbRef stocks[] = {db::magnetInv(), db::undoInv(), db::compassInv(), db::freezeTimeInv()};
   // A stock stored as a text or a flag is first raised to what it reads as, so that the gift adds to what it held.
-  for (const auto& stock : stocks) co_await db::SettleAsNumber(stock);
+  for (const auto& stock : stocks) co_await minigames::SettleAsNumber(stock);
   social::BatchSubmitter gift = social::Batch(social::DBCache::Root());
   gift.UpdateChild(social::GetPath(db::isFirstLogin()), true);
   for (const auto& stock : stocks) {

@@ -35,20 +35,6 @@ inline social::DbRef winningStreak() { return GetReference("winningStreak"); }
 inline social::DbRef isFirstLogin() { return GetReference("isFirstLogin"); }
 inline social::DbRef coins() { return GetCoins(); }
 
-// Changes of a count in the player's record (a booster stock, the winning streak) from what this device reads there.
-// The game reads a text such as "3", or a flag, as that number (a record written by hand or by another build), but the
-// service's own addition takes such a value for 0, and its take finds nothing in it. Such a value is first raised to
-// the number it reads as, and the service's own addition or take goes on from there: a raise, unlike a write of the
-// result, keeps what another device added meanwhile, and a second change started before the first is written goes on
-// from the first. A number, nothing, or a node that cannot be read now goes to the service's addition or take alone.
-//
-// Sends that raise, when the node needs one, and ends once it is sent, so that a write sent after it goes on from it.
-Task<> SettleAsNumber(social::DbRef node);
-// Adds `amount` to a stock, with the player's level. Started, not awaited.
-void AddAsRead(social::DbRef stock, int amount);
-// Takes one from a stock, only when this device reads one there (see `SpendStock`). Started, not awaited.
-void SpendAsRead(social::DbRef stock);
-
 }  // namespace zembrel::pavlune::PlayerDB_Pavlune
 
 namespace zembrel::social {

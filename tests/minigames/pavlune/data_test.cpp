@@ -270,8 +270,8 @@ TEST_F(PlayerDataTest, ACountStoredAsATextOrAFlagGoesOnFromWhatItReads) {
 TEST_F(PlayerDataTest, ACountStoredAsATextKeepsWhatElseChangesItMeanwhile) {
   Fill();
   Seed("magnetInv", "2");
-  PlayerDB_Pavlune::AddAsRead(PlayerDB_Pavlune::magnetInv(), 1);
-  PlayerDB_Pavlune::AddAsRead(PlayerDB_Pavlune::magnetInv(), 1);
+  minigames::AddAsRead(PlayerDB_Pavlune::magnetInv(), 1);
+  minigames::AddAsRead(PlayerDB_Pavlune::magnetInv(), 1);
   EXPECT_EQ(Stored("pavlune/users/{}/magnetInv", player.id), social::Value(4));
 
   const struct {
@@ -279,7 +279,7 @@ TEST_F(PlayerDataTest, ACountStoredAsATextKeepsWhatElseChangesItMeanwhile) {
     std::function<void()> act;
     int after;
   } cases[] = {
-      {"undoInv", [] { PlayerDB_Pavlune::SpendAsRead(PlayerDB_Pavlune::undoInv()); }, 4},
+      {"undoInv", [] { minigames::SpendAsRead(PlayerDB_Pavlune::undoInv()); }, 4},
       {"winningStreak", [] { RecordWin().Forget(); }, 6},
   };
   for (const auto& c : cases) {

@@ -14,48 +14,6 @@
 #include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
-namespace {
-
-// What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
-// for a node that cannot be read now.
-Task<std::optional<int>> ReadAsAnotherNumber(DbRef node) {
-  try {
-    const realtime::Value stored = (co_await social::GetValueAsync(node)).GetValue();
-    if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
-  } catch (const std::exception& error) {
-    LogWarning("Could not read {} ({}); the service adds to it as it holds it", node.GetPath().ToString(),
-               error.what());
-  }
-  co_return std::nullopt;
-}
-
-Task<> AddFromRead(DbRef node, int amount, std::optional<int> most) {
-  co_await PlayerDB_Droviq::SettleAsNumber(node);
-  if (most) {
-    IncDataWithLvUpToAsync(std::move(node), amount, *most);
-  } else {
-    IncDataWithLvAsync(std::move(node), amount);
-  }
-}
-
-Task<> SpendFromRead(DbRef stock) {
-  co_await PlayerDB_Droviq::SettleAsNumber(stock);
-  SpendStock(std::move(stock));
-}
-
-}  // namespace
-
-Task<> PlayerDB_Droviq::SettleAsNumber(DbRef node) {
-  if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {
-    social::SendUnawaited(social::SetValueAsync(node, realtime::Value::Raise(*held)));
-  }
-}
-
-void PlayerDB_Droviq::AddAsRead(DbRef node, int amount, std::optional<int> most) {
-  AddFromRead(std::move(node), amount, most).Forget();
-}
-
-void PlayerDB_Droviq::SpendAsRead(DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
 
 DbRef PlayerDB_Droviq::GetReference(std::string_view key) {
   const std::string id = social::User::Id();

@@ -50,21 +50,6 @@ inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtr
 inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
 inline DbRef coins() { return GetCoins(); }
 
-// Changes of a count under the game's root (a booster stock, a streak) from what this device reads there. The
-// service's own addition takes a value that is neither a number nor nothing for 0, and its take finds nothing in it,
-// while the game reads a text such as "3", or a flag, as that number (a record written by hand or by another build).
-// Such a value is first raised to the number it reads as, and the service's own addition or take goes on from there.
-// A raise, unlike a write of the result, keeps what another device added meanwhile, and a second change started
-// before the first is written goes on from the first. A number, nothing, or a node that cannot be read now goes to
-// the service's addition or take alone. The addition and the take are written with the player's level.
-//
-// Sends that raise, when the node needs one, and ends once it is sent, so that a write sent after it goes on from it.
-Task<> SettleAsNumber(DbRef node);
-// Adds `amount`, up to `most` when there is a ceiling. Started, not awaited.
-void AddAsRead(DbRef node, int amount, std::optional<int> most = std::nullopt);
-// Takes one from a stock, only when this device reads one there (see `SpendStock`). Started, not awaited.
-void SpendAsRead(DbRef stock);
-
 // Reads every record that a level and its panels read (the booster stocks, the win streak, the unlimited periods and
 // the lives), so that this device holds each of them from then on, also out of the service's reach. False, with a
 // logged warning, when one cannot be read now: out of the service's reach, a record never read on this device.

@@ -19,6 +19,7 @@
 #include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/timer.h"
+#include "minigames/kit/remote_writes.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -28,7 +29,7 @@ constexpr int kPullGapMs = 200;
 
 Random& Draws() { return Shared<Random>(); }
 
-void Spend(DbRef stock) { PlayerDB_Droviq::SpendAsRead(std::move(stock)); }
+void Spend(DbRef stock) { SpendAsRead(std::move(stock)); }
 
 void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
   std::erase_if(items, [](const Ref<ClickableInGameItem>& item) { return !item; });

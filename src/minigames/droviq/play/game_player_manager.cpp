@@ -27,6 +27,7 @@
 #include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/timer.h"
+#include "minigames/kit/remote_writes.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
@@ -198,7 +199,7 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
     boosters.Lightning(kPreLevelLightningGroups).Forget();
     const std::int64_t end = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLightningEndingTime());
     if (DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(end))) {
-      PlayerDB_Droviq::SpendAsRead(PlayerDB_Droviq::lightningInv());
+      SpendAsRead(PlayerDB_Droviq::lightningInv());
     }
     if (token.IsCancelled() || CurrentVisit() != visit) co_return;
   } else {
@@ -208,7 +209,7 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
     boosters.AddExtraTime(kPreLevelExtraTime);
     const std::int64_t end = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime());
     if (DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(end))) {
-      PlayerDB_Droviq::SpendAsRead(PlayerDB_Droviq::extraTimeInv());
+      SpendAsRead(PlayerDB_Droviq::extraTimeInv());
     }
   }
   if (token.IsCancelled() || CurrentVisit() != visit) co_return;

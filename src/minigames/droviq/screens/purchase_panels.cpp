@@ -93,7 +93,7 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
   Task<> OnBuyButtonClicked() {
     if (closed) co_return;
     const DbRef stock = StockOf(type);
-    co_await PlayerDB_Droviq::SettleAsNumber(stock);
+    co_await SettleAsNumber(stock);
     // The pop-up may have gone during the read.
     if (closed) co_return;
     // The pack is queued with the spend, so that it is never paid for and lost.
@@ -136,7 +136,7 @@ class BoosterPurchasePanel : public PurchasePanel<BoosterInputParameter, Booster
     auto* manager = ServiceIfAny<DroviqGameManager>();
     if (!data || !manager || level < data->GameData.ShowRewardLevel) co_return;
     const DbRef stock = StockOf(type);
-    co_await manager->TryShowAd([stock] { PlayerDB_Droviq::AddAsRead(stock, 1); });
+    co_await manager->TryShowAd([stock] { AddAsRead(stock, 1); });
   }
 
  private:
@@ -221,7 +221,7 @@ class InGameItemPurchasePanel : public PurchasePanel<InGameItemInputParameter, I
     co_await NextFrame();
     shell::AdManager* ads = Screens::Ads();
     if (!ads || !ads->CanShowInterstitialAd()) co_return;
-    if (co_await ads->ShowInterstitialAd(true)) PlayerDB_Droviq::AddAsRead(stock, 1);
+    if (co_await ads->ShowInterstitialAd(true)) AddAsRead(stock, 1);
   }
 
  private:

@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/continue_offers.h"
+#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
@@ -224,7 +225,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
   getting = true;
   const Finally decided([this] { getting = false; });
   const social::DbRef stock = StockOf(_inGameItemType);
-  co_await PlayerDB_Pavlune::SettleAsNumber(stock);
+  co_await minigames::SettleAsNumber(stock);
   // The pop-up may have gone during the read.
   if (IsClosing()) co_return;
   // The pack is queued with the spend, so that it is never paid for and lost.
@@ -250,7 +251,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
 }
 
 void InGameItemPurchasePanel_Pavlune::AddData(InGameItemType_Pavlune kind) {
-  PlayerDB_Pavlune::AddAsRead(StockOf(kind), _itemCount);
+  minigames::AddAsRead(StockOf(kind), _itemCount);
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnExit(CancellationToken token) {
