@@ -1,4 +1,5 @@
 #include "engine/canvas/text.h"
+#include "engine/host/launch_options.h"
 #include "screens/daily/calendar_month.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
@@ -140,6 +141,42 @@ TEST_P(ReadableMenus, InEveryState) {
   Until("VFXSelectPanel");
   ExpectReadable("VFXSelectPanel", "themes");
   Close();
+  Close();
+}
+
+// Among the demonstration players: a clan's page and its members' rows, the player's own clan, its chat and its
+// lives asked for.
+TEST_P(ReadableMenus, OnTheClanPagesAndInTheChat) {
+  record.language = GetParam();
+  Shared<LaunchOptions>().demo = true;
+  Launch();
+  Tap("MenuBar/0");
+  Wait(0.5);
+  Tap("Kinds/ClansTab");
+  Wait(1);
+  Tap("Content/BoardClanRow[0]");
+  Tap("ViewClan");
+  Until("ClanInfoPanel");
+  Wait(1);
+  ExpectReadable("ClanInfoPanel", "a clan");
+  Close();
+
+  Tap("MenuBar/2");
+  Wait(1);
+  Tap("CreateTab");
+  Tap("Form/Name");
+  Drive("type Night Shift");
+  Tap("Found");
+  UntilVisible("AskForLives");
+  Wait(1);
+  ExpectReadable("SocialPage", "clan chat");
+  Tap("AskForLives");
+  Wait(1);
+  ExpectReadable("SocialPage", "lives asked for");
+  Tap("Banner/ClanInfo");
+  Until("ClanInfoPanel");
+  Wait(1);
+  ExpectReadable("ClanInfoPanel", "own clan");
   Close();
 }
 
