@@ -1,5 +1,7 @@
 #include "engine/canvas/text.h"
 #include "engine/host/launch_options.h"
+#include "platform/ads/house_ad_view.h"
+#include "platform/ads/house_ads.h"
 #include "screens/daily/calendar_month.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
@@ -8,8 +10,9 @@
 namespace zembrel::test {
 namespace {
 
-// The menus, the daily challenge and the result screens draw every label whole and at the smallest type or larger, in
-// every language: words that do not fit take a second line or a wider frame, never smaller letters.
+// The menus, the daily challenge, the result screens, the clan pages and chat and the house ads draw every label whole
+// and at the smallest type or larger, in every language: words that do not fit take a second line or a wider frame,
+// never smaller letters.
 class ReadableMenus : public ScreensTest, public testing::WithParamInterface<const char*> {
  public:
   // The labels of that panel which the driver finds drawn too small or cut short.
@@ -17,7 +20,8 @@ class ReadableMenus : public ScreensTest, public testing::WithParamInterface<con
     for (const char* command : {"small", "cut"}) {
       for (const Json& label : Drive("{}", command)) {
         const std::string path = label.is_string() ? label.get<std::string>() : label.at("path").get<std::string>();
-        if (path.find("/" + panel + "/") == std::string::npos) continue;
+        // An ad's canvas stands at the root.
+        if (("/" + path).find("/" + panel + "/") == std::string::npos) continue;
         ADD_FAILURE() << state << ", " << command << ": " << label.dump();
       }
     }
@@ -145,8 +149,8 @@ TEST_P(ReadableMenus, InEveryState) {
 }
 
 // Among the demonstration players: a clan's page and its members' rows, the player's own clan, its chat and its
-// lives asked for.
-TEST_P(ReadableMenus, OnTheClanPagesAndInTheChat) {
+// lives asked for, then each house ad as a banner over a game and full screen.
+TEST_P(ReadableMenus, OnTheClanPagesInTheChatAndOnTheHouseAds) {
   record.language = GetParam();
   Shared<LaunchOptions>().demo = true;
   Launch();
@@ -178,6 +182,23 @@ TEST_P(ReadableMenus, OnTheClanPagesAndInTheChat) {
   Wait(1);
   ExpectReadable("ClanInfoPanel", "own clan");
   Close();
+
+  // Each view of an ad shows the next of the three.
+  OpenPlayScreen();
+  auto& ads = Shared<platform::HouseAds>();
+  UntilVisible("HouseBanner/Slot/Card");
+  for (int ad = 0; ad < 3; ++ad) {
+    ads.HideBanner("");
+    ads.ShowBanner("");
+    Frames(2);
+    ExpectReadable("HouseBanner", fmt::format("banner {}", ad));
+  }
+  for (int ad = 0; ad < 3; ++ad) {
+    const Ref<platform::HouseAdView> view = platform::HouseAdView::Open("HouseFullScreenAd");
+    Frames(2);
+    ExpectReadable("HouseFullScreenAd", fmt::format("full screen {}", ad));
+    view->GetObject().Destroy();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReadableMenus, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
