@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -42,6 +43,21 @@ TEST(LedgerTest, ARefusalKeepsItsCodeAndTheRowStillReadsAsRunsAlone) {
   // Once the device has had those answers, the codes go with the runs, and the row is as it was before codes.
   ledger.Record(6, std::nullopt, 6);
   EXPECT_EQ(ledger.Text(), "6");
+}
+
+// A request's id is any positive number that its client chooses, up to the largest there is.
+TEST(LedgerTest, TheLargestIdIsRecordedAsAnyOther) {
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  Ledger ledger("");
+  ledger.Record(kLargest - 1, ErrorCode::TooSoon, kLargest - 1);
+  ledger.Record(kLargest, std::nullopt, kLargest - 1);
+  EXPECT_FALSE(ledger.WasApplied(kLargest - 1));
+  EXPECT_EQ(ledger.RefusalOf(kLargest - 1), ErrorCode::TooSoon);
+  EXPECT_TRUE(ledger.WasApplied(kLargest));
+  EXPECT_TRUE(Ledger(ledger.Text()).WasApplied(kLargest)) << ledger.Text();
+  // Once the device has had every answer, nothing is left to keep but the last id.
+  ledger.Record(kLargest, std::nullopt, kLargest);
+  EXPECT_EQ(ledger.Text(), std::to_string(kLargest));
 }
 
 TEST(LedgerTest, ACodeThatNoRefusalHasIsNotReplayed) {

@@ -73,8 +73,9 @@ void Ledger::Record(int64_t id, std::optional<ErrorCode> refusal, int64_t oldest
   isChanged = true;
   std::erase_if(unapplied, [&](const auto& run) { return run.second < oldestUnanswered; });
   if (unapplied.size() > kMaxRuns) unapplied.erase(unapplied.begin());
-  const int64_t oldestRun = unapplied.empty() ? last + 1 : unapplied.begin()->first;
-  std::erase_if(refusals, [&](const auto& entry) { return entry.first < oldestRun; });
+  // Without a run, every id up to the last is answered; the last may be the largest id there is.
+  const auto isAnswered = [&](int64_t id) { return unapplied.empty() ? id <= last : id < unapplied.begin()->first; };
+  std::erase_if(refusals, [&](const auto& entry) { return isAnswered(entry.first); });
   if (refusals.size() > kMaxRefusals) refusals.erase(refusals.begin());
 }
 
