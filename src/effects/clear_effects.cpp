@@ -54,6 +54,11 @@ void ClearEffects::ReadAheadFor(const std::string& blockType, const std::string&
   readingAhead.Hold(sprites);
 }
 
+void ClearEffects::Reset() {
+  glowing.clear();
+  GetObject().DestroyChildren();
+}
+
 void ClearEffects::ShowPreview(const PreviewedLines& preview) {
   for (const Ref<Object>& glow : std::exchange(glowing, {})) glow->Destroy();
   for (int x : preview.lines.columns) glowing.push_back(SpawnAlong(columnPreview, true, x, preview.blockType));

@@ -22,6 +22,9 @@ class ClearEffects : public Component {
   void ReadAheadFor(const std::string& blockType, const std::string& theme);
   void LetGoOfReadAhead() { readingAhead.LetGo(); }
 
+  // Takes every line's effect and glow off the screen at once, for a new game.
+  void Reset();
+
  private:
   void OnCreate() override;
   void ShowPreview(const PreviewedLines& preview);

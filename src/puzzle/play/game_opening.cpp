@@ -47,7 +47,7 @@ void GameOpening::Describe(Fields<GameOpening>& f) {
   f.Add(FIELD(session)).Add(FIELD(hud)).Add(FIELD(scores));
   f.Add(FIELD(tray)).Add(FIELD(tutorial)).Add(FIELD(ending));
   f.Add(FIELD(board)).Add(FIELD(mainMatrix));
-  f.Add(FIELD(scoreEffects)).Add(FIELD(levelEffects));
+  f.Add(FIELD(scoreEffects)).Add(FIELD(clearEffects)).Add(FIELD(levelEffects));
 }
 
 Task<> GameOpening::Start() {
@@ -69,6 +69,7 @@ void GameOpening::CommonStart(Game game) {
   if (colors.empty()) colors = GetUseColorString(Shared<Random>());
   session->Begin(std::move(game));
   scoreEffects->Reset();
+  clearEffects->Reset();
   scores->Begin();
   hud->Prepare(session->game);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/clear_effects.h"
 #include "effects/intro/main_matrix.h"
 #include "effects/score_effects.h"
 #include "puzzle/play/game_ending.h"
@@ -32,6 +33,7 @@ class GameOpening : public Component {
   Ref<effects::BoardView> board;
   Ref<effects::MainMatrix> mainMatrix;
   Ref<effects::ScoreEffects> scoreEffects;
+  Ref<effects::ClearEffects> clearEffects;
   Ref<effects::LevelEffects> levelEffects;
 };
 
