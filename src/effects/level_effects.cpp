@@ -26,6 +26,8 @@ Task<> LevelEffects::FlyGemToCounter(Vec2 fromScreenPos, int target) {
   return flights->PlayGemMoving(fromScreenPos, uisLeftGem->All().at(target));
 }
 
+void LevelEffects::Reset() { flights->GetObject().DestroyChildren(); }
+
 Task<> LevelEffects::AnimGemModeWin() {
   std::vector<Sprite> icons;
   for (const Ref<GemCounter>& counter : uisLeftGem->All()) icons.push_back(counter->Icon()->GetSprite());

@@ -23,6 +23,8 @@ class LevelEffects : public Component {
 
   // Flies a collected gem to the counter of its target.
   Task<> FlyGemToCounter(Vec2 fromScreenPos, int target);
+  // Takes every gem in flight, and its flash, off the screen at once, for a new game.
+  void Reset();
 
   Task<> AnimGemModeWin();
   Task<> AnimScoreModeWin(int targetScore);

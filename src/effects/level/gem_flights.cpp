@@ -50,7 +50,7 @@ ZEMBREL_COMPONENT(GemFlights);
 void GemFlights::Describe(Fields<GemFlights>& f) { f.Add(FIELD(flyingGem)).Add(FIELD(targetGemFlash)); }
 
 Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
-  // A new game may replace the counter meanwhile; the gem still has to fly off the board.
+  // Where the counter stands is read now: a replay replaces the counters meanwhile, and takes the gem off the screen.
   const Vec2 to = IconPosition(*counter);
   const bool spins = counter->GemType() != "gem_blue";
   const Ref<Object> gem = MakeGem(fromScreenPos, *counter);

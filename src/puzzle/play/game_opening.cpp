@@ -70,6 +70,7 @@ void GameOpening::CommonStart(Game game) {
   session->Begin(std::move(game));
   scoreEffects->Reset();
   clearEffects->Reset();
+  levelEffects->Reset();
   scores->Begin();
   hud->Prepare(session->game);
 }

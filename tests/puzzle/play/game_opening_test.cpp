@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "effects/clear_effects.h"
+#include "effects/level_effects.h"
 #include "effects/score_effects.h"
 #include "progress_fixture.h"
 
@@ -8,6 +9,7 @@ namespace zembrel::puzzle {
 namespace {
 
 using test::BoardOf;
+using testing::Each;
 
 class GameOpeningTest : public test::ProgressTest {};
 
@@ -26,6 +28,26 @@ TEST_F(GameOpeningTest, AReplayTakesTheLastClearsEffectsOffTheScreen) {
   Until("GameplayPanel");
   EXPECT_EQ(lines.ChildCount(), 0);
   EXPECT_EQ(scores.ChildCount(), 0);
+}
+
+TEST_F(GameOpeningTest, AReplayTakesTheGemsInFlightOffTheScreen) {
+  Launch();
+  LevelInfo level;
+  for (int x = 1; x < kBoardSize; ++x) level.board.push_back({{x, 0}, "", "red"});
+  level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
+  level.target = {std::pair("red", 20)};
+  OpenDailyLevel(level);
+  const Object& flights = The<effects::LevelEffects>()->GetObject();
+  Drive("drop 0 0 0");
+  Wait(0.3);
+  const std::vector<Ref<Image>> inFlight = flights.GetAllInChildren<Image>();
+  ASSERT_GT(inFlight.size(), 0);
+
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  Tap("Replay");
+  Until("GameplayPanel");
+  EXPECT_THAT(inFlight, Each(testing::IsFalse()));
 }
 
 }  // namespace
