@@ -67,6 +67,22 @@ TEST_F(Level, AGemDoesNotStayOnTheBoardWhenANewGameReplacesItsCounter) {
   ExpectNothingLeft();
 }
 
+// A new game takes every gem off at once; those still waiting their turn then never set off, and none of them lands.
+TEST_F(Level, AResetTakesTheGemsOffAndNoneOfThemSetsOffOrLandsLater) {
+  std::vector<Task<>> flying;
+  for (int x = 0; x < 3; ++x) flying.push_back(level->FlyGemToCounter(board->CellScreenPos({x, 2}), x));
+  Frames(2);
+  ASSERT_THAT(TakeSounds(), testing::Contains("DiamondFly")) << "the first has set off";
+
+  level->Reset();
+  counters->Show(gems);
+  EXPECT_EQ(flights->ChildCount(), 0);
+  Wait(2);
+  EXPECT_THAT(TakeSounds(), testing::IsEmpty());
+  for (const Task<>& gem : flying) EXPECT_TRUE(IsError<ObjectDestroyed>(gem.Failure())) << "it did not arrive";
+  ExpectNothingLeft();
+}
+
 TEST_F(Level, TheIntrosHandTheirTargetsOver) {
   const Task<> gemIntro = level->StartGemAnim(gems);
   Wait(0.4);

@@ -56,6 +56,8 @@ Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
   const Ref<Object> gem = MakeGem(fromScreenPos, *counter);
 
   co_await WaitUntil([this] { return canGemExpanding; });
+  // Taken off while it waited its turn: it neither sounds nor holds up the gems of the next game.
+  if (!gem) throw ObjectDestroyed();
   shell::PlaySfx("DiamondFly", kTakeOffPitch);
   CloseGateBriefly().Forget();
   ui::ExpandTwice(gem, kStartScale, kPeakScale, kGrowSeconds, kFlyingScale, kSettleSeconds);
