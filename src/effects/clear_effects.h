@@ -2,6 +2,7 @@
 
 #include "effects/board/board_view.h"
 #include "engine/canvas/pages_ahead.h"
+#include "shell/art/piece_colored.h"
 
 namespace zembrel::effects {
 
@@ -38,22 +39,6 @@ class ClearEffects : public Component {
   PagesAhead readingAhead;
 };
 
-// Marks an image or a particle system of a clear effect as taking the colour of the piece.
-//
-// Fields: spritePrefix (it shows the sprite of this name followed by the colour's; without one it is tinted).
-class PieceColored : public Component {
- public:
-  static void Describe(Fields<PieceColored>& f) { f.Add(FIELD(spritePrefix)); }
-
-  // A colour that it does not know leaves it as it is.
-  void Apply(const std::string& blockType);
-  // The pictures that it shows in that colour.
-  std::vector<Sprite> SpritesFor(const std::string& blockType) const;
-
- private:
-  void ShowSprite(const Sprite& sprite);
-
-  std::optional<std::string> spritePrefix;
-};
+using shell::PieceColored;
 
 }  // namespace zembrel::effects

@@ -15,6 +15,7 @@
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
 #include "older/scope.h"
+#include "shell/art/piece_colored.h"
 #include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
 
@@ -222,12 +223,14 @@ Task<> ScoreFeedback::NewRecordBanner(CancellationSource cts) {
 void ScoreFeedback::ShowEliminateAnimFor(bool isX, int idx, const std::string& useBlockType, const std::string& theme) {
   // The flash is drawn for a board as wide as `vfxWidthForEliminate`.
   const float width = geometry.pitch.x * static_cast<float>(geometry.lenX);
-  // The themes are the current build's effects, which the older build shares. A theme that is not there flashes.
+  // The themes are the current build's effects, which the older build shares, in the piece's colour as there. A theme
+  // that is not there flashes.
   const Ref<Object> themed = theme == shell::kDefaultTheme
                                  ? nullptr
                                  : shell::VFXSO::GetVFX(std::string(isX ? "EliminateCol_" : "EliminateRow_") + theme);
   if (themed) {
     const Ref<Object> effect = Instantiate(themed, linesParent);
+    shell::ColourForPiece(*effect, useBlockType);
     Align(*effect, geometry.LineCentre(isX, idx));
     effect->SetLocalScale(width / vfxWidthForEliminate);
     effect->DestroyAfter(kLineEffectSeconds);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,7 @@
 #include "puzzle/rules/board_mask.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
+#include "shell/art/piece_colored.h"
 #include "shell/save/migrate.h"
 #include "support/engine/engine_test.h"
 
@@ -465,6 +467,34 @@ TEST_F(OlderPlay, APreviewThatCompletesARowShowsTheRowInThePiecesColour) {
   Wait(0.5);
   EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
   EXPECT_EQ(spriteAt(3, 1), "green");
+}
+
+// A chosen clear-effect theme plays the current build's effect along the line, in the colour of the piece that
+// cleared it, as the current build's board shows it: a red piece's bubbles are red, a green piece's juice green.
+TEST_F(OlderPlay, AChosenThemesLineEffectTakesThePiecesColour) {
+  Start();
+  PanelGame& game = *PanelGame::Its();
+  for (const auto& [theme, colour, isX] :
+       {std::tuple{"Bubble", "red", false}, {"Bubble", "purple", true}, {"Beverage", "green", false}}) {
+    SCOPED_TRACE(fmt::format("{} {}", theme, colour));
+    game.Feedback().ShowEliminateAnimFor(isX, 2, colour, theme);
+    const std::string path = fmt::format("Lines/Eliminate{}_{}", isX ? "Col" : "Row", theme);
+    const Ref<Object> effect = game.GetObject().Find(path);
+    ASSERT_TRUE(effect);
+    const std::vector<Ref<shell::PieceColored>> parts =
+        effect->GetAllInChildren<shell::PieceColored>(Inactive::Include);
+    ASSERT_FALSE(parts.empty());
+    for (const Ref<shell::PieceColored>& part : parts) {
+      const Ref<ParticleSystem> particles = part->Get<ParticleSystem>();
+      const Sprite sprite = particles ? particles->sprites.at(0) : part->Get<Image>()->GetSprite();
+      EXPECT_TRUE(sprite.Name().ends_with(colour) || part->Get<Graphic>()->GetColor() != Color::White())
+          << part->GetObject().Path() << " shows " << sprite.Name();
+    }
+    Wait(0.3);
+    Look(fmt::format("older-theme-{}-{}", theme, colour));
+    Wait(1.8);
+    EXPECT_FALSE(game.GetObject().Find(path)) << "the effect goes";
+  }
 }
 
 // The running game is written twice a second: a kill loses at most the last half second, here the last placement.
