@@ -7,6 +7,7 @@
 #include "engine/scene/object_tweens.h"
 #include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/screens/continue_offers.h"
+#include "services/localization/rtl_mirror.h"
 #include "shell/save/game_config_dao.h"
 
 namespace zembrel::pavlune {
@@ -26,8 +27,11 @@ bool* MusicAndSoundToggleItem::Setting() const {
   return nullptr;
 }
 
+// The track turns round in a language read from the right, as the host's switches do, and on lies at its left end.
 Tween MusicAndSoundToggleItem::SlideKnob(const Ref<Object>& knob, bool on, float seconds) {
-  return TweenAnchoredPosition(knob, {on ? kKnobOn : kKnobOff, 0}, seconds);
+  const Ref<services::RtlMirror> track = knob->Parent() ? knob->Parent()->Get<services::RtlMirror>() : nullptr;
+  const float x = (on ? kKnobOn : kKnobOff) * (track && track->IsMirrored() ? -1 : 1);
+  return TweenAnchoredPosition(knob, {x, 0}, seconds);
 }
 
 void MusicAndSoundToggleItem::Click() { PlayCitySound("IntoGame"); }

@@ -15,6 +15,8 @@
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
 #include "shell/ads/ad_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/save/game_config_dao.h"
 #include "social/game/progress.h"
 
 namespace zembrel::pavlune {
@@ -35,7 +37,8 @@ class CityChoices : public pavlune::test::CityTest {
     Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
     for (const std::string name :
          {"BoosterSelectPanel_Pavlune", "FailedPanel_Pavlune", "InGameItemPurchasePanel_Pavlune",
-          "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune", "VictoryPanel_Pavlune"}) {
+          "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune", "SettingPanel_Pavlune", "TimeUpPanel_Pavlune",
+          "VictoryPanel_Pavlune"}) {
       Shared<Templates>().AddText(name, fmt::format("<pavlune.{}/>", name));
     }
     CityTest::SetUp();
@@ -462,6 +465,35 @@ TEST_F(CityChoices, TheInLevelStarMeterLightsFromWhereALineStarts) {
     EXPECT_EQ(middle("Star2") > middle("Star3"), fromTheRight) << language;
     EXPECT_EQ(meter->Find("Star2/Fill")->LocalScale().x < 0, fromTheRight) << language << ": filled from the right";
     meter->Destroy();
+    Settle();
+  }
+}
+
+// As on the host's screens, a switch is on with its knob at the end of the track where a line ends: at the left end in
+// a language read from the right. The vibration, which the city does not keep, stays off.
+TEST_F(CityChoices, ASwitchsKnobLiesAtTheEndWhereALineEndsWhenOn) {
+  const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
+    <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
+  Provide(sound->Get<shell::IAudioManager>());
+  Provide(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
+  for (const auto& [language, fromTheRight] : {std::pair{"AR", true}, std::pair{"EN", false}}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    Await(stack->PushAsync("SettingPanel_Pavlune", false));
+    Wait(0.5);
+    for (int flip = 0; flip < 2; ++flip) {
+      for (const char* name : {"Music", "Sound", "Vibration"}) {
+        const Ref<Object> track = Find(fmt::format("{}/Track", name));
+        const bool on = track->Find("On")->IsActive();
+        const bool atTheRight = ScreenRect(*track->Find("Knob")).Center().x > ScreenRect(*track).Center().x;
+        EXPECT_EQ(atTheRight, on != fromTheRight) << language << " " << name << (on ? " on" : " off");
+      }
+      // Clicked directly, as this fixture's screen does not pass taps to the city's canvas.
+      Find("Music/Track")->Get<Button>()->Click();
+      Wait(0.5);
+    }
+    Await(stack->Pop());
     Settle();
   }
 }
