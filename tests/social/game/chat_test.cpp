@@ -717,6 +717,30 @@ TEST_F(ClanChat, AHelpOnAStalledLinkIsHeardOfWhenItLands) {
   TakeLog(LogLevel::Error);
 }
 
+// Offline, the last help that a request needs shows on this device: its row closes as the helper's once the overlay
+// gives up, and the help lands once when the link is back.
+TEST_F(ClanChat, AHelpThatEndsARequestOfflineClosesItsRowWhenTheOverlayGivesUp) {
+  Seed("env/helpsPerRequest", 5);
+  Post("owls/a", {{"lives", 4}});
+  const Ref<MessageListItem> row = Rows()[0]->Get<MessageListItem>();
+  int helped = 0;
+  row->onHelped.Subscribe(row.Get(), [&] { ++helped; });
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Tap("Footer/Help");
+  Wait(root->NetworkTimeout() - 1);
+  ASSERT_EQ(Rows().size(), 1u);
+  Wait(4);
+  EXPECT_THAT(Rows(), IsEmpty());
+  EXPECT_EQ(helped, 0);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(3);
+  EXPECT_EQ(helped, 1);
+  EXPECT_TRUE(Stored("messages/owls/a").IsNull());
+  EXPECT_EQ(Stored("lives/tobi/cnt"), 1);
+  EXPECT_THAT(Rows(), IsEmpty());
+  TakeLog(LogLevel::Error);
+}
+
 // The claim goes on after the overlay gives up on a stalled link, and what it claims is given when it lands.
 TEST_F(ClanChat, AGiftClaimedOnAStalledLinkRewardsOnceWhenTheLinkIsBack) {
   Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});

@@ -120,7 +120,7 @@ class MessageListItem : public ListItem<Message> {
   std::vector<Ref<ActivityMessageListItem>> activityMessageListItems;
 
   int helpsPerRequest = 0;
-  // The player's help while it is on its way.
+  // The player's help while the prompt waits for it: whether it shows on this device then.
   std::optional<Task<bool>> helping;
 };
 
