@@ -44,7 +44,8 @@ class FriendsLeaderboardListView : public LeaderboardListView<FriendUserInfo> {
   int indexOffset = 0;
 };
 
-// A heading with rows below it, as a part of a longer list. It is hidden while it shows no row.
+// A heading with rows below it, as a part of a longer list. It is hidden while it shows no row, from its creation on:
+// a template that leaves it active has all of it set up when the list is, whether rows come or not.
 //
 // Field: item (the rows' template).
 class FriendSection : public Component {
@@ -56,6 +57,9 @@ class FriendSection : public Component {
   void RemovePlayer(const std::string& userId);
   // Also for the rows that come later. An empty text shows all.
   void SetFilter(std::string text);
+
+ protected:
+  void OnCreate() override { ShowMatches(); }
 
  private:
   void ShowMatches() const { GetObject().SetActive(FilterFriendRows(GetObject(), filter)); }

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
 #include "engine/host/stored_settings.h"
 #include "engine/render/viewport.h"
@@ -173,10 +174,14 @@ TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheF
   EXPECT_EQ(Stored("friends/friendsList/{}/pal/isStillFriend", me.id), true);
 }
 
-// The requests' heading and its button each read on one line, whole, in every language.
-TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineInEveryLanguage) {
-  Request("asks", 20);
+// The requests' heading and its button each read on one line, whole, in every language, side by side, the button on
+// the side where the rows have theirs, also when the first request comes after the list.
+TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineSideBySideInEveryLanguage) {
   Open();
+  EXPECT_FALSE(IsVisible("Requests"));
+  Request("asks", 20);
+  Wait(0.6);
+  ASSERT_TRUE(IsVisible("Requests/Heading"));
   for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
     services::Localization::Instance().SetLanguage(language);
     Wait(0.2);
@@ -185,6 +190,10 @@ TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineInEveryLanguage) {
       EXPECT_EQ(layout.lines.size(), 1) << language << " " << path;
       EXPECT_FALSE(layout.truncated) << language << " " << path;
     }
+    const Ref<Object> title = Find("Requests/Heading/Title");
+    const Rect button = ScreenRect(*Find("Requests/Heading/RejectAll"));
+    EXPECT_FALSE(LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds).Overlaps(button)) << language;
+    EXPECT_EQ(button.Center().x < ScreenRect(*title).Center().x, std::string_view(language) == "AR") << language;
   }
   services::Localization::Instance().SetLanguage("EN");
 }
