@@ -1,5 +1,7 @@
 #include "engine/scene/templates.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "engine/assets/assets.h"
@@ -26,6 +28,24 @@ TEST_F(ShippedTemplates, EachOneInstantiatesAndNamesOnlyTextsThatExist) {
       }
     } catch (const std::exception& error) {
       ADD_FAILURE() << name << ": " << error.what();
+    }
+  }
+}
+
+// The social demonstration's menu and the panels that it opens take their labels from the texts, as every screen does,
+// so that they follow the player's language. Numbers read alike in every language.
+TEST_F(ShippedTemplates, TheSocialDemonstrationsLabelsAreTextsOfEveryLanguage) {
+  const auto hasWords = [](const std::string& text) {
+    return std::ranges::any_of(text, [](unsigned char c) { return std::isalpha(c) != 0; });
+  };
+  const Ref<Object> shelf = Object::Create("Shelf");
+  shelf->SetActive(false);
+  for (const char* name : {"MainPanel", "PlainChatPanel", "CardsAndEventPanel", "BaseFriendsPanel", "FeedbackPanel",
+                           "RecycledBoardsPanel", "ToggleBoardsPanel", "FieldBoardsPanel", "PlainBoardsPanel",
+                           "WeeklyBoardPanel", "MonthlyBoardsPanel", "ListBenchPanel"}) {
+    for (const Ref<Text>& label : Instantiate(name, shelf)->GetAllInChildren<Text>(Inactive::Include)) {
+      EXPECT_TRUE(!hasWords(label->GetText()) || !label->TextKey().empty())
+          << label->GetObject().Path() << " shows \"" << label->GetText() << "\" in every language";
     }
   }
 }

@@ -128,7 +128,8 @@ TEST_F(ToggleBoardTest, EveryBoardsTabsNameTheCountryAndRegionAndFollowAChangeOf
     Wait(1);
     for (const Tabs& tabs : tabSets) {
       EXPECT_EQ(TextOf(tabs.path + "/CountryTab"), step.country) << tabs.path;
-      EXPECT_EQ(TextOf(tabs.path + "/LocalTab"), tabs.namesRegion ? step.local : "Month") << tabs.path;
+      EXPECT_EQ(TextOf(tabs.path + "/LocalTab"), tabs.namesRegion ? step.local : services::Tr("demoMonth"))
+          << tabs.path;
     }
   }
   // The page's other boards are named when they are first shown.

@@ -1,5 +1,6 @@
 // A small card collection and a small event, so that the demo can open their panels. Templates choose them by name.
 #include "engine/canvas/text.h"
+#include "services/localization/localization.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -86,8 +87,8 @@ class CardsAndEventPanel : public ui::UIPanel {
     OnIntValueChangedAsObservable(OwnDemoCard()).Subscribe(this, [this](int copies) {
       copiesText->SetText(std::to_string(copies));
     });
-    event->onRequestAccepted.Subscribe(this, [] { Prompt().ShowMsg("You have a partner"); });
-    event->onSendClanInvitation.Subscribe(this, [] { Prompt().ShowMsg("An event would now invite your clan"); });
+    event->onRequestAccepted.Subscribe(this, [] { Prompt().ShowMsg(services::Tr("demoPartnerFound")); });
+    event->onSendClanInvitation.Subscribe(this, [] { Prompt().ShowMsg(services::Tr("demoClanInvitation")); });
   }
 
   void AddCopy() { Container::Instance()->HandleCard()->AddCard(kDemoCard.setId, kDemoCard.cardId, 1); }
