@@ -1,6 +1,8 @@
+#include "engine/canvas/camera.h"
 #include "engine/host/launch_options.h"
 #include "engine/view/camera.h"
 #include "minigames/pavlune/skeletal_hit_areas.h"
+#include "services/localization/localization.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -20,6 +22,23 @@ TEST_P(DemoScenesLeave, ToTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DemoScenesLeave, testing::Values("pile", "tower", "city"));
+
+using SocialDemoScene = test::JourneyTest;
+
+// The social demonstration's menu is in the player's language, and in one written from right to left its rows run
+// from the right.
+TEST_F(SocialDemoScene, TheMenuFollowsTheLanguageAndItsDirection) {
+  Shared<LaunchOptions>().scene = "social-demo";
+  Start();
+  RunUntil([&] { return IsVisible("Screens/PlainChat"); });
+  for (const auto& [language, fromTheRight] : {std::pair("AR", true), std::pair("DE", false), std::pair("EN", false)}) {
+    services::Localization::Instance().SetLanguage(language);
+    Wait(0.2);
+    EXPECT_EQ(TextOf("Screens/PlainChat/Label") == "Plain chat", std::string_view(language) == "EN") << language;
+    const float first = ScreenRect(*Find("Screens/Feedback")).Center().x;
+    EXPECT_EQ(first > ScreenRect(*Find("Screens/RecycledBoards")).Center().x, fromTheRight) << language;
+  }
+}
 
 using SkeletalScene = test::JourneyTest;
 
