@@ -1001,6 +1001,24 @@ TEST_F(FriendChat, ARequestGetsOneLifeAndItsRowServesTheNextRequestAfresh) {
   }
 }
 
+// Offline, the life shows on this device: its request's row closes once the time limit is up, and the life lands once
+// when the link is back.
+TEST_F(FriendChat, ALifeSentOfflineClosesItsRequestWhenTheTimeLimitIsUp) {
+  Post("a", "LifeRequest");
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Tap("SendLife");
+  Wait(root->NetworkTimeout() - 1);
+  ASSERT_EQ(Rows().size(), 1u);
+  Wait(4);
+  EXPECT_THAT(Rows(), IsEmpty());
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(3);
+  EXPECT_EQ(Stored("lives/tobi/cnt"), 1);
+  EXPECT_TRUE(Stored("friends/friendsChat/chat/a").IsNull());
+  EXPECT_THAT(Rows(), IsEmpty());
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(FriendChat, ALifeThatTheServiceRefusesLeavesItsRequestOpen) {
   Post("a", "LifeRequest");
   Seed("friends/friendsList/tobi/" + me.id, nullptr);

@@ -36,6 +36,15 @@ Task<> ShowAnswered(const Ref<Text>& count, const Ref<Image>& bar) {
   return Delay(kFillSeconds);
 }
 
+// Offline the life waits for the link, queued, and shows here meanwhile.
+Task<bool> ShowsOnceTheTimeLimitIsUp(Task<bool> given) {
+  try {
+    co_return co_await DefaultTimeout(given);
+  } catch (const TimedOut&) {
+    co_return true;
+  }
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(SendFriendMessageItem);
@@ -110,7 +119,7 @@ void ReceiveFriendMessageItem::Describe(Fields<ReceiveFriendMessageItem>& f) {
 }
 
 void ReceiveFriendMessageItem::OnCreate() {
-  sendLifeBtn->onClick.Subscribe(this, [this] { lifeGiven = SendLife(); });
+  sendLifeBtn->onClick.Subscribe(this, [this] { lifeGiven = ShowsOnceTheTimeLimitIsUp(SendLife()); });
   AddOnClickAsyncListener(sendCardBtn, [this] { return SendCard(); });
   refuseCardRequestedBtn->onClick.Subscribe(this, [this] { User::RefuseCardRequest(data); });
 }

@@ -80,7 +80,8 @@ class ReceiveFriendMessageItem : public BaseFriendMessageItem {
   std::string sendCardErrorKey = "chatCardAnswered";
   std::string missingCorrespondingCardKey = "chatCardMissing";
 
-  // Whether the service has taken the life that was sent from this row.
+  // Whether the life that was sent from this row shows on this device once the network's time limit is up: the
+  // service has taken it, or it waits for a link that is down.
   std::optional<Task<bool>> lifeGiven;
 };
 
