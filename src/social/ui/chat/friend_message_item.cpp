@@ -36,15 +36,6 @@ Task<> ShowAnswered(const Ref<Text>& count, const Ref<Image>& bar) {
   return Delay(kFillSeconds);
 }
 
-// Offline the life waits for the link, queued, and shows here meanwhile.
-Task<bool> ShowsOnceTheTimeLimitIsUp(Task<bool> given) {
-  try {
-    co_return co_await DefaultTimeout(given);
-  } catch (const TimedOut&) {
-    co_return true;
-  }
-}
-
 }  // namespace
 
 ZEMBREL_COMPONENT(SendFriendMessageItem);

@@ -22,25 +22,6 @@ namespace {
 
 constexpr float kFullBarSeconds = 0.5f;
 
-// Whether the help shows on this device once the prompt is done: it has landed, or it waits for a link that is down,
-// queued. A refusal in time is what the prompt told of.
-Task<bool> ShowsOnceThePromptIsDone(Task<> help) {
-  if (co_await TryWithPrompt(help)) co_return true;
-  co_return !help.IsDone();
-}
-
-// Whether the help has landed, however long after the prompt.
-Task<bool> HasLanded(Task<> help) {
-  try {
-    co_await help;
-  } catch (const Cancelled&) {
-    throw;
-  } catch (const Error&) {
-    co_return false;
-  }
-  co_return true;
-}
-
 void SetInteractable(Button& button, bool value, const Event<bool>& changed) {
   if (button.Interactable() != value) changed.Emit(value);
   button.SetInteractable(value);
@@ -206,11 +187,11 @@ Task<> MessageListItem::LoadSenderPicture() {
 
 Task<> MessageListItem::OnHelpBtnClicked() {
   const std::string requestId = Data().Id();
-  const Task<> help = User::OfferHelpAsync(Data(), NetworkNow());
   // A help outlasts the prompt's time limit, and `onHelped` waits for what it comes to. The row that it completes
-  // closes as the helper's once the prompt is done: offline, the help shows here and goes when the link is back.
-  helping = ShowsOnceThePromptIsDone(help);
-  const bool helped = co_await HasLanded(help);
+  // closes as the helper's once the limit is up: offline, the help shows here and goes when the link is back.
+  const Task<bool> landed = TryToTheEnd(User::OfferHelpAsync(Data(), NetworkNow()));
+  helping = ShowsOnceTheTimeLimitIsUp(landed);
+  const bool helped = co_await landed;
   if (Data().Id() == requestId) {
     helping.reset();
     if (helped) SetHelpBtnInteractable(false);

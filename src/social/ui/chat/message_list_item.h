@@ -120,7 +120,7 @@ class MessageListItem : public ListItem<Message> {
   std::vector<Ref<ActivityMessageListItem>> activityMessageListItems;
 
   int helpsPerRequest = 0;
-  // The player's help while the prompt waits for it: whether it shows on this device then.
+  // The player's help: whether it shows on this device once the time limit is up.
   std::optional<Task<bool>> helping;
 };
 

@@ -63,6 +63,14 @@ Task<bool> TryToTheEnd(Task<> task) {
   co_return true;
 }
 
+Task<bool> ShowsOnceTheTimeLimitIsUp(Task<bool> succeeded) {
+  try {
+    co_return co_await DefaultTimeout(std::move(succeeded));
+  } catch (const TimedOut&) {
+    co_return true;
+  }
+}
+
 void AddOnClickAsyncListener(const Ref<Button>& button, std::function<Task<>()> callback) {
   const Ref<CanvasGroup> group = button->GetObject().GetOrAdd<CanvasGroup>();
   button->onClick.Subscribe(button.Get(),

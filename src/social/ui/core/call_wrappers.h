@@ -58,6 +58,11 @@ Task<std::optional<T>> TryToTheEnd(Task<T> task) {
   co_return task.Result();
 }
 
+// For a write that shows on this device before the service has answered, as `TryToTheEnd` tells its end: whether it
+// is done as far as the player can see once the time limit is up. It has succeeded, or it still waits, offline, for the
+// link; false when it failed in time.
+Task<bool> ShowsOnceTheTimeLimitIsUp(Task<bool> succeeded);
+
 // The button takes no taps while the task of its last one runs.
 void AddOnClickAsyncListener(const Ref<Button>& button, std::function<Task<>()> callback);
 
