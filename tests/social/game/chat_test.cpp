@@ -741,6 +741,29 @@ TEST_F(ClanChat, AHelpThatEndsARequestOfflineClosesItsRowWhenTheOverlayGivesUp) 
   TakeLog(LogLevel::Error);
 }
 
+// The service refuses the last help that a request needs, in time: no row closes as the helper's, and the request
+// still waits for that help, its button free to try again.
+TEST_F(ClanChat, ALastHelpThatTheServiceRefusesLeavesItsRequestOpen) {
+  Seed("env/helpsPerRequest", 5);
+  Post("owls/a", {{"lives", 4}});
+  int helped = 0;
+  Rows()[0]->Get<MessageListItem>()->onHelped.Subscribe(Rows()[0].Get(), [&] { ++helped; });
+  service->Set("members/owls/" + me.id, nullptr);
+  Tap("Footer/Help");
+  EXPECT_NE(Toast(), "");
+  for (const float seconds : {0.8f, root->NetworkTimeout() + 2}) {
+    Wait(seconds);
+    ASSERT_EQ(Rows().size(), 1u) << seconds;
+    EXPECT_EQ(Rows()[0]->LocalScale().x, 1) << seconds;
+  }
+  EXPECT_EQ(TextOf("Ask/Footer/Bar/Label"), "4/5");
+  EXPECT_TRUE(Find("Footer/Help")->Get<Button>()->Interactable());
+  EXPECT_EQ(helped, 0);
+  EXPECT_FALSE(Stored("messages/owls/a").IsNull());
+  EXPECT_TRUE(Stored("lives/tobi/cnt").IsNull());
+  TakeLog(LogLevel::Error);
+}
+
 // The claim goes on after the overlay gives up on a stalled link, and what it claims is given when it lands.
 TEST_F(ClanChat, AGiftClaimedOnAStalledLinkRewardsOnceWhenTheLinkIsBack) {
   Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
