@@ -26,6 +26,15 @@ class ReadableMenus : public ScreensTest, public testing::WithParamInterface<con
       }
     }
   }
+  // Words on the glass of the ad break that take a second line leave more there than a lone scrap.
+  void ExpectNoScrapOnTheGlass() {
+    for (const char* words : {"Screen/Coming", "Screen/Reward"}) {
+      const std::vector<TextLine>& lines = Find(words)->Get<Text>()->Layout().lines;
+      const float widest =
+          std::ranges::max(lines, {}, [](const TextLine& line) { return line.rect.size.x; }).rect.size.x;
+      for (const TextLine& line : lines) EXPECT_GT(line.rect.size.x, widest / 4) << words;
+    }
+  }
   void Close() {
     Await(drive::FrontStack()->Pop());
     Frames(2);
@@ -51,6 +60,19 @@ TEST_P(ReadableMenus, InEveryState) {
   });
   Wait(1);
   ExpectReadable("HomePanel", "other games");
+  // The triple-tile game's own copy of the ad break, over its home.
+  Tap("MiniGames/droviq");
+  Until("Droviq_HomePanel");
+  Open("AdBreakPanel", false);
+  Wait(0.75);
+  ExpectReadable("AdBreakPanel", "the triple-tile game's ad break");
+  ExpectNoScrapOnTheGlass();
+  Until("AddCoinPanel");
+  ExpectReadable("AddCoinPanel", "the triple-tile game's coins");
+  Until("Droviq_HomePanel");
+  Tap("Exit");
+  Until("HomePanel");
+  Wait(1);
   Drive("wheel Games -20");
   Wait(1);
   ExpectReadable("HomePanel", "sister games and trails");
@@ -80,12 +102,7 @@ TEST_P(ReadableMenus, InEveryState) {
   Open("AdBreakPanel", false);
   Wait(0.75);
   ExpectReadable("AdBreakPanel", "ad break");
-  // Words on the glass that take a second line leave more there than a lone scrap.
-  for (const char* words : {"Screen/Coming", "Screen/Reward"}) {
-    const std::vector<TextLine>& lines = Find(words)->Get<Text>()->Layout().lines;
-    const float widest = std::ranges::max(lines, {}, [](const TextLine& line) { return line.rect.size.x; }).rect.size.x;
-    for (const TextLine& line : lines) EXPECT_GT(line.rect.size.x, widest / 4) << words;
-  }
+  ExpectNoScrapOnTheGlass();
   Until("AddCoinPanel");
   ExpectReadable("AddCoinPanel", "coins");
   Until("HomePanel");
