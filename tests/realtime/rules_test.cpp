@@ -710,6 +710,55 @@ TEST(RulesTest, ALifeGoesIntoAnothersBankOnlyWithTheAnswerToTheirRequest) {
   }
 }
 
+// A card that ada gave waits in eve's slot, and two of eve's devices read it. Each takes it by emptying the slot and
+// noting the take in one write; only the first gets it, whichever order the takes and ada's next gift come in.
+TEST(RulesTest, AWaitingCardIsTakenOnceHoweverManyOfThePlayersDevicesTakeIt) {
+  const auto takes = [](std::string_view card, std::string_view take) {
+    return Step{"eve", fmt::format("{{'card/cardCollectedList/eve/ada':'DEL', "
+                                   "'card/cardTakenList/eve/ada':{{'card':'{}','take':'{}'}}}}",
+                                   card, take)};
+  };
+  const Step phone = takes("3-12", "p");
+  const Step tablet = takes("3-12", "t");
+  const Step eveAsksAgain{"eve",
+                          "{'friends/friendsChat/AE/c':{'sendId':'eve','receiveId':'ada','friendMessageType':"
+                          "'CardRequest','content':'4-5'}, 'card/cardRequestList/eve/4-5/AE':'c'}"};
+  const Step adaGivesAgain{"ada",
+                           "{'friends/friendsChat/AE/c':'DEL', 'card/cardRequestList/eve/4-5':'DEL', "
+                           "'card/cardCollectedList/eve/ada':'4-5'}"};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    // Whether the last step is allowed; those before it are.
+    bool isAllowed;
+  };
+  const Case cases[] = {
+      {"one device's take", {phone}, true},
+      {"the same take sent again after its answer was lost", {phone, phone}, true},
+      {"the next card, taken after the first", {phone, eveAsksAgain, adaGivesAgain, takes("4-5", "q")}, true},
+      {"the second device's take", {phone, tablet}, false},
+      {"the second device's take of the first card once the next waits",
+       {phone, eveAsksAgain, adaGivesAgain, tablet},
+       false},
+      {"a take that leaves the card in the slot",
+       {{"eve", "{'card/cardTakenList/eve/ada':{'card':'3-12','take':'p'}}"}},
+       false},
+      {"a take of another card", {takes("4-5", "p")}, false},
+      {"a take noted for another player",
+       {{"ada", "{'card/cardTakenList/eve/ada':{'card':'3-12','take':'p'}}"}},
+       false},
+      {"the note of takes written whole",
+       {{"eve", "{'card/cardTakenList/eve':{'ada':{'card':'3-12','take':'p'}}}"}},
+       false},
+  };
+  for (const auto& [name, steps, isAllowed] : cases) {
+    World world;
+    world.Seed("{'card/cardCollectedList/eve/ada':'3-12'}");
+    for (size_t step = 0; step + 1 < steps.size(); ++step) ASSERT_TRUE(world.Try(steps[step])) << name;
+    EXPECT_EQ(world.Try(steps.back()), isAllowed) << name;
+  }
+}
+
 // The game counts up a help request below env/helpsPerRequest - 1 and removes it with the last help, and two members
 // who help at once both count up; so a request reaches helpsPerRequest and is counted up no further, however many
 // players join the clan to help and leave again. The help that removes it is taken at any count and gives one life

@@ -864,6 +864,18 @@ bool GivesRequestedCard(const Access& a) {
   return answersNow || a.tree.Existed(CardOwedRecord(a["$uid"], a.me, card));
 }
 
+// A device takes a waiting card into its player's collection by emptying the slot and noting the take in one write.
+// The note stands only for the card that the slot held and that write removes, so a second device of the player,
+// which read the slot before the first took it, is refused rather than given the card again. A resend of the same
+// take, whose first answer was lost, changes nothing and passes.
+bool TakesWaitingCard(const Access& a) {
+  const Value& take = a.New();
+  if (take == a.Old()) return true;
+  const Value& waiting = a.Before({"card", "cardCollectedList", a["$uid"], a["$sender"]});
+  return take["card"].IsString() && take["card"] == waiting && IsValidKey(take["take"].AsString()) &&
+         take.Children().size() == 2 && a.After({"card", "cardCollectedList", a["$uid"], a["$sender"]}).IsNull();
+}
+
 // Requests and invitations go only to players, so that no one fills the lists of ids that nobody holds.
 bool PlayerExists(const Access& a) { return a.tree.Existed(KeysOf({"users", a["$uid"]})); }
 
@@ -988,6 +1000,7 @@ std::span<const Rule> RuleTable() {
     {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
     // The giver sees whether his last card still waits there, since a second would take its place.
     {"card/cardCollectedList/$uid/$sender",                       Sender,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
+    {"card/cardTakenList/$uid/$sender",                           Owner,   All<Owner, Small, TakesWaitingCard>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesEmptyText, CurrentCycle,

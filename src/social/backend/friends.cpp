@@ -218,13 +218,34 @@ void RefuseCardRequest(const FriendMessage& request) {
   SendUnawaited(RemoveValueAsync(ChildByKey(Chat(request.chatKey), request.messageKey)));
 }
 
+namespace {
+
+// Empties the giver's slot and notes the take in one write, which the service refuses once another of the player's
+// devices has taken the card: only an accepted take hands it over.
+Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string cardKey) {
+  const DbRef card = DBCache::Card();
+  const realtime::Update take{
+      {JoinKeys({"cardCollectedList", owner, giverId}), Value()},
+      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", card.Push().Key()}})}};
+  try {
+    co_await UpdateChildrenAsync(card, take);
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied && error.Code() != realtime::ErrorCode::WriteCanceled) {
+      throw;
+    }
+    co_return false;
+  }
+  co_return true;
+}
+
+}  // namespace
+
 Task<bool> CollectCardAsync(std::string cardKey) {
-  const DbRef waiting = DBCache::CardCollectedList().Child(Id());
-  const Snapshot cards = co_await GetValueAsync(waiting);
+  const std::string owner = Id();
+  const Snapshot cards = co_await GetValueAsync(DBCache::CardCollectedList().Child(owner));
   for (const Snapshot& card : cards.Children()) {
     if (ToStringValue(card) != cardKey) continue;
-    SendUnawaited(RemoveValueAsync(waiting.Child(card.Key())));
-    co_return true;
+    co_return co_await TakeCardAsync(owner, card.Key(), cardKey);
   }
   co_return false;
 }
@@ -244,8 +265,7 @@ Task<std::vector<GivenCard>> CollectCardsAsync() {
   for (const Snapshot& card : cards.Children()) {
     const std::string cardKey = ToStringValue(card);
     if (cardKey.empty()) continue;
-    SendUnawaited(RemoveValueAsync(waiting.Child(card.Key())));
-    taken.push_back({cardKey, card.Key()});
+    if (co_await TakeCardAsync(owner, card.Key(), cardKey)) taken.push_back({cardKey, card.Key()});
   }
   co_return taken;
 }

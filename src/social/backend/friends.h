@@ -51,14 +51,16 @@ Task<> GiveLifeToFriendAsync(FriendMessage request);
 
 // Removes the request from this chat only.
 void RefuseCardRequest(const FriendMessage& request);
-// Takes a card that a friend has sent off the player's waiting list. False if none has been sent.
+// Takes a card that a friend has sent off the player's waiting list. False if none has been sent, or when another of
+// the player's devices has taken it already.
 Task<bool> CollectCardAsync(std::string cardKey);
 struct GivenCard {
   std::string cardKey;
   std::string giverId;
 };
 // Takes every card that friends have sent off the player's waiting list, whether its request is still in sight or not.
-// None when another account signs in while the list is read: those cards wait for their owner.
+// None when another account signs in while the list is read: those cards wait for their owner. A card that another of
+// the player's devices has taken meanwhile is left out.
 Task<std::vector<GivenCard>> CollectCardsAsync();
 // The first friend to send a card satisfies its request; for later ones this answers false. So it does while the
 // friend has not collected the last card from this player, which the new one would take the place of.

@@ -1,5 +1,6 @@
 #include "social/backend/friends.h"
 
+#include "social/backend/db_cache.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -176,6 +177,36 @@ TEST_F(FriendsTest, AGiversSecondCardWaitsUntilTheFirstIsCollected) {
   EXPECT_TRUE(Await(User::SendCard(ann.id, "4-5")));
   EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "4-5"}}));
   EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
+}
+
+// The player's device collects a card while its link is down, from the slot that it read before. Once it is back,
+// the card is handed over unless another of the player's devices took it meanwhile: then it is not handed over twice.
+TEST_F(FriendsTest, ACardCollectedOfflineIsHandedOverOnlyIfNoOtherDeviceTookItMeanwhile) {
+  const struct {
+    const char* name;
+    bool isTakenElsewhere;
+    size_t handedOver;
+  } cases[] = {{"alone", false, 1}, {"taken by another device", true, 0}};
+  for (const auto& [name, isTakenElsewhere, handedOver] : cases) {
+    SCOPED_TRACE(name);
+    service->Set("card", nullptr);
+    service->Set(fmt::format("card/cardCollectedList/{}/{}", ann.id, bob.id), "3-12");
+    As(ann);
+    const DbRef waiting = DBCache::CardCollectedList().Child(ann.id);
+    const realtime::Listener watch = waiting.OnValue([](const Snapshot&) {});
+    Settle();
+    ann.Client().SetLinkFault(realtime::LinkFault::Down);
+    Task<std::vector<User::GivenCard>> collect = User::CollectCardsAsync();
+    Settle();
+    if (isTakenElsewhere) {
+      service->Set(fmt::format("card/cardCollectedList/{}/{}", ann.id, bob.id), nullptr);
+      service->Set(fmt::format("card/cardTakenList/{}/{}", ann.id, bob.id),
+                   Value::Of({{"card", "3-12"}, {"take", "t"}}));
+    }
+    ann.Client().SetLinkFault(realtime::LinkFault::None);
+    EXPECT_EQ(Await(std::move(collect)).size(), handedOver);
+    EXPECT_TRUE(Stored("card/cardCollectedList/{}", ann.id).IsNull());
+  }
 }
 
 }  // namespace
