@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/async/wait.h"
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
@@ -79,23 +80,47 @@ struct Acquaintances {
   Ids distant;
 };
 
+// Reads for each id at once, a batch at a time, so that a player with many friends neither waits for each read in
+// turn nor sends them all together. The results keep the order of the ids.
+template <class T>
+Task<std::vector<T>> ReadEach(std::vector<std::string> ids, Task<T> (*read)(std::string)) {
+  constexpr size_t kReadsAtOnce = 16;
+  std::vector<T> results;
+  results.reserve(ids.size());
+  for (size_t first = 0; first < ids.size(); first += kReadsAtOnce) {
+    std::vector<Task<T>> batch;
+    for (size_t i = first; i < std::min(ids.size(), first + kReadsAtOnce); ++i) batch.push_back(read(ids[i]));
+    for (T& result : co_await WhenAll(std::move(batch))) results.push_back(std::move(result));
+  }
+  co_return results;
+}
+
 Task<Acquaintances> GetMutualFriends(std::string me) {
   const Ids mine = co_await GetFriendsIdsAsync(me);
-  Acquaintances found;
+  const std::vector<std::string> friends(mine.begin(), mine.end());
+  const std::vector<Ids> friendsOfFriends = co_await ReadEach(friends, &GetFriendsIdsAsync);
+  // Each friend of a friend once, in the order in which the friends' lists name them.
+  std::vector<std::string> candidates;
   Ids examined = mine;
   examined.insert(me);
-  for (const std::string& friendId : mine) {
-    const Ids candidates = co_await GetFriendsIdsAsync(friendId);
-    for (const std::string& id : candidates) {
-      if (!examined.insert(id).second) continue;
-      const Ids theirs = co_await GetFriendsIdsAsync(id);
-      found.distant.insert(theirs.begin(), theirs.end());
-      const auto shared = std::ranges::count_if(theirs, [&](const std::string& one) { return mine.contains(one); });
-      if (theirs.contains(me) || shared == 0) continue;
-      const std::int64_t latestLogin = co_await GetLatestLogin(id);
-      found.mutual.push_back({id, static_cast<int>(shared), latestLogin});
+  for (const Ids& theirs : friendsOfFriends) {
+    for (const std::string& id : theirs) {
+      if (examined.insert(id).second) candidates.push_back(id);
     }
   }
+  const std::vector<Ids> candidatesFriends = co_await ReadEach(candidates, &GetFriendsIdsAsync);
+  Acquaintances found;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const Ids& theirs = candidatesFriends[i];
+    found.distant.insert(theirs.begin(), theirs.end());
+    const auto shared = std::ranges::count_if(theirs, [&](const std::string& one) { return mine.contains(one); });
+    if (theirs.contains(me) || shared == 0) continue;
+    found.mutual.push_back({candidates[i], static_cast<int>(shared), 0});
+  }
+  std::vector<std::string> mutualIds;
+  for (const UserRecommendData& candidate : found.mutual) mutualIds.push_back(candidate.userId);
+  const std::vector<std::int64_t> logins = co_await ReadEach(mutualIds, &GetLatestLogin);
+  for (size_t i = 0; i < logins.size(); ++i) found.mutual[i].latestLogin = logins[i];
   for (const std::string& id : mine) found.distant.erase(id);
   for (const UserRecommendData& counted : found.mutual) found.distant.erase(counted.userId);
   co_return found;
@@ -142,11 +167,10 @@ Task<> UserRecommend::RefreshUserRecommendList() {
 
   found.distant.merge(co_await GetClanMates());
   found.distant.erase(me);
+  const std::vector<std::string> distant(found.distant.begin(), found.distant.end());
+  const std::vector<std::int64_t> logins = co_await ReadEach(distant, &GetLatestLogin);
   Candidates fallback;
-  for (const std::string& id : found.distant) {
-    const std::int64_t latestLogin = co_await GetLatestLogin(id);
-    fallback.push_back({id, 0, latestLogin});
-  }
+  for (size_t i = 0; i < distant.size(); ++i) fallback.push_back({distant[i], 0, logins[i]});
   Store(kFallbackSetting, {now, fallback});
 }
 

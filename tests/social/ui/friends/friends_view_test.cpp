@@ -460,6 +460,49 @@ TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetti
   EXPECT_EQ(Stored("{}/list/a/mutualFriendsCount", Node()), 2);
 }
 
+// More friends and friends of friends than the suggestions read at once: each candidate keeps its own count and last
+// visit, and one whom several friends know is counted once. hub knows every friend; each of the others knows one
+// friend and one player further away, and all are seen at times that rank them out of the order of their names.
+TEST_F(Friends, SuggestionsAmongManyFriendsKeepEachCandidatesCountAndLastVisit) {
+  constexpr int kFriends = 40;
+  Names expected{"hub"};
+  Names mutual;
+  Names distant;
+  for (int i = 0; i < kFriends; ++i) {
+    const std::string pal = fmt::format("f{:02}", i);
+    const std::string candidate = fmt::format("c{:02}", i);
+    const std::string far = fmt::format("d{:02}", i);
+    AddFriend(pal);
+    Link(pal, "hub");
+    Link(pal, candidate);
+    Link(candidate, far);
+    // Distinct times, in an order unlike that of the names: candidates late, the far ones early.
+    service->Set(fmt::format("users/{}/timestamp", candidate), 1000 + (i * 17) % kFriends);
+    service->Set(fmt::format("users/{}/timestamp", far), (i * 23) % kFriends);
+  }
+  service->Set("users/hub/timestamp", 1);
+  for (int seen = kFriends - 1; seen >= 0; --seen) {
+    for (int i = 0; i < kFriends; ++i) {
+      if ((i * 17) % kFriends == seen) mutual.push_back(fmt::format("c{:02}", i));
+      if ((i * 23) % kFriends == seen) distant.push_back(fmt::format("d{:02}", i));
+    }
+  }
+  std::ranges::copy(mutual, std::back_inserter(expected));
+  std::ranges::copy(distant, std::back_inserter(expected));
+  Await(root->UserRecommend()->RefreshUserRecommendList());
+  Names ranked;
+  std::vector<int> counts;
+  for (const auto& candidate : root->UserRecommend()->GetRecommendList()) {
+    ranked.push_back(candidate.userId);
+    counts.push_back(candidate.mutualFriendsCount);
+  }
+  EXPECT_EQ(ranked, expected);
+  ASSERT_EQ(counts.size(), expected.size());
+  EXPECT_EQ(counts[0], kFriends);
+  EXPECT_EQ(std::ranges::count(counts, 1), kFriends);
+  EXPECT_EQ(std::ranges::count(counts, 0), kFriends);
+}
+
 TEST_F(Friends, NewOffersWaitForADayAndAnUnansweredOneReturnsTheNextWeek) {
   AddFriend("pal");
   Link("pal", "first");
