@@ -3,8 +3,11 @@
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
+#include "engine/core/shared.h"
+#include "engine/core/unicode.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
+#include "social/backend/player_prefs_data.h"
 #include "social/backend/turns.h"
 #include "social/backend/update_builders.h"
 #include "social/backend/user.h"
@@ -220,22 +223,74 @@ void RefuseCardRequest(const FriendMessage& request) {
 
 namespace {
 
+// The takes that this device has sent, as "<player>/<giver>/<take>", until it has heard the service's answer. A take
+// whose answer never came, since the game quit or another account signed in meanwhile, still goes out with the queued
+// writes; once the service has stored it, the next collection of the player's cards hands its card over.
+PlayerPrefsData<MessageKeys>& SentCardTakes() { return PlayerPrefsData<MessageKeys>::GetInstance("cardTakes"); }
+// Those of them whose answer a collection of this run still awaits.
+struct AwaitedCardTakes : std::set<std::string> {};
+
+void ForgetCardTake(const std::string& take) {
+  SentCardTakes().Get().erase(take);
+  SentCardTakes().Save();
+}
+
+// The node as the service holds it, without this device's writes that it has not stored yet.
+Task<Snapshot> GetStoredValueAsync(DbRef ref) {
+  const CompletionSource<Snapshot> source;
+  const realtime::Listener listener =
+      ref.OnStoredValue([source](const Snapshot& value) { source.SetResult(value); },
+                        [source](const realtime::Error& error) { source.SetError(platform::ToEngineError(error)); });
+  co_return co_await source.GetTask();
+}
+
 // Empties the giver's slot and notes the take in one write, which the service refuses once another of the player's
 // devices has taken the card: only an accepted take hands it over.
 Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string cardKey) {
   const DbRef card = DBCache::Card();
+  const std::string takeKey = card.Push().Key();
+  const std::string sent = JoinKeys({owner, giverId, takeKey});
+  SentCardTakes().Get().insert(sent);
+  SentCardTakes().Save();
+  Shared<AwaitedCardTakes>().insert(sent);
   const realtime::Update take{
       {JoinKeys({"cardCollectedList", owner, giverId}), Value()},
-      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", card.Push().Key()}})}};
+      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})}};
+  std::optional<realtime::ErrorCode> refusal;
   try {
     co_await UpdateChildrenAsync(card, take);
   } catch (const platform::ServiceError& error) {
+    refusal = error.Code();
     if (error.Code() != realtime::ErrorCode::PermissionDenied && error.Code() != realtime::ErrorCode::WriteCanceled) {
+      Shared<AwaitedCardTakes>().erase(sent);
       throw;
     }
-    co_return false;
   }
-  co_return true;
+  Shared<AwaitedCardTakes>().erase(sent);
+  // A take cancelled as another account signed in waits on the device for its own account, and may still be stored.
+  if (refusal != realtime::ErrorCode::WriteCanceled) ForgetCardTake(sent);
+  co_return !refusal;
+}
+
+// The cards of this device's takes whose answer it never heard and that the service has stored since. A take that the
+// service has not judged yet is looked at again next time; one that a later take of the slot has followed is over.
+Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner) {
+  std::vector<GivenCard> taken;
+  const MessageKeys sent = SentCardTakes().Get();
+  for (const std::string& take : sent) {
+    const std::vector<std::string> keys = Split(take, '/');
+    if (keys.size() != 3 || keys[0] != owner || Shared<AwaitedCardTakes>().contains(take)) continue;
+    const Snapshot note =
+        co_await GetStoredValueAsync(DBCache::Card().Child(JoinKeys({"cardTakenList", owner, keys[1]})));
+    const std::string stored = ToStringValue(note.Child("take"));
+    if (stored == keys[2]) {
+      taken.push_back({ToStringValue(note.Child("card")), keys[1]});
+    } else if (stored <= keys[2]) {
+      continue;
+    }
+    ForgetCardTake(take);
+  }
+  co_return taken;
 }
 
 }  // namespace
@@ -259,9 +314,9 @@ Task<std::vector<GivenCard>> CollectCardsAsync() {
   } catch (const platform::ServiceError&) {
     if (Id() == owner) throw;
   }
-  std::vector<GivenCard> taken;
   // Another account signed in while the slots were read: their cards wait for their owner's next look.
-  if (Id() != owner) co_return taken;
+  if (Id() != owner) co_return {};
+  std::vector<GivenCard> taken = co_await TakenUnheardAsync(owner);
   for (const Snapshot& card : cards.Children()) {
     const std::string cardKey = ToStringValue(card);
     if (cardKey.empty()) continue;

@@ -209,5 +209,41 @@ TEST_F(FriendsTest, ACardCollectedOfflineIsHandedOverOnlyIfNoOtherDeviceTookItMe
   }
 }
 
+// The game quits while its take waits for the link, and the take reaches the service with the queued writes at the
+// next start, where nobody awaits its answer. The player's next look at the cards hands that card over, once, unless
+// another device took it first.
+TEST_F(FriendsTest, ACardTakenJustBeforeQuittingIsHandedOverAtTheNextLook) {
+  const struct {
+    const char* name;
+    bool isTakenElsewhere;
+    size_t handedOver;
+  } cases[] = {{"alone", false, 1}, {"taken by another device", true, 0}};
+  for (const auto& [name, isTakenElsewhere, handedOver] : cases) {
+    SCOPED_TRACE(name);
+    const std::string device = fmt::format("Dee{}", isTakenElsewhere);
+    Connect(device);
+    Await(platform::SignInAnonymouslyAsync());
+    const std::string me = User::Id();
+    service->Set(fmt::format("card/cardCollectedList/{}/{}", me, bob.id), "3-12");
+    const realtime::Listener watch = DBCache::CardCollectedList().Child(me).OnValue([](const Snapshot&) {});
+    Settle();
+    platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+    User::CollectCardsAsync().Forget();
+    Settle();
+    if (isTakenElsewhere) {
+      service->Set(fmt::format("card/cardCollectedList/{}/{}", me, bob.id), nullptr);
+      service->Set(fmt::format("card/cardTakenList/{}/{}", me, bob.id), Value::Of({{"card", "3-12"}, {"take", "t"}}));
+    }
+    RestartWorld();
+    Connect(device);
+    Settle();
+    EXPECT_TRUE(Stored("card/cardCollectedList/{}", me).IsNull());
+    const std::vector<User::GivenCard> collected = Await(User::CollectCardsAsync());
+    EXPECT_EQ(collected.size(), handedOver);
+    if (handedOver > 0) EXPECT_EQ(collected[0].cardKey, "3-12");
+    EXPECT_THAT(Await(User::CollectCardsAsync()), IsEmpty()) << "handed over once";
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social
