@@ -545,6 +545,7 @@ TEST_F(Startup, ASaveThatCannotBeOpenedStopsTheStartWithAReasonAndIsNotOverwritt
   Wait(4);
   EXPECT_THAT(TextOf("LoadingPanel/Loading"), testing::AllOf(HasSubstr("could not start"), HasSubstr("gameData.json")));
   EXPECT_EQ(TakeLog(LogLevel::Unhandled).size(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(DataPath() / GameConfigDao::kFile)) << "nothing was written in its place";
 }
 
 TEST_F(Startup, ASwitchChangedOnTheServerHoldsFromTheNextStartAlsoOffline) {
