@@ -7,6 +7,7 @@
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
 #include "platform/analytics/event_log.h"
+#include "platform/audio_session.h"
 #include "services/ads/mediation_ads.h"
 #include "services/ads/native_ads.h"
 #include "services/analytics_manager.h"
@@ -80,6 +81,40 @@ TEST_F(Ads, ARewardedAdAnswersWhetherTheRewardWasEarned) {
   EXPECT_TRUE(ad.IsReady());
   Conditions().needsNetwork = true;
   EXPECT_FALSE(ad.IsReady());
+}
+
+// Notes each call, and whether the show it follows has answered by then.
+class SessionLog final : public platform::IAudioSession {
+ public:
+  void SetActive(bool active) override { calls.push_back(fmt::format("active {} {}", active, Answered())); }
+  void SetCategoryToPlayback() override { calls.push_back(fmt::format("playback {}", Answered())); }
+  std::string Answered() const { return show && show->IsDone() ? "answered" : "waiting"; }
+
+  std::vector<std::string> calls;
+  const Task<bool>* show = nullptr;
+};
+
+TEST_F(Ads, AClosedFullScreenAdGivesTheSoundBackBeforeItAnswers) {
+  const auto session = std::make_shared<SessionLog>();
+  Provide<platform::IAudioSession>(session);
+  MediationInterstitialAd interstitial("unit", 0);
+  MediationRewardAd rewarded("unit");
+  for (IAd* ad : std::initializer_list<IAd*>{&interstitial, &rewarded}) {
+    SCOPED_TRACE(ad == &interstitial ? "interstitial" : "rewarded");
+    session->calls.clear();
+    Conditions().failDisplays = false;
+    Load(*ad);
+    const Task<bool> show = ad->ShowAsync();
+    session->show = &show;
+    EXPECT_TRUE(Await(show));
+    EXPECT_THAT(session->calls, ElementsAre("active true waiting", "playback waiting"));
+
+    session->calls.clear();
+    Conditions().failDisplays = true;
+    Frames(2);
+    EXPECT_FALSE(Await(ad->ShowAsync()));
+    EXPECT_THAT(session->calls, SizeIs(0));
+  }
 }
 
 TEST_F(Ads, FailedLoadsBackOffUntilOneSucceeds) {

@@ -3,6 +3,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
+#include "platform/audio_session.h"
 #include "platform/density.h"
 
 namespace zembrel::services {
@@ -19,6 +20,8 @@ void FullScreenUnit::Init(std::function<void()> onHidden) {
   auto& events = AdMediation().Events(format);
   subscriptions.Clear();
   subscriptions.Add(events.hidden.Subscribe([this, onHidden] {
+    platform::AudioSession::SetActive(true);
+    platform::AudioSession::SetCategoryToPlayback();
     Load();
     onHidden();
   }));
