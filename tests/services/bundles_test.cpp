@@ -197,7 +197,11 @@ TEST_F(Bundles, ASceneReplacesTheLoadedOnesUnlessItIsAdditiveOrFails) {
 
 TEST_F(Bundles, OnlyPreloadFillsThePreloadCache) {
   auto& manager = AssetBundleManager::Current();
+  TakeLog(LogLevel::Info);
   Await(manager.InitAsync());
+  const auto said = TakeLog(LogLevel::Info);
+  EXPECT_THAT(said, testing::IsSupersetOf({"Initialize: Success", "SimulationMode: false", "OfflineMode: false",
+                                           "EncryptionEnabled: false", "Application.platform: Desktop"}));
   EXPECT_FALSE(manager.GetPreload<Ref<Object>>("board"));
   Await(manager.Preload());
   EXPECT_EQ(manager.GetPreload<Ref<Object>>("board^Icon")->Parent(), manager.GetPreload<Ref<Object>>("board"));

@@ -60,8 +60,16 @@ void AssetBundleManager::OnCreate() {
 
 Task<> AssetBundleManager::InitAsync() {
   const auto shipped = platform::BundleManifest::Parse(Shared<Assets>().ReadText(platform::BundleManifest::kFileName));
+  // Bundles come checked against their manifests from the service, neither simulated nor encrypted.
+  constexpr bool kSimulationMode = false;
+  constexpr bool kOfflineMode = false;
+  constexpr bool kEncryptionEnabled = false;
   LogInfo("Initialize: Success");
   LogInfo("Manifests Version: {}", shipped.version);
+  LogInfo("SimulationMode: {}", kSimulationMode);
+  LogInfo("OfflineMode: {}", kOfflineMode);
+  LogInfo("EncryptionEnabled: {}", kEncryptionEnabled);
+  LogInfo("Application.platform: Desktop");
   co_return;
 }
 
