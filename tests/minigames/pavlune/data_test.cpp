@@ -56,6 +56,13 @@ TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
   Await(platform::RemoveValueAsync(PlayerDB_Pavlune::isFirstLogin()));
   Fill();
   EXPECT_EQ(Stock("undoInv"), 20);
+
+  // A stock near the int range's end is filled to that end, past which it would read as none at all.
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::undoInv(), std::numeric_limits<int>::max() - 3));
+  Await(platform::RemoveValueAsync(PlayerDB_Pavlune::isFirstLogin()));
+  Fill();
+  EXPECT_EQ(Stock("undoInv"), std::numeric_limits<int>::max());
+  EXPECT_EQ(cache->undo, std::numeric_limits<int>::max());
 }
 
 // The screens see each value once it is read: with the service slow to answer, the stocks that the device already

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
@@ -17,6 +19,7 @@
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
+#include "social/backend/readers.h"
 #include "social/game/progress.h"
 
 namespace zembrel::pavlune {
@@ -186,6 +189,25 @@ TEST_F(CityChoices, APackOntoAStockStoredAsATextAddsToWhatItReads) {
     EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
     EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), coinsLeft);
     EXPECT_EQ(Stored("pavlune/users/{}/compassInv", player.id), social::Value(2 + kBoosterPackCount));
+  }
+}
+
+// A pack onto a stock near the int range's end fills it to that end, past which the stock would read as none at all.
+TEST_F(CityChoices, APackOntoAStockNearTheIntRangesEndStopsThere) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  constexpr int kMost = std::numeric_limits<int>::max();
+  for (const auto& [way, coinsLeft] : {std::pair{"Buy", 1000 - kBoosterPackCost}, {"Ad", 1000}}) {
+    SCOPED_TRACE(way);
+    SetStock("compassInv", kMost - 1);
+    const Ref<ui::UIPanel> shop = OpenCompassShop(1000);
+    shop->GetObject().FindDeep(way)->Get<Button>()->Click();
+    Wait(3);
+    EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+    EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), coinsLeft);
+    EXPECT_EQ(Await(social::GetIntValueAsync(PlayerDB_Pavlune::compassInv())), kMost);
+    EXPECT_EQ(Cache().compass, kMost) << "the game panel offers the compass";
   }
 }
 
