@@ -111,12 +111,12 @@ void AddReward(const RewardItem_Droviq& item) {
   LogInfo("Reward {} x{}", RewardTypeName(item.type), item.amount);
   switch (item.type) {
     case RewardType::Coin: Progress().Add(social::Counter::Currency, item.amount); break;
-    case RewardType::Magnet: AddAsRead(PlayerDB_Droviq::magnetInv(), item.amount); break;
-    case RewardType::Undo: AddAsRead(PlayerDB_Droviq::undoInv(), item.amount); break;
-    case RewardType::Shuffle: AddAsRead(PlayerDB_Droviq::shuffleInv(), item.amount); break;
-    case RewardType::FreezeTime: AddAsRead(PlayerDB_Droviq::freezeTimeInv(), item.amount); break;
-    case RewardType::ExtraTime: AddAsRead(PlayerDB_Droviq::extraTimeInv(), item.amount); break;
-    case RewardType::SuperLightning: AddAsRead(PlayerDB_Droviq::lightningInv(), item.amount); break;
+    case RewardType::Magnet: AddToStock(PlayerDB_Droviq::magnetInv(), item.amount); break;
+    case RewardType::Undo: AddToStock(PlayerDB_Droviq::undoInv(), item.amount); break;
+    case RewardType::Shuffle: AddToStock(PlayerDB_Droviq::shuffleInv(), item.amount); break;
+    case RewardType::FreezeTime: AddToStock(PlayerDB_Droviq::freezeTimeInv(), item.amount); break;
+    case RewardType::ExtraTime: AddToStock(PlayerDB_Droviq::extraTimeInv(), item.amount); break;
+    case RewardType::SuperLightning: AddToStock(PlayerDB_Droviq::lightningInv(), item.amount); break;
     default: break;
   }
 }

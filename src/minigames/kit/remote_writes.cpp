@@ -62,6 +62,10 @@ void AddAsRead(DbRef node, std::int64_t amount, std::optional<std::int64_t> most
   AddFromRead(std::move(node), amount, most).Forget();
 }
 
+Value StockAddition(std::int64_t amount) { return Value::IncrementUpTo(amount, kMostStock); }
+
+void AddToStock(DbRef stock, std::int64_t amount) { AddAsRead(std::move(stock), amount, kMostStock); }
+
 void SpendAsRead(DbRef stock) { SpendFromRead(std::move(stock)).Forget(); }
 
 void UpdateDataAsync(DbRef dbRef, Value value) { social::SetValueAsync(dbRef, std::move(value)).Forget(); }

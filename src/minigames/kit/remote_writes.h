@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "engine/async/task.h"
@@ -37,6 +38,14 @@ void SpendStock(DbRef stock);
 Task<> SettleAsNumber(DbRef node);
 // Adds `amount`, up to `most` when there is a ceiling. Started, not awaited.
 void AddAsRead(DbRef node, std::int64_t amount, std::optional<std::int64_t> most = std::nullopt);
+// The most that a booster stock is raised to: a stock past the int range would read as none at all.
+inline constexpr std::int64_t kMostStock = std::numeric_limits<int>::max();
+// An addition of `amount` to a booster stock, up to `kMostStock`, for a write that goes with others (a pack queued with
+// its price, a gift with its flag).
+Value StockAddition(std::int64_t amount);
+// Adds `amount` to a booster stock from what this device reads there (see `AddAsRead`), up to `kMostStock`. Started,
+// not awaited.
+void AddToStock(DbRef stock, std::int64_t amount);
 // Takes one from a stock, only when this device reads one there (see `SpendStock`). Started, not awaited.
 void SpendAsRead(DbRef stock);
 // A plain write of one node.

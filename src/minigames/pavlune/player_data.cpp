@@ -89,7 +89,7 @@ Task<> SendFirstLoginGift() {
   social::BatchSubmitter gift = social::Batch(social::DBCache::Root());
   gift.UpdateChild(social::GetPath(db::isFirstLogin()), true);
   for (const auto& stock : stocks) {
-    gift.UpdateChild(social::GetPath(stock), social::Value::IncrementUpTo(kFirstLoginGift, kMostStock));
+    gift.UpdateChild(social::GetPath(stock), minigames::StockAddition(kFirstLoginGift));
   }
   try {
     co_await gift.WithLv(level).CommitAsync();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,8 +53,6 @@ std::int64_t LevelShown(int won);
 
 // The boosters that a new account is given, ten of each.
 inline constexpr int kFirstLoginGift = 10;
-// The most that a booster stock is raised to: a stock past the int range would read as none at all.
-inline constexpr std::int64_t kMostStock = std::numeric_limits<int>::max();
 
 // What the screens read without waiting, one for each visit: the entry registers it in the visit's locator and fills
 // it, and it follows every key until the visit ends. Until a fill has read a value it holds 0 (or false).

@@ -97,7 +97,7 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
     // The pop-up may have gone during the read.
     if (closed) co_return;
     // The pack is queued with the spend, so that it is never paid for and lost.
-    if (!co_await Progress().TrySpend(Balance(), _cost, {{stock, Value::Increment(_itemCount)}})) co_return;
+    if (!co_await Progress().TrySpend(Balance(), _cost, {{stock, StockAddition(_itemCount)}})) co_return;
     co_await CloseOnce();
   }
 
@@ -136,7 +136,7 @@ class BoosterPurchasePanel : public PurchasePanel<BoosterInputParameter, Booster
     auto* manager = ServiceIfAny<DroviqGameManager>();
     if (!data || !manager || level < data->GameData.ShowRewardLevel) co_return;
     const DbRef stock = StockOf(type);
-    co_await manager->TryShowAd([stock] { AddAsRead(stock, 1); });
+    co_await manager->TryShowAd([stock] { AddToStock(stock, 1); });
   }
 
  private:
@@ -221,7 +221,7 @@ class InGameItemPurchasePanel : public PurchasePanel<InGameItemInputParameter, I
     co_await NextFrame();
     shell::AdManager* ads = Screens::Ads();
     if (!ads || !ads->CanShowInterstitialAd()) co_return;
-    if (co_await ads->ShowInterstitialAd(true)) AddAsRead(stock, 1);
+    if (co_await ads->ShowInterstitialAd(true)) AddToStock(stock, 1);
   }
 
  private:

@@ -230,7 +230,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
   if (IsClosing()) co_return;
   // The pack is queued with the spend, so that it is never paid for and lost.
   if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost,
-                                    {{stock, social::Value::IncrementUpTo(_itemCount, kMostStock)}})) {
+                                    {{stock, minigames::StockAddition(_itemCount)}})) {
     Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", CachedCoins(), _cost));
     co_return;
   }
@@ -251,7 +251,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
 }
 
 void InGameItemPurchasePanel_Pavlune::AddData(InGameItemType_Pavlune kind) {
-  minigames::AddAsRead(StockOf(kind), _itemCount, kMostStock);
+  minigames::AddToStock(StockOf(kind), _itemCount);
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnExit(CancellationToken token) {

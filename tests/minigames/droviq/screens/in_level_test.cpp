@@ -1,11 +1,14 @@
 // The in-level panel's booster bar and the pack offer it opens.
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/world.h"
+#include "minigames/droviq/extensions.h"
 #include "minigames/droviq/play_fixture.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
@@ -133,6 +136,37 @@ TEST_F(InLevel, APackBoughtOntoAStockStoredAsATextAddsToWhatItReads) {
     Wait(3);
     EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
     EXPECT_EQ(service->Get(magnet), realtime::Value(offline ? 7 : 5));
+  }
+}
+
+// A pack bought, or a grant such as a chest's, onto a stock near the int range's end fills it to that end, past which
+// the stock would read as none at all: the player paid, or opened the chest, and was left with no boosters.
+TEST_F(InLevel, APackOrAGrantOntoAStockNearTheIntRangesEndStopsThere) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const DbRef magnet = PlayerDB_Droviq::magnetInv();
+  const struct {
+    std::string way;
+    std::function<void()> add;
+    int coinsLeft;
+  } cases[] = {
+      {"bought",
+       [&] {
+         Open("InGameItemPurchasePanel", InGameItemInputParameter{"notEnoughBoostersPopupMagnet", "Magnet", 3, 290});
+         Tap("InGameItemPurchasePanel/Window/Buy");
+         RunUntil([&] { return Top().empty(); });
+       },
+       0},
+      {"granted", [] { DroviqExtensions::AddReward("Magnet", 3); }, 290},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    SetStored(magnet, kMost - 1);
+    SetStored(shell::PlayerDB::Coins(), 290);
+    c.add();
+    Wait(3);
+    EXPECT_EQ(service->Get(magnet.GetPath().ToString()), realtime::Value(kMost));
+    EXPECT_EQ(Stored(magnet), kMost);
+    EXPECT_EQ(Stored(shell::PlayerDB::Coins()), c.coinsLeft);
   }
 }
 
