@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "frame/my_config.h"
+#include "older/main_matrix.h"
 #include "puzzle/rules/json_members.h"
 
 namespace zembrel::older {
@@ -23,6 +24,20 @@ constexpr int kAllRandomTable = 11;
 constexpr int kAllHardTable = 12;
 constexpr int kDefaultGemTarget = 1;
 constexpr int kDefaultScoreTarget = 100;
+
+// A cell off the 8 by 8 board, or on a place that an earlier cell of the file holds, is no cell of the level: a day's
+// picture would count a level for it that reveals nothing, and would have no place on its grid to draw it.
+void DropCellsOffTheBoard(LevelInfo& level, const std::string& levelName) {
+  std::array<bool, kMainLen * kMainLen> taken{};
+  const auto dropped = std::erase_if(level.board, [&taken](const LevelInfo::GridCellState& cell) {
+    const auto [x, y] = cell.pos;
+    if (x < 0 || x >= kMainLen || y < 0 || y >= kMainLen) return true;
+    return std::exchange(taken[static_cast<size_t>(y * kMainLen + x)], true);
+  });
+  if (dropped > 0) {
+    LogError("the level file {} has {} cells off the board or on a place taken; they are skipped", levelName, dropped);
+  }
+}
 
 }  // namespace
 
@@ -119,7 +134,11 @@ std::optional<LevelInfo> LevelFolder::GetLevelInfoByName(const std::string& leve
   const std::optional<std::string> text = read ? read(levelName) : std::nullopt;
   if (!text) return std::nullopt;
   std::optional<LevelInfo> level = ParseLevelInfo(*text);
-  if (!level) LogError("the level file {} is damaged; it is skipped", levelName);
+  if (!level) {
+    LogError("the level file {} is damaged; it is skipped", levelName);
+  } else {
+    DropCellsOffTheBoard(*level, levelName);
+  }
   return level;
 }
 

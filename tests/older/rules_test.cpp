@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/core/date_time.h"
 #include "engine/core/random.h"
 #include "frame/res_loader.h"
+#include "older/calendar_month.h"
 #include "older/game_const.h"
 #include "older/main_matrix.h"
 #include "older/map_reader.h"
@@ -316,6 +318,30 @@ TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
   EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("broken_2"));
   EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("huge_2"));
   EXPECT_THAT(tables.GemLevelNamesOfKind(2), ElementsAre("g_2_a", "broken_2"));
+}
+
+// A day's picture drew its cells on a grid of 8 by 8 and counted a level for each: a cell off the board stopped the
+// calendar when the day was chosen, and one on a place already taken asked for a level that revealed nothing.
+TEST_F(OnRuleData, ACellOffTheBoardOrOnAPlaceTakenIsNoCellOfTheLevel) {
+  auto texts = BaseTexts();
+  texts["TextData/ClassicLevels/Kite"] =
+      R"({"board":[{"pos":[3,3],"color":"red"},{"pos":[8,0],"color":"blue"},{"pos":[0,-1],"color":"blue"},
+                   {"pos":[3,3],"color":"green"},{"pos":[7,7],"color":"cyan"}],"pawn":[]})";
+  const RuleTables tables = Tables(texts, {{"TextData/ClassicLevels", {"Kite"}}});
+  const std::optional<LevelInfo> kite = tables.classicLevels.GetLevelInfoByName("Kite");
+  ASSERT_TRUE(kite);
+  std::vector<std::string> cells;
+  for (const auto& cell : kite->board) cells.push_back(fmt::format("{},{} {}", cell.pos.x, cell.pos.y, cell.color));
+  EXPECT_THAT(cells, ElementsAre("3,3 red", "7,7 cyan"));
+
+  // Two wins complete the day, whose picture shows two cells.
+  const LocalDate day{2026, 3, 2};
+  std::vector<int> completes(366);
+  completes[DateTime::Local(2026, 3, 2).DayOfYear() - 1] = 2;
+  const CalendarMonth month = BuildCalendarMonth(tables, completes, day, day, 2026, 3);
+  const DayInfo& played = *month.cells[month.firstDayWeekIdx + 1];
+  EXPECT_EQ(played.classicLevelName, "Kite");
+  EXPECT_TRUE(played.completed);
 }
 
 TEST_F(OnRuleData, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
