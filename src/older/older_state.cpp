@@ -39,10 +39,6 @@ constexpr RemoteSwitch kRemoteSwitches[] = {
     {"NativeADSwitch", &AttrGameGlobal::NativeADSwitch, 0},
 };
 
-struct CachedRuleTables {
-  std::optional<RuleTables> tables;
-};
-
 }  // namespace
 
 AttrGameGlobal::AttrGameGlobal() = default;
@@ -125,7 +121,7 @@ RuleTables LoadRuleTables() {
 }
 
 const RuleTables& LoadedRuleTables() {
-  std::optional<RuleTables>& cached = Shared<CachedRuleTables>().tables;
+  std::optional<RuleTables>& cached = Shared<LaunchRuleTables>().tables;
   if (!cached) cached = LoadRuleTables();
   return *cached;
 }

@@ -211,7 +211,7 @@ bool CanToHome();
 // The tables and levels through the frame's data services (older_tables.h). Throws std::runtime_error for a damaged
 // table.
 RuleTables LoadRuleTables();
-// The same, read once for the launch.
+// The same, read once for the launch and again after `ClearRuleTableCaches` (older_tables.h).
 const RuleTables& LoadedRuleTables();
 
 }  // namespace zembrel::older

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 
 namespace zembrel::older {
 namespace {
@@ -139,6 +140,8 @@ void ClearRuleTableCaches() {
   DataPawnGemProb::Its().ClearCache();
   frame::DataUtils::ClearCache();
   GameConfigHolder::Its().ClearCache();
+  // The calendar's days and the daily results read them again too, from the copies that the next game reads.
+  Shared<LaunchRuleTables>().tables.reset();
 }
 
 }  // namespace zembrel::older

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "frame/data_tables.h"
@@ -91,7 +92,13 @@ class DataTutorialLevels : public frame::DataFreeStyle<DataTutorialLevels> {};
 // number; a missing difficulty table is logged, and random pieces are dealt.
 RuleTables ReadRuleTables(int remoteClassicDifficultyConfig);
 
-// So that the next read takes the texts again: the tables' rows, the parsed texts and the switches, in that order.
+// The tables as read for the launch, for the calendar and the daily results (`LoadedRuleTables`, older_state.h).
+struct LaunchRuleTables {
+  std::optional<RuleTables> tables;
+};
+
+// So that the next read takes the texts again: the tables' rows, the parsed texts and the switches, in that order, and
+// the launch's tables.
 void ClearRuleTableCaches();
 
 }  // namespace zembrel::older

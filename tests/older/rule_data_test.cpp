@@ -5,6 +5,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/host/data_folder.h"
+#include "older/older_state.h"
 #include "older/older_tables.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
@@ -99,6 +100,23 @@ TEST_F(ShippedRuleData, CopiesInTheDataFolderWinOnlyWithStreamingAndDebugging) {
   EXPECT_FALSE(shipped.config.alwaysEmpty);
   EXPECT_FLOAT_EQ(shipped.GemChancesFor(0)->GemProb[0], 0.5f);
   EXPECT_EQ(shipped.classicLevels.GetLevelsCount(), 36);
+}
+
+// The calendar's days and the daily results take the tables read for the launch. Replay and Space clear the caches for
+// the next game, which then read a developer's new copies; the days kept the texts of the launch.
+TEST_F(ShippedRuleData, TheLaunchsTablesAreReadAgainWithTheNextGamesOnceTheCachesAreCleared) {
+  Overrides(true, true);
+  EXPECT_EQ(LoadedRuleTables().classicLevels.GetLevelsCount(), 36);
+  EXPECT_EQ(LoadedRuleTables().AdventureRow(1).TargetType, "Score");
+  Override("ClassicLevels/Only.json", R"({"board": [{"pos": [4, 4], "color": "red", "gem": ""}], "pawn": []})");
+  Override("AdventureLevelConfig.json", R"({"data": {"1": {"TargetType": "Gem", "GemKind": 2}}})");
+  EXPECT_EQ(LoadedRuleTables().classicLevels.GetLevelsCount(), 36) << "read once until the caches are cleared";
+
+  ClearRuleTableCaches();
+  const RuleTables& launch = LoadedRuleTables();
+  EXPECT_EQ(launch.classicLevels.GetAllLevelNames(), LoadRuleTables().classicLevels.GetAllLevelNames());
+  EXPECT_THAT(launch.classicLevels.GetAllLevelNames(), ElementsAre("Only"));
+  EXPECT_EQ(launch.AdventureRow(1).TargetType, "Gem");
 }
 
 // A copy whose number does not fit its field is damaged, and the shipped configuration serves: a switch of 2^32 + 10
