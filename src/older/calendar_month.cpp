@@ -52,8 +52,11 @@ std::pair<std::string, LevelInfo> GetClassicLevelInfoByDate(const RuleTables& ta
   const LevelFolder& levels = tables.classicLevels;
   if (levels.GetLevelsCount() == 0) return {"", GetEmptyClassicLevel()};
   Random random(puzzle::DayNumber(year, month, day));
-  const std::string& name = levels.GetLevelNameByIdx(random.Index(static_cast<size_t>(levels.GetLevelsCount())));
-  return {name, levels.GetLevelInfoByName(name).value_or(GetEmptyClassicLevel())};
+  const int idx = random.Index(static_cast<size_t>(levels.GetLevelsCount()));
+  // A picture without a cell would be a day completed before its first level.
+  const auto hasCells = [](const LevelInfo& level) { return !level.board.empty(); };
+  return UsableLevelFrom(levels, levels.GetAllLevelNames(), idx, hasCells)
+      .value_or(std::pair{levels.GetLevelNameByIdx(idx), GetEmptyClassicLevel()});
 }
 
 std::string PictureName(const std::string& classicLevelName) {

@@ -152,10 +152,14 @@ AdventureLevel GetAdventureLevel(const RuleTables& tables, Random& random, int y
 
   random.Seed(seed);
   const float variation = random.Range(kLeastVariation, kMostVariation);
-  if (!gemLevels.empty()) {
+  // A gem level that asks for no gem would be won as it opens.
+  const auto asksForGems = [](const LevelInfo& level) { return !level.target.empty(); };
+  std::optional<std::pair<std::string, LevelInfo>> gemLevel =
+      gemLevels.empty() ? std::nullopt
+                        : UsableLevelFrom(tables.gemLevels, gemLevels, random.Index(gemLevels.size()), asksForGems);
+  if (gemLevel) {
     const int count = GemTargetCount(variation, which, total, row.GemKind);
-    const std::string& name = random.Pick(gemLevels);
-    LevelInfo level = tables.gemLevels.GetLevelInfoByName(name).value_or(LevelInfo{});
+    LevelInfo level = std::move(gemLevel->second);
     const auto colours = puzzle::GetRandomBlockTypeDict(random, true, seed);
     for (auto& cell : level.board) {
       if (!cell.gem.empty()) cell.gem = Mapped(colours, cell.gem);
@@ -166,7 +170,10 @@ AdventureLevel GetAdventureLevel(const RuleTables& tables, Random& random, int y
     }
     return {true, seed, std::move(level)};
   }
-  if (row.IsGem()) LogWarning("no gem level has {} colours; level {} of the day is a score level", row.GemKind, which);
+  if (row.IsGem()) {
+    LogWarning("no gem level that can be read has {} colours; level {} of the day is a score level", row.GemKind,
+               which);
+  }
 
   const int target = ScoreTarget(variation, which, total);
   LevelInfo level = tables.scoreLevels.GetRandomLevel(random);

@@ -155,6 +155,20 @@ LevelInfo LevelFolder::GetRandomLevel(Random& random) const {
 
 LevelInfo GetEmptyClassicLevel() { return {}; }
 
+std::optional<std::pair<std::string, LevelInfo>> UsableLevelFrom(const LevelFolder& folder,
+                                                                 const std::vector<std::string>& names, int idx,
+                                                                 const std::function<bool(const LevelInfo&)>& usable) {
+  const int count = static_cast<int>(names.size());
+  for (int step = 0; step < count; ++step) {
+    const std::string& name = names[static_cast<size_t>((idx + step) % count)];
+    if (std::optional<LevelInfo> level = folder.GetLevelInfoByName(name); level && usable(*level)) {
+      return std::pair{name, std::move(*level)};
+    }
+    LogError("the level {} cannot be played; it is passed over", name);
+  }
+  return std::nullopt;
+}
+
 int GemKindInName(std::string_view levelName) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0; start <= levelName.size();) {

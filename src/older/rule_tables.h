@@ -102,6 +102,12 @@ class LevelFolder {
 
 LevelInfo GetEmptyClassicLevel();
 
+// The level named at `idx` of `names`, or, when that file cannot be read or its level fails `usable`, the next one
+// round the list that serves; none when no file of the list does. Sound files give the level at `idx`.
+std::optional<std::pair<std::string, LevelInfo>> UsableLevelFrom(const LevelFolder& folder,
+                                                                 const std::vector<std::string>& names, int idx,
+                                                                 const std::function<bool(const LevelInfo&)>& usable);
+
 // The older build's rules for a game, as `ReadRuleTables` (older_tables.h) reads them.
 struct RuleTables {
   AdventureLevelRow AdventureRow(int id) const;

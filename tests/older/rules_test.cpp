@@ -344,6 +344,38 @@ TEST_F(OnRuleData, ACellOffTheBoardOrOnAPlaceTakenIsNoCellOfTheLevel) {
   EXPECT_TRUE(played.completed);
 }
 
+// A file that did not read stood in as a level of nothing: a gem level that asked for no gem, won as it opened, and a
+// picture without a cell, a day crowned before its first level. The next file of the list that serves takes its place;
+// with none, a gem level gives way to a score level.
+TEST_F(OnRuleData, ALevelFileThatCannotServeGivesWayToTheNextOne) {
+  auto texts = BaseTexts();
+  texts["TextData/GemLevels/g_2_broken"] = "{";
+  texts["TextData/GemLevels/g_2_none"] = R"({"board":[],"pawn":[],"target":{}})";
+  texts["TextData/GemLevels/g_2_ok"] = R"({"board":[{"pos":[3,4],"gem":"blue"}],"pawn":[],"target":{"blue":6}})";
+  texts["TextData/ClassicLevels/Broken"] = "{";
+  texts["TextData/ClassicLevels/Blank"] = R"({"board":[],"pawn":[]})";
+  texts["TextData/ClassicLevels/Kite"] = R"({"board":[{"pos":[3,3],"color":"red"}],"pawn":[]})";
+  const RuleTables tables = Tables(texts, {{"TextData/GemLevels", {"g_2_broken", "g_2_none", "g_2_ok"}},
+                                           {"TextData/ClassicLevels", {"Broken", "Blank", "Kite"}}});
+  Random random(0);
+  for (int day = 1; day <= 9; ++day) {
+    SCOPED_TRACE(day);
+    const AdventureLevel level = GetAdventureLevel(tables, random, 2026, 3, day, 1, 20);
+    EXPECT_TRUE(level.isGem);
+    EXPECT_EQ(level.level.target.size(), 1);
+    const auto [name, picture] = GetClassicLevelInfoByDate(tables, 2026, 3, day);
+    EXPECT_EQ(name, "Kite");
+    EXPECT_EQ(picture.board.size(), 1);
+  }
+
+  texts.erase("TextData/GemLevels/g_2_ok");
+  const RuleTables damaged = Tables(texts, {{"TextData/GemLevels", {"g_2_broken", "g_2_none"}}});
+  const AdventureLevel level = GetAdventureLevel(damaged, random, 2026, 3, 2, 1, 20);
+  EXPECT_FALSE(level.isGem);
+  ASSERT_EQ(level.level.target.size(), 1);
+  EXPECT_EQ(level.level.target[0].first, "score");
+}
+
 TEST_F(OnRuleData, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
   EXPECT_EQ(GemTargetCount(1, 10, 100, 3), 3);
   EXPECT_EQ(GemTargetCount(1, 10, 100, 20), 1);
