@@ -1,5 +1,6 @@
 #include "older/game_const.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -152,8 +153,14 @@ AdventureLevel GetAdventureLevel(const RuleTables& tables, Random& random, int y
 
   random.Seed(seed);
   const float variation = random.Range(kLeastVariation, kMostVariation);
-  // A gem level that asks for no gem would be won as it opens.
-  const auto asksForGems = [](const LevelInfo& level) { return !level.target.empty(); };
+  // A gem level that asks for no gem would be won as it opens, and one that asks for a colour that no gem has could
+  // never be won.
+  const auto asksForGems = [](const LevelInfo& level) {
+    return !level.target.empty() && std::ranges::all_of(level.target, [](const auto& need) {
+      return std::ranges::any_of(puzzle::kGemTypes,
+                                 [&need](std::string_view gem) { return puzzle::GemColor(gem) == need.first; });
+    });
+  };
   std::optional<std::pair<std::string, LevelInfo>> gemLevel =
       gemLevels.empty() ? std::nullopt
                         : UsableLevelFrom(tables.gemLevels, gemLevels, random.Index(gemLevels.size()), asksForGems);

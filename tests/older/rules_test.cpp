@@ -345,17 +345,19 @@ TEST_F(OnRuleData, ACellOffTheBoardOrOnAPlaceTakenIsNoCellOfTheLevel) {
 }
 
 // A file that did not read stood in as a level of nothing: a gem level that asked for no gem, won as it opened, and a
-// picture without a cell, a day crowned before its first level. The next file of the list that serves takes its place;
+// picture without a cell, a day crowned before its first level; and a gem level that asked for a colour that no gem has
+// could never be won. The next file of the list that serves takes its place;
 // with none, a gem level gives way to a score level.
 TEST_F(OnRuleData, ALevelFileThatCannotServeGivesWayToTheNextOne) {
   auto texts = BaseTexts();
   texts["TextData/GemLevels/g_2_broken"] = "{";
   texts["TextData/GemLevels/g_2_none"] = R"({"board":[],"pawn":[],"target":{}})";
+  texts["TextData/GemLevels/g_2_cyan"] = R"({"board":[],"pawn":[],"target":{"blue":2,"cyan":3}})";
   texts["TextData/GemLevels/g_2_ok"] = R"({"board":[{"pos":[3,4],"gem":"blue"}],"pawn":[],"target":{"blue":6}})";
   texts["TextData/ClassicLevels/Broken"] = "{";
   texts["TextData/ClassicLevels/Blank"] = R"({"board":[],"pawn":[]})";
   texts["TextData/ClassicLevels/Kite"] = R"({"board":[{"pos":[3,3],"color":"red"}],"pawn":[]})";
-  const RuleTables tables = Tables(texts, {{"TextData/GemLevels", {"g_2_broken", "g_2_none", "g_2_ok"}},
+  const RuleTables tables = Tables(texts, {{"TextData/GemLevels", {"g_2_broken", "g_2_none", "g_2_cyan", "g_2_ok"}},
                                            {"TextData/ClassicLevels", {"Broken", "Blank", "Kite"}}});
   Random random(0);
   for (int day = 1; day <= 9; ++day) {
@@ -369,7 +371,7 @@ TEST_F(OnRuleData, ALevelFileThatCannotServeGivesWayToTheNextOne) {
   }
 
   texts.erase("TextData/GemLevels/g_2_ok");
-  const RuleTables damaged = Tables(texts, {{"TextData/GemLevels", {"g_2_broken", "g_2_none"}}});
+  const RuleTables damaged = Tables(texts, {{"TextData/GemLevels", {"g_2_broken", "g_2_none", "g_2_cyan"}}});
   const AdventureLevel level = GetAdventureLevel(damaged, random, 2026, 3, 2, 1, 20);
   EXPECT_FALSE(level.isGem);
   ASSERT_EQ(level.level.target.size(), 1);
