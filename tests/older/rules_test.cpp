@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/assets/assets.h"
 #include "engine/core/date_time.h"
@@ -376,6 +378,60 @@ TEST_F(OnRuleData, ALevelFileThatCannotServeGivesWayToTheNextOne) {
   EXPECT_FALSE(level.isGem);
   ASSERT_EQ(level.level.target.size(), 1);
   EXPECT_EQ(level.level.target[0].first, "score");
+}
+
+// A player's daily progress and crowns are kept by date: a date whose file serves keeps the level it had, and only the
+// dates of a file that cannot serve move, to the next file round the list.
+TEST_F(OnRuleData, ADateWhoseFileServesKeepsItsLevelAndTheOthersTakeTheNextRoundTheList) {
+  const std::vector<std::string> pictures{"A", "B", "C", "D"};
+  const std::vector<std::string> gems{"g_2_a", "g_2_b", "g_2_c", "g_2_d"};
+  auto texts = BaseTexts();
+  for (int i = 0; i < 4; ++i) {
+    texts["TextData/ClassicLevels/" + pictures[i]] =
+        fmt::format(R"({{"board":[{{"pos":[{},0],"color":"red"}}],"pawn":[]}})", i);
+    texts["TextData/GemLevels/" + gems[i]] =
+        fmt::format(R"({{"board":[{{"pos":[{},0],"gem":"blue"}}],"pawn":[],"target":{{"blue":6}}}})", i);
+  }
+  const std::map<std::string, std::vector<std::string>> folders{{"TextData/ClassicLevels", pictures},
+                                                                {"TextData/GemLevels", gems}};
+  // Which file a date takes, told by the column of the file's one cell.
+  struct Taken {
+    int picture;
+    int gem;
+    AdventureLevel level;
+  };
+  const auto takenOver = [](const RuleTables& tables) {
+    Random random(0);
+    std::vector<Taken> taken;
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 28; ++day) {
+        AdventureLevel level = GetAdventureLevel(tables, random, 2026, month, day, 1, 20);
+        const int picture = GetClassicLevelInfoByDate(tables, 2026, month, day).second.board.at(0).pos.x;
+        const int gem = level.level.board.at(0).pos.x;
+        taken.push_back({picture, gem, std::move(level)});
+      }
+    }
+    return taken;
+  };
+  const std::vector<Taken> sound = takenOver(Tables(texts, folders));
+  std::set<int> used;
+  for (const Taken& t : sound) used.insert({t.picture, t.gem + 4});
+  ASSERT_EQ(used.size(), 8u) << "every file is some date's";
+
+  // The second file asks for nothing; the last one does not read, and its dates go round to the first.
+  texts["TextData/ClassicLevels/B"] = R"({"board":[],"pawn":[]})";
+  texts["TextData/ClassicLevels/D"] = "{";
+  texts["TextData/GemLevels/g_2_b"] = R"({"board":[{"pos":[1,0],"gem":"blue"}],"pawn":[],"target":{}})";
+  texts["TextData/GemLevels/g_2_d"] = R"({"board":[{"pos":[3,0],"gem":"blue"}],"pawn":[],"target":{"cyan":6}})";
+  const std::vector<Taken> damaged = takenOver(Tables(texts, folders));
+  const std::array<int, 4> movesTo{0, 2, 2, 0};
+  ASSERT_EQ(damaged.size(), sound.size());
+  for (size_t i = 0; i < sound.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(damaged[i].picture, movesTo[sound[i].picture]);
+    EXPECT_EQ(damaged[i].gem, movesTo[sound[i].gem]);
+    if (sound[i].gem % 2 == 0) EXPECT_EQ(damaged[i].level.level, sound[i].level.level);
+  }
 }
 
 TEST_F(OnRuleData, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
