@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <future>
@@ -23,8 +24,10 @@
 namespace zembrel::boot {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
+using testing::HasSubstr;
 
 constexpr auto kUrl = "http://files.test/levels.bin";
 const std::string kFile(1000, 'x');
@@ -109,6 +112,43 @@ TEST_F(FileDownloadTest, PathsStayInTheDataFolder) {
   FileDownload::TryDeleteFile("Temp/a", "one.txt");
   Shared<DataFolder>().WaitUntilIdle();
   EXPECT_FALSE(Shared<DataFolder>().Exists("Temp/a/one.txt"));
+}
+
+// What stands in the file's place and is neither a file nor a folder (a pipe, which would hold the folder's writer for
+// good, a link, which would take the bytes wherever it leads) is set aside, and the file comes in its place.
+TEST_F(FileDownloadTest, WhatIsNoFileInTheFilesPlaceIsSetAside) {
+  const os::TempFolder elsewhere;
+  const std::filesystem::path outside = elsewhere.Path() / "player.txt";
+  std::ofstream(outside) << "the player's own";
+  const std::filesystem::path place = Shared<DataFolder>().PathOf("Temp/levels.bin");
+  Await(Shared<DataFolder>().WriteAsync("record.txt", "the record"));
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  for (const Case& c :
+       {Case{"a pipe", [&] { ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); }},
+        Case{"a link into the folder",
+             [&] { std::filesystem::create_symlink(Shared<DataFolder>().PathOf("record.txt"), place); }},
+        Case{"a link out of the folder", [&] { std::filesystem::create_symlink(outside, place); }},
+        Case{"a link that leads nowhere",
+             [&] { std::filesystem::create_symlink(elsewhere.Path() / "none.txt", place); }}}) {
+    for (const bool append : {true, false}) {
+      std::filesystem::create_directories(place.parent_path());
+      c.make();
+      Await(Download(append));
+      EXPECT_FALSE(FileDownload::isDownloadError) << c.name;
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(place))) << c.name;
+      EXPECT_EQ(Saved(), kFile) << c.name;
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(place.string() + ".bad"))) << c.name;
+      EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("levels.bin.bad"))) << c.name;
+      std::filesystem::remove_all(place.parent_path());
+    }
+  }
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's own");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.Path() / "none.txt"));
+  EXPECT_EQ(Shared<DataFolder>().Read("record.txt"), "the record");
 }
 
 TEST_F(FileDownloadTest, TheHashWritesEachByteWithoutALeadingZero) {

@@ -38,6 +38,21 @@ std::size_t SameBytes(const std::filesystem::path& file, std::int64_t at, std::s
   return static_cast<std::size_t>(std::ranges::mismatch(bytes, held).in1 - bytes.begin());
 }
 
+// A pipe in the file's place would hold the data folder's writer, and with it every save, until something reads it;
+// a link would take the bytes wherever it leads, out of the folder or into another of its files. Such a thing is set
+// aside, so that the file comes in its place. A folder stays: writing into it fails, and what it holds is kept.
+void SetAsideWhatIsNoFile(DataFolder& folder, const std::string& name) {
+  std::error_code missing;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(folder.PathOf(name), missing);
+  if (missing || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+      std::filesystem::is_directory(status)) {
+    return;
+  }
+  folder.WaitUntilIdle();
+  const std::string kept = folder.SetAside(name);
+  LogWarning("{} 不是文件, 已另存为 {}, 文件重新下载", name, kept);
+}
+
 }  // namespace
 
 // What the body callbacks of a transfer have handed to the data folder. It is shared because a handler that the
@@ -63,6 +78,7 @@ Task<> FileDownload::Download(std::string url, std::string toRelativePathWithNam
   isDownloadError = false;
   // The data folder refuses a name that leads out of it before anything is asked.
   Shared<DataFolder>().PathOf(toRelativePathWithName);
+  SetAsideWhatIsNoFile(Shared<DataFolder>(), toRelativePathWithName);
   if (!append && Shared<DataFolder>().Exists(toRelativePathWithName)) {
     co_await Shared<DataFolder>().WriteAsync(toRelativePathWithName, "");
   }
@@ -95,6 +111,7 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
     if (length) std::from_chars(length->data(), length->data() + length->size(), transfer.total);
     if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
   }
+  SetAsideWhatIsNoFile(folder, name);
   transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
   if (transfer.inFile >= transfer.total) {
     // A file longer than the length is not that file.
