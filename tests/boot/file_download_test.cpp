@@ -375,6 +375,34 @@ TEST_F(HostileDownloadTest, TryAfterTryOverALinkThatNeverCarriesTheWholeFileFini
   TakeLog(LogLevel::Warning);
 }
 
+// A game stopped while a changed file was gathered beside its part leaves that gathering behind. The next download of
+// the file starts without it, whatever stands there, and leaves nothing beside the file.
+TEST_F(HostileDownloadTest, WhatAStoppedGameGatheredBesideThePartGoes) {
+  std::string changed = file;
+  changed[380] = static_cast<char>(~changed[380]);
+  const std::filesystem::path beside = Shared<DataFolder>().PathOf("Temp/city.bin.replacing");
+  struct Case {
+    const char* name;
+    const std::string& serverFile;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"a part the server still has, beside a file cut short", file,
+       [&] { std::ofstream(beside, std::ios::binary) << changed.substr(0, 500); }},
+      {"a file changed since, beside a folder", changed, [&] { std::filesystem::create_directories(beside / "x"); }},
+  };
+  for (const Case& c : cases) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file.substr(0, 400)));
+    std::filesystem::remove_all(beside);
+    c.leave();
+    server = [&](auto at) { return at ? Answer{206, c.serverFile.substr(*at)} : Answer{200, c.serverFile}; };
+    EXPECT_FALSE(Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)).failed) << c.name;
+    EXPECT_TRUE(Saved() == c.serverFile) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(beside)) << c.name;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(HostileDownloadTest, AFileLongerThanTheLengthIsNotWhole) {
   server = [&](auto) { return Answer{206, ""}; };
   Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file + "z"));

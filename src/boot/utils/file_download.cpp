@@ -112,6 +112,11 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
     if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
   }
   SetAsideWhatIsNoFile(folder, name);
+  // What a game stopped while it gathered a changed file left beside the part. A new answer begins it afresh.
+  if (std::error_code missing;
+      std::filesystem::exists(std::filesystem::symlink_status(folder.PathOf(name + kReplacementSuffix), missing))) {
+    folder.Remove(name + kReplacementSuffix);
+  }
   transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
   if (transfer.inFile >= transfer.total) {
     // A file longer than the length is not that file.
