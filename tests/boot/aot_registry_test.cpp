@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 
 #include "boot/utils/aot_registry.h"
 #include "boot/utils/scrambler.h"
@@ -119,6 +122,34 @@ TEST_F(AotRegistry, FilesOfTheDataFolderAreReadAsTextOrBytes) {
   EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/a.bin"), (Bytes{0, 255}));
   EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/none.bin"), std::nullopt);
   EXPECT_THROW(AOTUtils::ReadFileBytesInPersistent("../a.bin"), InvalidArgument);
+}
+
+// What stands in a file's place and cannot be read as one (a folder, a pipe that nothing writes) reads as no file, and
+// is never waited on.
+TEST_F(AotRegistry, WhatIsNoFileReadsAsNone) {
+  const std::filesystem::path place = Shared<DataFolder>().PathOf("Temp/Save.dat");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  for (const Case& c : {Case{"a folder", [&] { std::filesystem::create_directories(place / "inside"); }},
+                        Case{"a pipe", [&] { ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); }}}) {
+    std::filesystem::create_directories(place.parent_path());
+    c.make();
+    EXPECT_EQ(AOTUtils::ReadFileTextInPersistent("Temp/Save.dat"), std::nullopt) << c.name;
+    EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/Save.dat"), std::nullopt) << c.name;
+    EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Save.dat"), std::nullopt) << c.name;
+    EXPECT_TRUE(AOTUtils::GetFileBytesByRelativePath("Temp/Save.dat").empty()) << c.name;
+    for (const char* routine : {"lft", "lfb"}) {
+      EXPECT_FALSE(AOTUtils::Call(routine, {std::string("Temp/Save.dat")}).has_value()) << c.name << " " << routine;
+      EXPECT_FALSE(AOTUtils::Call(routine, {place.string()}).has_value()) << c.name << " " << routine;
+    }
+    EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Contains(testing::HasSubstr("Save.dat"))) << c.name;
+    // Nor can it be added to: that is logged, as a write that fails.
+    AOTUtils::WriteStringToFileInPersistent("Temp/Save.dat", "more", true);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("写入文件"))) << c.name;
+    std::filesystem::remove_all(place.parent_path());
+  }
 }
 
 TEST_F(AotRegistry, AbsolutePathsAreReadAndWrittenOnlyInsideTheDataFolder) {

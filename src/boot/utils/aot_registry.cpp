@@ -287,7 +287,12 @@ ParsedPath ParseAbsolutePath(const std::string& absolutePathWithName) {
 
 std::optional<std::string> ReadFileTextInPersistent(const std::string& relativePathWithName) {
   const ParsedPath path = ParseRelativePath(relativePathWithName);
-  return Shared<DataFolder>().Read(path.directoryPath + path.fileName);
+  try {
+    return Shared<DataFolder>().Read(path.directoryPath + path.fileName);
+  } catch (const Error& error) {
+    LogWarning("{} cannot be read: {}", relativePathWithName, error.what());
+    return std::nullopt;
+  }
 }
 
 std::optional<Bytes> ReadFileBytesInPersistent(const std::string& relativePathWithName) {
@@ -313,9 +318,7 @@ Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath) {
 
 void WriteStringToFileInPersistent(const std::string& relativePathWithName, const std::string& data, bool useAppend) {
   const ParsedPath path = ParseRelativePath(relativePathWithName);
-  const std::string name = path.directoryPath + path.fileName;
-  DataFolder& folder = Shared<DataFolder>();
-  folder.Write(name, useAppend ? folder.Read(name).value_or("") + data : data);
+  WriteStringToFile((Shared<DataFolder>().Path() / (path.directoryPath + path.fileName)).string(), data, useAppend);
 }
 
 std::optional<std::string> ReadFileText(const std::string& absPathWithName) {
@@ -372,7 +375,10 @@ XorReadStream::XorReadStream(Bytes code, const std::string& path) : xorCode(std:
   if (!name) throw InvalidArgument(fmt::format("{} lies outside the data folder", path));
   // The file as the data folder's changes leave it.
   Shared<DataFolder>().WaitUntilIdle();
-  file.open(Shared<DataFolder>().PathOf(*name), std::ios::binary);
+  // Opening a pipe would wait for a writer.
+  const std::filesystem::path place = Shared<DataFolder>().PathOf(*name);
+  if (!std::filesystem::is_regular_file(place)) throw Error(fmt::format("{} is not a file", path));
+  file.open(place, std::ios::binary);
   if (!file) throw Error(fmt::format("{} cannot be opened for reading", path));
 }
 
