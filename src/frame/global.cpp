@@ -77,19 +77,19 @@ void Global::AddTypeMessageToQueue(std::string_view msgType, std::any msg) {
 
 void Global::ConsumeMessageQueueOneTime(bool dropMsgWhenNoHandler) {
   Message first;
+  std::function<void(const std::any&)> handle;
   {
     const std::scoped_lock held(lock);
     if (msgQueue.empty()) return;
-    first = msgQueue.front();
+    const auto handler = msgHandlers.find(msgQueue.front().type);
+    if (handler == msgHandlers.end() && !dropMsgWhenNoHandler) return;
+    if (handler != msgHandlers.end()) handle = handler->second;
+    // Off the queue before it is handled: a handler that fails has had its message, and one that refreshes the pool
+    // or handles the queue itself leaves no other message to be taken in its place.
+    first = std::move(msgQueue.front());
+    msgQueue.pop_front();
   }
-  const auto handler = msgHandlers.find(first.type);
-  if (handler == msgHandlers.end() && !dropMsgWhenNoHandler) return;
-  if (handler != msgHandlers.end()) {
-    const auto handle = handler->second;
-    handle(first.value);
-  }
-  const std::scoped_lock held(lock);
-  if (!msgQueue.empty()) msgQueue.pop_front();
+  if (handle) handle(first.value);
 }
 
 int Global::QueuedMessages() const {

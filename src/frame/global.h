@@ -61,8 +61,9 @@ class Global : public Singleton<Global> {
 
   void AddHandlerForMessageType(std::string_view msgType, std::function<void(const std::any&)> msgHandler);
   void AddTypeMessageToQueue(std::string_view msgType, std::any msg);
-  // Hands the first message to its type's handler. Without one, the message stays at the head and holds back those
-  // behind it, unless `dropMsgWhenNoHandler`.
+  // Takes the first message off the queue and hands it to its type's handler; one whose handler fails is gone all the
+  // same. Without a handler, the message stays at the head and holds back those behind it, unless
+  // `dropMsgWhenNoHandler`.
   void ConsumeMessageQueueOneTime(bool dropMsgWhenNoHandler = false);
   int QueuedMessages() const;
 

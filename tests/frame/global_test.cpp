@@ -76,6 +76,26 @@ TEST_F(GlobalPool, AMessageWithoutHandlerHoldsBackTheQueueUntilOneIsAdded) {
   EXPECT_EQ(global.QueuedMessages(), 0);
 }
 
+// A handler that fails has had its message: the queue goes on with the next, and the frame's other actions with it.
+TEST_F(GlobalPool, AMessageWhoseHandlerFailsIsTakenOff) {
+  int frames = 0;
+  activing->AddUpdateAction("counter", {}, [&] { ++frames; });
+  Singleton<Global>::RefreshOnNextUse();
+  Global& refreshed = Global::Its();  // its action is walked before the counter from now on
+  std::vector<int> delivered;
+  refreshed.AddHandlerForMessageType("broken", [](const std::any&) { throw InvalidOperation("a broken handler"); });
+  refreshed.AddHandlerForMessageType("score",
+                                     [&](const std::any& value) { delivered.push_back(std::any_cast<int>(value)); });
+  refreshed.AddTypeMessageToQueue("broken", 1);
+  refreshed.AddTypeMessageToQueue("score", 2);
+  frames = 0;
+  Frames(3);
+  EXPECT_THAT(delivered, ElementsAre(2));
+  EXPECT_EQ(refreshed.QueuedMessages(), 0);
+  EXPECT_GE(frames, 2);
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(testing::HasSubstr("a broken handler")));
+}
+
 TEST_F(GlobalPool, ActionNamesAreExactAndTheLaterRegistrationWins) {
   std::vector<std::string> ran;
   global.RegisterGlobalAction("Refresh", [&] { ran.push_back("first"); });
