@@ -106,6 +106,8 @@ TEST_F(AotRegistry, PathsAreJoinedCleanedAndKeptInTheDataFolder) {
     std::int64_t length;
     const char* text;
   } sizes[] = {{0, "0.00B"},
+               {-123, "-123.00B"},
+               {-123456, "-123,456.00B"},
                {1023, "1,023.00B"},
                {1024, "1.00KB"},
                {1536, "1.50KB"},

@@ -362,7 +362,8 @@ namespace {
 // Two decimals, and a comma between each group of three digits.
 std::string GroupedTwoDecimals(double value) {
   std::string text = fmt::format("{:.2f}", value);
-  for (auto at = static_cast<std::ptrdiff_t>(text.find('.')) - 3; at > 0; at -= 3) {
+  const std::ptrdiff_t sign = text.starts_with('-') ? 1 : 0;
+  for (auto at = static_cast<std::ptrdiff_t>(text.find('.')) - 3; at > sign; at -= 3) {
     text.insert(static_cast<size_t>(at), ",");
   }
   return text;
