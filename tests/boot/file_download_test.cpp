@@ -40,7 +40,7 @@ class FileDownloadTest : public test::EngineTest {
   }
   Task<WebResponse> Answer(WebRequest request) {
     if (request.method == WebRequest::Method::Head) {
-      co_return WebResponse{.headers = {{"Content-Length", std::to_string(kFile.size())}}};
+      co_return WebResponse{.headers = {{"Content-Length", length}}};
     }
     ranges.push_back(request.headers["Range"]);
     const std::size_t from = std::stoul(request.headers["Range"].substr(6));
@@ -54,6 +54,7 @@ class FileDownloadTest : public test::EngineTest {
   Task<> Download(bool append) { return FileDownload::Download(kUrl, "Temp/levels.bin", append); }
   static std::string Saved() { return Shared<DataFolder>().Read("Temp/levels.bin").value_or(""); }
 
+  std::string length = std::to_string(kFile.size());  // as the HEAD answer gives it
   int status = 206;
   std::size_t lost = 0;
   std::size_t cutAfter = 0;  // the next GET breaks off after this many bytes
@@ -94,6 +95,17 @@ TEST_F(FileDownloadTest, TheAnswerDecidesWhatIsKept) {
     EXPECT_EQ(FileDownload::isDownloadError, c.error) << c.status;
   }
   TakeLog(LogLevel::Warning);
+}
+
+// A length that is not a number, whole, is no length: nothing is asked for, rather than a start of the file taken for
+// all of it.
+TEST_F(FileDownloadTest, ALengthThatIsNotANumberFailsTheDownload) {
+  for (const char* given : {"12abc", "1e3", "0x10", "-5", ""}) {
+    length = given;
+    EXPECT_THROW(Await(Download(false)), InvalidArgument) << given;
+    EXPECT_TRUE(ranges.empty()) << given;
+    EXPECT_EQ(Saved(), "") << given;
+  }
 }
 
 TEST_F(FileDownloadTest, PathsStayInTheDataFolder) {

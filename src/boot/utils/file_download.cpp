@@ -108,7 +108,14 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
       co_return transfer;
     }
     transfer.total = -1;
-    if (length) std::from_chars(length->data(), length->data() + length->size(), transfer.total);
+    // Only a number and nothing after it: "12abc" is not 12 bytes.
+    if (length) {
+      const char* end = length->data() + length->size();
+      if (const auto read = std::from_chars(length->data(), end, transfer.total);
+          read.ec != std::errc{} || read.ptr != end) {
+        transfer.total = -1;
+      }
+    }
     if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
   }
   SetAsideWhatIsNoFile(folder, name);
