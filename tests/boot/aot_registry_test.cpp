@@ -1,10 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "boot/utils/aot_registry.h"
 #include "boot/utils/scrambler.h"
@@ -14,6 +13,7 @@
 #include "engine/host/data_folder.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
+#include "support/pipe_that_holds_nobody.h"
 
 namespace zembrel::boot {
 namespace {
@@ -130,12 +130,13 @@ TEST_F(AotRegistry, FilesOfTheDataFolderAreReadAsTextOrBytes) {
 // is never waited on.
 TEST_F(AotRegistry, WhatIsNoFileReadsAsNone) {
   const std::filesystem::path place = Shared<DataFolder>().PathOf("Temp/Save.dat");
+  std::optional<test::PipeThatHoldsNobody> pipe;
   struct Case {
     const char* name;
     std::function<void()> make;
   };
   for (const Case& c : {Case{"a folder", [&] { std::filesystem::create_directories(place / "inside"); }},
-                        Case{"a pipe", [&] { ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); }}}) {
+                        Case{"a pipe", [&] { ASSERT_TRUE(pipe.emplace(place).Made()); }}}) {
     std::filesystem::create_directories(place.parent_path());
     c.make();
     EXPECT_EQ(AOTUtils::ReadFileTextInPersistent("Temp/Save.dat"), std::nullopt) << c.name;
@@ -150,6 +151,7 @@ TEST_F(AotRegistry, WhatIsNoFileReadsAsNone) {
     // Nor can it be added to: that is logged, as a write that fails.
     AOTUtils::WriteStringToFileInPersistent("Temp/Save.dat", "more", true);
     EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("写入文件"))) << c.name;
+    pipe.reset();
     std::filesystem::remove_all(place.parent_path());
   }
 }

@@ -2,11 +2,11 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <future>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "boot/utils/aot_utils.h"
@@ -20,6 +20,7 @@
 #include "realtime/service/service.h"
 #include "realtime/service/websocket.h"
 #include "support/engine/engine_test.h"
+#include "support/pipe_that_holds_nobody.h"
 
 namespace zembrel::boot {
 namespace {
@@ -134,12 +135,13 @@ TEST_F(FileDownloadTest, WhatIsNoFileInTheFilesPlaceIsSetAside) {
   std::ofstream(outside) << "the player's own";
   const std::filesystem::path place = Shared<DataFolder>().PathOf("Temp/levels.bin");
   Await(Shared<DataFolder>().WriteAsync("record.txt", "the record"));
+  std::optional<test::PipeThatHoldsNobody> pipe;
   struct Case {
     const char* name;
     std::function<void()> make;
   };
   for (const Case& c :
-       {Case{"a pipe", [&] { ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); }},
+       {Case{"a pipe", [&] { ASSERT_TRUE(pipe.emplace(place).Made()); }},
         Case{"a link into the folder",
              [&] { std::filesystem::create_symlink(Shared<DataFolder>().PathOf("record.txt"), place); }},
         Case{"a link out of the folder", [&] { std::filesystem::create_symlink(outside, place); }},
@@ -154,6 +156,7 @@ TEST_F(FileDownloadTest, WhatIsNoFileInTheFilesPlaceIsSetAside) {
       EXPECT_EQ(Saved(), kFile) << c.name;
       EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(place.string() + ".bad"))) << c.name;
       EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("levels.bin.bad"))) << c.name;
+      pipe.reset();
       std::filesystem::remove_all(place.parent_path());
     }
   }
