@@ -1,13 +1,16 @@
 #include "boot/utils/file_download.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <future>
 #include <limits>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "boot/utils/aot_utils.h"
 #include "engine/async/wait.h"
@@ -21,6 +24,7 @@
 #include "realtime/service/websocket.h"
 #include "support/engine/engine_test.h"
 #include "support/pipe_that_holds_nobody.h"
+#include "support/unwritable_folder.h"
 
 namespace zembrel::boot {
 namespace {
@@ -416,6 +420,49 @@ TEST_F(HostileDownloadTest, WhatAStoppedGameGatheredBesideThePartGoes) {
     EXPECT_FALSE(std::filesystem::exists(beside)) << c.name;
   }
   TakeLog(LogLevel::Warning);
+}
+
+// What stands in the file's place is looked at once the folder's changes already asked for are made: a link whose
+// removal waits behind another change is gone by then, and nothing is set aside. What cannot be set aside fails the
+// download as the game's own error, which the update gives way to.
+TEST_F(HostileDownloadTest, ThePlaceIsJudgedAsTheChangesAskedForLeaveIt) {
+  DataFolder& folder = Shared<DataFolder>();
+  const os::TempFolder elsewhere;
+  std::ofstream(elsewhere.Path() / "big.bin") << std::string(2 * kSize, 'b');
+  const std::filesystem::path place = folder.PathOf("Temp/city.bin");
+  std::filesystem::create_directories(place.parent_path());
+  std::filesystem::create_symlink(elsewhere.Path() / "big.bin", place);
+  server = [&](auto at) { return Answer{206, file.substr(at.value_or(0))}; };
+  // The folder's writer waits on a pipe that nothing reads until the download has begun, so that the removal is still
+  // to be made when the download comes to the file.
+  const std::filesystem::path gate = folder.PathOf("Temp/gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  folder.Append("Temp/gate", "x");
+  folder.Remove("Temp/city.bin");
+  std::thread opening([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const FileDescriptor reader(open(gate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    pollfd written{.fd = reader.Get(), .events = POLLIN};
+    char byte = 0;
+    while (poll(&written, 1, 5000) > 0 && read(reader.Get(), &byte, 1) > 0) {
+    }
+  });
+  FileDownload::Transfer transfer;
+  EXPECT_NO_THROW(transfer = Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)));
+  opening.join();
+  EXPECT_FALSE(transfer.failed);
+  EXPECT_TRUE(Saved() == file);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(place.string() + ".bad")));
+
+  folder.WaitUntilIdle();
+  std::filesystem::remove(place);
+  const test::PipeThatHoldsNobody pipe(place);
+  ASSERT_TRUE(pipe.Made());
+  const test::UnwritableFolder unwritable(place.parent_path());
+  if (!unwritable.Holds()) GTEST_SKIP() << "this folder can be written whatever its rights";
+  EXPECT_THAT([&] { Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)); },
+              testing::ThrowsMessage<Error>(HasSubstr("cannot be set aside")));
+  EXPECT_EQ(std::filesystem::status(place).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(HostileDownloadTest, AFileLongerThanTheLengthIsNotWhole) {

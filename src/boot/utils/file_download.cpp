@@ -40,16 +40,23 @@ std::size_t SameBytes(const std::filesystem::path& file, std::int64_t at, std::s
 
 // A pipe in the file's place would hold the data folder's writer, and with it every save, until something reads it;
 // a link would take the bytes wherever it leads, out of the folder or into another of its files. Such a thing is set
-// aside, so that the file comes in its place. A folder stays: writing into it fails, and what it holds is kept.
+// aside, so that the file comes in its place; one that cannot be moved fails the download. A folder stays: writing
+// into it fails, and what it holds is kept.
 void SetAsideWhatIsNoFile(DataFolder& folder, const std::string& name) {
+  // The place as the changes already asked for leave it: a part whose removal is under way is not set aside.
+  folder.WaitUntilIdle();
   std::error_code missing;
   const std::filesystem::file_status status = std::filesystem::symlink_status(folder.PathOf(name), missing);
   if (missing || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
       std::filesystem::is_directory(status)) {
     return;
   }
-  folder.WaitUntilIdle();
-  const std::string kept = folder.SetAside(name);
+  std::string kept;
+  try {
+    kept = folder.SetAside(name);
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw Error(fmt::format("{} is not a file and cannot be set aside: {}", name, error.code().message()));
+  }
   LogWarning("{} 不是文件, 已另存为 {}, 文件重新下载", name, kept);
 }
 
