@@ -1,5 +1,6 @@
 #include "frame/position_registry.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -19,15 +20,29 @@ constexpr float kSimpleReach = 1.4f;
 
 // The search threads of this run, which it waits for before the pool they write to goes.
 struct SearchJobs {
+  struct Job {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
   SearchJobs() : pool(Global::Its()) {}
   ~SearchJobs() { Join(); }
   void Join() {
-    for (std::thread& job : jobs) job.join();
+    for (Job& job : jobs) job.thread.join();
     jobs.clear();
+  }
+  // A thread holds its stack until it is joined, so those that have answered are joined before the next starts: a game
+  // that searches every frame would otherwise run out of them.
+  void JoinFinished() {
+    std::erase_if(jobs, [](Job& job) {
+      if (!job.finished->load(std::memory_order_acquire)) return false;
+      job.thread.join();
+      return true;
+    });
   }
   Global& pool;
   std::int64_t jobId = 0;
-  std::vector<std::thread> jobs;
+  std::vector<Job> jobs;
 };
 
 std::string Key(const std::string& id, const char* what) { return "job" + id + what; }
@@ -136,13 +151,17 @@ void StartAsyncJob(const std::function<void(const std::string& id)>& readyData, 
   const std::string id = std::to_string(++jobs.jobId);
   readyData(id);
   if (jobType != "SearchTarget") return;
-  jobs.jobs.emplace_back([&pool = jobs.pool, id] {
+  jobs.JoinFinished();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([&pool = jobs.pool, id, finished] {
     try {
       SearchIn(pool, id);
     } catch (const std::exception& error) {
       LogError("The target search {} failed: {}", id, error.what());
     }
+    finished->store(true, std::memory_order_release);
   });
+  jobs.jobs.push_back({std::move(thread), std::move(finished)});
 }
 
 }  // namespace zembrel::frame

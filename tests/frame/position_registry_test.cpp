@@ -1,4 +1,10 @@
 #include "frame/position_registry.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "frame/global.h"
 #include "support/engine/engine_test.h"
 
@@ -76,6 +82,40 @@ TEST_F(FrameTargetSearch, ASearchRunsOnAWorkerAndLeavesItsAnswerInThePool) {
   EXPECT_TRUE(Global::Its().BoolFromPool("job" + job + "done"));
   EXPECT_EQ(Global::Its().GameObjectFromPool("job" + job + "result")->Name(), "target");
   EXPECT_FALSE(Global::Its().ObjectFromPool("job" + job + "params").has_value());
+}
+
+// The memory mappings of the process, which every thread's stack adds to until the thread is joined.
+int MappingCount() {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) ++count;
+  return count;
+}
+
+// A game searches again and again while it plays, reading each answer before it asks the next question, and never
+// waits for every search at once: the searches that have answered must not go on holding their threads.
+TEST_F(FrameTargetSearch, SearchesThatHaveAnsweredGiveTheirThreadsBack) {
+  Place("target", "g", {2, 0});
+  const auto searchAndAwait = [] {
+    std::string job;
+    StartAsyncJob(
+        [&](const std::string& id) {
+          job = id;
+          Global::Its().ToPool("job" + id + "params", std::make_shared<SearchTargetParams>(
+                                                          SearchTargetParams{.distance = 5, .findClosest = true}));
+        },
+        "SearchTarget");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Global::Its().BoolFromPool("job" + job + "done") && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(Global::Its().BoolFromPool("job" + job + "done"));
+  };
+  for (int i = 0; i < 8; ++i) searchAndAwait();
+  const int before = MappingCount();
+  for (int i = 0; i < 200; ++i) searchAndAwait();
+  EXPECT_LT(MappingCount() - before, 40);
+  WaitForTargetSearches();
 }
 
 }  // namespace
