@@ -18,9 +18,16 @@ namespace {
 // A JSON value as a template's attribute or element: scalars give their text, objects fill records.
 class JsonFieldSource : public FieldSource {
  public:
-  explicit JsonFieldSource(const Json& value) : value(value), text(TextOf(value)) {}
+  explicit JsonFieldSource(const Json& value) : value(value), text(TextOf(value)) {
+    if (value.is_array()) {
+      items.emplace();
+      for (const Json& item : value) items->push_back(TextOf(item));
+    }
+  }
 
   std::string_view Text() const override { return text; }
+  // An array's elements are its items as they stand: a text may hold commas or spaces, or be empty.
+  const std::vector<std::string>* Items() const override { return items ? &*items : nullptr; }
   std::vector<Object*> Resolve(std::string_view path) const override {
     throw InvalidArgument("JSON cannot name the object \"" + std::string(path) + "\"");
   }
@@ -54,6 +61,7 @@ class JsonFieldSource : public FieldSource {
 
   const Json& value;
   std::string text;
+  std::optional<std::vector<std::string>> items;
 };
 
 struct Step {

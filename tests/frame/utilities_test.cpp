@@ -372,6 +372,33 @@ TEST(FrameJsonPaths, AnObjectTakesTheFieldsThatTheTextNamesAndKeepsTheRest) {
   EXPECT_EQ(player.speed, 2.5f);
 }
 
+// A list's items are the array's elements, whatever they hold: spaces, commas or nothing at all.
+TEST(FrameJsonPaths, AListTakesTheArrayItemByItem) {
+  struct Tagged {
+    std::vector<std::string> tags{"old"};
+    std::vector<Vec2> spots;
+    static void Describe(Fields<Tagged>& f) { f.Add(FIELD(tags)).Add(FIELD(spots)); }
+  };
+  const struct {
+    const char* json;
+    std::vector<std::string> tags;
+  } cases[] = {
+      {R"({"tags": ["New York"]})", {"New York"}},
+      {R"({"tags": ["a, b", "c"]})", {"a, b", "c"}},
+      {R"({"tags": [" padded ", "", "x"]})", {" padded ", "", "x"}},
+      {R"({"tags": []})", {}},
+  };
+  for (const auto& c : cases) {
+    Tagged tagged;
+    UpdateObjectFromJson(c.json, tagged);
+    EXPECT_EQ(tagged.tags, c.tags) << c.json;
+  }
+  Tagged tagged;
+  UpdateObjectFromJson(R"({"spots": ["1 2"], "tags": [3]})", tagged);
+  EXPECT_THAT(tagged.spots, testing::ElementsAre(Vec2(1, 2)));
+  EXPECT_THAT(tagged.tags, testing::ElementsAre("3"));
+}
+
 TEST(FrameJsonPaths, AValueThatDoesNotFitItsFieldIsRefusedByName) {
   for (const char* json : {R"({"coins": "many"})", R"({"level": 3})", R"([1, 2])", "{"}) {
     SavedPlayer player;

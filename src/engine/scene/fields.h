@@ -183,6 +183,13 @@ template <class V>
 void LoadList(std::vector<V>& list, const FieldSource& source) {
   if constexpr (Described<V>) {
     FieldTraits<V>::Load(list.emplace_back(), source);
+  } else if (const std::vector<std::string>* items = source.Items()) {
+    list.clear();
+    for (const std::string& item : *items) {
+      V value{};
+      ParseField(item, value);
+      list.push_back(std::move(value));
+    }
   } else {
     // Values that hold spaces themselves ("1 2, 3 4") are separated by commas.
     const bool commas = source.Text().find(',') != std::string_view::npos;

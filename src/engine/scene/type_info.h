@@ -30,6 +30,9 @@ class FieldSource {
   virtual void LoadRecord(const TypeInfo& type, void* record) const = 0;
   // The scope of the file that the value stands in, where class names are looked up first.
   virtual std::string_view Scope() const = 0;
+  // A list's items, each read as one value, where the source keeps them apart; null where a list is read out of
+  // `Text()`, split at its commas or else its spaces.
+  virtual const std::vector<std::string>* Items() const { return nullptr; }
 };
 
 // Maps each object and component of a tree to its twin in a copy.
