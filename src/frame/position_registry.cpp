@@ -34,11 +34,10 @@ struct SearchJobs {
   // A thread holds its stack until it is joined, so those that have answered are joined before the next starts: a game
   // that searches every frame would otherwise run out of them.
   void JoinFinished() {
-    std::erase_if(jobs, [](Job& job) {
-      if (!job.finished->load(std::memory_order_acquire)) return false;
-      job.thread.join();
-      return true;
-    });
+    for (Job& job : jobs) {
+      if (job.finished->load(std::memory_order_acquire)) job.thread.join();
+    }
+    std::erase_if(jobs, [](const Job& job) { return !job.thread.joinable(); });
   }
   Global& pool;
   std::int64_t jobId = 0;
