@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
+#include "social/backend/user.h"
 
 namespace zembrel::social {
 namespace {
@@ -89,6 +90,18 @@ T& PlayerPrefsData<T>::Get() {
 template <class T>
 void PlayerPrefsData<T>::Save() const {
   if (value) Shared<StoredSettings>().SetString(key, Write(*value).dump());
+}
+
+PlayerPrefsData<HelpHistory>& StoredHelpHistory() {
+  // Before each player had their own, the device kept one history for all: it goes to the first who helps.
+  constexpr const char* kSharedKey = "helpHistory";
+  const std::string key = std::string(kSharedKey) + "/" + User::Id();
+  auto& settings = Shared<StoredSettings>();
+  if (settings.HasKey(kSharedKey) && !settings.HasKey(key)) {
+    settings.SetString(key, settings.GetString(kSharedKey));
+    settings.DeleteKey(kSharedKey);
+  }
+  return PlayerPrefsData<HelpHistory>::GetInstance(key);
 }
 
 template class PlayerPrefsData<HelpHistory>;

@@ -42,7 +42,8 @@ using MessageKeys = std::set<std::string>;
 
 inline constexpr const char* kClanKickedHistoryKey = "clanKickedHistory";
 
-inline auto& StoredHelpHistory() { return PlayerPrefsData<HelpHistory>::GetInstance("helpHistory"); }
+// The signed-in player's own helps: another account on the device has helped in its own name, maybe in another clan.
+PlayerPrefsData<HelpHistory>& StoredHelpHistory();
 inline auto& StoredKickHistory() { return PlayerPrefsData<KickHistory>::GetInstance(kClanKickedHistoryKey); }
 // Shared by the clan chat and the friend chats.
 inline auto& StoredUnreadMessages() { return PlayerPrefsData<MessageKeys>::GetInstance("clanUnreadMessages"); }

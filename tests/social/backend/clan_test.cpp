@@ -1,5 +1,7 @@
 #include "social/backend/clan.h"
 
+#include "engine/host/stored_settings.h"
+
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -179,8 +181,8 @@ TEST_F(ClanTest, AMembersWeeklyHelpsLoseTheirDaysAsTheyPass) {
   Await(User::AskForHelpAsync());
   const DateTime now = NetworkNow();
   const DateTime today = UtcDay(now);
-  StoredHelpHistory().Get() = {{today.AddDays(-6), 2}, {today.AddDays(-1), 3}};
   const Player bob = Join("Bob", 5);
+  StoredHelpHistory().Get() = {{today.AddDays(-6), 2}, {today.AddDays(-1), 3}};
   Await(User::OfferHelpAsync(LatestMessage(), now));
   const auto weeklyHelps = [&](const DateTime& then) {
     return ClanMemberInfo(bob.id, FieldMap::From(Stored("members/{}/{}", owls.Id(), bob.id))).WeeklyHelps(then);
@@ -210,8 +212,8 @@ TEST_F(ClanTest, AMembersWeeklyHelpsGoByTheNetworksDaysInUtcAndAddUpEachDay) {
   const DateTime today = UtcDay(now);
   const auto day = [&](int offset) { return today.AddDays(offset).Format("yyyy-MM-dd"); };
   // Today's helps, then one counted a day ahead while the clock ran fast, then the help given now.
-  StoredHelpHistory().Get() = {{today, 2}, {today.AddDays(1), 1}};
   const Player bob = Join("Bob", 5);
+  StoredHelpHistory().Get() = {{today, 2}, {today.AddDays(1), 1}};
   Await(User::OfferHelpAsync(LatestMessage(), now));
   EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 4);
   const auto weeklyHelps = [&](const Value& record, const DateTime& then) {
@@ -244,13 +246,35 @@ TEST_F(ClanTest, AMembersWeeklyHelpsGoByTheNetworksDaysInUtcAndAddUpEachDay) {
   for (const auto& [what, record, helps] : records) EXPECT_EQ(weeklyHelps(record, now), helps) << what;
 }
 
+// Players who share a device each count their own helps. The one history that the device kept for all of them before
+// goes to the first who helps, once.
+TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
+  service->Set("env/helpsPerRequest", 9);
+  const DateTime now = NetworkNow();
+  Shared<StoredSettings>().SetString("helpHistory",
+                                     fmt::format(R"([{{"Item1": "{}", "Item2": 3}}])", UtcDay(now).ToIso()));
+  const Player bob = Join("Bob", 5);
+  const Player cat = Join("Cat", 4);
+  const auto helpAs = [&](const Player& helper) {
+    As(helper);
+    Await(User::OfferHelpAsync(LatestMessage(), now));
+    return Stored("members/{}/{}/weeklyHelps", owls.Id(), helper.id);
+  };
+  for (int request = 0; request < 2; ++request) {
+    As(ann);
+    Await(User::AskForHelpAsync());
+    EXPECT_EQ(helpAs(bob), 4 + request);
+    EXPECT_EQ(helpAs(cat), 1 + request);
+  }
+}
+
 TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
   service->Set("env/helpsPerRequest", 2);
   Await(User::AskForHelpAsync());
   const DateTime today = DateTime::Local(Time::Now()).Date();
-  StoredHelpHistory().Get() = {{today.AddDays(-8), 10}, {today.AddDays(-7), 3}};
 
   const Player bob = Join("Bob", 5);
+  StoredHelpHistory().Get() = {{today.AddDays(-8), 10}, {today.AddDays(-7), 3}};
   const Message request = LatestMessage();
   Await(User::OfferHelpAsync(request, NetworkNow()));
   EXPECT_TRUE(LatestMessage().ContainsHelper(bob.id));
