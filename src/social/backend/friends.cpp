@@ -3,8 +3,10 @@
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/player_prefs_data.h"
@@ -329,24 +331,50 @@ Task<bool> IsCardWaitingAsync(std::string receiveId) {
   co_return (co_await GetValueAsync(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()})))).Exists();
 }
 
+namespace {
+
+std::string PathFromRoot(const DbRef& ref) { return GetPath(ref).substr(1); }
+
+// The request and its message in every chat in which it was made; none if there is no request.
+Task<std::optional<UpdateDictionary>> AnswerCardRequest(std::string userId, std::string cardKey) {
+  const DbRef request = CardRequest(userId, cardKey);
+  const Snapshot slots = co_await GetValueAsync(request);
+  if (!slots.Exists()) co_return std::nullopt;
+  const UpdateDictionary answer;
+  for (const Snapshot& slot : slots.Children()) {
+    const std::string messageKey = ToStringValue(slot);
+    if (realtime::IsValidKey(messageKey)) answer.Remove(PathFromRoot(Chat(slot.Key()).Child(messageKey)));
+  }
+  answer.Remove(PathFromRoot(request));
+  co_return answer;
+}
+
+Task<> TellRefusal(Task<> gift, std::function<void()> onRefused) {
+  try {
+    co_await gift;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
+    LogInfo("A card was not given, as another friend had answered its request: {}", error.what());
+    if (onRefused) onRefused();
+  }
+}
+
+}  // namespace
+
 // The friend holds one card from each giver until collecting it: the request stays open for a later gift.
-Task<bool> SendCard(std::string receiveId, std::string cardKey) {
+Task<bool> SendCard(std::string receiveId, std::string cardKey, std::function<void()> onRefused) {
   if (co_await IsCardWaitingAsync(receiveId)) co_return false;
-  if (!co_await ClearCardRequest(receiveId, cardKey)) co_return false;
-  SendUnawaited(SetValueAsync(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()})), cardKey));
+  const std::optional<UpdateDictionary> gift = co_await AnswerCardRequest(receiveId, cardKey);
+  if (!gift) co_return false;
+  gift->Set(PathFromRoot(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()}))), cardKey);
+  SendUnawaited(TellRefusal(CommitAsync(DBCache::Root(), *gift), std::move(onRefused)));
   co_return true;
 }
 
 Task<bool> ClearCardRequest(std::string userId, std::string cardKey) {
-  const DbRef request = CardRequest(userId, cardKey);
-  const Snapshot slots = co_await GetValueAsync(request);
-  if (!slots.Exists()) co_return false;
-  for (const Snapshot& slot : slots.Children()) {
-    const std::string messageKey = ToStringValue(slot);
-    if (realtime::IsValidKey(messageKey)) SendUnawaited(RemoveValueAsync(Chat(slot.Key()).Child(messageKey)));
-  }
-  SendUnawaited(RemoveValueAsync(request));
-  co_return true;
+  const std::optional<UpdateDictionary> answer = co_await AnswerCardRequest(std::move(userId), std::move(cardKey));
+  if (answer) SendUnawaited(CommitAsync(DBCache::Root(), *answer));
+  co_return answer.has_value();
 }
 
 }  // namespace zembrel::social::User

@@ -63,8 +63,11 @@ struct GivenCard {
 // the player's devices has taken meanwhile is left out.
 Task<std::vector<GivenCard>> CollectCardsAsync();
 // The first friend to send a card satisfies its request; for later ones this answers false. So it does while the
-// friend has not collected the last card from this player, which the new one would take the place of.
-Task<bool> SendCard(std::string receiveId, std::string cardKey);
+// friend has not collected the last card from this player, which the new one would take the place of. The answer comes
+// from this device's copy, with the card queued. The card and the request's answer are one write, which the service
+// takes only while the request is open: should another friend have answered it first, nothing is given, and
+// `onRefused` runs when the service says so.
+Task<bool> SendCard(std::string receiveId, std::string cardKey, std::function<void()> onRefused = {});
 // Whether the last card that this player sent the friend waits for the friend to collect it.
 Task<bool> IsCardWaitingAsync(std::string receiveId);
 // Removes the request from every chat in which it was made. False if there was none.

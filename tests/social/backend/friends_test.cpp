@@ -153,6 +153,36 @@ TEST_F(FriendsTest, TheFirstCardSatisfiesTheRequestInEveryChat) {
   EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
 }
 
+// Two friends answer one request for a card, the second from a copy read before the first's answer reached the
+// service, here with the link down. The service takes only the first card; the second stays with its giver, who is
+// told.
+TEST_F(FriendsTest, ACardGivenForARequestAnsweredMeanwhileStaysWithItsGiver) {
+  Befriend(bob, ann);
+  Befriend(cat, ann);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 3, 12)));
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(cat.id, 3, 12)));
+
+  As(cat);
+  const realtime::Listener request =
+      DBCache::CardRequestList().Child(ann.id).Child("3-12").OnValue([](const Snapshot&) {});
+  const realtime::Listener slot =
+      DBCache::CardCollectedList().Child(ann.id).Child(cat.id).OnValue([](const Snapshot&) {});
+  Settle();
+  cat.Client().SetLinkFault(realtime::LinkFault::Down);
+  int refused = 0;
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12", [&] { ++refused; })));
+  As(bob);
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12", [&] { ++refused; })));
+  Settle();
+  cat.Client().SetLinkFault(realtime::LinkFault::None);
+  As(cat);
+  Settle();
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
+  EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
+  EXPECT_TRUE(Stored("friends/friendsChat").IsNull());
+}
+
 // A friend holds one card from each giver until collecting it. A second card from the same giver would take the first
 // one's place, so it waits, with its request, until the first has been collected.
 TEST_F(FriendsTest, AGiversSecondCardWaitsUntilTheFirstIsCollected) {

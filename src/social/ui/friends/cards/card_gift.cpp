@@ -22,7 +22,9 @@ Task<CardGift> GiveCardAsync(std::string receiverId, CardId card) {
   const std::shared_ptr<IHandleCard> collection = Container::Instance()->HandleCard();
   const int copies = collection ? co_await collection->SearchCard(card.setId, card.cardId, User::Id()) : 0;
   if (copies < kCopiesToSpareOne) co_return CardGift::NoSpareCopy;
-  if (!co_await User::SendCard(receiverId, CardKey(card.setId, card.cardId))) {
+  // Should another friend have answered the request first, the service gives nothing and the card comes back.
+  const auto giveBack = [collection, card] { collection->AddCard(card.setId, card.cardId, 1); };
+  if (!co_await User::SendCard(receiverId, CardKey(card.setId, card.cardId), giveBack)) {
     co_return co_await User::IsCardWaitingAsync(receiverId) ? CardGift::NotCollectedYet : CardGift::NotAskedFor;
   }
   collection->DeleteCard(card.setId, card.cardId, 1);
