@@ -69,6 +69,8 @@ Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedD
   OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
   DonateLife(update, request.UserId(), sender.Result().name);
   *counted = IncWeeklyHelps(update, sender.Result().clanId, now);
+  // Kept as the help is queued, which may reach the service only after the game has quit.
+  StoredHelpHistory().Save();
 }
 
 // Notes the claim unless it is noted already, and ends once the service has taken it.
@@ -85,6 +87,7 @@ void UncountHelp(const DateTime& day) {
       std::ranges::find_if(history, [&](const HelpsOfDay& helps) { return day.DaysSince(UtcDay(helps.day)) == 0; });
   if (helps == history.end()) return;
   if (--helps->count <= 0) history.erase(helps);
+  StoredHelpHistory().Save();
 }
 
 }  // namespace

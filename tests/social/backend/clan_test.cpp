@@ -268,6 +268,25 @@ TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
   }
 }
 
+// A help that waits for the link when the game quits reaches the service at the next start, and the week's count
+// written with the next help still holds it.
+TEST_F(ClanTest, AHelpGivenJustBeforeQuittingStaysInTheWeeksCount) {
+  service->Set("env/helpsPerRequest", 9);
+  Await(User::AskForHelpAsync());
+  Await(User::AskForHelpAsync());
+  const Player bob = Join("Bob", 5);
+  const std::vector<Message> requests = Await(Clan::GetMessagesAsync(owls.Id(), 2));
+  ASSERT_EQ(requests.size(), 2);
+  bob.Client().SetLinkFault(realtime::LinkFault::Down);
+  User::OfferHelpAsync(requests[0], NetworkNow()).Forget();
+  Settle();
+  RestartWorld();
+  Connect("Bob");
+  Await(User::OfferHelpAsync(requests[1], NetworkNow()));
+  EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 2);
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 2);
+}
+
 TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
   service->Set("env/helpsPerRequest", 2);
   Await(User::AskForHelpAsync());
