@@ -1205,6 +1205,26 @@ TEST_F(FriendChat, OnlyASpareCardIsSentAndEveryAnsweredRequestLeaves) {
   EXPECT_THAT(Rows(), IsEmpty());
 }
 
+// The card is sent from a copy of the request that another friend has answered meanwhile, here while the link is down.
+// The service gives the friend nothing from this player, so the card comes back.
+TEST_F(FriendChat, ACardForARequestThatAnotherFriendAnsweredFirstComesBack) {
+  Post("a", "CardRequest", "3-12");
+  cards->copies = 2;
+  const realtime::Listener request = me.Client().Reference("card/cardRequestList/tobi/3-12").OnValue([](auto&) {});
+  const realtime::Listener slot = me.Client().Reference("card/cardCollectedList/tobi/" + me.id).OnValue([](auto&) {});
+  Settle();
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Tap("SendCard");
+  Wait(0.5);
+  EXPECT_EQ(cards->copies, 1);
+  service->Set("card/cardRequestList/tobi", nullptr);
+  service->Set("card/cardCollectedList/tobi/nora", "3-12");
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(1);
+  EXPECT_EQ(cards->copies, 2);
+  EXPECT_TRUE(Stored("card/cardCollectedList/tobi/{}", me.id).IsNull());
+}
+
 TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile) {
   Post("a", "CardRequest", "3-12", true);
   Post("b", "CardRequest", "3-13", true);
