@@ -7,6 +7,8 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/stored_settings.h"
 #include "platform/database.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
@@ -159,6 +161,12 @@ Task<bool> SendJoinClanMessageAsync(std::string cid) {
 
 DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now) {
   HelpHistory& history = StoredHelpHistory().Get();
+  // The helps given in this clan: a player who has changed clan starts afresh. A history kept before the device
+  // noted the clan is taken as this clan's.
+  auto& settings = Shared<StoredSettings>();
+  const std::string clanKey = "helpHistoryClan/" + Id();
+  if (settings.HasKey(clanKey) && settings.GetString(clanKey) != cid) history.clear();
+  settings.SetString(clanKey, cid);
   const DateTime today = UtcDay(now);
   if (history.empty() || today.DaysSince(UtcDay(history.back().day)) != 0) history.push_back({today, 0});
   ++history.back().count;

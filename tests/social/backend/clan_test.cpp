@@ -268,6 +268,25 @@ TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
   }
 }
 
+// A member's weekly helps are those given in the clan: a player who changes clan starts the count afresh, as the
+// member's count of all helps does.
+TEST_F(ClanTest, AMembersWeeklyHelpsAreThoseGivenInTheClan) {
+  service->Set("env/helpsPerRequest", 9);
+  Await(User::AskForHelpAsync());
+  const Player bob = Join("Bob", 5);
+  Await(User::OfferHelpAsync(LatestMessage(), NetworkNow()));
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 1);
+
+  AddPlayer("Cat");
+  const ClanInfo bats = FoundClan("Bats");
+  Await(User::AskForHelpAsync());
+  As(bob);
+  Await(User::ChangeClanAsync(owls, Await(Clan::GetInfoAsync(bats.Id()))));
+  Await(User::OfferHelpAsync(Await(Clan::GetMessagesAsync(bats.Id(), 1)).at(0), NetworkNow()));
+  EXPECT_EQ(Stored("members/{}/{}/helps", bats.Id(), bob.id), 1);
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", bats.Id(), bob.id), 1);
+}
+
 // A help that waits for the link when the game quits reaches the service at the next start, and the week's count
 // written with the next help still holds it.
 TEST_F(ClanTest, AHelpGivenJustBeforeQuittingStaysInTheWeeksCount) {
