@@ -335,16 +335,22 @@ namespace {
 
 std::string PathFromRoot(const DbRef& ref) { return GetPath(ref).substr(1); }
 
-// The request and its message in every chat in which it was made; none if there is no request.
+// Another friend's answer, or the end of the chat, may have taken the message out first: its refusal loses nothing.
+Task<> RemoveAnsweredMessage(DbRef message) { co_await IsTaken(RemoveValueAsync(message)); }
+
+// Sends the removal of the request's message from every chat in which it was made, and gives the update that removes
+// the request itself; none if there is no request. Each message goes in a write of its own, ahead of that update: the
+// service takes a message's removal only while the request names it, and a chat of the asker's that this player cannot
+// see may have lost its message already, whose refusal must not take the request's answer down with it.
 Task<std::optional<UpdateDictionary>> AnswerCardRequest(std::string userId, std::string cardKey) {
   const DbRef request = CardRequest(userId, cardKey);
   const Snapshot slots = co_await GetValueAsync(request);
   if (!slots.Exists()) co_return std::nullopt;
-  const UpdateDictionary answer;
   for (const Snapshot& slot : slots.Children()) {
     const std::string messageKey = ToStringValue(slot);
-    if (realtime::IsValidKey(messageKey)) answer.Remove(PathFromRoot(Chat(slot.Key()).Child(messageKey)));
+    if (realtime::IsValidKey(messageKey)) SendUnawaited(RemoveAnsweredMessage(Chat(slot.Key()).Child(messageKey)));
   }
+  const UpdateDictionary answer;
   answer.Remove(PathFromRoot(request));
   co_return answer;
 }

@@ -183,6 +183,31 @@ TEST_F(FriendsTest, ACardGivenForARequestAnsweredMeanwhileStaysWithItsGiver) {
   EXPECT_TRUE(Stored("friends/friendsChat").IsNull());
 }
 
+// The request was also made in a chat that is gone since, as both of its players ended that friendship. The giver,
+// who cannot see that chat, still gives the card and answers the request.
+TEST_F(FriendsTest, ACardIsGivenWhenAnotherChatOfItsRequestIsGone) {
+  Befriend(bob, ann);
+  Befriend(cat, ann);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 3, 12)));
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(cat.id, 3, 12)));
+  const std::string gone = Entry(ann, cat).chatKey;
+  As(cat);
+  EXPECT_TRUE(Await(User::DeleteFriend(ann.id)));
+  As(ann);
+  EXPECT_TRUE(Await(User::DeleteFriend(cat.id)));
+  Settle();
+  ASSERT_TRUE(Stored("friends/friendsChat/{}", gone).IsNull());
+
+  As(bob);
+  int refused = 0;
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12", [&] { ++refused; })));
+  Settle();
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
+  EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
+  EXPECT_TRUE(Stored("friends/friendsChat").IsNull());
+}
+
 // A friend holds one card from each giver until collecting it. A second card from the same giver would take the first
 // one's place, so it waits, with its request, until the first has been collected.
 TEST_F(FriendsTest, AGiversSecondCardWaitsUntilTheFirstIsCollected) {
