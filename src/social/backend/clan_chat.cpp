@@ -65,9 +65,12 @@ Task<> FillHelpRequest(UpdateDictionary update) {
 using CountedDay = std::shared_ptr<std::optional<DateTime>>;
 
 Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedDay counted) {
+  const std::string helper = Id();
   const auto sender = ReadSender();
   const auto helpsPerRequest = GetIntValueAsync(DBCache::HelpsPerRequest());
   co_await WhenAll(sender, helpsPerRequest);
+  // Another account has signed in meanwhile: nothing is sent, so nobody's count of helps may change.
+  if (Id() != helper) co_return;
   OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
   DonateLife(update, request.UserId(), sender.Result().name);
   *counted = IncWeeklyHelps(update, sender.Result().clanId, now);

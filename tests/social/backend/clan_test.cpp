@@ -287,6 +287,25 @@ TEST_F(ClanTest, AMembersWeeklyHelpsAreThoseGivenInTheClan) {
   EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", bats.Id(), bob.id), 1);
 }
 
+// Another account signs in while a help still reads what it needs. The help is not sent, and counts for nobody: not
+// for its giver, nor for the player now signed in, whose next help is their first.
+TEST_F(ClanTest, AHelpCutShortByAnotherAccountCountsForNobody) {
+  service->Set("env/helpsPerRequest", 9);
+  Await(User::AskForHelpAsync());
+  const Player cat = Join("Cat", 4);
+  const Player bob = Join("Bob", 5);
+  const Message request = LatestMessage();
+  Task<> cutShort = User::OfferHelpAsync(request, NetworkNow());
+  Provide(cat.connection);
+  Await(cutShort);
+  EXPECT_TRUE(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id).IsNull()) << "nothing was sent";
+  Await(User::OfferHelpAsync(request, NetworkNow()));
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), cat.id), 1);
+  As(bob);
+  Await(User::OfferHelpAsync(request, NetworkNow()));
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 1);
+}
+
 // A help that waits for the link when the game quits reaches the service at the next start, and the week's count
 // written with the next help still holds it.
 TEST_F(ClanTest, AHelpGivenJustBeforeQuittingStaysInTheWeeksCount) {
