@@ -265,6 +265,18 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
   TakeLog(LogLevel::Warning);
 }
 
+// An earlier update, cut short or in, left folders where this one's files go: they give way to them.
+TEST_F(BootRoadTest, AnUpdateWhoseFilesStandWhereAnEarlierOnesFoldersWereComesIn) {
+  for (const auto& earlier : {std::string(kPart) + "/1.bin", std::string(kCached) + "/1.bin"}) {
+    Await(Shared<DataFolder>().WriteAsync(earlier, "of an earlier update"));
+  }
+  Offer({{"data/levels.bin", kLevels}});
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Kept(kCached), kLevels);
+  EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
+  TakeLog(LogLevel::Warning);
+}
+
 // The game's own service hands a file over in pieces, each kept as it comes: a link cut after the first piece leaves
 // that piece in the data folder, and the next try asks for the rest only, with the piece's last bytes, which must come
 // back as they are kept: a kept part that was damaged meanwhile is fetched again from its start, as a whole.

@@ -5,6 +5,7 @@
 #include "engine/async/wait.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/input.h"
+#include "engine/core/unicode.h"
 #include "engine/host/application.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
@@ -214,14 +215,39 @@ TEST_F(Bundles, RefusesAlteredFilesAndPathsThatLeaveTheCache) {
   // A manifest far longer than any bundle needs gets no room, rather than as much as the server says it holds.
   std::filesystem::create_directories(content.Path() / "vast");
   ReplaceFile(content.Path() / "vast/manifest.json", std::string(17 << 20, ' '));
+  // Files that could never all be on the disk at once, which would be fetched again at every try.
+  Publish("nested", {{"data/levels", "a file"}, {"data/levels.txt", "and its folder"}});
+  const auto manifest = content.Path() / "nested/manifest.json";
+  ReplaceFile(manifest, ReplaceAll(*ReadFileIfPresent(manifest), "levels.txt", "levels/1.txt"));
+  Publish("itself", {{"manifest.json", "{}"}});
   std::vector<std::string> errors;
   const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
-  EXPECT_FALSE(Await(downloader->StartDownload("tiles", callbacks)));
-  EXPECT_FALSE(Await(downloader->StartDownload("sly", callbacks)));
-  EXPECT_FALSE(Await(downloader->StartDownload("vast", callbacks)));
-  EXPECT_THAT(errors, ElementsAre(HasSubstr("does not match"), HasSubstr("outside"), HasSubstr("more than the")));
+  for (const char* bundle : {"tiles", "sly", "vast", "nested", "itself"}) {
+    EXPECT_FALSE(Await(downloader->StartDownload(bundle, callbacks))) << bundle;
+  }
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("does not match"), HasSubstr("outside"), HasSubstr("more than the"),
+                                  HasSubstr("data/levels is a file and the folder of data/levels/1.txt"),
+                                  HasSubstr("manifest.json takes the manifest's place")));
   EXPECT_FALSE(Shared<DataFolder>().Exists("gameData.json"));
   EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached("tiles"));
+}
+
+// What an earlier version left in the cache, a file where a folder now goes or a folder where a file does, gives way
+// to the new one, which would otherwise fail to download at every try.
+TEST_F(Bundles, AVersionWhoseFilesStandWhereTheLastOnesFoldersWereReplacesThem) {
+  std::vector<std::string> errors;
+  const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
+  for (const Files& version : {Files{{"data/levels", "a file"}, {"data/sounds/1.wav", "a"}},
+                               Files{{"data/levels/1.txt", "one"}, {"data/sounds", "b"}},
+                               Files{{"data/levels", "a file again"}, {"data/sounds/1.wav", "c"}}}) {
+    std::filesystem::remove_all(content.Path() / "shift");
+    Publish("shift", version);
+    EXPECT_TRUE(Await(downloader->StartDownload("shift", callbacks))) << version.begin()->first;
+    EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached("shift")) << version.begin()->first;
+  }
+  EXPECT_THAT(errors, ElementsAre());
+  EXPECT_EQ(Shared<DataFolder>().Read("Bundles/shift/data/levels"), "a file again");
+  TakeLog(LogLevel::Warning);
 }
 
 // A bundle is only the look of a game that can be fetched again; the player's progress on the same disk is not.

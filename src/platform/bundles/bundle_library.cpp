@@ -140,6 +140,10 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   constexpr std::size_t kFilesAtOnce = 32;
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
   std::uint64_t received = 0;
+  // A version whose folders stand where an earlier one's files were, or the other way round, would fail at every try.
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  for (const auto& file : download.missing) file.ClearTheWayIn(folder.PathOf(CachePath(download.name)));
   const std::vector<Room> rooms = RoomFor(download, held);
   std::uint64_t stillAdded = 0;
   for (const Room& room : rooms) stillAdded += room.added;

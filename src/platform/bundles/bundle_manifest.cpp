@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
+#include "engine/core/log.h"
 #include "engine/core/unicode.h"
 
 namespace zembrel::platform {
@@ -19,6 +22,28 @@ bool StaysInFolder(const std::string& path) {
     return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos;
   };
   return std::ranges::all_of(Split(path, '/'), isPlainName);
+}
+
+// Why the files cannot all be kept in one folder, if they cannot.
+std::optional<std::string> Collision(const std::vector<BundleManifest::File>& files) {
+  std::map<std::string_view, const BundleManifest::File*> byPath;
+  for (const BundleManifest::File& file : files) {
+    const auto [listed, isNew] = byPath.emplace(file.path, &file);
+    if (!isNew && (listed->second->size != file.size || listed->second->sha256 != file.sha256)) {
+      return file.path + " is listed twice, with other contents";
+    }
+  }
+  for (const BundleManifest::File& file : files) {
+    if (file.path == BundleManifest::kFileName || file.path.starts_with(std::string(BundleManifest::kFileName) + "/")) {
+      return file.path + " takes the manifest's place";
+    }
+    for (std::size_t slash = file.path.find('/'); slash != std::string::npos; slash = file.path.find('/', slash + 1)) {
+      if (byPath.contains(std::string_view(file.path).substr(0, slash))) {
+        return fmt::format("{} is a file and the folder of {}", file.path.substr(0, slash), file.path);
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -49,6 +74,23 @@ bool BundleManifest::File::MatchesFile(const std::filesystem::path& file) const 
   return read == size && fmt::format("{:02x}", fmt::join(digest, "")) == sha256;
 }
 
+void BundleManifest::File::ClearTheWayIn(const std::filesystem::path& folder) const {
+  std::filesystem::path at = folder;
+  const std::vector<std::string> names = Split(path, '/');
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    at /= names[index];
+    std::error_code error;
+    const auto status = std::filesystem::status(at, error);
+    if (!std::filesystem::exists(status)) return;
+    const bool isLast = index + 1 == names.size();
+    if (isLast ? !std::filesystem::is_directory(status) : std::filesystem::is_directory(status)) continue;
+    // What cannot be removed makes the write fail, with its reason.
+    std::filesystem::remove_all(at, error);
+    if (!error) LogWarning("{} was left by an earlier version of the bundle, and is removed", at.string());
+    return;
+  }
+}
+
 BundleManifest BundleManifest::Parse(std::string_view json) {
   BundleManifest manifest;
   try {
@@ -66,6 +108,7 @@ BundleManifest BundleManifest::Parse(std::string_view json) {
   for (const File& file : manifest.files) {
     if (!StaysInFolder(file.path)) throw Error("The bundle's manifest names a file outside its folder: " + file.path);
   }
+  if (const auto collision = Collision(manifest.files)) throw Error("The bundle's manifest is damaged: " + *collision);
   return manifest;
 }
 

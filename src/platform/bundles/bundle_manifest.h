@@ -15,6 +15,9 @@ struct BundleManifest {
     bool Matches(std::string_view content) const;
     // The same of a file, read a piece at a time; false when there is no such file.
     bool MatchesFile(const std::filesystem::path& file) const;
+    // Removes what an earlier version of the bundle left under `folder` where this file or one of its folders goes:
+    // a folder in the file's place, or a file in the place of one of its folders, which no write could replace.
+    void ClearTheWayIn(const std::filesystem::path& folder) const;
 
     std::string path;
     std::uint64_t size = 0;
@@ -23,8 +26,9 @@ struct BundleManifest {
 
   static constexpr auto kFileName = "manifest.json";
 
-  // The text comes from the network. Throws an `Error` if it is no manifest, or a path in it leaves the bundle's
-  // folder.
+  // The text comes from the network. Throws an `Error` if it is no manifest, a path in it leaves the bundle's
+  // folder, or two of its files cannot both be kept: one in the folder of the other, one path twice with other
+  // contents, or a file in the manifest's own place.
   static BundleManifest Parse(std::string_view json);
 
   std::string version;
