@@ -245,6 +245,10 @@ TEST_F(Bundles, AVersionWhoseFilesStandWhereTheLastOnesFoldersWereReplacesThem) 
     EXPECT_TRUE(Await(downloader->StartDownload("shift", callbacks))) << version.begin()->first;
     EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached("shift")) << version.begin()->first;
   }
+  // So does a file in the place of the bundle's own folder.
+  std::filesystem::remove_all(DataPath() / "Bundles/shift");
+  ReplaceFile(DataPath() / "Bundles/shift", "not a folder");
+  EXPECT_TRUE(Await(downloader->StartDownload("shift", callbacks)));
   EXPECT_THAT(errors, ElementsAre());
   EXPECT_EQ(Shared<DataFolder>().Read("Bundles/shift/data/levels"), "a file again");
   TakeLog(LogLevel::Warning);

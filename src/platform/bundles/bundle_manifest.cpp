@@ -86,7 +86,7 @@ void BundleManifest::File::ClearTheWayIn(const std::filesystem::path& folder) co
     if (isLast ? !std::filesystem::is_directory(status) : std::filesystem::is_directory(status)) continue;
     // What cannot be removed makes the write fail, with its reason.
     std::filesystem::remove_all(at, error);
-    if (!error) LogWarning("{} was left by an earlier version of the bundle, and is removed", at.string());
+    if (!error) LogWarning("{} stood where a file or folder of a bundle goes, and is removed", at.string());
     return;
   }
 }
