@@ -249,6 +249,15 @@ TEST_F(Bundles, AVersionWhoseFilesStandWhereTheLastOnesFoldersWereReplacesThem) 
   std::filesystem::remove_all(DataPath() / "Bundles/shift");
   ReplaceFile(DataPath() / "Bundles/shift", "not a folder");
   EXPECT_TRUE(Await(downloader->StartDownload("shift", callbacks)));
+  // A link in the bundle's folder gives way itself where what it leads to is of the wrong kind: the player's files
+  // there are kept.
+  const os::TempFolder mine;
+  ReplaceFile(mine.Path() / "levels/photo.txt", "the player's");
+  std::filesystem::remove_all(DataPath() / "Bundles/shift/data");
+  std::filesystem::create_directory_symlink(mine.Path(), DataPath() / "Bundles/shift/data");
+  EXPECT_TRUE(Await(downloader->StartDownload("shift", callbacks)));
+  ASSERT_TRUE(std::filesystem::is_directory(mine.Path() / "levels"));
+  EXPECT_EQ(ReadFileIfPresent(mine.Path() / "levels/photo.txt"), "the player's");
   EXPECT_THAT(errors, ElementsAre());
   EXPECT_EQ(Shared<DataFolder>().Read("Bundles/shift/data/levels"), "a file again");
   TakeLog(LogLevel::Warning);

@@ -25,7 +25,7 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
   const std::string address = url + bundle + "/" + file.path;
   // The parts of an earlier version's download, cut short, may stand where this one's go.
   folder.WaitUntilIdle();
-  BundleManifest::File{.path = part}.ClearTheWayIn(folder.Path());
+  file.ClearTheWayIn(folder.PathOf(PartsOf(bundle)));
   for (int fetches = 1;; ++fetches) {
     if (folder.SizeOf(part).value_or(0) > file.size) folder.Remove(part);
     const FileDownload::Transfer transfer = co_await FileDownload::Continue(

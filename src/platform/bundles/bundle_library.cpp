@@ -143,9 +143,7 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   // A version whose folders stand where an earlier one's files were, or the other way round, would fail at every try.
   DataFolder& folder = Shared<DataFolder>();
   folder.WaitUntilIdle();
-  for (const auto& file : download.missing) {
-    BundleManifest::File{.path = CachePath(download.name, file.path)}.ClearTheWayIn(folder.Path());
-  }
+  for (const auto& file : download.missing) file.ClearTheWayIn(folder.PathOf(CachePath(download.name)));
   const std::vector<Room> rooms = RoomFor(download, held);
   std::uint64_t stillAdded = 0;
   for (const Room& room : rooms) stillAdded += room.added;

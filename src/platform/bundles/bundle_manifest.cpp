@@ -75,19 +75,32 @@ bool BundleManifest::File::MatchesFile(const std::filesystem::path& file) const 
 }
 
 void BundleManifest::File::ClearTheWayIn(const std::filesystem::path& folder) const {
-  std::filesystem::path at = folder;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // What cannot be removed makes the write fail, with its reason.
+  const auto remove = [&](const fs::path& at, bool isLink) {
+    isLink ? fs::remove(at, error) : fs::remove_all(at, error);
+    if (!error) LogWarning("{} stood where a file or folder of a bundle goes, and is removed", at.string());
+  };
+  // The bundle's folder may lead elsewhere, as the player may have put the cache on another disk.
+  const fs::file_status own = fs::status(folder, error);
+  if (!fs::exists(own)) return;
+  if (!fs::is_directory(own)) return remove(folder, fs::is_symlink(fs::symlink_status(folder, error)));
+  // Nothing beyond a link in the bundle's folder is removed, as it may lead to the player's own files: the first link
+  // on the way gives way instead, and what it leads to is kept. A link in the file's own place is the writer's to
+  // replace.
+  std::optional<fs::path> firstLink;
+  fs::path at = folder;
   const std::vector<std::string> names = Split(path, '/');
   for (std::size_t index = 0; index < names.size(); ++index) {
     at /= names[index];
-    std::error_code error;
-    const auto status = std::filesystem::status(at, error);
-    if (!std::filesystem::exists(status)) return;
+    if (!firstLink && fs::is_symlink(fs::symlink_status(at, error))) firstLink = at;
+    const fs::file_status status = fs::status(at, error);
+    if (!fs::exists(status)) return;
     const bool isLast = index + 1 == names.size();
-    if (isLast ? !std::filesystem::is_directory(status) : std::filesystem::is_directory(status)) continue;
-    // What cannot be removed makes the write fail, with its reason.
-    std::filesystem::remove_all(at, error);
-    if (!error) LogWarning("{} stood where a file or folder of a bundle goes, and is removed", at.string());
-    return;
+    if (isLast ? !fs::is_directory(status) : fs::is_directory(status)) continue;
+    if (isLast && firstLink == at) return;
+    return remove(firstLink.value_or(at), firstLink.has_value());
   }
 }
 

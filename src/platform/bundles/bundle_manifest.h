@@ -15,9 +15,9 @@ struct BundleManifest {
     bool Matches(std::string_view content) const;
     // The same of a file, read a piece at a time; false when there is no such file.
     bool MatchesFile(const std::filesystem::path& file) const;
-    // Removes what stands under `folder` where this file or one of its folders goes, as an earlier version of the
-    // bundle may have left it: a folder in the file's place, or a file in the place of one of its folders, which no
-    // write could replace.
+    // Removes what stands in `folder`, the bundle's own, where this file or one of its folders goes, as an earlier
+    // version of the bundle may have left it: a folder in the file's place, or a file in the place of one of its
+    // folders or of `folder` itself, which no write could replace.
     void ClearTheWayIn(const std::filesystem::path& folder) const;
 
     std::string path;
