@@ -40,6 +40,26 @@ TEST_F(SocialDemoScene, TheMenuFollowsTheLanguageAndItsDirection) {
   }
 }
 
+// The demonstration's boards with a field of their own hold the words of their four tabs whole and at the smallest type
+// in every language, whichever tab is on: the clans' longer words take a second line, never smaller letters.
+TEST_F(SocialDemoScene, TheFieldBoardsTabsAreReadableInEveryLanguage) {
+  Shared<LaunchOptions>().scene = "social-demo";
+  Start();
+  RunUntil([&] { return IsVisible("Screens/FieldBoards"); });
+  Drive("tap Screens/FieldBoards");
+  Until("FieldBoardsPanel");
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    for (const char* tab : {"ClanGemsTab", "ClanScoresTab", "GemsTab", "ScoresTab"}) {
+      Drive("tap Kinds/{}", tab);
+      Wait(0.2);
+      for (const char* command : {"small", "cut"}) {
+        EXPECT_EQ(Drive("{}", command), test::Json::array()) << language << ", " << tab << " on, " << command;
+      }
+    }
+  }
+}
+
 using SkeletalScene = test::JourneyTest;
 
 // The city's load check, from its bundle: the buttons are those its methods offer an inspector.
