@@ -1,6 +1,7 @@
 // What a player is offered when a level is about to be lost, and what refusing and quitting do.
 
 #include "minigames/droviq/screens/offers.h"
+#include "engine/canvas/image.h"
 #include "screens_fixture.h"
 #include "services/text/right_to_left.h"
 #include "shell/cloud/player_db.h"
@@ -203,6 +204,45 @@ TEST_F(Offers, ThePricesAndAdsIconsStandWhereTheirButtonsTextStarts) {
       Await(Stack().Pop(1));
       Settle();
     }
+  }
+}
+
+// A price wears the picture of the balance that pays it, as the host shows that balance: the coins their coin, and the
+// social currency (the host's clan coins, which found a clan) the clan coin, never a gem of the puzzle's boards.
+TEST_F(Offers, EachPriceWearsThePictureOfTheBalanceThatPaysIt) {
+  const struct {
+    std::string panel;
+    std::function<void()> open;
+    std::string icon;
+    std::string sprite;
+  } cases[] = {
+      {"TimeUpPanel", [&] { Open("TimeUpPanel"); }, "Continue/Coin", "coin"},
+      {"OutOfSpacePanel", [&] { Open("OutOfSpacePanel"); }, "Continue/Coin", "coin"},
+      {"InGameItemPurchasePanel",
+       [&] {
+         Open<InGameItemInputParameter>("InGameItemPurchasePanel",
+                                        {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
+       },
+       "Buy/Coin", "coin"},
+      {"BoosterPurchasePanel",
+       [&] {
+         Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
+                                                              .ItemCount = 3,
+                                                              .ItemName = "SUPER LIGHTNING",
+                                                              .IconName = "SuperLightning",
+                                                              .Type = BoosterType::Lightning});
+       },
+       "Buy/Coin", "clan_coin"},
+      {"GetMoreLivesPanel", [&] { Open("GetMoreLivesPanel"); }, "Refill/Coin", "clan_coin"},
+      {"OutOfLivesPanel", [&] { Open("OutOfLivesPanel"); }, "Refill/Coin", "clan_coin"},
+  };
+  for (const auto& c : cases) {
+    c.open();
+    const Ref<Object> icon = Stack().TopPanel()->GetObject().FindDeep("Window")->Find(c.icon);
+    ASSERT_TRUE(icon) << c.panel << " has no " << c.icon;
+    EXPECT_EQ(icon->Get<Image>()->GetSprite().Name(), c.sprite) << c.panel;
+    Await(Stack().Pop(1));
+    Settle();
   }
 }
 

@@ -76,7 +76,7 @@ TEST_P(Tour, TheLivesWindowClosesUpOverAHiddenBank) {
     Wait(1);
     Shot(GetParam() + "-GetMoreLivesPanel-" + std::to_string(banked));
     const Object& window = *Stack().TopPanel()->GetObject().FindDeep("Window");
-    for (const char* icon : {"Refill/Gem", "Bank/Icon"}) {
+    for (const char* icon : {"Refill/Coin", "Bank/Icon"}) {
       const Object& shown = *window.Find(icon);
       if (!shown.IsActiveInHierarchy()) continue;
       EXPECT_EQ(ScreenRect(shown).Center().x > ScreenRect(window).Center().x, GetParam() == "AR") << icon;
