@@ -1,4 +1,5 @@
 #include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
 #include "engine/host/launch_options.h"
 #include "engine/view/camera.h"
 #include "minigames/pavlune/skeletal_hit_areas.h"
@@ -58,6 +59,19 @@ TEST_F(SocialDemoScene, TheFieldBoardsTabsAreReadableInEveryLanguage) {
       }
     }
   }
+}
+
+// The menu's bar shows the social currency with the picture that the clan founding button, which spends it, gives it.
+TEST_F(SocialDemoScene, TheCurrencyWearsThePictureOfTheCoinThatFoundsAClan) {
+  Shared<LaunchOptions>().scene = "social-demo";
+  Start();
+  RunUntil([&] { return IsVisible("Screens/PlainChat"); });
+  const std::string onTheBar = Find("MainPanel/Currency/Icon")->Get<Image>()->GetSprite().Name();
+  Drive("tap ClanToggle");
+  Wait(1);
+  Drive("tap CreateTab");
+  Wait(1);
+  EXPECT_EQ(onTheBar, Find("Found/Coin")->Get<Image>()->GetSprite().Name());
 }
 
 using SkeletalScene = test::JourneyTest;
