@@ -1074,6 +1074,23 @@ TEST_F(DroviqPlay, AWinAddsOneToTheStreaksAndTheBonusStreakFromTheSeventeenthLev
   }
 }
 
+// A win on a link that hangs queues the bonus streak with the rest of the win, so a game killed a moment later, long
+// before the link is taken for lost, keeps all of it.
+TEST_F(DroviqPlay, AWinOnAStalledLinkKeepsTheBonusStreakThroughAKill) {
+  Enter();
+  progress->Stored(social::Level::Droviq).Set(20);
+  SetStored(PlayerDB_Droviq::winStreak(), 1);
+  SetStored(PlayerDB_Droviq::winningStreak(), 4);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  PublishGameState(*Service<IEventBus>(), GameState::Victory);
+  Wait(1);
+  game = nullptr;
+  Kill();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), 2);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 5);
+}
+
 // Once play has read them, a level that goes on out of the service's reach reads the same records: the sixteenth
 // level brings its own lightning and a streak of three brings three, a lightning period still running spends no stock,
 // an extra time taken along spends one and is given, neither stays ticked, and refusing the time-up offer warns of the

@@ -69,6 +69,7 @@ Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache
       {PlayerDB_Droviq::diff_BattlePosition(), &PlayerDBCache_Droviq::Diff_BattlePosition},
       {PlayerDB_Droviq::passesNum(), &PlayerDBCache_Droviq::passesNum},
       {PlayerDB_Droviq::winningStreak(), &PlayerDBCache_Droviq::winningStreak},
+      {PlayerDB_Droviq::winStreak(), &PlayerDBCache_Droviq::winStreak},
   };
   for (const auto& [node, field] : nodes) {
     realtime::Snapshot value;

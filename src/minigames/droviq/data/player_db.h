@@ -64,7 +64,7 @@ class PlayerDBCache_Droviq {
   // The visit's; throws `InvalidOperation` outside a visit.
   static PlayerDBCache_Droviq& Get();
 
-  // Reads the nine values, then follows them. A failed read is logged and reads as 0, so that the game still opens.
+  // Reads the ten values, then follows them. A failed read is logged and reads as 0, so that the game still opens.
   // The fill does not keep the cache: one whose visit has ended by the time its reads are in stops there.
   static Task<> InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache);
   void Clear();
@@ -79,6 +79,9 @@ class PlayerDBCache_Droviq {
   int Diff_BattlePosition = 0;
   int passesNum = 0;
   int winningStreak = 0;
+  // The bonus streak from the seventeenth level on. Followed, so that a win reads it on this device at once and queues
+  // its addition with the rest of the win, also on a link that hangs.
+  int winStreak = 0;
   // Whether the service adds to the streak as stored, a number or nothing. A text that reads as a number (a record
   // written by hand or by another build) counts as 0 to the service's addition, so the next win writes the streak.
   bool winningStreakAdds = true;
