@@ -121,7 +121,11 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   virtual void OnUseLiveBankItemsSuccess() {
     Screens::CloseOnce(*this, closed);
-    Service<Droviq_GamePlayerManager>()->RestartGame();
+    RestartTheLevel();
+  }
+  // The visit may have ended while the lives were decided, and taken its level with it.
+  static void RestartTheLevel() {
+    if (auto* player = ServiceIfAny<Droviq_GamePlayerManager>()) player->RestartGame();
   }
 
   virtual Task<> OnCloseButtonClicked() {
@@ -130,23 +134,31 @@ class OutOfLivesPanel : public ui::UIPanel {
     return {};
   }
 
+  // A pop-up closed, or a visit ended, while the lives were read takes nothing from the bank.
   Task<> OnBankLifeButtonClicked() {
     if (closed) co_return;
+    const Ref<OutOfLivesPanel> self(this);
     const int lives = co_await Progress().Read(social::Counter::Lives);
+    if (!self || self->closed) co_return;
     social::User::UseLivesBankItemsAsync(RoomFor(lives)).Forget();
     OnUseLiveBankItemsSuccess();
   }
 
   // The lives are set to full, which no other device's refill can push past, and queued with the price. Full lives
-  // are not sold again.
+  // are not sold again. A refill paid for is the player's whatever happens meanwhile, but the level starts again only
+  // from a pop-up still open: one closed while the spend was decided has gone home, and a visit that ended has no
+  // level.
   Task<> OnRefillButtonClicked() {
     if (closed) co_return;
+    const Ref<OutOfLivesPanel> self(this);
     if (co_await Progress().Read(social::Counter::Lives) >= kMaxLives) co_return;
+    if (!self || self->closed) co_return;
     if (!co_await Progress().TrySpend(social::Counter::Currency, cost, {{social::User::Lives(), kMaxLives}})) co_return;
+    if (!self || self->closed) co_return;
     AfterRefill();
     Screens::CloseOnce(*this, closed);
   }
-  virtual void AfterRefill() { Service<Droviq_GamePlayerManager>()->RestartGame(); }
+  virtual void AfterRefill() { RestartTheLevel(); }
 
   bool closed = false;
   // As the panel last heard of the lives.

@@ -405,5 +405,67 @@ TEST_F(Results, LivesFarBelowZeroAreShownAndTheBankStillFillsThem) {
   EXPECT_EQ(Stored(social::User::LivesBankCnt()), 0);
 }
 
+// The lives held in memory, so that a spend can wait for its answer while the player goes on.
+class LivesMeanwhile : public test::DroviqScreens {
+ protected:
+  void LeaveTheGame() {
+    game->Destroy();
+    game = nullptr;
+    Droviq_QuoteHelper::ClearInstance();
+  }
+};
+
+// Out of lives at a level, the player pays for a refill or fills up from the bank, and, before that is decided, closes
+// the pop-up (which goes home) or leaves the game. What was paid for is the player's, and no level starts: neither
+// under the home screen nor in a visit that has gone.
+TEST_F(LivesMeanwhile, ARefillOrABankFillDecidedAfterThePopUpWentStartsNoLevel) {
+  const struct {
+    std::string button;
+    bool leaves;  // the game, else the pop-up closes
+  } cases[] = {{"Refill", false}, {"Refill", true}, {"Bank", false}, {"Bank", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button + (c.leaves ? " leaving the game" : " closing"));
+    if (!game) {
+      game = Instantiate("ScreensTestGame", {}, "droviq");
+      Await(game->FindDeep("Texts")->Get<services::LocalizationDictionary>()->LoadAsync("EN"));
+      Service<SpriteCenter_Droviq>()->Init();
+    }
+    SetStored(social::User::Lives(), 0);
+    SetStored(social::User::Currency(), 1000);
+    SetStored(social::User::LivesBankCnt(), 3);
+    progress->spent.clear();
+    progress->given.clear();
+    Publish(GameState::Failure);
+    Open("OutOfLivesPanel");
+    ASSERT_TRUE(IsVisible("OutOfLivesPanel/Window/" + c.button));
+    const auto goOn = [&] {
+      if (c.leaves) {
+        LeaveTheGame();
+      } else {
+        Tap("OutOfLivesPanel/Window/Close");
+      }
+    };
+    if (c.button == "Refill") {
+      progress->spendDelayMs = 1000;
+      Tap("OutOfLivesPanel/Window/Refill");
+      goOn();
+    } else {
+      progress->beforeRead = [&] {
+        progress->beforeRead = nullptr;
+        goOn();
+      };
+      Tap("OutOfLivesPanel/Window/Bank");
+    }
+    Wait(2);
+    progress->spendDelayMs = 0;
+    if (c.button == "Refill") {
+      EXPECT_EQ(progress->spent.size(), 1u);
+      EXPECT_EQ(progress->given.size(), 1u);
+    }
+    EXPECT_EQ(CurrentGameState(), c.leaves ? GameState::BeforeStart : GameState::BackToHome);
+    if (game) EXPECT_EQ(Top(), "");
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
