@@ -144,6 +144,14 @@ TEST_P(Tour, TheHomesExitStandsWhereALineStarts) {
   EXPECT_LT(side * (ScreenRect(*debug).Center().x - middle), 0);
 }
 
+// The pot that an ad break on the game's stack fills reads as the host's own does: its coin stands where a line starts.
+TEST_P(Tour, TheAdBreaksPotStandsItsCoinWhereALineStarts) {
+  Open<int>("AddCoinPanel", 1250);
+  Shot(GetParam() + "-AddCoinPanel");
+  const Object& pot = *Stack().TopPanel()->GetObject().FindDeep("Pot");
+  EXPECT_EQ(ScreenRect(*pot.Find("Icon")).Center().x > ScreenRect(*pot.Find("Label")).Center().x, GetParam() == "AR");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Tour, testing::Values("EN", "DE", "AR"));
 
 }  // namespace
