@@ -162,6 +162,7 @@ class ClanInfo : public ClanRecord {
   void SetRequiredLevel(int level) { dic.Set("requiredLevel", level); }
   void SetNom(int nom) { dic.Set("nom", nom); }
   void SetClanType(bool open) { dic.Set("clanType", open); }
+  void SetAdminId(std::string id) { dic.Set("adminId", std::move(id)); }
 };
 
 // A row of a clan board.

@@ -564,6 +564,34 @@ TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
   EXPECT_EQ(TextOf("Nickname/Label"), "Renamed");
 }
 
+// The page offers what the player's role allows now: an admin who has left on another device is offered no kick,
+// and a member who takes over from an admin who leaves is offered the kick and the edit.
+TEST_F(ClanScreens, TheMenuOnAMemberFollowsARoleThatChangesWhileThePageIsUp) {
+  const ClanInfo own = FoundClan();
+  AddMember(own, "Ann", 8);
+  ShowClan(own);
+  Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(own.Id()))));
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("Actions/Join"));
+  Tap("Content/ClanMemberRow[0]");
+  Wait(0.2);
+  EXPECT_FALSE(IsVisible("Box/Kick"));
+  EXPECT_TRUE(IsVisible("Box/ViewProfile"));
+  Await(stack->Pop());
+  Await(stack->Pop());
+
+  const ClanInfo foxes = RivalClan("Foxes");
+  Await(User::JoinClanAsync(Await(Clan::GetInfoAsync(foxes.Id()))));
+  ShowClan(foxes);
+  EXPECT_FALSE(IsVisible("Actions/Edit"));
+  Seed(fmt::format("clans/{}/adminId", foxes.Id()), me.id);
+  EXPECT_TRUE(IsVisible("Actions/Edit"));
+  const auto names = MemberNames();
+  Tap(fmt::format("Content/ClanMemberRow[{}]", std::ranges::find(names, "Foxes chief") - names.begin()));
+  Wait(0.2);
+  EXPECT_TRUE(IsVisible("Box/Kick"));
+}
+
 // The own-name button takes a third of the row, and a name as long as the rename form lets a player type still shows
 // whole on it, in the scripts that the game's languages write names in.
 TEST_F(ClanScreens, TheNicknameButtonShowsANameOfTheLongestLengthWhole) {

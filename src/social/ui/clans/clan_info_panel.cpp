@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/core/finally.h"
 #include "engine/render/viewport.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/clans/clan_dialogs.h"
@@ -82,7 +83,14 @@ Task<> ClanInfoPanel::Refresh() {
   clanNameText->SetText(ToRTLString(clanInfo.Name()));
   RefreshSettings();
   RefreshMemberCnt();
-  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& id) { RefreshButtons(id); });
+  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& id) {
+    ownClanId = id;
+    RefreshButtons();
+  });
+  if (realtime::IsValidKey(clanInfo.Id())) {
+    OnStrValueChangedAsObservable(DBCache::Clans().Child(clanInfo.Id()).Child("adminId"))
+        .Subscribe(this, [this](const std::string& id) { OnAdminChanged(id); });
+  }
   co_await RefreshMemberList();
   OnStrValueChangedAsObservable(User::Name()).Subscribe(this, [this](const std::string& name) {
     RefreshOwnName(name);
@@ -127,15 +135,28 @@ void ClanInfoPanel::RefreshTotals() {
 
 void ClanInfoPanel::RefreshScoreTotals() { scoreText->SetText(SumOverMembers(&ClanMemberInfo::Level)); }
 
-void ClanInfoPanel::RefreshButtons(const std::string& ownClanId) {
+bool ClanInfoPanel::IsAdmin() const { return ownClanId == clanInfo.Id() && clanInfo.AdminId() == User::Id(); }
+
+void ClanInfoPanel::RefreshButtons() {
   const bool isMember = ownClanId == clanInfo.Id();
-  const bool isAdmin = isMember && clanInfo.AdminId() == User::Id();
+  const bool isAdmin = IsAdmin();
   joinBtn->GetObject().SetActive(!isMember);
   leaveBtn->GetObject().SetActive(isMember);
   nicknameBtn->GetObject().SetActive(isMember);
   editBtn->GetObject().SetActive(isAdmin);
   if (capacityView) capacityView->SetActive(!isAdmin);
   if (capacityViewUnderName) capacityViewUnderName->SetActive(isAdmin);
+}
+
+// The oldest member takes over from an admin who leaves. A clan that has gone keeps the admin it had.
+void ClanInfoPanel::OnAdminChanged(const std::string& adminId) {
+  if (adminId.empty() || adminId == clanInfo.AdminId()) return;
+  clanInfo.SetAdminId(adminId);
+  for (int row = 0; row < std::ssize(memberInfos); ++row) {
+    memberInfos[row].adminId = adminId;
+    if (const auto item = memberListView->GetItem(row)) item->Refresh(row, memberInfos[row]);
+  }
+  RefreshButtons();
 }
 
 void ClanInfoPanel::RefreshOwnName(const std::string& name) {
@@ -187,7 +208,7 @@ Task<> ClanInfoPanel::OnEditBtnClicked() {
 
 Task<> ClanInfoPanel::OnMemberListItemClicked(Ref<ClanMemberListItem> row) {
   if (row->Data().member.Id() == User::Id()) return {};
-  return clanInfo.AdminId() == User::Id() ? ShowKickAndProfilePanelAsync(row) : ShowViewProfilePanelAsync(row);
+  return IsAdmin() ? ShowKickAndProfilePanelAsync(row) : ShowViewProfilePanelAsync(row);
 }
 
 Task<> ClanInfoPanel::ShowKickAndProfilePanelAsync(Ref<ClanMemberListItem> row) {

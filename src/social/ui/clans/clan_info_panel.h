@@ -47,7 +47,10 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   void RefreshSettings();
   void RefreshMemberCnt();
   void RefreshTotals();
-  void RefreshButtons(const std::string& ownClanId);
+  // For the player's role as it is now, which another device or the admin's leaving may change while the page is up.
+  void RefreshButtons();
+  bool IsAdmin() const;
+  void OnAdminChanged(const std::string& adminId);
   void RefreshOwnName(const std::string& name);
   Task<> FlyIn();
 
@@ -83,6 +86,7 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
 
   // In the order shown.
   std::vector<MemberEntry> memberInfos;
+  std::string ownClanId;
   CancellationSource countRead;
 };
 
