@@ -32,16 +32,21 @@ constexpr const char* kMutualSetting = "MutualFriendsList";
 constexpr const char* kFallbackSetting = "FallbackRecommendList";
 constexpr std::string_view kAvailable = "available";
 constexpr std::string_view kSent = "send";
+constexpr const char* kAccountKey = "userId";
 
 struct StoredList {
   DateTime refreshed;
   Candidates candidates;
+  // Whose they are: another account may have signed in while they were being made.
+  std::string account;
 };
 
 DbRef Node() { return ChildByKey(DBCache::UserRecommend(), User::Id()).Child("friendsRecommend"); }
 DbRef Offer(const std::string& userId) { return ChildByKey(Node().Child("list"), userId); }
 
-// A damaged setting reads as one that was never written, so the next refresh replaces it.
+// The lists belong to the device, and each names the account that it was made for. One that was made for another
+// account, or before lists named theirs, or that is damaged, reads as one that was never written, so the next refresh
+// replaces it.
 StoredList Load(const char* setting) {
   const std::string text = Shared<StoredSettings>().GetString(setting);
   if (text.empty()) return {};
@@ -49,6 +54,7 @@ StoredList Load(const char* setting) {
     if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
     const auto json = nlohmann::json::parse(text);
     RejectHugeFloats(json);
+    if (json.value(kAccountKey, std::string()) != User::Id()) return {};
     StoredList list{DateTime::FromUnixMillis(json.at("Item1").get<std::int64_t>()), json.at("Item2").get<Candidates>()};
     std::erase_if(list.candidates, [](const UserRecommendData& one) { return !realtime::IsValidKey(one.userId); });
     return list;
@@ -59,7 +65,8 @@ StoredList Load(const char* setting) {
 }
 
 void Store(const char* setting, const StoredList& list) {
-  const nlohmann::json json = {{"Item1", list.refreshed.UnixMillis()}, {"Item2", list.candidates}};
+  const nlohmann::json json = {
+      {"Item1", list.refreshed.UnixMillis()}, {"Item2", list.candidates}, {kAccountKey, list.account}};
   Shared<StoredSettings>().SetString(setting, json.dump());
 }
 
@@ -163,7 +170,7 @@ Task<> UserRecommend::RefreshUserRecommendList() {
 
   const std::string me = User::Id();
   Acquaintances found = co_await GetMutualFriends(me);
-  Store(kMutualSetting, {now, found.mutual});
+  Store(kMutualSetting, {now, found.mutual, me});
 
   found.distant.merge(co_await GetClanMates());
   found.distant.erase(me);
@@ -171,14 +178,12 @@ Task<> UserRecommend::RefreshUserRecommendList() {
   const std::vector<std::int64_t> logins = co_await ReadEach(distant, &GetLatestLogin);
   Candidates fallback;
   for (size_t i = 0; i < distant.size(); ++i) fallback.push_back({distant[i], 0, logins[i]});
-  Store(kFallbackSetting, {now, fallback});
+  Store(kFallbackSetting, {now, fallback, me});
 }
 
 Candidates UserRecommend::GetRecommendList() const {
   Candidates all = Load(kMutualSetting).candidates;
   std::ranges::copy(Load(kFallbackSetting).candidates, std::back_inserter(all));
-  // The lists belong to the device, and may have been made for another account.
-  std::erase_if(all, [](const UserRecommendData& candidate) { return candidate.userId == User::Id(); });
   std::ranges::stable_sort(all, std::greater(), [](const UserRecommendData& candidate) {
     return std::pair(candidate.mutualFriendsCount, candidate.latestLogin);
   });

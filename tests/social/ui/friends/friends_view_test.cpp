@@ -306,6 +306,21 @@ TEST_F(Friends, ListsThatThisDeviceMadeForAnotherAccountNeverSuggestThePlayer) {
   EXPECT_EQ(Offered(), Names{});
 }
 
+// Lists made today for another account that has signed in on this device are that account's: its friends' friends
+// are not offered, and the account signed in now has its own lists made.
+TEST_F(Friends, ListsMadeForAnotherAccountAreMadeAgainForTheOneSignedIn) {
+  AddFriend("pal");
+  Link("pal", "theirs");
+  Await(root->UserRecommend()->RefreshUserRecommendList());
+  SwitchAccount();
+  AddFriend("mate");
+  Link("mate", "ours");
+  Await(root->UserRecommend()->RefreshUserRecommendList());
+  Names ranked;
+  for (const auto& candidate : root->UserRecommend()->GetRecommendList()) ranked.push_back(candidate.userId);
+  EXPECT_EQ(ranked, Names{"ours"});
+}
+
 TEST_F(Friends, LifeRequestsAreRefilledOncePerDay) {
   const std::string count = fmt::format("users/{}/friendLifeDonationRequestsCount", me.id);
   for (const auto [days, left] : {std::pair{0.0, 3}, {0.5, 1}, {0.2, 3}}) {
@@ -382,6 +397,8 @@ TEST_F(Friends, SuggestionsThatFailedLoadOnceTheLinkIsBackOnATapOfTheirTabOrAsTh
     EXPECT_EQ(Suggested(), Names{"far"});
     EXPECT_FALSE(IsVisible("Suggested/Failed"));
     Await(stack->Pop());
+    // Else the next account, a friend of pal's too, would be offered this one.
+    service->Set(fmt::format("friends/friendsList/pal/{}", me.id), nullptr);
   }
   TakeLog(LogLevel::Error);
 }
