@@ -565,7 +565,8 @@ TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
 }
 
 // The page offers what the player's role allows now: an admin who has left on another device is offered no kick,
-// and a member who takes over from an admin who leaves is offered the kick and the edit.
+// and a member who takes over from an admin who leaves is offered the kick and the edit. The member rows mark the
+// admin as it is now.
 TEST_F(ClanScreens, TheMenuOnAMemberFollowsARoleThatChangesWhileThePageIsUp) {
   const ClanInfo own = FoundClan();
   AddMember(own, "Ann", 8);
@@ -578,6 +579,15 @@ TEST_F(ClanScreens, TheMenuOnAMemberFollowsARoleThatChangesWhileThePageIsUp) {
   EXPECT_FALSE(IsVisible("Box/Kick"));
   EXPECT_TRUE(IsVisible("Box/ViewProfile"));
   Await(stack->Pop());
+  // A clan that goes while its page is up keeps the admin that it had.
+  const auto annsRow = [&] {
+    const auto names = MemberNames();
+    return fmt::format("Content/ClanMemberRow[{}]", std::ranges::find(names, "Ann") - names.begin());
+  };
+  EXPECT_TRUE(IsVisible(annsRow() + "/Leader"));
+  Seed(fmt::format("clans/{}", own.Id()), nullptr);
+  EXPECT_TRUE(IsVisible(annsRow() + "/Leader"));
+  EXPECT_TRUE(IsVisible("Actions/Join"));
   Await(stack->Pop());
 
   const ClanInfo foxes = RivalClan("Foxes");
