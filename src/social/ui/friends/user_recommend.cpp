@@ -133,8 +133,9 @@ Task<Acquaintances> GetMutualFriends(std::string me) {
   co_return found;
 }
 
-Task<Ids> GetClanMates() {
-  const std::string clanId = co_await GetStringValueAsync(User::ClanId());
+// The clan of the account that the lists are for, which need not be the one signed in by the time they are read.
+Task<Ids> GetClanMates(std::string me) {
+  const std::string clanId = co_await GetStringValueAsync(ChildByKey(DBCache::Users(), me).Child("clanId"));
   Ids ids;
   if (!realtime::IsValidKey(clanId)) co_return ids;
   const Snapshot members = co_await GetValueAsync(DBCache::Members().Child(clanId));
@@ -172,7 +173,7 @@ Task<> UserRecommend::RefreshUserRecommendList() {
   Acquaintances found = co_await GetMutualFriends(me);
   Store(kMutualSetting, {now, found.mutual, me});
 
-  found.distant.merge(co_await GetClanMates());
+  found.distant.merge(co_await GetClanMates(me));
   found.distant.erase(me);
   const std::vector<std::string> distant(found.distant.begin(), found.distant.end());
   const std::vector<std::int64_t> logins = co_await ReadEach(distant, &GetLatestLogin);
