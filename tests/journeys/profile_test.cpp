@@ -153,6 +153,24 @@ TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStoredAndAnOutageLetsThe
   EXPECT_EQ(Own("name"), drawn);
 }
 
+// A name saved while the service is silent goes once the link is back, and the flag that it was chosen with it, also
+// for a player who quits before then: the older start screen would otherwise ask for a name again.
+TEST_F(Profile, TheGamesOwnRenameSavedOverAStalledLinkKeepsItsFlagThroughAQuit) {
+  StartAtHome();
+  Provided<ui::UIStack>().PushAsync<bool>("ForceRenamePanel", false, false).Forget();
+  Until("ForceRenamePanel");
+  Tap("Draw");
+  const std::string drawn = The<InputField>()->GetText();
+  Drive("net stall");
+  Tap("Save");
+  Wait(1);
+  Restart("HomePanel");
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Own("name"), drawn);
+  EXPECT_EQ(Own("hasRenamed"), true);
+}
+
 TEST_F(Profile, AnotherPlayersProfileOffersTheButtonThatFitsTheFriendship) {
   StartAtHome();
   auto& service = *platform::RealtimeClient().EmbeddedService();

@@ -3,9 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
 #include "engine/core/unicode.h"
-#include "social/backend/commit.h"
 #include "social/backend/user.h"
-#include "social/backend/writers.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/profile/rename_panel.h"
 #include "social/ui/profile/rename_reward.h"
@@ -23,10 +21,8 @@ constexpr const char* kReservedPrefix = "Player_";
 
 Sex EitherSex() { return static_cast<Sex>(Shared<Random>().Range(0, 2)); }
 
-Task<> RenameAndRemember(std::string name) {
-  co_await User::RenameAsync(std::move(name));
-  SendUnawaited(SetValueWithLvAsync(User::GetReference(kRenameFlagKey), true));
-}
+// The flag goes right behind the name, so that a game quit before the service answers keeps both.
+Task<> RenameAndRemember(std::string name) { co_await User::RenameAsync(std::move(name), {{kRenameFlagKey, true}}); }
 
 bool IsUnreachable(const std::exception_ptr& error) { return IsError<TimedOut>(error) || IsError<Offline>(error); }
 
@@ -86,8 +82,8 @@ std::string ForceRenamePanel::GenerateNameWithLengthLimit(Sex sex) {
   }
 }
 
-// A save that cannot reach the service shows the close button, so that an outage does not hold the player here. The
-// name is not stored then, so the start screen asks for one again on a later showing.
+// A save that cannot reach the service shows the close button, so that an outage does not hold the player here. A name
+// that went out goes with its flag once the link is back; one that did not leaves the start screen to ask again.
 Task<> ForceRenamePanel::OnOkBtnClicked() {
   const std::string name = inputField->GetText();
   bool checked = false;
