@@ -171,6 +171,30 @@ TEST_F(Profile, TheGamesOwnRenameSavedOverAStalledLinkKeepsItsFlagThroughAQuit) 
   EXPECT_EQ(Own("hasRenamed"), true);
 }
 
+// Once the rename dialog has been left, the game's own rename is paid for too, and once.
+TEST_F(Profile, TheGamesOwnRenameIsPaidOnceAfterTheRenameDialogWasLeft) {
+  StartAtHome();
+  const int coins = Own("currency");
+  Tap("StartPage/Profile");
+  Until("ProfilePanel");
+  Tap("Actions/Edit");
+  Until("ProfileEditPanel");
+  OpenRename();
+  Tap("RenamePanel/Window/Close");
+  Until("ProfileEditPanel");
+  Drive("push ForceRenamePanel");
+  Until("ForceRenamePanel");
+  Tap("Draw");
+  const std::string drawn = The<InputField>()->GetText();
+  Tap("Save");
+  Until("ProfileEditPanel");
+  Restart("HomePanel");
+  Drive("sync");
+  EXPECT_EQ(Own("name"), drawn);
+  EXPECT_EQ(Own("hasRenamed"), true);
+  EXPECT_EQ(Own("currency"), coins + 100);
+}
+
 TEST_F(Profile, AnotherPlayersProfileOffersTheButtonThatFitsTheFriendship) {
   StartAtHome();
   auto& service = *platform::RealtimeClient().EmbeddedService();

@@ -62,6 +62,14 @@ Task<> SetPublicFieldAsync(std::string field, std::string value) {
   return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
 }
 
+Task<> FillRenameWithLv(UpdateDictionary update, std::string account, std::string name, Value::Map ownFields) {
+  const Task<int> level = GetIntValueAsync(Level());
+  co_await FillPublicField(update, "name", name);
+  for (const auto& [field, value] : ownFields) update.Set(JoinKeys({"users", account, field}), value);
+  const auto user = platform::CurrentUser();
+  if (user && !user->isAnonymous) update.Set(JoinKeys({"users", account, "level"}), co_await level);
+}
+
 Task<std::optional<std::string>> GetOptionalText(std::string userId, std::string field) {
   const Snapshot node = co_await GetValueAsync(ChildByKey(DBCache::Users(), userId).Child(field));
   if (!node.Exists()) co_return std::nullopt;
@@ -127,6 +135,11 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
   co_await WhenAll(renamed, fieldsTaken);
   co_return fieldsTaken.Result();
+}
+Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields) {
+  return CommitAsync(DBCache::Root(), [=, account = RequireId()](UpdateDictionary update) {
+    return FillRenameWithLv(update, account, newName, ownFields);
+  });
 }
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }

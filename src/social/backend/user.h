@@ -64,6 +64,9 @@ Task<> RenameAsync(std::string newName);
 // The same, and then sets these fields of the player's record in a write of their own, so that the rules may refuse
 // them and still take the name. Throws if the name fails; returns whether the fields were taken.
 Task<bool> RenameAsync(std::string newName, Value::Map ownFields);
+// The same in one write with these fields and, for a linked account, the player's level: the service takes all of it
+// or nothing, so a refused name leaves the fields as they were.
+Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
 

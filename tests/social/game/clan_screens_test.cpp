@@ -775,5 +775,26 @@ TEST(ClanSuggestions, TheOwnCountryComesFirstThenTheFullestThenByName) {
   EXPECT_THAT(test::IdsOf(ordered), ElementsAre("Wolves", "ants", "Bees", "Far"));
 }
 
+// A member who was kicked while his link hung renames with the clan's copy of his name in the same write, which the
+// service refuses whole: he keeps the old name, and no flag says that he chose one.
+TEST_F(ClanScreens, ANewNameThatTheServiceRefusesLeavesNoFlagThatOneWasChosen) {
+  shell::RandomName::Init(R"({"boys": ["Tom"], "girls": ["Mina"], "last": ["Oak"]})");
+  const ClanInfo clan = RivalClan("Foxes");
+  Await(User::JoinClanAsync(clan));
+  ShowClan(clan);
+  const realtime::Value name = Stored("users/{}/name", me.id);
+  Tap("Nickname");
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Save");
+  Wait(0.5);
+  service->Set("members/" + clan.Id() + "/" + me.id, realtime::Value());
+  service->Set("users/" + me.id + "/clanId", realtime::Value());
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(1);
+  EXPECT_EQ(Stored("users/{}/name", me.id), name);
+  EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
+  EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("Permission denied")));
+}
+
 }  // namespace
 }  // namespace zembrel::social

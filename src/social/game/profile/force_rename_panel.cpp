@@ -21,8 +21,12 @@ constexpr const char* kReservedPrefix = "Player_";
 
 Sex EitherSex() { return static_cast<Sex>(Shared<Random>().Range(0, 2)); }
 
-// The flag goes right behind the name, so that a game quit before the service answers keeps both.
-Task<> RenameAndRemember(std::string name) { co_await User::RenameAsync(std::move(name), {{kRenameFlagKey, true}}); }
+// The flag goes in the name's own write: a game quit before the service answers keeps both, and a name that the
+// service refuses leaves the flag unset. The rename dialog's watch, when it waits, pays the reward with the flag.
+Task<> RenameAndRemember(std::string name) {
+  if (RenameCurrencyReward::IsWatchingForARename()) return User::RenameAsync(std::move(name));
+  return User::RenameWithLvAsync(std::move(name), {{kRenameFlagKey, true}});
+}
 
 bool IsUnreachable(const std::exception_ptr& error) { return IsError<TimedOut>(error) || IsError<Offline>(error); }
 

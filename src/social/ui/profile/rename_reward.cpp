@@ -2,6 +2,7 @@
 
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "platform/sign_in.h"
 #include "services/localization/localization.h"
@@ -21,6 +22,8 @@ struct RewardWatch {
   // The account that is being watched, or has been.
   std::string userId;
   CancellationSource waiting;
+  // The account whose rename the watch waits for now, until it has seen one; none before and after.
+  std::string waitingFor;
 };
 
 }  // namespace
@@ -63,6 +66,11 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   const auto isOwnName = [defaultName, oldName](const std::string& name) {
     return !name.empty() && name != defaultName && name != oldName;
   };
+  Shared<RewardWatch>().waitingFor = userId;
+  const Finally seen([userId] {
+    auto* watch = FindShared<RewardWatch>();
+    if (watch && watch->waitingFor == userId) watch->waitingFor.clear();
+  });
   co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next(untilNextAccount);
   const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) SendUnawaited(OnRenamed(reward));
@@ -91,6 +99,12 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   } else {
     LogInfo("The reward for the first rename was not written: it was paid already, or another account signed in");
   }
+}
+
+bool RenameCurrencyReward::IsWatchingForARename() {
+  const auto* watch = FindShared<RewardWatch>();
+  const std::string userId = User::Id();
+  return watch && !userId.empty() && watch->waitingFor == userId;
 }
 
 Task<> RenameCurrencyReward::OnRenamed(int reward) const {

@@ -34,6 +34,8 @@ class RenameCurrencyReward : public Component {
   // rename neither loses the reward nor pays it twice, and a refused reward costs no name. The reward is shown once the
   // service has taken it.
   Task<> RenameAsync(std::string name);
+  // Whether the watch waits for the signed-in player's rename: it pays one made now with the flag.
+  static bool IsWatchingForARename();
 
  private:
   void OnFirstFrame() override;
