@@ -25,8 +25,15 @@ constexpr BoardKind kFrameworkBoards[] = {
 };
 const ViewerClasses<kFrameworkBoards> kFrameworkViewers;
 
+struct LoadedBoard {
+  DataCacheList rows;
+  // The month's node that a monthly board was read from: the own row follows its value there, also once the month has
+  // turned, where the next month's value would stand in a row of the month before.
+  std::optional<DbRef> month;
+};
+
 // By the name of the class.
-struct LoadedBoards : std::map<std::string, DataCacheList> {};
+struct LoadedBoards : std::map<std::string, LoadedBoard> {};
 
 DbRef BoardOf(Ranked ranked, BoardScope scope, const std::string& region = {}) {
   const bool players = ranked == Ranked::Players;
@@ -74,7 +81,7 @@ Task<DataCacheList> LeaderboardViewer::GetLeaderboardDataAsync() {
   if (!load || load->Failure()) return *(load = LoadAsync());
   const auto& loaded = Shared<LoadedBoards>();
   const auto latest = loaded.find(kind.className);
-  return latest == loaded.end() ? *load : FromResult(latest->second);
+  return latest == loaded.end() ? *load : FromResult(latest->second.rows);
 }
 
 void LeaderboardViewer::Reset() {
@@ -83,18 +90,20 @@ void LeaderboardViewer::Reset() {
 }
 
 Task<DataCacheList> LeaderboardViewer::LoadAsync() {
-  const DataCacheList rows = co_await ReadBoardAsync();
-  Shared<LoadedBoards>()[kind.className] = rows;
+  std::optional<DbRef> month;
+  if (kind.scope == BoardScope::Month) month = BoardOf(kind.ranked, kind.scope);
+  const DataCacheList rows = co_await ReadBoardAsync(month);
+  Shared<LoadedBoards>()[kind.className] = {rows, month};
   co_return rows;
 }
 
-Task<DataCacheList> LeaderboardViewer::ReadBoardAsync() {
+Task<DataCacheList> LeaderboardViewer::ReadBoardAsync(std::optional<DbRef> month) {
   const bool players = kind.ranked == Ranked::Players;
-  if (kind.scope == BoardScope::Month) {
+  if (month) {
     // The players' limit also holds for the clans of the month.
     const int limit = co_await GetIntValueAsync(DBCache::UsersLeaderboardQueryLimit());
     const auto read = players ? Provider::CreateUserDataCacheAsync : Provider::CreateClanDataUseCacheAsync;
-    co_return co_await read(BoardOf(kind.ranked, kind.scope), kind.orderBy, limit);
+    co_return co_await read(*month, kind.orderBy, limit);
   }
   const auto toRecords = players ? Provider::ToUserRecordsAsync : Provider::ToClanRecordsAsync;
   co_return co_await toRecords(co_await ReadAllTimeRows(kind), kind.orderBy);
@@ -112,7 +121,11 @@ Task<std::optional<DbRef>> LeaderboardViewer::GetHighlightOrderByReference() {
   } else if (scope == BoardScope::Country || scope == BoardScope::Local) {
     region = co_await GetValueAsync(User::Region());
   }
-  co_return BoardOf(kind.ranked, scope, ToStringValue(region)).Child(id).Child(kind.orderBy);
+  const auto& loaded = Shared<LoadedBoards>();
+  const auto read = scope == BoardScope::Month ? loaded.find(kind.className) : loaded.end();
+  const DbRef board = read != loaded.end() && read->second.month ? *read->second.month
+                                                                 : BoardOf(kind.ranked, scope, ToStringValue(region));
+  co_return board.Child(id).Child(kind.orderBy);
 }
 
 Task<std::pair<DataCachePtr, bool>> LeaderboardViewer::IdToLeaderboardItem(std::string id, int orderByValue) {

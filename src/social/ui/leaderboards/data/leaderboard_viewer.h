@@ -44,7 +44,8 @@ class LeaderboardViewer : public ILeaderBoardView, public std::enable_shared_fro
 
  private:
   Task<DataCacheList> LoadAsync();
-  Task<DataCacheList> ReadBoardAsync();
+  // Of the month's node when it is given, else of the board of all time.
+  Task<DataCacheList> ReadBoardAsync(std::optional<DbRef> month);
 
   const BoardKind kind;
   std::optional<Task<DataCacheList>> load;

@@ -1,0 +1,66 @@
+#include "engine/scene/fields.h"
+#include "social/backend/datetime_extension.h"
+#include "social/ui/leaderboards/data/leader_board_view.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+class SourcesTest : public test::BoardTest {
+ protected:
+  static std::shared_ptr<ILeaderBoardView> Make(const std::string& className) {
+    return std::static_pointer_cast<ILeaderBoardView>(detail::RequireClass(typeid(ILeaderBoardView), className).make());
+  }
+};
+
+// The month may turn while a board of the month is read, its rows' records one by one. The own row then follows its
+// value in the month that was read: the new month's would drop the player down a board that has ended.
+TEST_F(SourcesTest, AMonthlyBoardFollowsTheOwnRowInTheMonthItWasReadIn) {
+  struct Case {
+    std::string source;
+    std::string board;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"MonthlyUserLeaderboardViewer", "monthlyUsersLeaderboard", "userMonthlyScore"},
+      {"MonthlyClanLeaderboardViewer", "monthlyClansLeaderboard", "clansMonthlyScore"},
+  };
+  SeedPlayer("rival");
+  SeedClan("rival", "Rivals");
+  SeedClan("owls", "Owls");
+  Seed("users/" + me.id + "/clanId", "owls");
+  Seed("env/usersLeaderboardQueryLimit", 10);
+  const std::string readIn = LeaderboardMonthlyKey(NetworkNow());
+  std::vector<std::shared_ptr<ILeaderBoardView>> sources;
+  for (const Case& c : cases) {
+    const std::string own = c.source.find("Clan") != std::string::npos ? "owls" : me.id;
+    Seed(fmt::format("{}/{}/{}/{}", c.board, readIn, own, c.field), 40);
+    Seed(fmt::format("{}/{}/rival/{}", c.board, readIn, c.field), 100);
+    sources.push_back(Make(c.source));
+    ASSERT_THAT(test::IdsOf(Await(sources.back()->GetLeaderboardDataAsync())), ElementsAre("rival", own));
+  }
+
+  PassDays(31);
+  const std::string next = LeaderboardMonthlyKey(NetworkNow());
+  ASSERT_NE(next, readIn);
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(c.source);
+    const std::string own = c.source.find("Clan") != std::string::npos ? "owls" : me.id;
+    const auto& reopened = sources[index];
+    EXPECT_EQ(Await(reopened->GetLeaderboardDataAsync())[1]->OrderBy(), 40);
+    EXPECT_EQ(Await(reopened->GetHighlightOrderByReference())->ToString(),
+              fmt::format("/{}/{}/{}/{}", c.board, readIn, own, c.field));
+
+    // Read again, it is the new month's board, and follows the new month's value.
+    reopened->Reset();
+    EXPECT_THAT(Await(reopened->GetLeaderboardDataAsync()), IsEmpty());
+    EXPECT_EQ(Await(reopened->GetHighlightOrderByReference())->ToString(),
+              fmt::format("/{}/{}/{}/{}", c.board, next, own, c.field));
+  }
+}
+
+}  // namespace
+}  // namespace zembrel::social
