@@ -110,10 +110,20 @@ Task<> Controller::OnContinueBtn() {
   if (!currentLeaderboardData) co_await LoadCurrentDataWhenIsLastWeek();
   if (!currentLeaderboardData) co_return;
   SendUnawaited(SetValueAsync(User::WeeklyKey(), currentWeeklyKey));
-  TryWeeklyStep(CheckWeeklyKey()).Forget();
   leaderboardData = currentLeaderboardData;
-  ReportEntries(true);
+  const NetworkTime now = Container::NetworkTimestamp().GetTime();
+  const bool hasEndedToo = HasWeekEnded(currentWeeklyKey, LeaderboardWeeklyKey(now.utc), now.isInternetTime);
+  // Then the check finds that week finished, and the week that runs now is loaded behind it.
+  if (hasEndedToo) currentLeaderboardData.reset();
+  TryWeeklyStep(CheckWeeklyKey()).Forget();
   WatchOwnScore();
+  if (hasEndedToo) {
+    // The week moved on to has ended while the one before stood on screen: its results come next, in the same views.
+    ReportEntries(false);
+    co_await TryWeeklyStep(LastWeek().Show(*leaderboardData));
+    co_return;
+  }
+  ReportEntries(true);
   ReportButton();
 }
 

@@ -29,7 +29,8 @@ class WeeklyUserLeaderboardViewController : public Component {
   // Fills the running week's views, and leaves them hidden.
   Task<> LoadCurrentDataWhenIsLastWeek();
   Task<> InitializeAndShowLastWeekLeaderboard();
-  // Moves on to the running week, once that has loaded.
+  // Moves on to the running week, once that has loaded. Where that week has ended meanwhile, its results are shown in
+  // place of those before it, and the host hears of no button.
   Task<> OnContinueBtn();
 
   // Continue does nothing unless this is set and answers true.

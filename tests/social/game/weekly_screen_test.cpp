@@ -1,0 +1,62 @@
+#include "social/backend/datetime_extension.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+// The social layer's own weekly screen, on a player who last looked in the week before this one.
+class WeeklyScreenTest : public test::BoardTest {
+ protected:
+  static std::string WeekOfNow() { return LeaderboardWeeklyKey(NetworkNow()); }
+
+  // The player's group of that week, with their scores.
+  void SeedWeek(const std::string& week, const std::vector<std::pair<std::string, int>>& scores) {
+    for (const auto& [id, score] : scores) {
+      if (id != me.id) SeedPlayer(id);
+      Seed(fmt::format("weeklyUserLeaderboard/user/{}/data/{}/userGroup/{}", me.id, week, id), "");
+      Seed(fmt::format("weeklyUserLeaderboard/user/{}/data/{}/weeklyScore", id, week), score);
+    }
+  }
+
+  std::string LastSeen() { return Stored("weeklyUserLeaderboard/user/{}/latestCycle", me.id).ToJson(); }
+
+  // The first place of the views on show, and whether the finished week's buttons are up.
+  std::string Shown() const {
+    const std::string weeks = "WeeklyBoardPanel/Weeks/";
+    const bool last = IsVisible(weeks + "LastPodium");
+    const bool current = IsVisible(weeks + "Podium");
+    if (last == current) return fmt::format("last {} current {}", last, current);
+    return fmt::format("{} {}{}", last ? "finished" : "running",
+                       TextOf(weeks + (last ? "LastPodium" : "Podium") + "/First/Names/Name"),
+                       IsVisible(weeks + "Buttons") ? " +buttons" : "");
+  }
+};
+
+TEST_F(WeeklyScreenTest, AWeekThatEndsWhileTheResultsBeforeItAreShownHasItsOwnResultsNext) {
+  Seed("users/" + me.id + "/level", 7);
+  const std::string finished = LeaderboardWeeklyKey(NetworkNow().AddDays(-7));
+  const std::string running = WeekOfNow();
+  SeedWeek(finished, {{me.id, 5}, {"a", 9}, {"b", 3}, {"c", 1}});
+  SeedWeek(running, {{me.id, 2}, {"e", 4}, {"f", 3}, {"g", 1}});
+  Seed(fmt::format("weeklyUserLeaderboard/user/{}/latestCycle", me.id), finished);
+  stack->PushAsync("WeeklyBoardPanel").Forget();
+  Wait(2);
+  EXPECT_EQ(Shown(), "finished Player a +buttons");
+
+  PassDays(7);
+  SeedWeek(WeekOfNow(), {{me.id, 1}, {"x", 4}, {"y", 3}, {"z", 1}});
+  Tap("Continue");
+  Wait(2);
+  EXPECT_EQ(Shown(), "finished Player e +buttons");
+  EXPECT_EQ(LastSeen(), fmt::format("\"{}\"", running));
+
+  Tap("Continue");
+  Wait(2);
+  EXPECT_EQ(Shown(), "running Player x");
+  EXPECT_EQ(LastSeen(), fmt::format("\"{}\"", WeekOfNow()));
+}
+
+}  // namespace
+}  // namespace zembrel::social
