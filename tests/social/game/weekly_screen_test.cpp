@@ -20,7 +20,10 @@ class WeeklyScreenTest : public test::BoardTest {
     }
   }
 
-  std::string LastSeen() { return Stored("weeklyUserLeaderboard/user/{}/latestCycle", me.id).ToJson(); }
+  std::string LastSeen(const std::string& id) {
+    return Stored("weeklyUserLeaderboard/user/{}/latestCycle", id).ToJson();
+  }
+  std::string LastSeen() { return LastSeen(me.id); }
 
   // The first place of the views on show, and whether the finished week's buttons are up.
   std::string Shown() const {
@@ -56,6 +59,25 @@ TEST_F(WeeklyScreenTest, AWeekThatEndsWhileTheResultsBeforeItAreShownHasItsOwnRe
   Wait(2);
   EXPECT_EQ(Shown(), "running Player x");
   EXPECT_EQ(LastSeen(), fmt::format("\"{}\"", WeekOfNow()));
+}
+
+// The results of the week before stand on screen when another account signs in, which has not looked yet.
+TEST_F(WeeklyScreenTest, AnotherAccountSeesItsOwnWeek) {
+  Seed("users/" + me.id + "/level", 7);
+  const std::string finished = LeaderboardWeeklyKey(NetworkNow().AddDays(-7));
+  SeedWeek(finished, {{me.id, 5}, {"a", 9}, {"b", 3}, {"c", 1}});
+  SeedWeek(WeekOfNow(), {{me.id, 2}, {"e", 4}, {"f", 3}, {"g", 1}});
+  Seed(fmt::format("weeklyUserLeaderboard/user/{}/latestCycle", me.id), finished);
+  stack->PushAsync("WeeklyBoardPanel").Forget();
+  Wait(2);
+  ASSERT_EQ(Shown(), "finished Player a +buttons");
+
+  const std::string first = me.id;
+  SwitchAccount();
+  Wait(2);
+  EXPECT_EQ(Shown(), "running " + Stored("users/{}/name", me.id).AsString());
+  EXPECT_EQ(LastSeen(), fmt::format("\"{}\"", WeekOfNow()));
+  EXPECT_EQ(LastSeen(first), fmt::format("\"{}\"", finished));
 }
 
 }  // namespace

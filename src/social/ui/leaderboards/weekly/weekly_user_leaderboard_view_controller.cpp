@@ -59,6 +59,9 @@ void Controller::Describe(Fields<Controller>& f) {
 }
 
 void Controller::OnCreate() {
+  accountId = User::Id();
+  account = CancellationSource::Linked(DestroyToken());
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] { OnReload(); });
   currentWeeklyKey = KeyOfNow();
   for (const WeekViews& week : {LastWeek(), CurrentWeek()}) {
     week.podium->isPreloadData = false;
@@ -69,6 +72,22 @@ void Controller::OnCreate() {
   }
   Shared<Input>().OnKeyDown().Subscribe(this, [this](const std::string& key) { return TryWeeklyStep(OnKey(key)); });
   PreloadOrOfferRetry().Forget();
+}
+
+void Controller::OnReload() {
+  if (std::exchange(accountId, User::Id()) == User::Id()) return;
+  account.Cancel();
+  account = CancellationSource::Linked(DestroyToken());
+  scoreWatch.Dispose();
+  const bool wasShown = leaderboardData.has_value();
+  leaderboardData.reset();
+  currentLeaderboardData.reset();
+  isLastWeek = false;
+  LastWeek().Hide();
+  CurrentWeek().Hide();
+  PreloadOrOfferRetry().Forget();
+  // Else the screen already waits for a group.
+  if (wasShown && IsRunning()) ShowWhenLoaded(RunningToken()).Forget();
 }
 
 Task<> Controller::PreloadOrOfferRetry() {
@@ -84,7 +103,7 @@ Task<> Controller::PreloadLeaderboardData() {
   if (co_await HasLevelToPlay()) {
     ReportLoaded(false);
     co_await CheckWeeklyKey();
-    leaderboardData = co_await WithCancellation(LoadWeeklyGroup(weeklyKey, leaderboardCount), DestroyToken());
+    leaderboardData = co_await WithCancellation(LoadWeeklyGroup(weeklyKey, leaderboardCount), AccountToken());
     if (!isLastWeek) ReportLoaded(true);
     WatchOwnScore();
     ReportEntries(false);
@@ -128,11 +147,11 @@ Task<> Controller::OnContinueBtn() {
 }
 
 Task<bool> Controller::HasLevelToPlay() const {
-  co_return co_await WithCancellation(GetIntValueAsync(User::Level()), DestroyToken()) >= preloadDataLevel;
+  co_return co_await WithCancellation(GetIntValueAsync(User::Level()), AccountToken()) >= preloadDataLevel;
 }
 
 Task<> Controller::CheckWeeklyKey() {
-  const std::string stored = co_await WithCancellation(GetStringValueAsync(User::WeeklyKey()), DestroyToken());
+  const std::string stored = co_await WithCancellation(GetStringValueAsync(User::WeeklyKey()), AccountToken());
   const NetworkTime now = Container::NetworkTimestamp().GetTime();
   currentWeeklyKey = LeaderboardWeeklyKey(now.utc);
   weeklyKey = stored.empty() ? currentWeeklyKey : stored;
@@ -160,7 +179,7 @@ Task<> Controller::LoadCurrentData() {
   ReportLoaded(false);
   if (!co_await HasLevelToPlay()) co_return;
   currentLeaderboardData =
-      co_await WithCancellation(LoadWeeklyGroup(currentWeeklyKey, leaderboardCount, 0), DestroyToken());
+      co_await WithCancellation(LoadWeeklyGroup(currentWeeklyKey, leaderboardCount, 0), AccountToken());
   LogInfo("_currentLeaderboardData: {}", currentLeaderboardData->size());
   TryWeeklyStep(CurrentWeek().Show(*currentLeaderboardData)).Forget();
   CurrentWeek().Hide();
@@ -176,7 +195,7 @@ void Controller::WatchOwnScore() {
 }
 
 Task<> Controller::OnUserScoreChanged(int score) {
-  co_await DelayFrames(kFramesBeforeRerank, DestroyToken());
+  co_await DelayFrames(kFramesBeforeRerank, AccountToken());
   const int own = IndexOfId(*leaderboardData, User::Id());
   if (own < 0) co_return;
   leaderboardData->at(own).orderBy = score;

@@ -13,7 +13,8 @@ namespace zembrel::social {
 // The social layer's own weekly screen: a podium and a recycled list for the running week, and another pair for a week
 // that has ended since the player last looked. Its host sets the hooks, calls `LoadCurrentDataWhenIsLastWeek`, and
 // swaps the pairs after Continue. The key 9 shows the stored week as if it had ended. A stored week later than the
-// clock's has not ended: it is shown as the running week.
+// clock's has not ended: it is shown as the running week. When another account signs in, the screen loads that
+// account's week.
 //
 // It stores its group in the same node as the game's weekly event, so one game uses only one of the two.
 //
@@ -53,6 +54,10 @@ class WeeklyUserLeaderboardViewController : public Component {
   };
 
   void OnCreate() override;
+  // Another account has its own group, and its own week last seen.
+  void OnReload();
+  // Cancelled when another account signs in, or the screen goes.
+  CancellationToken AccountToken() const { return account.Token(); }
   void OnEnable() override { ShowWhenLoaded(RunningToken()).Forget(); }
   void OnDestroy() override { scoreWatch.Dispose(); }
 
@@ -90,6 +95,8 @@ class WeeklyUserLeaderboardViewController : public Component {
   std::optional<WeeklyGroup> currentLeaderboardData;
   Task<> currentLoad;
   Subscription scoreWatch;
+  std::string accountId;
+  CancellationSource account;
 };
 
 }  // namespace zembrel::social
