@@ -1,4 +1,5 @@
 #include "social/backend/datetime_extension.h"
+#include "social/ui/leaderboards/weekly/weekly_user_leaderboard_view_controller.h"
 #include "support/board_test.h"
 
 namespace zembrel::social {
@@ -48,6 +49,19 @@ TEST_F(WeeklyScreenTest, AWeekThatEndsWhileTheResultsBeforeItAreShownHasItsOwnRe
   Wait(2);
   EXPECT_EQ(Shown(), "finished Player a +buttons");
 
+  // A host that grants the claim of the finished week it heard of last, when it hears of the button.
+  std::string ended = finished;
+  std::vector<std::string> claims;
+  const auto weeks = Find("WeeklyBoardPanel/Weeks")->Get<WeeklyUserLeaderboardViewController>();
+  weeks->getWeeklyCycleData = [&, host = weeks->getWeeklyCycleData](const std::string& week, bool isLastWeek) {
+    if (isLastWeek) ended = week;
+    host(week, isLastWeek);
+  };
+  weeks->onButtonPressed = [&, host = weeks->onButtonPressed](const std::array<Ref<Object>, 2>& views) {
+    claims.push_back(ended);
+    host(views);
+  };
+
   PassDays(7);
   SeedWeek(WeekOfNow(), {{me.id, 1}, {"x", 4}, {"y", 3}, {"z", 1}});
   Tap("Continue");
@@ -59,6 +73,7 @@ TEST_F(WeeklyScreenTest, AWeekThatEndsWhileTheResultsBeforeItAreShownHasItsOwnRe
   Wait(2);
   EXPECT_EQ(Shown(), "running Player x");
   EXPECT_EQ(LastSeen(), fmt::format("\"{}\"", WeekOfNow()));
+  EXPECT_THAT(claims, ElementsAre(finished, running));
 }
 
 // The results of the week before stand on screen when another account signs in, which has not looked yet.

@@ -136,14 +136,11 @@ Task<> Controller::OnContinueBtn() {
   if (hasEndedToo) currentLeaderboardData.reset();
   TryWeeklyStep(CheckWeeklyKey()).Forget();
   WatchOwnScore();
-  if (hasEndedToo) {
-    // The week moved on to has ended while the one before stood on screen: its results come next, in the same views.
-    ReportEntries(false);
-    co_await TryWeeklyStep(LastWeek().Show(*leaderboardData));
-    co_return;
-  }
-  ReportEntries(true);
+  // Where the week moved on to has ended while the one before stood on screen, its results come next, in the same
+  // views. The host hears of the button either way: a claim of the week before is not lost.
+  ReportEntries(!hasEndedToo);
   ReportButton();
+  if (hasEndedToo) co_await TryWeeklyStep(LastWeek().Show(*leaderboardData));
 }
 
 Task<bool> Controller::HasLevelToPlay() const {

@@ -31,7 +31,7 @@ class WeeklyUserLeaderboardViewController : public Component {
   Task<> LoadCurrentDataWhenIsLastWeek();
   Task<> InitializeAndShowLastWeekLeaderboard();
   // Moves on to the running week, once that has loaded. Where that week has ended meanwhile, its results are shown in
-  // place of those before it, and the host hears of no button.
+  // place of those before it, and the host hears of them as not from Continue before it hears of the button.
   Task<> OnContinueBtn();
 
   // Continue does nothing unless this is set and answers true.
