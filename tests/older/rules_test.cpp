@@ -418,7 +418,8 @@ TEST_F(OnRuleData, ADateWhoseFileServesKeepsItsLevelAndTheOthersTakeTheNextRound
   for (const Taken& t : sound) used.insert({t.picture, t.gem + 4});
   ASSERT_EQ(used.size(), 8u) << "every file is some date's";
 
-  // The second file asks for nothing; the last one does not read, and its dates go round to the first.
+  // The second file asks for nothing; the last one does not read, or asks for a colour that no gem has, and its dates
+  // go round to the first.
   texts["TextData/ClassicLevels/B"] = R"({"board":[],"pawn":[]})";
   texts["TextData/ClassicLevels/D"] = "{";
   texts["TextData/GemLevels/g_2_b"] = R"({"board":[{"pos":[1,0],"gem":"blue"}],"pawn":[],"target":{}})";

@@ -461,6 +461,8 @@ TEST_F(LivesMeanwhile, ARefillOrABankFillDecidedAfterThePopUpWentStartsNoLevel) 
     if (c.button == "Refill") {
       EXPECT_EQ(progress->spent.size(), 1u);
       EXPECT_EQ(progress->given.size(), 1u);
+    } else if (!c.leaves) {
+      EXPECT_EQ(Stored(social::User::LivesBankCnt()), 3) << "nothing is taken from the bank";
     }
     EXPECT_EQ(CurrentGameState(), c.leaves ? GameState::BeforeStart : GameState::BackToHome);
     if (game) EXPECT_EQ(Top(), "");
