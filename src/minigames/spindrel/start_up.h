@@ -22,7 +22,7 @@ inline const Ambient kTowerAmbient{AmbientMode::Flat, Color::FromRgb(0x9a8fc8), 
 void AddClickSounds(Object& canvas, const std::function<void(bool revive)>& play);
 
 // The game's texts join the running dictionary, and again after every change of language, until the subscription
-// ends.
+// ends. English stands in for any text that the language's file lacks, or holds damaged.
 Subscription MergeTexts();
 
 }  // namespace zembrel::spindrel

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "drive/tower.h"
 #include "engine/assets/assets.h"
@@ -199,6 +200,18 @@ class Spindrel : public test::ScreensTest {
       const Ref<Object> parent = text->GetObject().Parent();
       return parent && parent->Name() == "Scores";
     }));
+  }
+  // Puts this in the place of one of the downloaded bundle's files, its manifest listing it so, as a service that sent
+  // it would have.
+  static void ReplaceInBundle(const std::string& path, const std::string& content) {
+    Shared<DataFolder>().Write("Bundles/spindrel/" + path, content);
+    drive::Json manifest = drive::Json::parse(*Shared<DataFolder>().Read("Bundles/spindrel/manifest.json"));
+    for (drive::Json& file : manifest["files"]) {
+      if (file["path"] != path) continue;
+      file["size"] = content.size();
+      file["sha256"] = test::Sha256Hex(content);
+    }
+    Shared<DataFolder>().Write("Bundles/spindrel/manifest.json", manifest.dump());
   }
   // The level's progress bar, from 0 to 1.
   float Progress() const { return Find("Top/Progress")->Get<Slider>()->Value(); }
@@ -802,16 +815,9 @@ TEST_F(SpindrelServed, ABundleFetchedByAnEarlierBuildStillShowsTheLevels) {
   Await(platform::SetValueAsync(PlayerModel::Node(PlayerModel::kCurLevel), realtime::Value(7)));
   // The menu as an earlier build baked it, in a bundle whose manifest lists it so.
   const std::string panel = "templates/Spindrel_UIPanel.xml";
-  std::string earlier = *Shared<DataFolder>().Read("Bundles/spindrel/" + panel);
-  earlier = ReplaceAll(ReplaceAll(earlier, "@spindrelLevelButton", "LEVEL 1"), "@spindrelTurboButton", "TURBO 1");
-  Shared<DataFolder>().Write("Bundles/spindrel/" + panel, earlier);
-  drive::Json manifest = drive::Json::parse(*Shared<DataFolder>().Read("Bundles/spindrel/manifest.json"));
-  for (drive::Json& file : manifest["files"]) {
-    if (file["path"] != panel) continue;
-    file["size"] = earlier.size();
-    file["sha256"] = test::Sha256Hex(earlier);
-  }
-  Shared<DataFolder>().Write("Bundles/spindrel/manifest.json", manifest.dump());
+  const std::string earlier = *Shared<DataFolder>().Read("Bundles/spindrel/" + panel);
+  ReplaceInBundle(
+      panel, ReplaceAll(ReplaceAll(earlier, "@spindrelLevelButton", "LEVEL 1"), "@spindrelTurboButton", "TURBO 1"));
   Restart();
   Until("HomePanel");
   Await(The<services::MiniGameManager>()->Downloading());
@@ -820,6 +826,38 @@ TEST_F(SpindrelServed, ABundleFetchedByAnEarlierBuildStillShowsTheLevels) {
   EnterFromPage();
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 7");
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
+}
+
+// The game's texts come with its download. A file of a language that is no JSON, no table of texts, or holds something
+// other than a text costs the game those texts, not its start: they show in English.
+TEST_F(SpindrelServed, ADamagedFileOfTextsShowsThoseTextsInEnglishAndTheGameStarts) {
+  Shared<VirtualDesktop>().locale = "fr_FR.UTF-8";
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  const std::string french = "lang/spindrel.localization_FR.json";
+  for (const auto& [content, level, endless] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {R"({"spindrelLevelButton": "NIVEAU {0}", "spindrelEndless": "INFINI")", "LEVEL 1", "ENDLESS"},
+           {R"(["NIVEAU {0}", "INFINI"])", "LEVEL 1", "ENDLESS"},
+           {R"({"spindrelLevelButton": 5, "spindrelEndless": "INFINI"})", "LEVEL 1", "INFINI"},
+           {R"({"spindrelLevelButton": {"FR": "NIVEAU {0}"}, "spindrelEndless": null})", "LEVEL 1", "ENDLESS"},
+       }) {
+    SCOPED_TRACE(content);
+    ReplaceInBundle(french, content);
+    Restart();
+    Until("HomePanel");
+    Await(The<services::MiniGameManager>()->Downloading());
+    Tap("MenuBar/3");
+    EnterFromPage();
+    EXPECT_EQ(TextOf("Level/Label"), level);
+    EXPECT_EQ(TextOf("Endless/Text"), endless);
+    EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("spindrel:lang/localization_FR.json")));
+    Tap("Level");
+    RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+    Tap("BackHome");
+    UntilVisible("Main");
+    Leave();
+  }
 }
 
 // The descriptor reads and writes any value of the player's; a reset of the model stores the defaults where the game
