@@ -214,10 +214,13 @@ void AbstractBaseGamePlay::OnBallFalling() {
   if (static_cast<float>(comboCnt) >= ballStopSpeedUpThreshold) ball->StopAccelerate();
   if (static_cast<float>(comboCnt) >= comboCntPerPowerHit) ball->GodMode();
   LoadNextFloor();
-  if (!cameraFollow) {
-    cameraFollow = true;
-    lastBallPosY = crossJudgePosY;
-  }
+  StartCameraFlollow(crossJudgePosY);
+}
+
+void AbstractBaseGamePlay::StartCameraFlollow(float posY) {
+  if (cameraFollow) return;
+  cameraFollow = true;
+  lastBallPosY = posY;
 }
 
 Ref<Floor> AbstractBaseGamePlay::NextFloorOf(const Ref<Floor>& floor) const {
@@ -249,14 +252,14 @@ void AbstractBaseGamePlay::OnBallCollisionEnter(const Contact& contact) {
 }
 
 void AbstractBaseGamePlay::OnHitSafeSector(const Ref<Object>& sector) {
-  if (cameraFollow) SyncCameraPos(sector->WorldPosition().y, true, {});
+  SyncCameraPos(sector->WorldPosition().y, {});
   if (CanPowerHit()) return PowerHit(sector);
   comboCnt = 0;
   ball->Rebound(false);
 }
 
 void AbstractBaseGamePlay::OnHitDangerSector(const Ref<Object>& sector) {
-  if (cameraFollow) SyncCameraPos(sector->WorldPosition().y, true, {});
+  SyncCameraPos(sector->WorldPosition().y, {});
   if (CanPowerHit()) return PowerHit(sector);
   comboCnt = 0;
   PlaySound(ball->DeathSound());
@@ -312,6 +315,10 @@ void AbstractBaseGamePlay::SyncCameraPos(float posY, bool withTween, std::functi
   }
   cameraFollow = false;
   lastBallPosY = 0;
+}
+
+void AbstractBaseGamePlay::SyncCameraPos(float posY, std::function<void()> finishCb) {
+  if (cameraFollow) SyncCameraPos(posY, true, std::move(finishCb));
 }
 
 void AbstractBaseGamePlay::RandomColorTheme() {

@@ -98,6 +98,11 @@ class AbstractBaseGamePlay : public AbstractGamePlay {
   float CrossJudgePosY() const { return crossJudgePosY; }
   bool CanPowerHit() const { return comboCntPerPowerHit <= static_cast<float>(comboCnt); }
   bool IsFollowing() const { return cameraFollow; }
+  // The camera and the pole follow the ball from posY on, unless they already follow it.
+  void StartCameraFlollow(float posY);
+  // Settles the camera and the pole on the floor at posY, as a landing does, only while they follow the ball; finishCb
+  // runs when they have settled. Otherwise nothing happens, and finishCb never runs.
+  void SyncCameraPos(float posY, std::function<void()> finishCb);
   void SetBaseScore(int value) { score = value; }
   const ColorGroup& CurColorGroup() const { return curColorGroup; }
   const Ref<Object>& FloorGroup() const { return floorGroup; }

@@ -1654,5 +1654,50 @@ TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNext
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 2");
 }
 
+// The camera and the pole follow the ball from the height they are given, once; a landing settles them only while they
+// follow, and says so when they have settled. The scene's start-up has nothing to ready for ads.
+TEST_F(SpindrelAlone, TheCameraFollowsFromTheHeightGivenAndSettlesOnlyWhileItFollows) {
+  Start("Spindrel_UIPanel");
+  RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
+  Frames(2);
+  World::Current().FindComponent<GameMgr>()->AdInit();
+  EXPECT_TRUE(IsVisible("Main"));
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  Frames(3);
+  const Ref<AbstractBaseGamePlay> mode = Mode();
+  mode->Pause();
+  ASSERT_FALSE(mode->IsFollowing());
+  const Ref<Object> camera = &GameCamera()->GetObject();
+  const auto height = [&] { return camera->WorldPosition().y; };
+  const float ball = mode->GetBall()->GetObject().WorldPosition().y;
+  int settled = 0;
+  const auto settle = [&] { ++settled; };
+
+  const float start = height();
+  mode->SyncCameraPos(ball - 5, settle);
+  Wait(0.5);
+  EXPECT_FLOAT_EQ(height(), start);
+  EXPECT_EQ(settled, 0);
+
+  // A second start while following keeps the height of the first.
+  mode->StartCameraFlollow(ball - 2);
+  mode->StartCameraFlollow(ball - 10);
+  EXPECT_TRUE(mode->IsFollowing());
+  Frames(2);
+  EXPECT_NEAR(height(), start + 2, 1e-4);
+
+  mode->SyncCameraPos(ball, settle);
+  EXPECT_FALSE(mode->IsFollowing());
+  Wait(0.5);
+  EXPECT_EQ(settled, 1);
+  const float onBall = height();
+  mode->StartCameraFlollow(ball);
+  mode->SyncCameraPos(ball - 3, settle);
+  Wait(0.5);
+  EXPECT_EQ(settled, 2);
+  EXPECT_NEAR(height(), onBall - 3, 1e-4);
+}
+
 }  // namespace
 }  // namespace zembrel::spindrel
