@@ -860,6 +860,26 @@ TEST_F(SpindrelServed, ADamagedFileOfTextsShowsThoseTextsInEnglishAndTheGameStar
   }
 }
 
+// A change of language during a visit merges the game's texts again from the same files, with English beneath.
+TEST_F(SpindrelServed, ALanguageChosenDuringAVisitWhoseFileOfTextsIsDamagedShowsItsTextsInEnglish) {
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  ReplaceInBundle("lang/spindrel.localization_FR.json", R"({"spindrelLevelButton": 5, "spindrelEndless": "INFINI"})");
+  Restart();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Tap("MenuBar/3");
+  EnterFromPage();
+  services::Localization::Instance().SetLanguage("FR");
+  Wait(0.5);
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
+  EXPECT_EQ(TextOf("Endless/Text"), "INFINI");
+  EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("spindrel:lang/localization_FR.json")));
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+}
+
 // The descriptor reads and writes any value of the player's; a reset of the model stores the defaults where the game
 // keeps scores and counts, while the levels, which only rise, stay as they were.
 TEST_F(SpindrelServed, TheDescriptorReadsAndWritesThePlayersValuesAndAResetStoresTheDefaults) {
