@@ -718,8 +718,16 @@ TEST(RulesTest, AWaitingCardIsTakenOnceHoweverManyOfThePlayersDevicesTakeIt) {
                                    "'card/cardTakenList/eve/ada':{{'card':'{}','take':'{}'}}}}",
                                    card, take)};
   };
+  // The game's take, which keeps a record of its own beside the giver's note.
+  const auto takesKeeping = [](std::string_view card, std::string_view take) {
+    return Step{"eve", fmt::format("{{'card/cardCollectedList/eve/ada':'DEL', "
+                                   "'card/cardTakenList/eve/ada':{{'card':'{0}','take':'{1}'}}, "
+                                   "'card/cardTakes/eve/ada/{1}':'{0}'}}",
+                                   card, take)};
+  };
   const Step phone = takes("3-12", "p");
   const Step tablet = takes("3-12", "t");
+  const Step phoneKeeping = takesKeeping("3-12", "p");
   const Step eveAsksAgain{"eve",
                           "{'friends/friendsChat/AE/c':{'sendId':'eve','receiveId':'ada','friendMessageType':"
                           "'CardRequest','content':'4-5'}, 'card/cardRequestList/eve/4-5/AE':'c'}"};
@@ -749,6 +757,29 @@ TEST(RulesTest, AWaitingCardIsTakenOnceHoweverManyOfThePlayersDevicesTakeIt) {
        false},
       {"the note of takes written whole",
        {{"eve", "{'card/cardTakenList/eve':{'ada':{'card':'3-12','take':'p'}}}"}},
+       false},
+      {"a take with its record", {phoneKeeping}, true},
+      {"a take with its record sent again after its answer was lost", {phoneKeeping, phoneKeeping}, true},
+      {"the next card's take with its record, the first's kept",
+       {phoneKeeping, eveAsksAgain, adaGivesAgain, takesKeeping("4-5", "q")},
+       true},
+      {"the second device's take with its record", {phoneKeeping, takesKeeping("3-12", "t")}, false},
+      {"the owner's read of a record", {phoneKeeping, {"eve", "card/cardTakes/eve/ada/p"}}, true},
+      {"another player's read of a record", {phoneKeeping, {"ada", "card/cardTakes/eve/ada/p"}}, false},
+      {"the record removed once its card is handed over",
+       {phoneKeeping, {"eve", "{'card/cardTakes/eve/ada/p':'DEL'}"}},
+       true},
+      {"a record without a take", {{"eve", "{'card/cardTakes/eve/ada/p':'3-12'}"}}, false},
+      {"a record of a take noted before", {phone, {"eve", "{'card/cardTakes/eve/ada/p':'3-12'}"}}, false},
+      {"a record of another card than the take's",
+       {{"eve",
+         "{'card/cardCollectedList/eve/ada':'DEL', 'card/cardTakenList/eve/ada':{'card':'3-12','take':'p'}, "
+         "'card/cardTakes/eve/ada/p':'4-5'}"}},
+       false},
+      {"a record under another take's key",
+       {{"eve",
+         "{'card/cardCollectedList/eve/ada':'DEL', 'card/cardTakenList/eve/ada':{'card':'3-12','take':'p'}, "
+         "'card/cardTakes/eve/ada/q':'3-12'}"}},
        false},
   };
   for (const auto& [name, steps, isAllowed] : cases) {

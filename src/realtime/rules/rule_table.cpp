@@ -876,6 +876,16 @@ bool TakesWaitingCard(const Access& a) {
          take.Children().size() == 2 && a.After({"card", "cardCollectedList", a["$uid"], a["$sender"]}).IsNull();
 }
 
+// Beside the giver's note, which the next take from that giver replaces, a device keeps its own take in a record of
+// its own until it has handed the card over. The record goes only with the note of the same take, written in the same
+// write, so it stands for a take that the service accepted. Sent again after its answer was lost, it changes nothing.
+bool RecordsOwnTake(const Access& a) {
+  if (a.New() == a.Old()) return true;
+  const Value& note = a.After({"card", "cardTakenList", a["$uid"], a["$sender"]});
+  return a.New().IsString() && note["card"] == a.New() && note["take"] == Value(a["$take"]) &&
+         note != a.Before({"card", "cardTakenList", a["$uid"], a["$sender"]});
+}
+
 // Requests and invitations go only to players, so that no one fills the lists of ids that nobody holds.
 bool PlayerExists(const Access& a) { return a.tree.Existed(KeysOf({"users", a["$uid"]})); }
 
@@ -1001,6 +1011,7 @@ std::span<const Rule> RuleTable() {
     // The giver sees whether his last card still waits there, since a second would take its place.
     {"card/cardCollectedList/$uid/$sender",                       Sender,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
     {"card/cardTakenList/$uid/$sender",                           Owner,   All<Owner, Small, TakesWaitingCard>},
+    {"card/cardTakes/$uid/$sender/$take",                         Owner,   All<Owner, Small, Any<Removes, RecordsOwnTake>>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesEmptyText, CurrentCycle,

@@ -232,6 +232,12 @@ PlayerPrefsData<MessageKeys>& SentCardTakes() { return PlayerPrefsData<MessageKe
 // Those of them whose answer a collection of this run still awaits.
 struct AwaitedCardTakes : std::set<std::string> {};
 
+// Each take's own record of its card, stored with the take and removed once its card is handed over. The giver's note
+// holds only the last take from that giver, which may be another device's take of the giver's next card.
+DbRef TakeRecord(const std::string& owner, const std::string& giverId, const std::string& takeKey) {
+  return DBCache::Card().Child(JoinKeys({"cardTakes", owner, giverId, takeKey}));
+}
+
 void ForgetCardTake(const std::string& take) {
   SentCardTakes().Get().erase(take);
   SentCardTakes().Save();
@@ -257,7 +263,8 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   Shared<AwaitedCardTakes>().insert(sent);
   const realtime::Update take{
       {JoinKeys({"cardCollectedList", owner, giverId}), Value()},
-      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})}};
+      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})},
+      {JoinKeys({"cardTakes", owner, giverId, takeKey}), cardKey}};
   std::optional<realtime::ErrorCode> refusal;
   try {
     co_await UpdateChildrenAsync(card, take);
@@ -271,17 +278,27 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   Shared<AwaitedCardTakes>().erase(sent);
   // A take cancelled as another account signed in waits on the device for its own account, and may still be stored.
   if (refusal != realtime::ErrorCode::WriteCanceled) ForgetCardTake(sent);
+  if (!refusal) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
   co_return !refusal;
 }
 
-// The cards of this device's takes whose answer it never heard and that the service has stored since. A take that the
-// service has not judged yet is looked at again next time; one that a later take of the slot has followed is over.
+// The cards of this device's takes whose answer it never heard and that the service has stored since, as their own
+// records show. A take without a record is known by the giver's note alone: one that the service has not judged yet is
+// looked at again next time, and one that a later take of the slot has followed is over.
 Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner) {
   std::vector<GivenCard> taken;
   const MessageKeys sent = SentCardTakes().Get();
   for (const std::string& take : sent) {
     const std::vector<std::string> keys = Split(take, '/');
     if (keys.size() != 3 || keys[0] != owner || Shared<AwaitedCardTakes>().contains(take)) continue;
+    const DbRef record = TakeRecord(owner, keys[1], keys[2]);
+    const std::string recorded = ToStringValue(co_await GetStoredValueAsync(record));
+    if (!recorded.empty()) {
+      taken.push_back({recorded, keys[1]});
+      SendUnawaited(RemoveValueAsync(record));
+      ForgetCardTake(take);
+      continue;
+    }
     const Snapshot note =
         co_await GetStoredValueAsync(DBCache::Card().Child(JoinKeys({"cardTakenList", owner, keys[1]})));
     const std::string stored = ToStringValue(note.Child("take"));

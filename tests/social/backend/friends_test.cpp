@@ -227,6 +227,7 @@ TEST_F(FriendsTest, AGiversSecondCardWaitsUntilTheFirstIsCollected) {
   const std::vector<User::GivenCard> collected = Await(User::CollectCardsAsync());
   ASSERT_EQ(collected.size(), 1);
   EXPECT_EQ(collected[0].cardKey, "3-12");
+  EXPECT_TRUE(Stored("card/cardTakes").IsNull()) << "a take heard keeps no record";
   As(bob);
   EXPECT_FALSE(Await(User::IsCardWaitingAsync(ann.id)));
   EXPECT_TRUE(Await(User::SendCard(ann.id, "4-5")));
@@ -266,14 +267,18 @@ TEST_F(FriendsTest, ACardCollectedOfflineIsHandedOverOnlyIfNoOtherDeviceTookItMe
 
 // The game quits while its take waits for the link, and the take reaches the service with the queued writes at the
 // next start, where nobody awaits its answer. The player's next look at the cards hands that card over, once, unless
-// another device took it first.
+// another device took it first; another device's take of the giver's next card, which notes itself in the giver's
+// place, does not keep it back.
 TEST_F(FriendsTest, ACardTakenJustBeforeQuittingIsHandedOverAtTheNextLook) {
   const struct {
     const char* name;
     bool isTakenElsewhere;
+    bool isNextTakenElsewhere;
     size_t handedOver;
-  } cases[] = {{"alone", false, 1}, {"taken by another device", true, 0}};
-  for (const auto& [name, isTakenElsewhere, handedOver] : cases) {
+  } cases[] = {{"alone", false, false, 1},
+               {"taken by another device", true, false, 0},
+               {"the giver's next card taken by another device before the look", false, true, 1}};
+  for (const auto& [name, isTakenElsewhere, isNextTakenElsewhere, handedOver] : cases) {
     SCOPED_TRACE(name);
     const std::string device = fmt::format("Dee{}", isTakenElsewhere);
     Connect(device);
@@ -293,10 +298,16 @@ TEST_F(FriendsTest, ACardTakenJustBeforeQuittingIsHandedOverAtTheNextLook) {
     Connect(device);
     Settle();
     EXPECT_TRUE(Stored("card/cardCollectedList/{}", me).IsNull());
+    if (isNextTakenElsewhere) {
+      Wait(1);
+      service->Set(fmt::format("card/cardTakenList/{}/{}", me, bob.id),
+                   Value::Of({{"card", "4-5"}, {"take", DBCache::Card().Push().Key()}}));
+    }
     const std::vector<User::GivenCard> collected = Await(User::CollectCardsAsync());
-    EXPECT_EQ(collected.size(), handedOver);
+    ASSERT_EQ(collected.size(), handedOver);
     if (handedOver > 0) EXPECT_EQ(collected[0].cardKey, "3-12");
     EXPECT_THAT(Await(User::CollectCardsAsync()), IsEmpty()) << "handed over once";
+    EXPECT_TRUE(Stored("card/cardTakes/{}", me).IsNull()) << "each take's record goes with its card";
   }
 }
 
