@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -46,6 +47,10 @@ constexpr int kLastYearOfWins = 9999;
 // A refused write is made again this long after the last refusal, unless a save comes sooner.
 constexpr float kSaveAgainAfter = 2;
 
+// Where the file that could not be read goes before a run begun as a first play writes its own: it may still hold the
+// player's records, and each start reads it again until it can be read, when it takes its place back.
+constexpr const char* kUnreadFile = "Temp/Save.txt.unread";
+
 // What the file holds, but for the time of writing; and, while the disk refuses, the state that owes the file a write.
 struct LastWritten {
   std::string content;
@@ -57,6 +62,9 @@ struct LastWritten {
   // the player's records, so it stays in place while this run has nothing to save, for a later start to read, and
   // moves aside whole under another name before this run's first write, unless it can be read by then.
   bool unread = false;
+  // The file that could not be read at the start reads by this run's first write, but holds no record: it is damaged,
+  // and moves aside as one.
+  bool readsAsDamaged = false;
   // The file that could not be read at the start could be by this run's first write: it holds the player's records,
   // and this run, begun as a first play, writes nothing over them.
   bool heldForTheNextStart = false;
@@ -112,7 +120,10 @@ bool HeldForTheNextStart() {
     return false;
   }
   // A text that holds no record is damaged, and moves aside as a file that cannot be read does.
-  if (NestsTooDeeply(*text) || !Json::parse(*text, nullptr, false).is_object()) return false;
+  if (NestsTooDeeply(*text) || !Json::parse(*text, nullptr, false).is_object()) {
+    last.readsAsDamaged = true;
+    return false;
+  }
   last.heldForTheNextStart = true;
   LogError(
       "{} can be read again; this run, begun as a first play, writes nothing over it, so that the next start "
@@ -121,16 +132,34 @@ bool HeldForTheNextStart() {
   return true;
 }
 
+// Whether anything stands at the name, a link that leads nowhere included.
+bool StandsThere(const std::string& name) {
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  return std::filesystem::exists(std::filesystem::symlink_status(folder.PathOf(name)));
+}
+
+// Renames a file of the folder to a name that nothing holds, once the changes asked before are made; false, renaming
+// nothing, where something stands there already.
+bool MoveToFreeName(const std::string& from, const std::string& to) {
+  if (StandsThere(to)) return false;
+  DataFolder& folder = Shared<DataFolder>();
+  std::filesystem::rename(folder.PathOf(from), folder.PathOf(to));
+  return true;
+}
+
 // Keeps what the file held before it is written over, if that is owed: a file that could not be read is moved aside,
-// as nothing can copy it, and one that could is copied; says why it cannot be kept yet.
+// as nothing can copy it, and one that could is copied; says why it cannot be kept yet. The file that could not be read
+// goes where a later start reads it again, unless one kept so already waits there: that one was there first.
 std::optional<std::string> KeepOwedCopy() {
   LastWritten& last = Shared<LastWritten>();
   DataFolder& folder = Shared<DataFolder>();
   if (last.unread) {
     try {
       if (folder.Exists(kSaveFile)) {
+        const bool toReadAgain = !last.readsAsDamaged && MoveToFreeName(kSaveFile, kUnreadFile);
         LogInfo("{}, which could not be read, kept as {} before this run's progress is written", kSaveFile,
-                folder.SetAside(kSaveFile));
+                toReadAgain ? std::string(kUnreadFile) : folder.SetAside(kSaveFile));
       }
       last.unread = false;
     } catch (const std::exception& error) {
@@ -382,6 +411,50 @@ std::shared_ptr<T> Held(const std::optional<T>& value) {
   return value ? std::make_shared<T>(*value) : nullptr;
 }
 
+// Whether the scrambled text holds a record that the state can load.
+bool HoldsARecord(const std::string& scrambled) {
+  std::string text;
+  try {
+    text = Through("ds", scrambled);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return !NestsTooDeeply(text) && Json::parse(text, nullptr, false).is_object();
+}
+
+// The file that could not be read when a run began as a first play, and was moved aside before that run wrote, holds
+// the player's records: once it reads as a record, it takes its place back, and what that run wrote is kept aside.
+// One that still cannot be read waits for a later start; one that reads as no record is damaged, and is set aside.
+void RestoreUnreadFile() {
+  DataFolder& folder = Shared<DataFolder>();
+  std::optional<std::string> scrambled;
+  try {
+    scrambled = folder.Read(kUnreadFile);
+  } catch (const Error& unreadable) {
+    LogWarning("{}; it stays for a later start to read", unreadable.what());
+    return;
+  }
+  if (!scrambled) return;
+  try {
+    if (scrambled->empty()) {
+      folder.Remove(kUnreadFile);
+      return;
+    }
+    if (!HoldsARecord(*scrambled)) {
+      LogError("{} reads now, but holds no record; kept as {}", kUnreadFile, folder.SetAside(kUnreadFile));
+      return;
+    }
+    const std::string since =
+        StandsThere(kSaveFile) ? ", what was written since kept as " + folder.SetAside(kSaveFile) : "";
+    if (!MoveToFreeName(kUnreadFile, kSaveFile)) throw Error(fmt::format("{} stands in its place", kSaveFile));
+    LogInfo("{}, which could not be read when a run began as a first play, reads now and takes its place back{}",
+            kUnreadFile, since);
+  } catch (const std::exception& error) {
+    LogError("{} reads now, but cannot take the place of {} ({}); a later start tries again", kUnreadFile, kSaveFile,
+             error.what());
+  }
+}
+
 }  // namespace
 
 std::optional<SavedGame> GameOf(const AttrGameGlobal& state) {
@@ -562,6 +635,7 @@ void AttrGameGlobal::InitAttr() {
 }
 
 bool AttrGameGlobal::LoadSaved() {
+  RestoreUnreadFile();
   std::optional<std::string> text;
   try {
     text = SaveAndLoad::Its().Load();

@@ -514,7 +514,7 @@ TEST_F(OlderSavedState, AFileThatFailsToBeReadIsKeptAsideBeforeTheRunsFirstWrite
   namespace fs = std::filesystem;
   DataFolder& folder = Shared<DataFolder>();
   const fs::path file = folder.PathOf(kSaveFile);
-  const fs::path kept = file.string() + ".bad";
+  const fs::path kept = file.string() + ".unread";
   const auto saveAndSettle = [&](AttrGameGlobal& state) {
     state.Save();
     folder.WaitUntilIdle();
@@ -592,6 +592,56 @@ TEST_F(OlderSavedState, AFileThatReadsAgainByTheRunsFirstWriteIsLeftForTheNextSt
     }
     EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, holdsARecord ? 4321 : best);
     TakeLog(LogLevel::Error);
+  }
+}
+
+// The file that could not be read when a run began as a first play, and moved aside before that run's first write, is
+// read again at each start: once it reads (a disk or network home that came back), it takes its place back and the
+// player has the records again, what the run wrote being kept aside, where before it stayed aside where nothing read
+// it. So it does when the run's write failed after the move, which had left no file at all.
+TEST_F(OlderSavedState, AFileThatCouldNotBeReadTakesItsPlaceBackAtTheFirstStartThatReadsIt) {
+  namespace fs = std::filesystem;
+  DataFolder& folder = Shared<DataFolder>();
+  const fs::path file = folder.PathOf(kSaveFile);
+  const std::string unread = std::string(kSaveFile) + ".unread";
+  // A folder where the write puts its text before it takes the file's place: the write fails, and nothing else.
+  const fs::path writesThrough = file.string() + ".tmp";
+  for (const bool isWriteRefused : {false, true}) {
+    SCOPED_TRACE(isWriteRefused ? "the run's write refused after the move" : "the run's write landed");
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("/proc/self/mem", file);
+    const std::shared_ptr<AttrGameGlobal> run = AttrGameGlobal::Standalone(true);
+    ASSERT_TRUE(run->firstPlay);
+    run->classicBestScore = isWriteRefused ? 130 : 120;  // each run has a state of its own to write
+    if (isWriteRefused) fs::create_directories(writesThrough / "inside");
+    run->Save();
+    folder.WaitUntilIdle();
+    folder.Poll();
+    fs::remove_all(writesThrough);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.PathOf(unread))));
+    EXPECT_EQ(fs::exists(file), !isWriteRefused);
+    TakeLog(LogLevel::Error);
+
+    // A start while it still cannot be read goes on with what the run wrote, and leaves it.
+    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, isWriteRefused ? 0 : 120);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.PathOf(unread))));
+
+    fs::remove(folder.PathOf(unread));
+    folder.Write(unread, std::string(fixtures::kFileOfAPlainRecord));
+    const std::shared_ptr<AttrGameGlobal> back = AttrGameGlobal::Standalone(true);
+    EXPECT_FALSE(back->firstPlay);
+    EXPECT_EQ(back->classicBestScore, 4321);
+    EXPECT_FALSE(folder.Exists(unread));
+    EXPECT_EQ(folder.Read(kSaveFile), fixtures::kFileOfAPlainRecord);
+    if (!isWriteRefused) {
+      const std::string since =
+          boot::scrambler::ScrambleText(folder.Read(std::string(kSaveFile) + ".bad").value(), kKey);
+      EXPECT_EQ(Json::parse(since)["classicBestScore"], 120) << "what the run wrote is kept aside";
+    }
+    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, 4321) << "it stays in its place";
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
   }
 }
 
