@@ -401,6 +401,32 @@ TEST_F(ClanScreens, AMemberOfAHigherLevelRanksAboveAnyBestScore) {
   EXPECT_THAT(MemberNames(), ElementsAre("Bob", "Ann", "Cat", "Dan", "Me"));
 }
 
+// A member row draws every label whole and at the smallest type or larger in every language, a best score of nine
+// figures among them beside the level caption and the leader's badge, where it shrank under the smallest type and was
+// cut short.
+TEST_F(ClanScreens, AMemberRowDrawsANineFigureBestScoreBesideItsCaptionsAtTheSmallestType) {
+  Await(User::RenameAsync("Me"));
+  const ClanInfo clan = FoundClan();
+  AddMember(clan, "Ann", 9999, 888'888'888);
+  AddMember(clan, "Bob", 5, 123'456'789);
+  ShowClan(clan);
+  for (const char* language : {"EN", "DE", "RU", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    Wait(0.2);
+    for (const Ref<Object>& row : Find("Members/Content")->Children()) {
+      for (const char* path :
+           {"Name", "Helps", "Leader/Label", "Level/Value", "Level/Caption", "Score/Value", "Score/Caption"}) {
+        const Ref<Object> label = row->Find(path);
+        if (!label->IsActiveInHierarchy()) continue;
+        const std::string trace = fmt::format("{} {}: \"{}\"", language, path, label->Get<Text>()->GetText());
+        EXPECT_FALSE(label->Get<Text>()->Layout().truncated) << trace;
+        EXPECT_GE(label->Get<Text>()->Layout().size, 34) << trace;
+      }
+    }
+  }
+  services::Localization::Instance().SetLanguage("EN");
+}
+
 // The sums over the rows are of the members shown, so a kick takes its member's share out of each of them.
 TEST_F(ClanScreens, AKickTakesItsMembersShareOutOfEverySum) {
   Await(User::RenameAsync("Me"));
