@@ -597,8 +597,9 @@ TEST_F(OlderSavedState, AFileThatReadsAgainByTheRunsFirstWriteIsLeftForTheNextSt
 
 // The file that could not be read when a run began as a first play, and moved aside before that run's first write, is
 // read again at each start: once it reads (a disk or network home that came back), it takes its place back and the
-// player has the records again, what the run wrote being kept aside, where before it stayed aside where nothing read
-// it. So it does when the run's write failed after the move, which had left no file at all.
+// player has the records again, with what the run gained (a higher best score, a day won), what the run wrote being
+// kept aside, where before it stayed aside where nothing read it, and then the run's gains in its place. So it does
+// when the run's write failed after the move, which had left no file at all.
 TEST_F(OlderSavedState, AFileThatCouldNotBeReadTakesItsPlaceBackAtTheFirstStartThatReadsIt) {
   namespace fs = std::filesystem;
   DataFolder& folder = Shared<DataFolder>();
@@ -614,7 +615,9 @@ TEST_F(OlderSavedState, AFileThatCouldNotBeReadTakesItsPlaceBackAtTheFirstStartT
     fs::create_symlink("/proc/self/mem", file);
     const std::shared_ptr<AttrGameGlobal> run = AttrGameGlobal::Standalone(true);
     ASSERT_TRUE(run->firstPlay);
-    run->classicBestScore = isWriteRefused ? 130 : 120;  // each run has a state of its own to write
+    run->classicBestScore = isWriteRefused ? 130 : 5000;  // each run has a state of its own to write
+    (*run->completes)[0] = 1;
+    (*run->completes)[100] = 4;
     if (isWriteRefused) fs::create_directories(writesThrough / "inside");
     run->Save();
     folder.WaitUntilIdle();
@@ -625,22 +628,32 @@ TEST_F(OlderSavedState, AFileThatCouldNotBeReadTakesItsPlaceBackAtTheFirstStartT
     TakeLog(LogLevel::Error);
 
     // A start while it still cannot be read goes on with what the run wrote, and leaves it.
-    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, isWriteRefused ? 0 : 120);
+    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, isWriteRefused ? 0 : 5000);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.PathOf(unread))));
 
     fs::remove(folder.PathOf(unread));
     folder.Write(unread, std::string(fixtures::kFileOfAPlainRecord));
     const std::shared_ptr<AttrGameGlobal> back = AttrGameGlobal::Standalone(true);
     EXPECT_FALSE(back->firstPlay);
-    EXPECT_EQ(back->classicBestScore, 4321);
+    EXPECT_EQ(back->classicBestScore, isWriteRefused ? 4321 : 5000);
+    EXPECT_EQ(back->classicPlayCount, 37);
+    std::vector<int> wins(kDaysInCompletes, 0);
+    wins[0] = 2;
+    wins[45] = 1;
+    wins[100] = isWriteRefused ? 0 : 4;
+    wins[363] = 3;
+    EXPECT_EQ(*back->completes, wins);
+    EXPECT_TRUE(GameOf(*back)) << "the record's own game";
     EXPECT_FALSE(folder.Exists(unread));
-    EXPECT_EQ(folder.Read(kSaveFile), fixtures::kFileOfAPlainRecord);
-    if (!isWriteRefused) {
+    if (isWriteRefused) {
+      EXPECT_EQ(folder.Read(kSaveFile), fixtures::kFileOfAPlainRecord);
+    } else {
       const std::string since =
           boot::scrambler::ScrambleText(folder.Read(std::string(kSaveFile) + ".bad").value(), kKey);
-      EXPECT_EQ(Json::parse(since)["classicBestScore"], 120) << "what the run wrote is kept aside";
+      EXPECT_EQ(Json::parse(since)["classicBestScore"], 5000) << "what the run wrote is kept aside";
     }
-    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, 4321) << "it stays in its place";
+    EXPECT_EQ(AttrGameGlobal::Standalone(true)->classicBestScore, isWriteRefused ? 4321 : 5000)
+        << "it stays in its place";
     EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
   }
 }
