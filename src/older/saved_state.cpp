@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -29,6 +28,7 @@
 #include "puzzle/rules/block_type.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/records_json.h"
+#include "shell/save/migrate.h"
 #include "shell/save/save_record.h"
 
 namespace zembrel::older {
@@ -412,93 +412,16 @@ std::shared_ptr<T> Held(const std::optional<T>& value) {
   return value ? std::make_shared<T>(*value) : nullptr;
 }
 
-// The record that the scrambled text holds, if it holds one that the state can load.
-std::optional<Json> RecordIn(const std::string& scrambled) {
+// The text of the record that the scrambled text holds, if it holds one that the state can load.
+std::optional<std::string> RecordIn(const std::string& scrambled) {
   std::string text;
   try {
     text = Through("ds", scrambled);
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (NestsTooDeeply(text)) return std::nullopt;
-  Json record = Json::parse(text, nullptr, false);
-  if (!record.is_object()) return std::nullopt;
-  return record;
-}
-
-// A whole number of a record, none where it is missing or of another kind.
-std::int64_t WholeIn(const Json& value) {
-  if (value.is_number_unsigned()) {
-    return static_cast<std::int64_t>(
-        std::min<std::uint64_t>(value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
-  }
-  return value.is_number_integer() ? value.get<std::int64_t>() : 0;
-}
-
-std::int64_t WholeAt(const Json& record, const char* key) {
-  const auto member = record.find(key);
-  return member == record.end() ? 0 : WholeIn(*member);
-}
-
-int CountAt(const Json& record, const char* key) {
-  return static_cast<int>(std::clamp<std::int64_t>(WholeAt(record, key), 0, kLargestCount));
-}
-
-std::vector<int> DaysAt(const Json& record, const char* key) {
-  std::vector<int> days;
-  const auto member = record.find(key);
-  if (member == record.end() || !member->is_array()) return days;
-  for (const Json& day : *member)
-    days.push_back(static_cast<int>(std::clamp<std::int64_t>(WholeIn(day), 0, kLargestCount)));
-  return days;
-}
-
-std::vector<int> HigherOfEach(std::vector<int> days, const std::vector<int>& others) {
-  days.resize(std::max(days.size(), others.size()), 0);
-  for (size_t day = 0; day < others.size(); ++day) days[day] = std::max(days[day], others[day]);
-  return days;
-}
-
-// A game that a launch goes on with, and not the tutorial's.
-bool HoldsAGameToGoOn(const Json& record) {
-  const auto board = record.find("mainMatrixData");
-  const auto data = record.find("gameData");
-  if (board == record.end() || board->is_null() || data == record.end() || !data->is_object()) return false;
-  const auto isEnd = data->find("isEnd");
-  const auto step = record.find("tutorialIdx");
-  return !(isEnd != data->end() && isEnd->is_boolean() && isEnd->get<bool>()) &&
-         (step == record.end() || WholeIn(*step) == kNoTutorial);
-}
-
-// The record of the file that could not be read, with what the run begun as a first play meanwhile gained: its best
-// score, counts and each day's wins where they are higher, its daily wins of another year beside the record's own, and
-// its game where the record holds none. Higher values rather than sums, so that a merge made again (a start cut short
-// before the run's file was kept aside) adds nothing twice.
-Json WithTheRunsGains(Json record, const Json& run) {
-  for (const char* count : {"classicBestScore", "classicPlayCount", "gemCollectCount"}) {
-    const int higher = std::max(CountAt(record, count), CountAt(run, count));
-    if (higher != CountAt(record, count)) record[count] = higher;
-  }
-  const std::vector<int> wins = DaysAt(run, "completes");
-  const int year = LocalYearOf(WholeAt(run, "timestampSave"));
-  const int otherYear = static_cast<int>(std::clamp<std::int64_t>(WholeAt(record, "otherYear"), 0, kLastYearOfWins));
-  const bool anyWin = std::ranges::any_of(wins, [](int n) { return n > 0; });
-  if (year == LocalYearOf(WholeAt(record, "timestampSave"))) {
-    record["completes"] = HigherOfEach(DaysAt(record, "completes"), wins);
-  } else if (anyWin && year == otherYear) {
-    record["otherYearCompletes"] = HigherOfEach(DaysAt(record, "otherYearCompletes"), wins);
-  } else if (anyWin && year > otherYear) {
-    // The later of the two other years, as the file itself holds it.
-    record["otherYear"] = year;
-    record["otherYearCompletes"] = wins;
-  }
-  if (!HoldsAGameToGoOn(record) && HoldsAGameToGoOn(run)) {
-    for (const char* member : {"mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData",
-                               "scoreModeData", "tutorialIdx"}) {
-      record[member] = run.contains(member) ? run[member] : Json(nullptr);
-    }
-  }
-  return record;
+  if (NestsTooDeeply(text) || !Json::parse(text, nullptr, false).is_object()) return std::nullopt;
+  return text;
 }
 
 // The file that could not be read when a run began as a first play, and was moved aside before that run wrote, holds
@@ -519,7 +442,7 @@ void RestoreUnreadFile() {
       folder.Remove(kUnreadFile);
       return;
     }
-    const std::optional<Json> record = RecordIn(*scrambled);
+    const std::optional<std::string> record = RecordIn(*scrambled);
     if (!record) {
       LogError("{} reads now, but holds no record; kept as {}", kUnreadFile, folder.SetAside(kUnreadFile));
       return;
@@ -527,7 +450,7 @@ void RestoreUnreadFile() {
     const bool runWrote = StandsThere(kSaveFile);
     // What the run wrote joins the record before it is kept aside, so that the player loses neither. The merged record
     // takes the waiting file's place first, so that a start cut short merges the same again.
-    std::optional<Json> run;
+    std::optional<std::string> run;
     try {
       if (const std::optional<std::string> written = runWrote ? folder.Read(kSaveFile) : std::nullopt) {
         run = RecordIn(*written);
@@ -536,8 +459,8 @@ void RestoreUnreadFile() {
       LogWarning("{}; what the run wrote is only kept aside", unreadable.what());
     }
     if (run) {
-      if (const Json merged = WithTheRunsGains(*record, *run); merged != *record) {
-        folder.Write(kUnreadFile, Through("es", merged.dump()));
+      if (const std::optional<std::string> merged = shell::Migrate::WithTheRunsGains(*record, *run)) {
+        folder.Write(kUnreadFile, Through("es", *merged));
         if (!folder.Flush()) throw Error(fmt::format("{} could not take what the run wrote", kUnreadFile));
       }
     }

@@ -114,10 +114,14 @@ TEST(SaveRecord, DropsAGameOfTheWrongShapeAndFixesListSizes) {
   const std::function<void(SaveRecord&)> damages[] = {
       [](SaveRecord& r) { r.mainMatrixData->matrix = puzzle::BlockGrid::ForTraySlot(); },
       [](SaveRecord& r) { r.bottomMatrixDatas.pop_back(); },
-      [](SaveRecord& r) { r.bottomMatrixDatas[1].shape = {{5, 0}}; },
+      [](SaveRecord& r) {
+        r.bottomMatrixDatas[1].shape = {{5, 0}};
+      },
       [](SaveRecord& r) { r.gameData->fixedIdx = -1; },
       [](SaveRecord& r) { r.gameData.reset(); },
-      [](SaveRecord& r) { r.gemModeData = {{"gem_red"}, {}, {3}}; },
+      [](SaveRecord& r) {
+        r.gemModeData = {{"gem_red"}, {}, {3}};
+      },
   };
   for (const auto& damage : damages) {
     SaveRecord record = RecordInMidGame();
@@ -263,6 +267,36 @@ TEST_F(SaveFile, AnOlderStateThatFailsToBeReadStopsTheStartAndIsKept) {
   EXPECT_TRUE(record->firstPlay && record->needsCloudDefaults);
   EXPECT_TRUE(std::filesystem::is_directory(olderFile.string() + ".bad"));
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("not carried over")));
+}
+
+// The older build keeps a file that it could not read when it began a run as a first play under another name until a
+// later start reads it, and its file then holds only what that run wrote. The waiting record is carried over, with
+// what that run gained, where only that run's file was.
+TEST_F(SaveFile, TheOlderRecordThatWaitsToBeReadAgainIsCarriedOverWithWhatTheRunSinceGained) {
+  const std::int64_t saved = DateTime::Utc(Time::Now()).UnixMillis();
+  const Json waiting = {
+      {"classicBestScore", 900}, {"classicPlayCount", 12}, {"completes", {0, 2}}, {"timestampSave", saved}};
+  const Json since = {
+      {"classicBestScore", 1500}, {"classicPlayCount", 2}, {"completes", {1, 0, 3}}, {"timestampSave", saved}};
+  const struct {
+    const char* name;
+    std::optional<Json> olderFile;
+    int best;
+    std::vector<int> firstDays;
+  } cases[] = {{"beside what the run wrote", since, 1500, {1, 2, 3}}, {"alone", std::nullopt, 900, {0, 2, 0}}};
+  for (const auto& [name, olderFile, best, firstDays] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(DataPath() / "Temp");
+    std::filesystem::remove(DataPath() / GameConfigDao::kFile);
+    ReplaceFile(DataPath() / Migrate::kOlderUnreadFile, scrambler::ScrambleText(waiting.dump(), kKey));
+    if (olderFile) ReplaceFile(DataPath() / Migrate::kOlderFile, scrambler::ScrambleText(olderFile->dump(), kKey));
+    const auto record = GameConfigDao::Load(kKey);
+    EXPECT_FALSE(record->needsCloudDefaults);
+    EXPECT_EQ(record->classicBestScore, best);
+    EXPECT_EQ(record->classicPlayCount, 12);
+    ASSERT_GE(record->completes.size(), 3);
+    EXPECT_EQ(std::vector<int>(record->completes.begin(), record->completes.begin() + 3), firstDays);
+  }
 }
 
 // Nothing can be carried over from what can never be a file, so one that cannot be set aside either (its folder may

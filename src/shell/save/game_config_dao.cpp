@@ -10,11 +10,19 @@ namespace zembrel::shell {
 namespace {
 
 // What can never be a file there is set aside and gives nothing. A file that fails to be read for now (a failing disk,
-// no descriptors left) stops the start, since the first save would otherwise end the only chance to carry it over.
-std::string ReadOlderFile() {
-  return Shared<DataFolder>()
-      .ReadOrSetAside(std::string(Migrate::kOlderFile), "the older version's save is not carried over")
-      .value_or("");
+// no descriptors left) stops the start, since the first save would otherwise end the only chance to carry it over. So
+// does the older build's file that it could not read at a start and keeps for a later one: it holds the player's
+// records, which the older file holds only what a run begun as a first play added to.
+std::string ReadOlderFile(std::string_view saveKey) {
+  DataFolder& folder = Shared<DataFolder>();
+  std::string file =
+      folder.ReadOrSetAside(std::string(Migrate::kOlderFile), "the older version's save is not carried over")
+          .value_or("");
+  const std::string waiting =
+      folder
+          .ReadOrSetAside(std::string(Migrate::kOlderUnreadFile), "the older version's save is carried over without it")
+          .value_or("");
+  return Migrate::TextToMigrate(std::move(file), waiting, saveKey);
 }
 
 }  // namespace
@@ -28,7 +36,7 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
   const auto text = folder.ReadOrSetAside(kFile, "the record is made as where there is none");
   if (!text) {
     SomeDataInit(*record, now);
-    const auto outcome = Migrate::DataMigrate(ReadOlderFile(), olderSaveKey, *record, now);
+    const auto outcome = Migrate::DataMigrate(ReadOlderFile(olderSaveKey), olderSaveKey, *record, now);
     // Without either file the player may be new, or one whose save was lost: the cloud tells which, once it answers.
     record->needsCloudDefaults = outcome != Migrate::Outcome::Migrated;
     return record;
