@@ -114,14 +114,10 @@ TEST(SaveRecord, DropsAGameOfTheWrongShapeAndFixesListSizes) {
   const std::function<void(SaveRecord&)> damages[] = {
       [](SaveRecord& r) { r.mainMatrixData->matrix = puzzle::BlockGrid::ForTraySlot(); },
       [](SaveRecord& r) { r.bottomMatrixDatas.pop_back(); },
-      [](SaveRecord& r) {
-        r.bottomMatrixDatas[1].shape = {{5, 0}};
-      },
+      [](SaveRecord& r) { r.bottomMatrixDatas[1].shape = {{5, 0}}; },
       [](SaveRecord& r) { r.gameData->fixedIdx = -1; },
       [](SaveRecord& r) { r.gameData.reset(); },
-      [](SaveRecord& r) {
-        r.gemModeData = {{"gem_red"}, {}, {3}};
-      },
+      [](SaveRecord& r) { r.gemModeData = {{"gem_red"}, {}, {3}}; },
   };
   for (const auto& damage : damages) {
     SaveRecord record = RecordInMidGame();
