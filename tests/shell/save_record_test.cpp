@@ -150,6 +150,55 @@ TEST(SaveRecord, StartsAfreshAfterADayAndInANewLocalYear) {
   EXPECT_TRUE(record.isFirstPlay.at(46).empty());
 }
 
+// The wins of a year are kept aside when the year turns, and come back when the clock returns to it: a clock set a year
+// ahead and put right, or set back over New Year, loses none. Each start reads the file that the last one saved.
+TEST(SaveRecord, AYearsWinsComeBackWhenTheClockReturnsToIt) {
+  const test::ScopedEnvironment zone("TZ", "UTC");
+  struct Start {
+    DateTime at;
+    std::map<int, int> wins;  // by day, as read at this start
+    bool lastYear;
+    int winsOn = -1;  // a day won before the next save
+  };
+  const DateTime lastDay = DateTime::Utc(2026, 12, 31, 22);
+  const DateTime newYear = DateTime::Utc(2027, 1, 1, 8);
+  const struct {
+    const char* what;
+    std::vector<Start> starts;
+  } cases[] = {
+      {"a real New Year", {{kNow, {}, false, 60}, {newYear, {}, true, 0}, {newYear.AddDays(40), {{0, 1}}, false}}},
+      {"a clock a year ahead, then back",
+       {{kNow, {}, false, 60}, {kNow.AddYears(1), {}, true}, {kNow.AddDays(1), {{60, 1}}, false}}},
+      {"a clock a year ahead with a win there, then back and on to that year",
+       {{kNow, {}, false, 60},
+        {kNow.AddYears(1), {}, true, 3},
+        {kNow.AddDays(1), {{60, 1}}, false},
+        {kNow.AddYears(1).AddDays(1), {{3, 1}}, false}}},
+      {"back over New Year, then on again",
+       {{lastDay, {}, false, 364},
+        {newYear, {}, true, 0},
+        {lastDay.AddHours(1), {{364, 1}}, false},
+        {newYear.AddHours(1), {{0, 1}}, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = ToJson(SaveRecord(c.starts.front().at));
+    for (const Start& start : c.starts) {
+      SCOPED_TRACE(start.at.ToLocalTime().Year());
+      SaveRecord record;
+      ASSERT_EQ(ReadJson(file, record), "");
+      SomeDataInit(record, start.at);
+      std::vector<int> expected(kDaysInCompletes);
+      for (const auto [day, wins] : start.wins) expected[day] = wins;
+      EXPECT_EQ(record.completes, expected);
+      EXPECT_EQ(record.findSaveInLastYear, start.lastYear);
+      if (start.winsOn >= 0) ++record.completes[start.winsOn];
+      record.timeStampSave = start.at.UnixMillis();
+      file = ToJson(record);
+    }
+  }
+}
+
 // A damaged file stays where it is until a save takes its place: when the disk refuses that save, or the game is
 // killed before it is made, the next start reads the same again rather than begin a new player.
 TEST_F(SaveFile, ADamagedFileIsReadAgainUntilASaveReplacesIt) {

@@ -69,9 +69,7 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
 
 void GameConfigDao::TurnYearIfDue() {
   const DateTime now = DateTime::Utc(Time::Now());
-  if (IsSameLocalYear(timeStampSave, now)) return;
-  ClearDays();
-  timeStampSave = now.UnixMillis();
+  if (!IsSameLocalYear(timeStampSave, now)) TurnYear(now);
 }
 
 void GameConfigDao::Save() {

@@ -21,8 +21,8 @@ class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<Gam
 
   explicit GameConfigDao(DateTime now) : SaveRecord(now) {}
 
-  // Empties the day-by-day data if the local year has changed since the last save, as it does when the game runs over
-  // New Year's midnight. Call it before using that data.
+  // Turns the day-by-day data to the local year if it has changed since the last save, as it does when the game runs
+  // over New Year's midnight or the clock is set to another year. Call it before using that data.
   void TurnYearIfDue();
   // Replaces the file atomically, off the main thread. A save that the disk refuses keeps the last good file, and the
   // next one writes the whole record again.

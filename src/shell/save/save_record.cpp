@@ -1,6 +1,7 @@
 #include "shell/save/save_record.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/json_depth.h"
 #include "engine/core/log.h"
@@ -16,6 +17,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kJsonIndent = 2;
 constexpr auto kNeedsCloudDefaults = "needsCloudDefaults";
+constexpr auto kOtherYear = "otherYear";
+constexpr auto kOtherYearCompletes = "otherYearCompletes";
 
 // Beyond any real play, and far enough below the integer limits for the game to go on adding and multiplying.
 constexpr int kLargestCount = 1'000'000'000;
@@ -206,11 +209,36 @@ void SaveRecord::ClearDays() {
   for (auto& [day, started] : isFirstPlay) started.clear();
 }
 
+bool SaveRecord::TurnYear(DateTime now) {
+  const int year = now.ToLocalTime().Year();
+  std::vector<int> kept;
+  if (otherYear == year) {
+    kept = std::exchange(otherYearCompletes, {});
+    otherYear = 0;
+  }
+  // A year without a win leaves the one kept before in its place.
+  if (std::ranges::any_of(completes, [](int wins) { return wins > 0; })) {
+    otherYear = DateTime::FromUnixMillis(timeStampSave).ToLocalTime().Year();
+    otherYearCompletes = completes;
+  }
+  ClearDays();
+  timeStampSave = now.UnixMillis();
+  if (kept.empty()) return false;
+  kept.resize(kDaysInCompletes);
+  completes = std::move(kept);
+  LimitProgress(*this);
+  return true;
+}
+
 std::string ToJson(const SaveRecord& record) {
   Json json = Json::object();
   VisitMembers(record, [&](const char* name, const auto& value) { json[name] = Saved(value); });
   // Only while it holds, so that the file has its usual members otherwise.
   if (record.needsCloudDefaults) json[kNeedsCloudDefaults] = true;
+  if (record.otherYear != 0) {
+    json[kOtherYear] = record.otherYear;
+    json[kOtherYearCompletes] = record.otherYearCompletes;
+  }
   return json.dump(kJsonIndent, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -222,13 +250,15 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
   MemberReader read(json);
   VisitMembers(record, read);
   read(kNeedsCloudDefaults, record.needsCloudDefaults);
+  read(kOtherYear, record.otherYear);
+  read(kOtherYearCompletes, record.otherYearCompletes);
   if (!isWhole) return "it is not a whole JSON object";
   return read.Unusable().empty() ? "" : "unusable " + Join(read.Unusable(), ", ");
 }
 
 void SomeDataInit(SaveRecord& record, DateTime now) {
-  record.findSaveInLastYear = !IsSameLocalYear(record.timeStampSave, now);
-  if (record.findSaveInLastYear) record.ClearDays();
+  // A record whose year's wins came back holds this year's days, as one saved this year does.
+  record.findSaveInLastYear = !IsSameLocalYear(record.timeStampSave, now) && !record.TurnYear(now);
   if (record.timeStampForResetGamesClicked < now.AddDays(-1).UnixMillis()) {
     record.otherGamesClicked.clear();
     record.timeStampForResetGamesClicked = now.UnixMillis();

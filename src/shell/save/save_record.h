@@ -73,11 +73,19 @@ struct SaveRecord {
   // What the device held is lost (no save, a damaged one, or the older build's state that made no sense): what the
   // cloud knows of it is taken once it answers.
   bool needsCloudDefaults = false;
+  // The wins of the last other year that had any, kept for a clock that goes back to it (one set a year ahead and put
+  // right, or set back over New Year). Saved only while a year is kept, as "otherYear" and "otherYearCompletes".
+  int otherYear = 0;
+  std::vector<int> otherYearCompletes;
 
   bool HasUnfinishedGame() const;
   void ClearUnfinishedGame();
   // Leaves every day of `completes` and `isFirstPlay` unplayed.
   void ClearDays();
+  // Starts the days of `now`'s local year: the wins of the year saved last are kept aside, and the year's own that were
+  // kept aside come back. Stamps `timeStampSave`, since it says which year the days belong to. True when wins came
+  // back.
+  bool TurnYear(DateTime now);
 
   friend bool operator==(const SaveRecord&, const SaveRecord&) = default;
 };
