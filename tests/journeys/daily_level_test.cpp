@@ -202,6 +202,26 @@ TEST_P(DailyJourney, ARunOverNewYearsMidnightLeavesLastYearsWinsBehind) {
   EXPECT_EQ(Db("complete"), "{}");
 }
 
+// While the clock is a year ahead, that year starts with no win and the cloud's list is counted as its own; put right,
+// the clock finds the year's wins again, and the cloud has them back.
+TEST_P(DailyJourney, AClockSetAYearAheadAndPutRightKeepsTheYearsWins) {
+  record.completes = {0, 4};
+  Launch();
+  Drive("sync");
+  const DateTime now = DateTime::Utc(Time::Now());
+  Shared<VirtualClock>().SetNow(now.AddYears(1).TimePoint());
+  Relaunch();
+  Drive("sync");
+  EXPECT_THAT(Dao().completes, testing::Each(0));
+  EXPECT_EQ(Db("complete"), "{}");
+
+  Shared<VirtualClock>().SetNow(now.AddDays(1).TimePoint());
+  Relaunch();
+  Drive("sync");
+  EXPECT_EQ(Dao().completes.at(1), 4);
+  EXPECT_EQ(Db("complete"), R"({"1":4})");
+}
+
 TEST_P(DailyJourney, ALossEndsTheStreak) {
   Launch();
   Dao().winningStreak.Set(3);
