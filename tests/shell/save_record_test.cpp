@@ -422,7 +422,8 @@ TEST(Migration, CopiesTheOlderStateAndItsCompletionsOnlyWithinTheYear) {
 }
 
 // An older state written last on a clock set to another year holds this year's wins beside that year's; they are this
-// year's, as the older build's own reader takes them, where before they were dropped with the other year's.
+// year's, as the older build's own reader takes them, where before they were dropped with the other year's. The year
+// not taken is kept aside, as our own record keeps it, for a start in that year.
 TEST(Migration, TakesThisYearsWinsThatTheOlderStateHoldsBesideAnotherYears) {
   const int year = kNow.ToLocalTime().Year();
   const struct {
@@ -431,11 +432,13 @@ TEST(Migration, TakesThisYearsWinsThatTheOlderStateHoldsBesideAnotherYears) {
     int otherYear;
     int day1Wins;  // as migrated
     bool lastYear;
+    int nextYearsDay1Wins;  // at a later start a year ahead
   } cases[] = {
-      {"saved on a clock a year ahead", kNow.AddYears(1).UnixMillis(), year, 4, false},
-      {"saved on a clock a year behind", kNow.AddYears(-1).UnixMillis(), year, 4, false},
-      {"saved this year, last year's beside", kNow.AddHours(-1).UnixMillis(), year - 1, 3, false},
-      {"saved last year, an earlier one beside", kNow.AddYears(-1).UnixMillis(), year - 2, 0, true},
+      {"saved on a clock a year ahead", kNow.AddYears(1).UnixMillis(), year, 4, false, 3},
+      {"saved on a clock a year behind", kNow.AddYears(-1).UnixMillis(), year, 4, false, 0},
+      {"saved this year, last year's beside", kNow.AddHours(-1).UnixMillis(), year - 1, 3, false, 0},
+      {"saved this year, next year's beside", kNow.AddHours(-1).UnixMillis(), year + 1, 3, false, 4},
+      {"saved last year, an earlier one beside", kNow.AddYears(-1).UnixMillis(), year - 2, 0, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -449,6 +452,11 @@ TEST(Migration, TakesThisYearsWinsThatTheOlderStateHoldsBesideAnotherYears) {
     EXPECT_EQ(record.completes.size(), 366u);
     EXPECT_EQ(record.completes.at(1), c.day1Wins);
     EXPECT_EQ(record.findSaveInLastYear, c.lastYear);
+
+    SaveRecord later;
+    ASSERT_EQ(ReadJson(ToJson(record), later), "");
+    SomeDataInit(later, kNow.AddYears(1));
+    EXPECT_EQ(later.completes.at(1), c.nextYearsDay1Wins);
   }
 }
 

@@ -132,16 +132,17 @@ Json Merged(Json record, const Json& run) {
   return record;
 }
 
-// The older state, written last on a clock set to another year, holds this year's wins beside that year's, as
-// "otherYear" and "otherYearCompletes"; its own reader takes them for this year's, and so do we.
-void TakeThisYearsWinsFromBeside(MemberReader read, SaveRecord& record, DateTime now) {
-  int otherYear = 0;
-  read("otherYear", otherYear);
-  if (otherYear != now.ToLocalTime().Year() || IsSameLocalYear(record.timeStampSave, now)) return;
-  std::vector<int> wins;
-  read("otherYearCompletes", wins);
-  record.completes = std::move(wins);
-  record.timeStampSave = now.UnixMillis();
+// The older state, written last on a clock set to another year, holds the latest other year that has wins beside the
+// year of its time of writing, as "otherYear" and "otherYearCompletes", as our own record does. The year turn that
+// follows brings them back when they are this year's, as the older build's own reader takes them, and keeps them
+// aside otherwise.
+void TakeOtherYearsWins(MemberReader read, SaveRecord& record) {
+  read("otherYear", record.otherYear);
+  read("otherYearCompletes", record.otherYearCompletes);
+  if (record.otherYear == DateTime::FromUnixMillis(record.timeStampSave).ToLocalTime().Year()) {
+    record.otherYear = 0;
+    record.otherYearCompletes.clear();
+  }
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, Sa
   // An older state that never stamped its reset of the flags had its flags from long ago, as its own reader takes them.
   record.timeStampForResetGamesClicked = 0;
   CopyOlderState(MemberReader(older), record);
-  TakeThisYearsWinsFromBeside(MemberReader(older), record, now);
+  TakeOtherYearsWins(MemberReader(older), record);
   // The older state ages by the same rules as our own: by its save time and its last reset.
   SomeDataInit(record, now);
   record.timeStampSave = now.UnixMillis();
