@@ -220,6 +220,45 @@ TEST_P(DailyJourney, AClockSetAYearAheadAndPutRightKeepsTheYearsWins) {
   Drive("sync");
   EXPECT_EQ(Dao().completes.at(1), 4);
   EXPECT_EQ(Db("complete"), R"({"1":4})");
+
+  // The cloud's list is this year's again: the next year finds none of its wins there.
+  Shared<VirtualClock>().SetNow(now.AddYears(1).AddDays(2).TimePoint());
+  Relaunch();
+  Drive("sync");
+  EXPECT_THAT(Dao().completes, testing::Each(0));
+  EXPECT_EQ(Db("complete"), "{}");
+}
+
+// A day won while the clock was a year ahead is that year's alone: put right, the clock counts it in neither list of
+// this year, and it comes back, once, when that year comes.
+TEST_P(DailyJourney, ADayWonOnAClockAYearAheadCountsInThatYearAlone) {
+  record.completes = {0, 4};
+  Launch();
+  Drive("sync");
+  const DateTime now = DateTime::Utc(Time::Now());
+  Shared<VirtualClock>().SetNow(now.AddYears(1).TimePoint());
+  Relaunch();
+  OpenLevel(7);
+  Shared<TempRuntimeDate>().currYearMonthDay.year += 1;
+  Drive("drop 0 0 0");
+  Drive("drop 2 0 1");
+  Until("AdventureOverPanel");
+  Drive("sync");
+  EXPECT_EQ(Db("complete"), R"({"60":1})");
+
+  Shared<VirtualClock>().SetNow(now.AddDays(1).TimePoint());
+  Relaunch();
+  Drive("sync");
+  EXPECT_EQ(Dao().completes.at(1), 4);
+  EXPECT_EQ(Dao().completes.at(60), 0);
+  EXPECT_EQ(Db("complete"), R"({"60":1})");
+
+  Shared<VirtualClock>().SetNow(now.AddYears(1).AddDays(2).TimePoint());
+  Relaunch();
+  Drive("sync");
+  EXPECT_EQ(Dao().completes.at(1), 0);
+  EXPECT_EQ(Dao().completes.at(60), 1);
+  EXPECT_EQ(Db("complete"), R"({"60":1})");
 }
 
 TEST_P(DailyJourney, ALossEndsTheStreak) {

@@ -1,5 +1,7 @@
 #include "shell/cloud/cloud_sync.h"
 
+#include <algorithm>
+
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
@@ -56,9 +58,25 @@ bool IsFromAnEarlierYear(const Snapshot& player, DateTime now) {
   return hasLogin && LastLogin(player).ToLocalTime().Year() < now.ToLocalTime().Year();
 }
 
+// Left by a clock set a year ahead, beyond a day that a device a little ahead may have begun already.
+bool IsFromALaterYear(const Snapshot& player, DateTime now) {
+  const DateTime last = LastLogin(player);
+  return last.Date() > now.Date().AddDays(1) && last.ToLocalTime().Year() > now.ToLocalTime().Year();
+}
+
 void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now) {
   record.TurnYearIfDue();
   const std::string cloudText = social::ToStringValue(NodeOf(player, PlayerDB::Complete()));
+  if (IsFromALaterYear(player, now)) {
+    // The cloud's list is that year's: its wins are kept for it, and none counts in this year's. One without a win
+    // keeps nothing, and this year's takes its place, with the login, which says whose year the list is, in the same
+    // update.
+    if (std::ranges::any_of(ConvertStrToList(cloudText), [](int wins) { return wins > 0; })) return;
+    social::User::GetRecordReference().UpdateChildren(
+        {{PlayerDB::Complete().Key(), ConvertCompleteToJson(record.completes)},
+         {PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}});
+    return;
+  }
   if (!IsFromAnEarlierYear(player, now)) {
     const std::vector<int> cloud = ConvertStrToList(cloudText);
     record.completes.resize(cloud.size());
@@ -79,7 +97,7 @@ bool IsNewLoginDay(const Snapshot& player, DateTime now) { return LastLogin(play
 
 // Left by a clock that was ahead. Kept, it would hold the count until that day came. One of tomorrow is kept: it may be
 // a day that a device a little ahead, or in a zone further east, has counted already. One of a later year is kept,
-// since it says which year the cloud's wins belong to.
+// since it says which year the cloud's wins belong to, until the merge of the wins finds none to keep.
 bool IsLaterThisYear(const Snapshot& player, DateTime now) {
   const DateTime last = LastLogin(player);
   return last.Date() > now.Date().AddDays(1) && last.ToLocalTime().Year() == now.ToLocalTime().Year();
