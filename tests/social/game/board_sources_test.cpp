@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
+#include "support/board_source.h"
 #include "support/board_test.h"
 
 namespace zembrel::social {
@@ -15,7 +16,7 @@ using namespace testing;
 class BoardSourcesTest : public test::BoardTest {
  protected:
   static std::shared_ptr<ILeaderBoardView> Make(const std::string& className) {
-    return std::static_pointer_cast<ILeaderBoardView>(detail::RequireClass(typeid(ILeaderBoardView), className).make());
+    return test::MakeBoardSource(className);
   }
 };
 

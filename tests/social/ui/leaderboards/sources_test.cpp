@@ -1,6 +1,5 @@
-#include "engine/scene/fields.h"
 #include "social/backend/datetime_extension.h"
-#include "social/ui/leaderboards/data/leader_board_view.h"
+#include "support/board_source.h"
 #include "support/board_test.h"
 
 namespace zembrel::social {
@@ -11,7 +10,7 @@ using namespace testing;
 class SourcesTest : public test::BoardTest {
  protected:
   static std::shared_ptr<ILeaderBoardView> Make(const std::string& className) {
-    return std::static_pointer_cast<ILeaderBoardView>(detail::RequireClass(typeid(ILeaderBoardView), className).make());
+    return test::MakeBoardSource(className);
   }
 };
 
