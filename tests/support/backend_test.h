@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sign_in.h"
+#include "realtime/client/transport.h"
 #include "realtime/service/service.h"
 #include "social/backend/clan_membership.h"
 #include "social/backend/user.h"
@@ -20,11 +21,14 @@ class BackendTest : public EngineTest {
   };
 
   // A client that nobody has signed in to. The same folder name finds the same account and unsent writes again.
-  std::shared_ptr<platform::Connection> Connect(const std::string& folder) {
+  // `around` may stand between the client and the service.
+  std::shared_ptr<platform::Connection> Connect(const std::string& folder,
+                                                std::function<realtime::Transport(realtime::Transport)> around = {}) {
     auto options = platform::Connection::DefaultOptions();
     options.dataDir = DataPath() / folder;
     options.service = service;
     options.now = [this, deviceNow = options.now] { return deviceNow() + serviceAheadMillis; };
+    if (around) options.transport = around(realtime::EmbeddedTransport(service, options.now));
     const auto connection = std::make_shared<platform::Connection>(options);
     Provide(connection);
     return connection;

@@ -123,12 +123,17 @@ Task<> SendFriendRequest(std::string friendId) {
   SendUnawaited(UpdateChildrenAsync(FriendEntry(friendId, Id()), request.ToDictionary()));
 }
 
+// Both entries go in one write. Two of the player's devices that confirm at once would otherwise each have one entry
+// taken, and leave the two friends in different chats, where neither hears the other.
 void ConfirmFriendRequest(const std::string& friendId) {
   FriendInfo friendship;
   friendship.chatKey = DBCache::FriendsChat().Push().Key();
   friendship.isStillFriend = true;
-  SendUnawaited(UpdateChildrenAsync(FriendEntry(friendId, Id()), friendship.ToDictionary()));
-  SendUnawaited(UpdateChildrenAsync(FriendEntry(Id(), friendId), friendship.ToDictionary()));
+  const UpdateDictionary update;
+  for (const DbRef& entry : {FriendEntry(friendId, Id()), FriendEntry(Id(), friendId)}) {
+    for (const auto& [field, value] : friendship.ToDictionary()) update.Set(GetPath(entry.Child(field)), value);
+  }
+  SendUnawaited(CommitAsync(DBCache::Root(), update));
 }
 
 void RejectFriendRequest(const std::string& friendId) { SendUnawaited(RemoveValueAsync(FriendEntry(Id(), friendId))); }

@@ -1,5 +1,6 @@
 #include "social/backend/friends.h"
 
+#include "realtime/model/protocol.h"
 #include "social/backend/db_cache.h"
 #include "support/backend_test.h"
 
@@ -8,6 +9,41 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+
+// Answers the first write that names `path` as busy, as a service does that has no time for it yet: the device sends
+// it again a moment later.
+class BusyOnce final : public realtime::Peer {
+ public:
+  BusyOnce(std::shared_ptr<realtime::Peer> service, std::shared_ptr<realtime::Mailbox> device, std::string path)
+      : service(std::move(service)), device(std::move(device)), path(std::move(path)) {}
+
+  static std::function<realtime::Transport(realtime::Transport)> On(std::string path) {
+    return [path](realtime::Transport inner) -> realtime::Transport {
+      return [inner, path](std::shared_ptr<realtime::Mailbox> device) {
+        return std::make_shared<BusyOnce>(inner(device), device, path);
+      };
+    };
+  }
+
+  void Send(std::string frame) override {
+    const realtime::Request request = realtime::ParseRequest(frame);
+    if (!isBusy && request.op == realtime::Request::Op::Write && frame.find(path) != std::string::npos) {
+      isBusy = true;
+      const realtime::Answer busy{.kind = realtime::Answer::Kind::Ack,
+                                  .id = request.id,
+                                  .error = realtime::Error(realtime::ErrorCode::Busy, "Busy")};
+      return device->Push({"[" + realtime::Encode(busy) + "]"});
+    }
+    service->Send(std::move(frame));
+  }
+  void Close() override { service->Close(); }
+
+ private:
+  std::shared_ptr<realtime::Peer> service;
+  std::shared_ptr<realtime::Mailbox> device;
+  std::string path;
+  bool isBusy = false;
+};
 
 class FriendsTest : public test::BackendTest {
  protected:
@@ -75,6 +111,33 @@ TEST_F(FriendsTest, TheChatLastsUntilBothHaveEndedTheFriendship) {
   EXPECT_THAT(texts, ElementsAre("One", "Two"));
   EXPECT_TRUE(Await(User::DeleteFriend(bob.id)));
   EXPECT_TRUE(Stored("friends").IsNull());
+}
+
+// Bob's phone and tablet answer Ann's request at once, and the service is busy with the phone's write for a moment.
+// Whichever device the service takes, both entries name one chat, in which the two hear each other.
+TEST_F(FriendsTest, TwoDevicesConfirmingOneRequestLeaveBothFriendsInOneChat) {
+  const platform::Credential credential = platform::Credential::Social("bob", "secret");
+  As(bob);
+  Await(platform::LinkAsync(credential));
+  const Player phone{bob.id, Connect("BobPhone", BusyOnce::On(fmt::format("friendsList/{}/{}", bob.id, ann.id)))};
+  ASSERT_EQ(Await(platform::SignInAsync(credential)).uid, bob.id);
+  As(ann);
+  Await(User::SendFriendRequest(bob.id));
+
+  As(phone);
+  User::ConfirmFriendRequest(ann.id);
+  Provide(bob.connection);
+  User::ConfirmFriendRequest(ann.id);
+  Wait(2);
+  TakeLog(LogLevel::Error);  // the answer that came second is refused
+  const std::string chatKey = Entry(bob, ann).chatKey;
+  ASSERT_FALSE(chatKey.empty());
+  EXPECT_EQ(Entry(ann, bob).chatKey, chatKey);
+
+  As(ann);
+  EXPECT_TRUE(Await(User::SendChatMessageToFriend(bob.id, "Hi")));
+  Settle();
+  EXPECT_EQ(Stored("friends/friendsChat/{}", chatKey).Children().size(), 1);
 }
 
 TEST_F(FriendsTest, ALifeRequestUsesTheAllowanceOnlyWhenItIsSent) {
