@@ -356,6 +356,8 @@ void Client::PurgeOutstandingWrites() { parts->database->Purge(); }
 
 void Client::PurgeHeldWrites() { parts->database->PurgeHeld(); }
 
+void Client::PurgeWritesWithin(const std::vector<Path>& nodes) { parts->database->PurgeWithin(nodes); }
+
 void Client::HoldWrites(bool hold) { parts->database->HoldWrites(hold); }
 
 // Anything but a whole number fails, rather than read as 0: a clock at 1970 would pass for the service's.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "realtime/client/auth.h"
 #include "realtime/client/reference.h"
@@ -76,6 +77,8 @@ class Client {
   void PurgeOutstandingWrites();
   // Rolls back only the writes stored as held (HoldWrites), in the same way; the others stay queued.
   void PurgeHeldWrites();
+  // Rolls back only the writes that change nothing outside these nodes, in the same way; the others stay queued.
+  void PurgeWritesWithin(const std::vector<Path>& nodes);
   // While another device has taken the account: each write made meanwhile is stored marked as held, and whenever the
   // account's unsent writes are next loaded, at a start or at its next sign-in, the marked ones are dropped unsent.
   // Writes made before, or after holding ends, are sent as ever. Any change of the signed-in

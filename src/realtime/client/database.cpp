@@ -209,14 +209,26 @@ void Database::Purge() {
   Save();
 }
 
-// A write resent for being busy may be left, and is resent in its turn: the resend goes to the oldest one still queued.
 void Database::PurgeHeld() {
-  std::vector<int64_t> held;
+  PurgeWhere([](const WriteQueue::Write& write) { return write.held; });
+}
+
+void Database::PurgeWithin(const std::vector<Path>& nodes) {
+  PurgeWhere([&](const WriteQueue::Write& write) {
+    return std::ranges::all_of(write.changes, [&](const Change& change) {
+      return std::ranges::any_of(nodes, [&](const Path& node) { return node.Contains(change.path); });
+    });
+  });
+}
+
+// A write resent for being busy may be left, and is resent in its turn: the resend goes to the oldest one still queued.
+void Database::PurgeWhere(const std::function<bool(const WriteQueue::Write&)>& isPurged) {
+  std::vector<int64_t> purged;
   for (const WriteQueue::Write& write : queue.Writes()) {
-    if (write.held) held.push_back(write.id);
+    if (isPurged(write)) purged.push_back(write.id);
   }
-  if (held.empty()) return;
-  for (const int64_t id : held) {
+  if (purged.empty()) return;
+  for (const int64_t id : purged) {
     completions.emplace_back(queue.Take(id)->done, Error(ErrorCode::WriteCanceled, "The write was canceled"));
   }
   OnFrameEnded();

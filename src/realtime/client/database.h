@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ class Database : public std::enable_shared_from_this<Database> {
   std::string NewKey() { return keys.Next(now() + clockOffset); }
   void Purge();
   void PurgeHeld();
+  void PurgeWithin(const std::vector<Path>& nodes);
   void HoldWrites(bool hold) { queue.Hold(hold); }
 
   bool IsOnline() const { return isEnabled && uplink.GetState() == Uplink::State::Online; }
@@ -69,6 +71,7 @@ class Database : public std::enable_shared_from_this<Database> {
   enum class Writes { Own, Stored };
 
   bool IsOffline() const { return !isEnabled || uplink.GetState() == Uplink::State::Offline; }
+  void PurgeWhere(const std::function<bool(const WriteQueue::Write&)>& isPurged);
   // The limits and the player's own nodes, which are always synced.
   std::vector<Path> Pinned() const;
 

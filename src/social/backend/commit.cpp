@@ -105,7 +105,9 @@ Task<> JustSendRecentWritesAsync(std::vector<DbRef> refs) {
     reads.push_back(platform::GetValueAsync(ref));
   }
   const std::vector<Snapshot> nodes = co_await WhenAll(reads);
-  platform::RealtimeClient().PurgeOutstandingWrites();
+  std::vector<realtime::Path> paths;
+  for (const DbRef& ref : refs) paths.push_back(ref.GetPath());
+  platform::RealtimeClient().PurgeWritesWithin(paths);
   for (size_t i = 0; i < refs.size(); ++i) {
     SendUnawaited(SetValueAsync(refs[i], nodes[i].GetValue()));
   }

@@ -60,7 +60,8 @@ Task<bool> IsTaken(Task<> write);
 // Starts a write that nobody waits for. A refusal is logged: what a peer did meanwhile can cause one.
 void SendUnawaited(Task<> write);
 
-// Cancels every unsent write, and sends only what these nodes now look like on this device.
+// Cancels the unsent writes that change nothing but these nodes, and sends what the nodes now look like on this device
+// in their place. The other writes stay queued, as nothing else would send what they change.
 Task<> JustSendRecentWritesAsync(std::vector<DbRef> refs);
 
 }  // namespace zembrel::social

@@ -1,5 +1,7 @@
 #include "social/backend/writers.h"
 
+#include "social/backend/commit.h"
+#include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/network_timestamp.h"
 #include "support/backend_test.h"
@@ -97,6 +99,28 @@ TEST_F(WritersTest, ResendingCancelsTheQueueQuietlyAndKeepsItsOutcome) {
   Await(JustSendRecentWritesAsync({User::GetRecordReference()}));
   Await(increment);
   ann.Client().GoOnline();
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), 550);
+}
+
+// Only the writes to the nodes that are sent again give way; one elsewhere, or one that reaches past them, still goes.
+TEST_F(WritersTest, ResendingKeepsTheWritesToOtherNodes) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef score = DBCache::WeeklyScore(ann.id, LeaderboardWeeklyKey(DateTime::Utc(2027, 1, 4)));
+  ann.Client().GoOffline();
+  const auto elsewhere = SetValueAsync(score, CreateServerValueIncrement(3));
+  UpdateDictionary both;
+  both.Set(GetPath(User::Avatar()), "owl");
+  both.Set(GetPath(User::WeeklyKey()), "c7");
+  const auto across = UpdateChildrenAsync(DBCache::Root(), both.Entries());
+  IncAsync(User::Currency(), 50).Forget();
+  Settle();
+  Await(JustSendRecentWritesAsync({User::GetRecordReference()}));
+  ann.Client().GoOnline();
+  Await(elsewhere);
+  Await(across);
+  EXPECT_EQ(Stored("{}", GetPath(score).substr(1)), 3);
+  EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/latestCycle", ann.id), "c7");
+  EXPECT_EQ(Stored("users/{}/avatar", ann.id), "owl");
   EXPECT_EQ(Stored("users/{}/currency", ann.id), 550);
 }
 

@@ -35,7 +35,7 @@ Task<bool> TryLink(platform::Credential credential) {
     if (error.Code() != realtime::ErrorCode::CredentialAlreadyInUse) throw;
     co_return false;
   }
-  // A newcomer's queue is boiled down to the latest state of these two nodes.
+  // A newcomer's writes to these two nodes are boiled down to their latest state; the others go as they are.
   const int level = co_await GetIntValueAsync(User::Level());
   if (level < Container::Instance()->ExternalVariables().ClanUnlockLevel().Get()) {
     co_await JustSendRecentWritesAsync({User::GetRecordReference(), User::Stats()});
