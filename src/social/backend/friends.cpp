@@ -258,8 +258,8 @@ Task<Snapshot> GetStoredValueAsync(DbRef ref) {
 }
 
 // Empties the giver's slot and notes the take in one write, which the service refuses once another of the player's
-// devices has taken the card: only an accepted take hands it over.
-Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string cardKey) {
+// devices has taken the card: only an accepted take hands it over, to `onTaken` before it is forgotten.
+Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string cardKey, CardHandler onTaken = {}) {
   const DbRef card = DBCache::Card();
   const std::string takeKey = card.Push().Key();
   const std::string sent = JoinKeys({owner, giverId, takeKey});
@@ -281,6 +281,7 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
     }
   }
   Shared<AwaitedCardTakes>().erase(sent);
+  if (!refusal && onTaken) onTaken({cardKey, giverId});
   // A take cancelled as another account signed in waits on the device for its own account, and may still be stored.
   if (refusal != realtime::ErrorCode::WriteCanceled) ForgetCardTake(sent);
   if (!refusal) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
@@ -290,8 +291,12 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
 // The cards of this device's takes whose answer it never heard and that the service has stored since, as their own
 // records show. A take without a record is known by the giver's note alone: one that the service has not judged yet is
 // looked at again next time, and one that a later take of the slot has followed is over.
-Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner) {
+Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler onTaken) {
   std::vector<GivenCard> taken;
+  const auto handOver = [&](GivenCard card) {
+    if (onTaken) onTaken(card);
+    taken.push_back(std::move(card));
+  };
   const MessageKeys sent = SentCardTakes().Get();
   for (const std::string& take : sent) {
     const std::vector<std::string> keys = Split(take, '/');
@@ -299,7 +304,7 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner) {
     const DbRef record = TakeRecord(owner, keys[1], keys[2]);
     const std::string recorded = ToStringValue(co_await GetStoredValueAsync(record));
     if (!recorded.empty()) {
-      taken.push_back({recorded, keys[1]});
+      handOver({recorded, keys[1]});
       SendUnawaited(RemoveValueAsync(record));
       ForgetCardTake(take);
       continue;
@@ -308,7 +313,7 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner) {
         co_await GetStoredValueAsync(DBCache::Card().Child(JoinKeys({"cardTakenList", owner, keys[1]})));
     const std::string stored = ToStringValue(note.Child("take"));
     if (stored == keys[2]) {
-      taken.push_back({ToStringValue(note.Child("card")), keys[1]});
+      handOver({ToStringValue(note.Child("card")), keys[1]});
     } else if (stored <= keys[2]) {
       continue;
     }
@@ -329,7 +334,7 @@ Task<bool> CollectCardAsync(std::string cardKey) {
   co_return false;
 }
 
-Task<std::vector<GivenCard>> CollectCardsAsync() {
+Task<std::vector<GivenCard>> CollectCardsAsync(CardHandler onTaken) {
   const std::string owner = Id();
   const DbRef waiting = DBCache::CardCollectedList().Child(owner);
   Snapshot cards;
@@ -340,11 +345,11 @@ Task<std::vector<GivenCard>> CollectCardsAsync() {
   }
   // Another account signed in while the slots were read: their cards wait for their owner's next look.
   if (Id() != owner) co_return {};
-  std::vector<GivenCard> taken = co_await TakenUnheardAsync(owner);
+  std::vector<GivenCard> taken = co_await TakenUnheardAsync(owner, onTaken);
   for (const Snapshot& card : cards.Children()) {
     const std::string cardKey = ToStringValue(card);
     if (cardKey.empty()) continue;
-    if (co_await TakeCardAsync(owner, card.Key(), cardKey)) taken.push_back({cardKey, card.Key()});
+    if (co_await TakeCardAsync(owner, card.Key(), cardKey, onTaken)) taken.push_back({cardKey, card.Key()});
   }
   co_return taken;
 }

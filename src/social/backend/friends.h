@@ -60,8 +60,10 @@ struct GivenCard {
 };
 // Takes every card that friends have sent off the player's waiting list, whether its request is still in sight or not.
 // None when another account signs in while the list is read: those cards wait for their owner. A card that another of
-// the player's devices has taken meanwhile is left out.
-Task<std::vector<GivenCard>> CollectCardsAsync();
+// the player's devices has taken meanwhile is left out. `onTaken` has each card as soon as its take is heard, before
+// the device forgets the take, so that a game that stores it there keeps it whatever becomes of the later takes.
+using CardHandler = std::function<void(const GivenCard&)>;
+Task<std::vector<GivenCard>> CollectCardsAsync(CardHandler onTaken = {});
 // The first friend to send a card satisfies its request; for later ones this answers false. So it does while the
 // friend has not collected the last card from this player, which the new one would take the place of. The answer comes
 // from this device's copy, with the card queued. The card and the request's answer are one write, which the service

@@ -10,25 +10,25 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-// Answers the first write that names `path` as busy, as a service does that has no time for it yet: the device sends
-// it again a moment later.
-class BusyOnce final : public realtime::Peer {
+// Answers the writes that name `path` as busy, `times` times, as a service does that has no time for them yet: the
+// device sends each again a moment later.
+class Busy final : public realtime::Peer {
  public:
-  BusyOnce(std::shared_ptr<realtime::Peer> service, std::shared_ptr<realtime::Mailbox> device, std::string path)
-      : service(std::move(service)), device(std::move(device)), path(std::move(path)) {}
+  Busy(std::shared_ptr<realtime::Peer> service, std::shared_ptr<realtime::Mailbox> device, std::string path, int times)
+      : service(std::move(service)), device(std::move(device)), path(std::move(path)), times(times) {}
 
-  static std::function<realtime::Transport(realtime::Transport)> On(std::string path) {
-    return [path](realtime::Transport inner) -> realtime::Transport {
-      return [inner, path](std::shared_ptr<realtime::Mailbox> device) {
-        return std::make_shared<BusyOnce>(inner(device), device, path);
+  static std::function<realtime::Transport(realtime::Transport)> On(std::string path, int times = 1) {
+    return [path, times](realtime::Transport inner) -> realtime::Transport {
+      return [inner, path, times](std::shared_ptr<realtime::Mailbox> device) {
+        return std::make_shared<Busy>(inner(device), device, path, times);
       };
     };
   }
 
   void Send(std::string frame) override {
     const realtime::Request request = realtime::ParseRequest(frame);
-    if (!isBusy && request.op == realtime::Request::Op::Write && frame.find(path) != std::string::npos) {
-      isBusy = true;
+    if (times > 0 && request.op == realtime::Request::Op::Write && frame.find(path) != std::string::npos) {
+      --times;
       const realtime::Answer busy{.kind = realtime::Answer::Kind::Ack,
                                   .id = request.id,
                                   .error = realtime::Error(realtime::ErrorCode::Busy, "Busy")};
@@ -42,7 +42,7 @@ class BusyOnce final : public realtime::Peer {
   std::shared_ptr<realtime::Peer> service;
   std::shared_ptr<realtime::Mailbox> device;
   std::string path;
-  bool isBusy = false;
+  int times;
 };
 
 class FriendsTest : public test::BackendTest {
@@ -119,7 +119,7 @@ TEST_F(FriendsTest, TwoDevicesConfirmingOneRequestLeaveBothFriendsInOneChat) {
   const platform::Credential credential = platform::Credential::Social("bob", "secret");
   As(bob);
   Await(platform::LinkAsync(credential));
-  const Player phone{bob.id, Connect("BobPhone", BusyOnce::On(fmt::format("friendsList/{}/{}", bob.id, ann.id)))};
+  const Player phone{bob.id, Connect("BobPhone", Busy::On(fmt::format("friendsList/{}/{}", bob.id, ann.id)))};
   ASSERT_EQ(Await(platform::SignInAsync(credential)).uid, bob.id);
   As(ann);
   Await(User::SendFriendRequest(bob.id));
@@ -372,6 +372,32 @@ TEST_F(FriendsTest, ACardTakenJustBeforeQuittingIsHandedOverAtTheNextLook) {
     EXPECT_THAT(Await(User::CollectCardsAsync()), IsEmpty()) << "handed over once";
     EXPECT_TRUE(Stored("card/cardTakes/{}", me).IsNull()) << "each take's record goes with its card";
   }
+}
+
+// The game is killed while the player's cards are collected: one card's take has been heard, the next one's waits, as
+// the service is busy with it. Each card reaches the game once, the first as its take is heard, the other at the first
+// look after the restart.
+TEST_F(FriendsTest, ACardWhoseTakeWasHeardReachesTheGameWhileLaterTakesWait) {
+  const std::string first = std::min(bob.id, cat.id);
+  const std::string second = std::max(bob.id, cat.id);
+  Connect("Dee", Busy::On("/" + second, std::numeric_limits<int>::max()));
+  Await(platform::SignInAnonymouslyAsync());
+  const std::string me = User::Id();
+  service->Set(fmt::format("card/cardCollectedList/{}", me), Value::Of({{first, "3-12"}, {second, "4-5"}}));
+  std::vector<std::string> stored;
+  const User::CardHandler store = [&](const User::GivenCard& card) { stored.push_back(card.cardKey); };
+  User::CollectCardsAsync(store).Forget();
+  Wait(1);
+  EXPECT_THAT(stored, ElementsAre("3-12"));
+
+  RestartWorld();
+  Connect("Dee");
+  Settle();
+  EXPECT_THAT(Await(User::CollectCardsAsync(store)), ElementsAre(testing::Field(&User::GivenCard::giverId, second)));
+  EXPECT_THAT(Await(User::CollectCardsAsync(store)), IsEmpty());
+  EXPECT_THAT(stored, ElementsAre("3-12", "4-5"));
+  EXPECT_TRUE(Stored("card/cardCollectedList/{}", me).IsNull());
+  EXPECT_TRUE(Stored("card/cardTakes/{}", me).IsNull());
 }
 
 }  // namespace

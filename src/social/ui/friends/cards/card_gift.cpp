@@ -36,9 +36,10 @@ namespace {
 Task<> CollectWaitingCardsAsync() {
   const std::shared_ptr<IReceiveCard> collection = Container::Instance()->ReceiveCardHandle();
   if (!collection) co_return;
-  for (const User::GivenCard& card : co_await User::CollectCardsAsync()) {
+  // Each card as soon as its take is heard: a quit while later takes wait would otherwise lose it.
+  co_await User::CollectCardsAsync([collection](const User::GivenCard& card) {
     if (ParseCardKey(card.cardKey)) collection->ReceiveCard(card.cardKey, card.giverId);
-  }
+  });
 }
 
 }  // namespace
