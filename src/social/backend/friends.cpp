@@ -3,6 +3,7 @@
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
@@ -234,7 +235,7 @@ namespace {
 // whose answer never came, since the game quit or another account signed in meanwhile, still goes out with the queued
 // writes; once the service has stored it, the next collection of the player's cards hands its card over.
 PlayerPrefsData<MessageKeys>& SentCardTakes() { return PlayerPrefsData<MessageKeys>::GetInstance("cardTakes"); }
-// Those of them whose answer a collection of this run still awaits.
+// Those of them that a collection of this run has in hand: it awaits the answer, or looks at what the service holds.
 struct AwaitedCardTakes : std::set<std::string> {};
 
 // Each take's own record of its card, stored with the take and removed once its card is handed over. The giver's note
@@ -290,7 +291,8 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
 
 // The cards of this device's takes whose answer it never heard and that the service has stored since, as their own
 // records show. A take without a record is known by the giver's note alone: one that the service has not judged yet is
-// looked at again next time, and one that a later take of the slot has followed is over.
+// looked at again next time, and one that a later take of the slot has followed is over. A take that another collection
+// of this run has in hand, or has finished with since this one began, is left to that one.
 Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler onTaken) {
   std::vector<GivenCard> taken;
   const auto handOver = [&](GivenCard card) {
@@ -300,7 +302,12 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
   const MessageKeys sent = SentCardTakes().Get();
   for (const std::string& take : sent) {
     const std::vector<std::string> keys = Split(take, '/');
-    if (keys.size() != 3 || keys[0] != owner || Shared<AwaitedCardTakes>().contains(take)) continue;
+    if (keys.size() != 3 || keys[0] != owner || Shared<AwaitedCardTakes>().contains(take) ||
+        !SentCardTakes().Get().contains(take)) {
+      continue;
+    }
+    Shared<AwaitedCardTakes>().insert(take);
+    const Finally looked([&take] { Shared<AwaitedCardTakes>().erase(take); });
     const DbRef record = TakeRecord(owner, keys[1], keys[2]);
     const std::string recorded = ToStringValue(co_await GetStoredValueAsync(record));
     if (!recorded.empty()) {

@@ -331,19 +331,21 @@ TEST_F(FriendsTest, ACardCollectedOfflineIsHandedOverOnlyIfNoOtherDeviceTookItMe
 // The game quits while its take waits for the link, and the take reaches the service with the queued writes at the
 // next start, where nobody awaits its answer. The player's next look at the cards hands that card over, once, unless
 // another device took it first; another device's take of the giver's next card, which notes itself in the giver's
-// place, does not keep it back.
+// place, does not keep it back, and two screens that look at once hand it over once between them.
 TEST_F(FriendsTest, ACardTakenJustBeforeQuittingIsHandedOverAtTheNextLook) {
   const struct {
     const char* name;
     bool isTakenElsewhere;
     bool isNextTakenElsewhere;
+    bool isLookedAtTwice;
     size_t handedOver;
-  } cases[] = {{"alone", false, false, 1},
-               {"taken by another device", true, false, 0},
-               {"the giver's next card taken by another device before the look", false, true, 1}};
-  for (const auto& [name, isTakenElsewhere, isNextTakenElsewhere, handedOver] : cases) {
+  } cases[] = {{"alone", false, false, false, 1},
+               {"taken by another device", true, false, false, 0},
+               {"the giver's next card taken by another device before the look", false, true, false, 1},
+               {"two looks at once", false, false, true, 1}};
+  for (const auto& [name, isTakenElsewhere, isNextTakenElsewhere, isLookedAtTwice, handedOver] : cases) {
     SCOPED_TRACE(name);
-    const std::string device = fmt::format("Dee{}", isTakenElsewhere);
+    const std::string device = fmt::format("Dee{}{}", isTakenElsewhere, isLookedAtTwice);
     Connect(device);
     Await(platform::SignInAnonymouslyAsync());
     const std::string me = User::Id();
@@ -366,7 +368,10 @@ TEST_F(FriendsTest, ACardTakenJustBeforeQuittingIsHandedOverAtTheNextLook) {
       service->Set(fmt::format("card/cardTakenList/{}/{}", me, bob.id),
                    Value::Of({{"card", "4-5"}, {"take", DBCache::Card().Push().Key()}}));
     }
-    const std::vector<User::GivenCard> collected = Await(User::CollectCardsAsync());
+    Task<std::vector<User::GivenCard>> otherLook;
+    if (isLookedAtTwice) otherLook = User::CollectCardsAsync();
+    std::vector<User::GivenCard> collected = Await(User::CollectCardsAsync());
+    if (isLookedAtTwice) std::ranges::copy(Await(std::move(otherLook)), std::back_inserter(collected));
     ASSERT_EQ(collected.size(), handedOver);
     if (handedOver > 0) EXPECT_EQ(collected[0].cardKey, "3-12");
     EXPECT_THAT(Await(User::CollectCardsAsync()), IsEmpty()) << "handed over once";
