@@ -1,7 +1,7 @@
 // Feeds an arbitrary rule table, as a mistaken edit leaves it, to the reader of the puzzle's tables, among the others
 // as the game ships them. The input is the table's file name, a line, and its text. Faults: an exception other than
 // the std::runtime_error that names the file, and tables that it takes but that the game cannot start a level, a
-// tutorial step or a piece of.
+// tutorial step or a piece of, or deal a first tray from.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +9,10 @@
 #include "engine/core/random.h"
 #include "fuzz/lines.h"
 #include "os/temp_folder.h"
+#include "puzzle/rules/dealer.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/rule_tables.h"
+#include "puzzle/rules/shape_catalogue.h"
 
 namespace {
 
@@ -51,6 +53,21 @@ void Play(const GameJsonDataManager& tables) {
     BeginTutorialStep(game, step, tables);
   }
   for (const Shape& shape : tables.GetAllShapesPos()) std::ignore = FilledSlot(shape.Cells, "blue");
+
+  // A first deal, on an empty board and on the first classic board.
+  BottleMatrixManager catalogue;
+  try {
+    catalogue.CreateShapes(tables);
+  } catch (const std::runtime_error&) {
+    return;  // A shape named twice, which stops the start with that error.
+  }
+  Random shuffle(2);
+  Dealer dealer(tables, catalogue, 0, random, shuffle);
+  for (const LevelInfo& level : {LevelInfo(), tables.ClassicLevelConfigs.front().value}) {
+    Game game = NewClassicGame(level, random);
+    dealer.RefreshBottomShapes(game);
+    Check(game.UsedSlots() == 0);
+  }
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ std::vector<Named<LevelInfo>> ParseLevels(const Json& json) {
   return levels;
 }
 
+// Pieces are dealt only from shapes that the tray can show: without one, no game could be dealt its first piece.
+void CheckDealable(const GameJsonDataManager& tables) {
+  const auto isShown = [&](const Named<Shape>& shape) {
+    return std::ranges::any_of(tables.ShapePosConfig,
+                               [&](const Named<Shape>& preview) { return preview.value.Name == shape.value.Name; });
+  };
+  if (!std::ranges::any_of(tables.ShapeConfig, isShown)) {
+    throw std::runtime_error("it shows none of the pieces of shapes.json");
+  }
+}
+
 // A new player's first game is the tutorial: each of its steps must offer a piece that the tray can show.
 void CheckTutorial(const GameJsonDataManager& tables) {
   const auto& steps = tables.TutorialLevelConfigs;
@@ -144,7 +155,9 @@ void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folde
 
   try {
     ShapeConfig = ParseShapes(Member(read("shapes.json"), "Shapes"));
+    if (ShapeConfig.empty()) throw std::runtime_error("it holds no piece");
     ShapePosConfig = ParsePreviews(Member(read("shape_previews.json"), "ShapesPos"));
+    CheckDealable(*this);
     AdventureLevelConfig = ParseNumberedRows(Member(read("daily_kinds.json"), "data"), ParseKind);
     gemChances = ParseNumberedRows(Member(read("gem_chances.json"), "items"), ParseGemChances);
     ClassicLevelConfigs = ParseLevels(read("classic_levels.json"));

@@ -148,8 +148,8 @@ TEST_F(Content, ANumberBeyondIntOrATableNestedTooDeeplyIsReportedByName) {
   std::filesystem::remove_all(folder);
 }
 
-// Tables that read well but leave the game unable to open a classic board, the calendar or a tutorial step, or that
-// hold a piece that could be dealt but not held.
+// Tables that read well but leave the game unable to open a classic board, the calendar or a tutorial step, to deal a
+// piece, or that hold a piece that could be dealt but not held.
 TEST_F(Content, ATableThatLeavesAGameUnableToOpenIsReportedByName) {
   const std::filesystem::path shipped =
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../../../assets/data/puzzle";
@@ -162,6 +162,10 @@ TEST_F(Content, ATableThatLeavesAGameUnableToOpenIsReportedByName) {
     const char* says;
   } cases[] = {
       {"classic_levels.json", "{}", "it holds no level"},
+      // The member misspelt, or no tray form named as the catalogue names its pieces: nothing could be dealt.
+      {"shapes.json", R"({"shapes": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": [[0, 0]]}}})", "it holds no piece"},
+      {"shape_previews.json", R"({"ShapesPos": {"S_3_I_1": {"Name": "3_I_1", "Cells": [[2, 2]]}}})",
+       "it shows none of the pieces of shapes.json"},
       {"shapes.json", R"({"Shapes": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": []}}})", "S_3_I_1 has no cells"},
       {"shape_previews.json", R"({"ShapesPos": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": [[2, 2, 0]]}}})",
        "S_3_I_1 has no cells"},
