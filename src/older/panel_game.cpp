@@ -217,11 +217,24 @@ void PanelGame::ShowBoard() {
 void PanelGame::RefreshScreenParameters() { feedback->SetGeometry(MeasureBoard()); }
 
 void PanelGame::Save() const {
-  if (!State().gameRunning || game.gameData.isEnd) {
-    SaveState(State(), nullptr);
+  AttrGameGlobal& state = State();
+  const bool running = state.gameRunning && !game.gameData.isEnd;
+  const int owed = placement ? placement->OwedPoints() : 0;
+  if (owed == 0) {
+    SaveState(state, running ? &game : nullptr);
     return;
   }
-  SaveState(State(), &game);
+  // The bonuses on their way are written as paid, with the best that they raise, also for a game that has just ended,
+  // so that a kill before they land keeps them; the game pays them as it shows them, and the best and its banner
+  // follow then.
+  SavedGame paid = game;
+  paid.gameData.normalScore += owed;
+  const int best = state.classicBestScore;
+  const bool recordAfterFirst = state.hasNewRecordExcludeFirstTime;
+  if (paid.classicData) PiecePlacement::KeepBest(paid.gameData.normalScore, *paid.classicData);
+  SaveState(state, running ? &paid : nullptr);
+  state.classicBestScore = best;
+  state.hasNewRecordExcludeFirstTime = recordAfterFirst;
 }
 
 void PanelGame::OnQuit() {

@@ -193,15 +193,18 @@ void PiecePlacement::AddScore(int addVal) {
   data.normalScore += addVal;
   if (game.scoreModeData) screen->Targets().CountScoreTo(std::min(data.normalScore, game.scoreModeData->targetScore));
   if (!game.classicData) return;
-  AttrGameGlobal& state = State();
-  const BestScore raised = RaiseBest(data.normalScore, state.classicBestScore, game.classicData->newRecord);
-  if (raised.passed) {
-    state.classicBestScore = raised.best;
-    if (raised.announce) screen->Feedback().PlayNewRecord();
-    game.classicData->newRecord = raised.newRecord;
-    if (state.classicPlayCount >= 1) state.hasNewRecordExcludeFirstTime = true;
-  }
+  if (KeepBest(data.normalScore, *game.classicData).announce) screen->Feedback().PlayNewRecord();
   screen->Feedback().PlayScoreAddingAnim(data.normalScore, game.classicData->newRecord);
+}
+
+BestScore PiecePlacement::KeepBest(int score, ClassicData& classic) {
+  AttrGameGlobal& state = State();
+  const BestScore raised = RaiseBest(score, state.classicBestScore, classic.newRecord);
+  if (!raised.passed) return raised;
+  state.classicBestScore = raised.best;
+  classic.newRecord = raised.newRecord;
+  if (state.classicPlayCount >= 1) state.hasNewRecordExcludeFirstTime = true;
+  return raised;
 }
 
 Task<> PiecePlacement::EndChecks(int serial) { return FinishPlacement(serial, kNoTutorial, {}, ""); }
@@ -223,6 +226,14 @@ void PiecePlacement::PayBonus(int ticket) {
 
 void PiecePlacement::PayOwedBonuses() {
   while (!owed.empty()) PayBonus(owed.begin()->first);
+}
+
+int PiecePlacement::OwedPoints() const {
+  int points = 0;
+  for (const auto& [ticket, bonus] : owed) {
+    if (bonus.serial == screen->Serial()) points += bonus.points;
+  }
+  return points;
 }
 
 void PiecePlacement::EliminateBlock(const MatrixBlock& was) {

@@ -6,6 +6,7 @@
 
 #include "engine/async/task.h"
 #include "engine/canvas/image.h"
+#include "older/goal_count.h"
 #include "older/main_matrix.h"
 
 namespace zembrel::older {
@@ -26,9 +27,13 @@ class PiecePlacement : public Component {
   // A placement of nothing: the placement's sound, a placement without a clear, and the tests for a won or lost game.
   void RunPlacementChecks();
   void AddScore(int addVal);
+  // A classic game's `score` carries the best along once it passes it; says whether it did, and whether that is news.
+  static BestScore KeepBest(int score, ClassicData& classic);
   // Pays at once the bonuses still on their way to the running game (a combo's comes once its badge has shown, an
   // all-clear's half a second after the placement), for a game kept as it stands: left, sent to the background or quit.
   void PayOwedBonuses();
+  // The points of the bonuses still on their way to the running game.
+  int OwedPoints() const;
   // The end of a placement's rule with nothing placed: a win, the dead board, or the next drag allowed.
   Task<> EndChecks(int serial);
 

@@ -561,6 +561,50 @@ TEST_F(OlderPlay, ABonusOnItsWayIsPaidWhenTheGameGoesToTheBackgroundOrQuits) {
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 141 + 11 + 40);
 }
 
+// The game is written twice a second while a combo's bonus is on its way, with the bonus paid and the best that it
+// raises: a kill then loses neither, and the relaunch does not pay it again. The running game still pays it when its
+// badge has shown.
+TEST_F(OlderPlay, AKillWhileABonusIsOnItsWayKeepsTheBonusAndTheBestItRaises) {
+  State().classicBestScore = 120;
+  StartOn(TwoRowsToClear(100, 1));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  ASSERT_EQ(game.Data().normalScore, 111);  // The cell and the line; 10 x 3 once the badge has shown.
+  Wait(0.55);                               // A write, with the badge still up.
+  ASSERT_EQ(game.Data().normalScore, 111);
+  EXPECT_EQ(State().classicBestScore, 120);
+  std::shared_ptr<AttrGameGlobal> read;
+  const std::optional<SavedGame> onDisk = OnDisk(read);
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->gameData.normalScore, 141);
+  EXPECT_EQ(read->classicBestScore, 141);
+  ASSERT_TRUE(onDisk->classicData);
+  EXPECT_TRUE(onDisk->classicData->newRecord);
+  const std::string atTheKill = Shared<DataFolder>().Read(kSaveFile).value();
+
+  // The badge pays the bonus, and the record that it sets is announced then.
+  TakeSounds();
+  Wait(1.5);
+  EXPECT_EQ(game.Data().normalScore, 141);
+  EXPECT_EQ(State().classicBestScore, 141);
+  EXPECT_EQ(std::ranges::count(TakeSounds(), "NewHighScore"), 1);
+
+  RestartWorld([&] { std::ofstream(DataPath() / kSaveFile, std::ios::binary | std::ios::trunc) << atTheKill; });
+  Start();
+  RunUntil([] { return PanelGame::Its()->IsReady(); });
+  Wait(2);
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 141);
+  EXPECT_EQ(State().classicBestScore, 141);
+
+  // A board that dies before the bonus lands is written at once with the best that the bonus raises.
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(1, {7, 1}));  // 11 now and 10 x 4 after the badge.
+  PanelGame::Its()->Ending().DealDead();
+  EXPECT_FALSE(OnDisk(read));
+  EXPECT_EQ(read->classicBestScore, 141 + 11 + 40);
+  EXPECT_EQ(State().classicBestScore, 141 + 11);
+}
+
 // Replay or Home in the settings while a combo's bonus is on its way gives the game up with the bonus paid, so a
 // record that the bonus carries further stands in the best score.
 TEST_F(OlderPlay, ReplayOrHomeWhileABonusIsOnItsWayKeepsItInTheBest) {
