@@ -1,5 +1,7 @@
 #include "older/revive_offer.h"
 
+#include <utility>
+
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
@@ -44,7 +46,12 @@ void ReviveOffer::Init() {
   reviveButtonPos = btnRevive->GetObject().AnchoredPosition();
 }
 
-void ReviveOffer::Hide() { panelRevive->SetActive(false); }
+// A new game in place of the one that the offer was made for ends the offer: its dial sends no game to the result.
+void ReviveOffer::Hide() {
+  frame::MyAsync::Its().Stop("panelRevive");
+  if (std::exchange(holdingButtons, false)) frame::UiFrame::EnableOperate();
+  panelRevive->SetActive(false);
+}
 
 void ReviveOffer::Open(bool coinRevive, Choices offered) {
   choices = std::move(offered);
@@ -74,6 +81,7 @@ Task<> ReviveOffer::ReviveCountdown(CancellationSource cts) {
   ui::ExpandTwice(dial, Vec3(1), 0.8f, 1.1f, 0.5f, 1, 0.5f, cts);
   ui::AllUiFromClearToOriginColor(panelRevive, kReviveFadeIn, cts);
   frame::UiFrame::DisableOperate();
+  holdingButtons = true;
   EnableOperateLater(kButtonsOffAtOffer, cts).Forget();
   ReviveButtonBreathing(cts).Forget();
   for (;;) {
@@ -94,6 +102,7 @@ Task<> ReviveOffer::ReviveCountdown(CancellationSource cts) {
 
 Task<> ReviveOffer::EnableOperateLater(float seconds, CancellationSource cts) {
   co_await frame::MyAsync::Delay(seconds, cts.Token());
+  holdingButtons = false;
   frame::UiFrame::EnableOperate();
 }
 

@@ -34,6 +34,7 @@ class ReviveOffer : public frame::MyMono {
   // With `coinRevive` the coin revive and the balance stand beside the ad revive; without, the ad revive takes their
   // room.
   void Open(bool coinRevive, Choices choices);
+  // Ends an offer that is still counting down, with nothing declined, and puts back the buttons that it holds off.
   void Hide();
 
  protected:
@@ -59,6 +60,7 @@ class ReviveOffer : public frame::MyMono {
   Choices choices;
   Vec2 reviveButtonSize{0};  // As the scene has it, beside the coin revive.
   Vec2 reviveButtonPos{0};
+  bool holdingButtons = false;  // Every button is off for the offer's first second.
 };
 
 }  // namespace zembrel::older

@@ -914,6 +914,37 @@ TEST_F(OlderPlay, ANewGameStartedOnTheWayToADeadBoardsResultStaysOnTheScreen) {
   }
 }
 
+// A revive offer goes with its game too: a new game that the developer's Space starts while the offer counts down, in
+// its first second (with every button held off) or later, plays on with its buttons, and the offer's end sends it to no
+// result.
+TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
+  for (const double after : {0.2, 2.0}) {
+    RestartWorld();
+    State().classicPlayCount = 6;  // A score of 200 earns the offer.
+    State().firstPlay = false;
+    const SavedGame saved = DeadOnArrival();
+    SaveState(State(), &saved);
+    Shared<DataFolder>().WaitUntilIdle();
+    AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
+    Start();
+    Shared<roads::StartScene>().useDebug = true;
+    RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+    Wait(after);
+    PressKey("space");
+    PanelGame& game = *PanelGame::Its();
+    RunUntil([&game] { return game.IsReady(); });
+    TakeSounds();
+    Wait(6);
+    EXPECT_EQ(Top(), "PanelGame") << after;
+    EXPECT_FALSE(IsVisible("Revive")) << after;
+    EXPECT_FALSE(IsVisible("NoSpaceLeft")) << after;
+    EXPECT_TRUE(game.IsReady()) << after;
+    EXPECT_EQ(std::ranges::count(TakeSounds(), "CountDown"), 0) << after;
+    Tap("PanelGame/Settings");
+    EXPECT_EQ(Top(), "GroupSettings") << after;
+  }
+}
+
 TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
   State().classicPlayCount = 6;  // A score of 200 earns the offer.
   State().firstPlay = false;
