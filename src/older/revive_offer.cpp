@@ -48,12 +48,22 @@ void ReviveOffer::Init() {
 
 // A new game in place of the one that the offer was made for ends the offer: its dial sends no game to the result.
 void ReviveOffer::Hide() {
-  frame::MyAsync::Its().Stop("panelRevive");
+  StopCountdown();
   if (std::exchange(holdingButtons, false)) frame::UiFrame::EnableOperate();
   panelRevive->SetActive(false);
 }
 
+// A fade-in cut short would leave the panel as faint as it had come, and the next offer fades in to its colours as it
+// finds them: they are put back whole.
+void ReviveOffer::StopCountdown() {
+  frame::MyAsync::Its().Stop("panelRevive");
+  for (const auto& [graphic, colour] : std::exchange(shownColours, {})) {
+    if (graphic) graphic->SetColor(colour);
+  }
+}
+
 void ReviveOffer::Open(bool coinRevive, Choices offered) {
+  StopCountdown();
   choices = std::move(offered);
   coinReviveAD->GetObject().SetActive(coinRevive);
   ownedCoin->SetActive(coinRevive);
@@ -79,6 +89,9 @@ Task<> ReviveOffer::ReviveCountdown(CancellationSource cts) {
   float left = kReviveSeconds;
   textSecond->SetText("5");
   ui::ExpandTwice(dial, Vec3(1), 0.8f, 1.1f, 0.5f, 1, 0.5f, cts);
+  for (const Ref<Graphic>& graphic : panelRevive->GetAllInChildren<Graphic>()) {
+    shownColours.emplace_back(graphic, graphic->GetColor());
+  }
   ui::AllUiFromClearToOriginColor(panelRevive, kReviveFadeIn, cts);
   frame::UiFrame::DisableOperate();
   holdingButtons = true;
@@ -116,7 +129,7 @@ Task<> ReviveOffer::ReviveButtonBreathing(CancellationSource cts) {
 }
 
 Task<> ReviveOffer::OnReviveButtonClicked() {
-  frame::MyAsync::Its().Stop("panelRevive");
+  StopCountdown();
   panelRevive->SetActive(false);
   MyAdManager& ads = MyAdManager::Its();
   ads.CloseNativeAD();
@@ -138,7 +151,7 @@ Task<> ReviveOffer::OnReviveButtonClicked() {
 // below zero, whatever another device spent meanwhile.
 void ReviveOffer::CoinRevive() {
   if (choices.coins() < kCoinReviveCost) return;
-  frame::MyAsync::Its().Stop("panelRevive");
+  StopCountdown();
   panelRevive->SetActive(false);
   MyAdManager::Its().CloseNativeAD();
   choices.revive();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -42,6 +44,8 @@ class ReviveOffer : public frame::MyMono {
 
  private:
   Task<> ReviveCountdown(CancellationSource cts);
+  // Stops the dial and what plays with it, with the panel's colours as its fade-in would leave them.
+  void StopCountdown();
   Task<> ReviveButtonBreathing(CancellationSource cts);
   Task<> EnableOperateLater(float seconds, CancellationSource cts);
   Task<> OnReviveButtonClicked();
@@ -61,6 +65,8 @@ class ReviveOffer : public frame::MyMono {
   Vec2 reviveButtonSize{0};  // As the scene has it, beside the coin revive.
   Vec2 reviveButtonPos{0};
   bool holdingButtons = false;  // Every button is off for the offer's first second.
+  // The panel's colours, which the running offer fades in to.
+  std::vector<std::pair<Ref<Graphic>, Color>> shownColours;
 };
 
 }  // namespace zembrel::older

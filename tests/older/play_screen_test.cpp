@@ -915,8 +915,8 @@ TEST_F(OlderPlay, ANewGameStartedOnTheWayToADeadBoardsResultStaysOnTheScreen) {
 }
 
 // A revive offer goes with its game too: a new game that the developer's Space starts while the offer counts down, in
-// its first second (with every button held off) or later, plays on with its buttons, and the offer's end sends it to no
-// result.
+// its first second (with every button held off, and the offer still fading in) or later, plays on with its buttons,
+// and the offer's end sends it to no result. The new game's own offer shows whole.
 TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
   for (const double after : {0.2, 2.0}) {
     RestartWorld();
@@ -942,6 +942,13 @@ TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
     EXPECT_EQ(std::ranges::count(TakeSounds(), "CountDown"), 0) << after;
     Tap("PanelGame/Settings");
     EXPECT_EQ(Top(), "GroupSettings") << after;
+
+    frame::UiFrame::Pop(1);
+    game.Game().gameData.normalScore = 200;
+    game.Ending().DealDead();
+    Wait(1.5);
+    EXPECT_NEAR(Find("Revive/Title")->Get<Text>()->GetColor().a, 1, 0.01) << after;
+    EXPECT_NEAR(Find("Revive/Dim")->Get<Image>()->GetColor().a, 0.88, 0.01) << after;
   }
 }
 
