@@ -996,11 +996,16 @@ TEST_F(OlderAdventure, ASaveRefusedAsBackLeavesALevelIsMadeOnceTheDiskTakesWrite
     Wait(1);
     ASSERT_TRUE(PlayAny()) << c.afterwards;
     // A folder in the place of the write's temporary file: the save is refused, and the file keeps the first point.
+    // The folder comes and goes only between the writes that the game has asked for, never under one of them.
+    Shared<DataFolder>().WaitUntilIdle();
     std::filesystem::create_directory(inTheWay);
     Tap("PanelGame/Back");
     RunUntil([] { return Top() == "PanelCalendar"; });
     Wait(0.5);
     EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("Is a directory"))) << c.afterwards;
+    const std::optional<SavedGame> kept = GameOf(*AttrGameGlobal::Standalone(true));
+    ASSERT_TRUE(kept) << c.afterwards;
+    EXPECT_EQ(kept->gameData.normalScore, 1) << c.afterwards;
     std::filesystem::remove(inTheWay);
     c.then();
     Shared<DataFolder>().WaitUntilIdle();
