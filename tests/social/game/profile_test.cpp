@@ -1,3 +1,5 @@
+#include "engine/core/shared.h"
+#include "social/backend/user_stats_db.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/demo/demo_shell.h"
 #include "social/ui/profile/open_profile.h"
@@ -7,6 +9,22 @@ namespace zembrel::social {
 namespace {
 
 using services::Tr;
+
+// The signed-in player's statistics, as they are read when the test answers.
+class HeldStats final : public IUserStatsProvider {
+ public:
+  Task<FieldMap> GetStatsAsync() override {
+    const Task<> answer = Answered().GetTask();
+    const FieldMap stats = co_await UserStatsDB::GetDicAsync();
+    co_await answer;
+    co_return stats;
+  }
+  static CompletionSource<>& Answered() { return Shared<CompletionSource<>>(); }
+};
+
+ZEMBREL_CLASS(IUserStatsProvider, HeldStats);
+
+class OwnProfile : public test::BoardTest {};
 
 class OthersProfile : public test::BoardTest {
  protected:
@@ -58,6 +76,31 @@ TEST_F(OthersProfile, TheGreatestLevelThatAPeerCanStoreDoesNotOverflow) {
   stack->SetFactory(stack->GetObject().Add<DemoPanelFactory>());
   ASSERT_TRUE(Await(Open("ann", std::numeric_limits<int>::max())));
   EXPECT_EQ(TextOf("Window/Level"), Tr("profileLevel", "2147483648"));
+}
+
+// The button opens the profile of the player who tapped it: one whose statistics come once another player has signed
+// in opens nothing, where it showed that player with the statistics of the one before.
+TEST_F(OwnProfile, TheOwnProfileOpensOnlyForThePlayerWhoAskedForIt) {
+  for (const bool switched : {false, true}) {
+    SCOPED_TRACE(switched ? "another player signed in meanwhile" : "the same player");
+    Seed("userStats/" + me.id + "/level", 12);
+    const Ref<Object> button = Build(R"(<Image name="Me" size="200 200"><Button/>
+             <SelfProfileEntrance avatarImg="Me" frameImg="Me" userStatsProvider="HeldStats"/></Image>)",
+                                     stack->GetObject());
+    Frames(2);
+    HeldStats::Answered() = CompletionSource<>();
+    Tap("Me");
+    Settle();
+    if (switched) SwitchAccount();
+    HeldStats::Answered().SetResult({});
+    Wait(1);
+    EXPECT_EQ(stack->Count(), switched ? 0 : 1);
+    if (!switched) {
+      EXPECT_EQ(TextOf("Window/Level"), Tr("profileLevelsWon", "12"));
+      Await(stack->Pop());
+    }
+    button->Destroy();
+  }
 }
 
 }  // namespace

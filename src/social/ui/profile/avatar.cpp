@@ -36,8 +36,9 @@ Task<> AvatarBtn::OnBtnClick() { co_await TryWithToast(OpenProfile()); }
 
 Task<> AvatarBtn::OpenProfile() {
   constexpr float kStatsTimeout = 2;
+  const std::string account = User::Id();
   const FieldMap stats = co_await Timeout(userStatsProvider->GetStatsAsync(), kStatsTimeout);
-  co_await ToSelfProfilePanelAsync(GetMainUIStack(*this), stats);
+  co_await ToSelfProfilePanelAsync(GetMainUIStack(*this), stats, account);
 }
 
 }  // namespace zembrel::social

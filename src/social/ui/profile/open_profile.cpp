@@ -14,14 +14,17 @@ namespace {
 
 constexpr const char* kPanelName = "ProfilePanel";
 
-Task<ProfileInput> ReadOwnProfile(FieldMap stats) {
+// None once another account than the one that the statistics are of has signed in.
+Task<std::optional<ProfileInput>> ReadOwnProfile(FieldMap stats, std::string account) {
+  if (User::Id() != account) co_return std::nullopt;
   const auto level = GetIntValueAsync(User::Level());
   const auto createdAt = GetDateTimeValueAsync(User::CreatedAt());
   const auto ownClan = User::GetOwnClanAsync();
   co_await WhenAll(level, createdAt, ownClan);
+  if (User::Id() != account) co_return std::nullopt;
 
   ProfileInput input{
-      .id = User::Id(), .level = LevelNumber(level.Result()), .createdAt = createdAt.Result(), .stats = stats};
+      .id = account, .level = LevelNumber(level.Result()), .createdAt = createdAt.Result(), .stats = stats};
   if (const std::optional<ClanInfo> clan = ownClan.Result()) {
     input.clanId = clan->Id();
     input.clanIcon = clan->Icon();
@@ -54,21 +57,28 @@ Task<ProfileInput> CompleteProfile(ProfileInput input, StatsSource getState) {
   co_return input;
 }
 
-Task<> Open(Ref<ui::UIStack> uiStack, Task<ProfileInput> reading, bool disableClanBtn, bool disableUnderPanel) {
-  const ProfileInput input = co_await DefaultTimeout(reading);
+Task<> Push(Ref<ui::UIStack> uiStack, ProfileInput input, bool disableClanBtn, bool disableUnderPanel) {
   const Ref<ui::UIPanel> panel = co_await uiStack->PushAsync<ProfileInput>(kPanelName, input, disableUnderPanel);
   panel.As<ProfilePanel>()->SetDisableClanBtn(disableClanBtn);
 }
 
+Task<> Open(Ref<ui::UIStack> uiStack, Task<ProfileInput> reading, bool disableClanBtn, bool disableUnderPanel) {
+  const ProfileInput input = co_await DefaultTimeout(reading);
+  co_await Push(std::move(uiStack), input, disableClanBtn, disableUnderPanel);
+}
+
 Task<> OpenOwnProfile(std::shared_ptr<IUserStatsProvider> provider) {
+  const std::string account = User::Id();
   const FieldMap stats = co_await DefaultTimeout(provider->GetStatsAsync());
-  co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), stats);
+  co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), stats, account);
 }
 
 }  // namespace
 
-Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, bool disableUnderPanel) {
-  return Open(std::move(uiStack), ReadOwnProfile(std::move(stats)), false, disableUnderPanel);
+Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, std::string account, bool disableUnderPanel) {
+  const std::optional<ProfileInput> input =
+      co_await DefaultTimeout(ReadOwnProfile(std::move(stats), std::move(account)));
+  if (input) co_await Push(std::move(uiStack), *input, false, disableUnderPanel);
 }
 
 Task<> ShowOwnProfileAsync(std::shared_ptr<IUserStatsProvider> stats) {

@@ -12,7 +12,10 @@
 // later opens nothing over whatever the player has gone on to.
 namespace zembrel::social {
 
-Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, bool disableUnderPanel = false);
+// With the statistics of `account`, the player signed in when they were asked for. Nothing opens once another account
+// has signed in.
+Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, std::string account,
+                               bool disableUnderPanel = false);
 // On the main stack, with the provider's statistics. A failure is shown as a toast. Does nothing without a provider.
 Task<> ShowOwnProfileAsync(std::shared_ptr<IUserStatsProvider> stats);
 
