@@ -80,6 +80,11 @@ Task<> WaitForLevel(int level, CancellationToken token) {
   co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next(token);
 }
 
+// One more play of the current level; a count stored at the int range's end stays there.
+void CountAPlay(GameData_Droviq& game) {
+  game.currentLevelHasBeenPlayedCount = SaturatedSum(game.currentLevelHasBeenPlayedCount, 1);
+}
+
 }  // namespace
 
 // Keeps lives, streaks, level and statistics in step with the game states. Each routine holds the data service for as
@@ -158,7 +163,7 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       break;
     case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
     case GameState::Quit:
-      if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay) ++data->GameData.currentLevelHasBeenPlayedCount;
+      if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay) CountAPlay(data->GameData);
       break;
     default: break;
   }
@@ -250,7 +255,7 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data) {
   data->InGamePlayData().reserveLives = 0;
   data->InGamePlayData().endedAttempt = data->InGamePlayData().attempt;
   data->InGamePlayData().endedWon = false;
-  ++data->GameData.currentLevelHasBeenPlayedCount;
+  CountAPlay(data->GameData);
   data->PlayerData.lastGameFail = true;
   IncDataAsync(PlayerDB_Droviq::diff_FailStreak(), 1);
   UpdateDataAsync(PlayerDB_Droviq::diff_WinStreak(), 0);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -1181,6 +1182,19 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   EXPECT_EQ(CurrentGameState(), GameState::Start);
   EXPECT_EQ(Held(social::Counter::Lives), 3);
   EXPECT_TRUE(Data().PlayerData.isInGame.Get());
+}
+
+// A play count stored at the int range's end (a damaged record) stays there through a quit and a failure, where one
+// more overflowed.
+TEST_F(DroviqPlay, APlayCountAtTheIntRangesEndStaysThereThroughAQuitAndAFailure) {
+  Enter();
+  StartLevel(0);
+  Data().GameData.currentLevelHasBeenPlayedCount = std::numeric_limits<int>::max();
+  Data().GameData.MatchGroupCount = 4;
+  PublishGameState(*Service<IEventBus>(), GameState::Quit);
+  PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  Settle();
+  EXPECT_EQ(Data().GameData.currentLevelHasBeenPlayedCount, std::numeric_limits<int>::max());
 }
 
 // A level played again from five lives or more starts a recovery period by the network's clock, whatever the device's

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "headless/log_recorder.h"
 #include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/extensions.h"
@@ -212,6 +214,30 @@ TEST(DroviqRecords, ANumberTooLargeForItsFieldOrANestingTooDeepIsDamageAndNotWha
   EXPECT_EQ(player.latestWinStreak, 4);
   EXPECT_EQ(player.rewardAdViewTime.Get(), 2);
   EXPECT_EQ(player.others.at("Coin"), "1e+30");
+
+  // Whole numbers past the field's range, which the library would wrap round into small or negative ones.
+  const struct {
+    std::string text;
+    int played, rewardLevel;
+    std::int64_t videoDate;
+  } wide[] = {
+      {R"({"currentLevelHasBeenPlayedCount": 4294967297})", 2, 3, 7},
+      {R"({"currentLevelHasBeenPlayedCount": 2147483648, "ShowRewardLevel": -2147483649})", 2, 3, 7},
+      {R"({"ShowRewardLevel": 18446744073709551615, "latestRewardVideoDate": 9223372036854775808})", 2, 3, 7},
+      {R"({"currentLevelHasBeenPlayedCount": 2147483647, "latestRewardVideoDate": -9223372036854775808})", 2147483647,
+       3, std::numeric_limits<std::int64_t>::min()},
+  };
+  for (const auto& c : wide) {
+    GameData_Droviq game;
+    ParseGameData(R"({"currentLevelHasBeenPlayedCount": 2, "ShowRewardLevel": 3})", game);
+    ParseGameData(c.text, game);
+    PlayerData_Droviq stamped;
+    ParsePlayerData(R"({"latestRewardVideoDate": 7})", stamped);
+    ParsePlayerData(c.text, stamped);
+    EXPECT_EQ(game.currentLevelHasBeenPlayedCount, c.played) << c.text;
+    EXPECT_EQ(game.ShowRewardLevel, c.rewardLevel) << c.text;
+    EXPECT_EQ(stamped.latestRewardVideoDate, c.videoDate) << c.text;
+  }
 }
 
 // Every piece is an object in play: a level, or a difficulty that adds to it, of more than a level can lay out is

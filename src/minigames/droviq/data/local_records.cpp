@@ -3,6 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
@@ -58,12 +60,23 @@ Json ParseObject(const std::string& text, std::string_view record) {
   return parsed;
 }
 
+// Whether a whole number of the text fits the field: the library would wrap one that does not round.
+template <class T>
+bool Fits(const Json& value) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    if (value.is_number_unsigned()) return std::in_range<T>(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return std::in_range<T>(value.get<std::int64_t>());
+  }
+  return true;
+}
+
 template <class T>
 void Read(const Json& json, std::string_view key, T& field) {
   const auto found = json.find(key);
   if (found == json.end() || found->is_null()) return;
   try {
     RejectHugeFloats(*found);
+    if (!Fits<T>(*found)) throw InvalidArgument(found->dump() + " is out of range");
     field = found->get<T>();
   } catch (const std::exception&) {
     LogWarning("The stored {} is not of its type; keeping {}", key, Json(field).dump());
