@@ -284,7 +284,11 @@ Task<> DroviqGameManager::Init() {
 
   WireCanvases();
   Register();
-  if (_gameDataManager) _gameDataManager->Init();
+  if (_gameDataManager) {
+    _gameDataManager->Init();
+    // A visit opens at the home: a level that the last one left running, killed in the middle of it, is over.
+    _gameDataManager->PlayerData.isInGame.Set(false);
+  }
   if (_playerCache) PlayerDBCache_Droviq::InitCache(_playerCache).Forget();
   if (_levelManager) _levelManager->Init();
   if (_timer) _timer->Init();

@@ -13,6 +13,7 @@
 #include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
 #include "engine/host/launch_options.h"
+#include "engine/host/stored_settings.h"
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -1181,6 +1182,17 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   RunUntil([&] { return announced == 1; }, 10);
   EXPECT_EQ(CurrentGameState(), GameState::Start);
   EXPECT_EQ(Held(social::Counter::Lives), 3);
+  EXPECT_TRUE(Data().PlayerData.isInGame.Get());
+}
+
+// A game killed in the middle of a level left the player in it in the stored record; the next visit opens at the home,
+// out of any level, so that its settings offer what they offer there.
+TEST_F(DroviqPlay, AVisitAfterAGameKilledMidLevelFindsThePlayerOutOfTheLevel) {
+  Shared<StoredSettings>().SetString("PlayerData_Droviq", R"({"isInGame": true, "lastGameFail": true})");
+  Enter();
+  EXPECT_FALSE(Data().PlayerData.isInGame.Get());
+  EXPECT_TRUE(Data().PlayerData.lastGameFail);
+  StartLevel(0);
   EXPECT_TRUE(Data().PlayerData.isInGame.Get());
 }
 
