@@ -1303,6 +1303,22 @@ TEST_F(DroviqPlay, ABoardThatTheDifficultyEmptiesIsLaidOutAsNothingAndTheLightni
   EXPECT_EQ(after, goalsLeft - std::min(goalsLeft, 3));
 }
 
+// A special item acts once: a lightning that ends while a picked cookie still flies to its counter leaves the cookie
+// out of reach, where the lightning made it pickable again and a second pick counted it twice.
+TEST_F(DroviqPlay, AUsedUpItemStaysOutOfReachWhenALightningEndsDuringItsFlight) {
+  Enter();
+  StartLevel(10);
+  const std::vector<Ref<ClickableInGameItem>> cookies = Of(std::string(kEventItemId));
+  ASSERT_FALSE(cookies.empty());
+  const Ref<ClickableInGameItem> cookie = cookies.front();
+  Field().Picking().Take(cookie);
+  Await(Field().Lightning(1));
+  ASSERT_TRUE(cookie) << "The cookie's flight outlasts a lightning of one group";
+  EXPECT_FALSE(cookie->_isClickable);
+  Field().Picking().Take(cookie);
+  EXPECT_EQ(Data().InGamePlayData().battlePassItemCollectedCount, 1);
+}
+
 // Behind the question whether to quit a lightning's groups still to strike wait, and strike once the player stays.
 TEST_F(DroviqPlay, ALightningsGroupsWaitBehindTheQuitQuestion) {
   Enter();

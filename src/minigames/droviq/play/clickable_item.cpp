@@ -272,6 +272,7 @@ static Vec3 ScreenCentre() {
 void ClickableInGameItem::OnLightningItemClicked() {
   LogInfo("Lightning");
   _isClickable = false;
+  usedUp = true;
   UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->Lightning(1).Forget();
 }
@@ -279,6 +280,7 @@ void ClickableInGameItem::OnLightningItemClicked() {
 void ClickableInGameItem::OnExtraTimeItemClicked() {
   LogInfo("Extra Time");
   _isClickable = false;
+  usedUp = true;
   PlayEffect("gameplay_item_clock_trigger");
   UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->AddExtraTime(10);
@@ -287,6 +289,7 @@ void ClickableInGameItem::OnExtraTimeItemClicked() {
 void ClickableInGameItem::OnEventItemItemClicked() {
   LogInfo("Event Item");
   _isClickable = false;
+  usedUp = true;
   PlayEffect("gameplay_key_collect");
   CollectEventItem().Forget();
   auto* data = ServiceIfAny<GameDataManager_Droviq>();

@@ -38,6 +38,8 @@ class ClickableInGameItem : public Component {
   bool inBar = false;
   // Its slot has started to clear it: for undo, the magnet and the counts it is gone.
   bool cleared = false;
+  // A special item that has acted: it flies off and goes, and nothing makes it pickable again.
+  bool usedUp = false;
 
   void ActiveOutLine();
   void CloseOutLine();

@@ -16,7 +16,7 @@ CancellationToken FieldLevel::Token() const {
 
 void FieldLevel::SetAllClickable(bool value) {
   for (const Ref<ClickableInGameItem>& item : items) {
-    if (item && (!value || !item->inBar)) item->_isClickable = value;
+    if (item && (!value || (!item->inBar && !item->usedUp))) item->_isClickable = value;
   }
 }
 

@@ -36,7 +36,7 @@ struct FieldLevel {
 
   // The level's token; outside a level one that is cancelled from the start, so that steps have nothing to wait under.
   CancellationToken Token() const;
-  // Items that the bar holds stay out of reach whatever the value.
+  // Items that the bar holds, and special items that have acted, stay out of reach whatever the value.
   void SetAllClickable(bool value);
   // An item that is destroyed leaves the level's list.
   void Forget(const ClickableInGameItem& item);

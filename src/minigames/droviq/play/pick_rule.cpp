@@ -91,7 +91,7 @@ void PickRule::Lift(const Ref<Object>& object) {
 void PickRule::Take(const Ref<ClickableInGameItem>& item) {
   GamePlayItemContainers* bar = field.Containers();
   // Handed to the bar already: it stays pickable on the pile for the frame it waits beside its equals for its room.
-  if (!item || item->inBar || !bar || bar->IsFull()) return;
+  if (!item || item->inBar || item->usedUp || !bar || bar->IsFull()) return;
   if (item->id == kLightningId) return item->OnLightningItemClicked();
   if (item->id == kExtraTimeId) return item->OnExtraTimeItemClicked();
   if (item->id == kEventItemId) return item->OnEventItemItemClicked();
