@@ -125,7 +125,7 @@ class DroviqGameManager::GameStateController {
   static Task<> Handle(GameState state, Data data, std::uint64_t visit, CancellationToken left);
   static Task<> CountWin(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> TakeLife(Data data, std::uint64_t visit, bool restart, int attempt);
-  static Task<> Won(Data data, CancellationToken left);
+  static Task<> Won(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> Lost(Data data);
 
   std::shared_ptr<IEventBus> _eventBus;
@@ -156,7 +156,7 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       // A level picked to its end was counted as its show began, and stays won until the next level starts or this
       // one restarts: the show's own victory, or the developer's Win tapped during it, counts nothing more, and a
       // failure announced after it (the developer's Pause, then Quit) loses nothing. A victory announced alone counts.
-      if (!data->InGamePlayData().winCounted) co_await Won(data, left);
+      if (!data->InGamePlayData().winCounted) co_await Won(data, visit, left);
       break;
     case GameState::Failure:
       if (!data->InGamePlayData().winCounted) co_await Lost(data);
@@ -174,7 +174,7 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
 Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t visit, CancellationToken left) {
   if (!data) co_return;
   data->InGamePlayData().winCounted = true;
-  co_await Won(data, left);
+  co_await Won(data, visit, left);
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
@@ -199,7 +199,7 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   }
 }
 
-Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken left) {
+Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visit, CancellationToken left) {
   InGamePlayData_Droviq& play = data->InGamePlayData();
   play.endedAttempt = play.attempt;
   play.endedWon = true;
@@ -221,6 +221,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, CancellationToken 
   data->GameData.currentLevelHasBeenPlayedCount = 0;
   IncDataAsync(PlayerDB_Droviq::diff_WinStreak(), 1);
   UpdateDataAsync(PlayerDB_Droviq::diff_FailStreak(), 0);
+  // The level's plays are settled on the device before the waits, which may last until the network's timeout: a game
+  // killed meanwhile would carry them into the next level, to its easier board and out of its first-try win.
+  if (CurrentVisit() == visit) data->AsyncSave().Forget();
   // The root that shows the prompt, and not the prompt itself: the root and its prompt may go while this still waits.
   const Ref<social::Container> root = social::Container::Instance();
   if (root) root->GetGlobalPrompt().ShowLoading(true);

@@ -1196,6 +1196,23 @@ TEST_F(DroviqPlay, AVisitAfterAGameKilledMidLevelFindsThePlayerOutOfTheLevel) {
   EXPECT_TRUE(Data().PlayerData.isInGame.Get());
 }
 
+// A win settles the won level's plays on the device before it waits for its new level: a game killed during that wait
+// has them at 0, where it kept the won level's failures for the next level, its easier board and its first-try win.
+TEST_F(DroviqPlay, AWinSettlesTheLevelsPlaysOnTheDeviceBeforeItWaitsForItsLevel) {
+  Enter();
+  StartLevel(0);
+  Data().GameData.currentLevelHasBeenPlayedCount = 2;
+  Data().AsyncSave().Forget();
+  WinWithTheLevelShowing(false);
+  Wait(0.5);
+  ASSERT_TRUE(IsVisible("LoadingOverlay"));
+  game = nullptr;
+  Kill();
+  GameData_Droviq stored;
+  ParseGameData(Shared<StoredSettings>().GetString("GameData_Droviq"), stored);
+  EXPECT_EQ(stored.currentLevelHasBeenPlayedCount, 0);
+}
+
 // A play count stored at the int range's end (a damaged record) stays there through a quit and a failure, where one
 // more overflowed.
 TEST_F(DroviqPlay, APlayCountAtTheIntRangesEndStaysThereThroughAQuitAndAFailure) {
