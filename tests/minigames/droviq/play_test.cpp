@@ -1575,5 +1575,28 @@ TEST_F(DroviqPlay, ALevelFileWithoutAGoalOrATimeIsDamagedAndTheFirstLevelIsPlaye
   Shared<Assets>().Unmount(folder.Path());
 }
 
+// A level that cannot be read at all, its file gone from the bundle or its number below the first (a developer's test
+// level), is played as the first level, as a damaged one is, where its start failed and left the masked field for good.
+TEST_F(DroviqPlay, ALevelThatCannotBeReadIsPlayedAsTheFirstLevel) {
+  Enter();
+  os::TempFolder folder;
+  std::filesystem::create_directories(folder / "dqmissing");
+  std::ofstream(folder / "dqmissing" / "level_0000.json")
+      << Await(services::LoadedAsset::LoadAsync("droviq:levels/level_0000.json")).As<std::string>();
+  Shared<Assets>().Mount(folder.Path());
+  Service<LevelData>()->levelFolder = "dqmissing/";
+  for (const int index : {8, -5}) {
+    SCOPED_TRACE(index);
+    StartLevel(index);
+    EXPECT_EQ(Field().CurrentLevel()->levelName, "level_0000");
+    EXPECT_FALSE(Field().GoalDic().empty());
+    EXPECT_THAT(TakeLog(LogLevel::Error),
+                ElementsAre(HasSubstr("could not be read"), HasSubstr("playing the first level instead")));
+    PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+    Wait(1);
+  }
+  Shared<Assets>().Unmount(folder.Path());
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq::test

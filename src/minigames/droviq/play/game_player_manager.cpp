@@ -151,7 +151,13 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
   const int serial = ++level.serial;
   LevelManager_Droviq* levels = Levels();
   if (!levels) co_return;  // The game has been left.
-  std::shared_ptr<LevelInfo_Droviq> info = co_await levels->GetLevelInfo(levelIndex);
+  std::shared_ptr<LevelInfo_Droviq> info;
+  try {
+    info = co_await levels->GetLevelInfo(levelIndex);
+  } catch (const std::exception& error) {
+    // Its file gone or unreadable, or its number below the first: played as a damaged level is, not left unbuilt.
+    LogError("Level {} could not be read: {}", levelIndex, error.what());
+  }
   // A later start or a clear has taken over while the level was read.
   if (serial != level.serial) co_return;
   if (info && !Playable(*info)) {
