@@ -1336,6 +1336,19 @@ TEST_F(DroviqPlay, AUsedUpItemStaysOutOfReachWhenALightningEndsDuringItsFlight) 
   EXPECT_EQ(Data().InGamePlayData().battlePassItemCollectedCount, 1);
 }
 
+// Two lightnings at once (a lightning item picked while the pre-level one strikes): the pile stays out of reach until
+// the last has struck, where the first to end handed it back and a pick could take an item that the other had chosen.
+TEST_F(DroviqPlay, ThePileStaysOutOfReachUntilTheLastOfTwoLightningsHasStruck) {
+  Enter();
+  StartLevel(30);
+  Wait(2);  // the pile has fallen in and been handed to the finger
+  Field().Lightning(3).Forget();
+  Task<> shortOne = Field().Lightning(1);
+  RunUntil([&] { return shortOne.IsDone(); }, 5);
+  EXPECT_EQ(Pickable().size(), 0u);
+  RunUntil([&] { return !Pickable().empty(); }, 10);
+}
+
 // Behind the question whether to quit a lightning's groups still to strike wait, and strike once the player stays.
 TEST_F(DroviqPlay, ALightningsGroupsWaitBehindTheQuitQuestion) {
   Enter();

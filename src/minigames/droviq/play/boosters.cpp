@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/async/wait.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -308,6 +309,13 @@ std::vector<Ref<ClickableInGameItem>> FieldBoosters::GetLightningTargetItem(cons
 Task<> FieldBoosters::Lightning(int groups) {
   const auto keep = field.weak_from_this().lock();
   const CancellationToken token = field.Level().Token();
+  // A lightning item picked while the pre-level lightning strikes: the first to end leaves the pile out of reach, so
+  // that no pick takes an item that the other has chosen and counted.
+  const int serial = field.Level().serial;
+  ++field.Level().lightnings;
+  const Finally ended([this, serial] {
+    if (field.Level().serial == serial) --field.Level().lightnings;
+  });
   field.Level().SetAllClickable(false);
   if (IBottomBar* bar = field.GamePanelBottomBar()) bar->SetInteractable(false);
   for (int group = 0; group < groups; ++group) {
@@ -350,7 +358,7 @@ Task<> FieldBoosters::Lightning(int groups) {
     co_await DelayMs(300, token);
     if (token.IsCancelled()) co_return;
   }
-  if (token.IsCancelled() || field.Level().won) co_return;
+  if (token.IsCancelled() || field.Level().won || field.Level().lightnings > 1) co_return;
   field.Level().SetAllClickable(true);
   field.Picking().Clear();
   if (IBottomBar* bar = field.GamePanelBottomBar()) bar->SetInteractable(true);

@@ -31,6 +31,8 @@ struct FieldLevel {
   std::optional<CancellationSource> cancellation;
   bool freezing = false;
   bool won = false;
+  // Lightnings striking now: the pile is handed back to the finger when the last of them ends.
+  int lightnings = 0;
   // Counts the starts and clears, so that a set-up that a later one overtook while it read its level gives up.
   int serial = 0;
 

@@ -275,6 +275,7 @@ void Droviq_GamePlayerManager::Clear() {
   _countingDown = false;
   level.freezing = false;
   level.won = false;
+  level.lightnings = 0;
   level.info = nullptr;
   if (DroviqGamePlayConfig* config = GamePlayConfig()) config->CurrentLevelInfo = nullptr;
 }
