@@ -562,6 +562,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {kAdaEndsFriendship, kAdaTellsEve, {"ada", "{'friends/friendsList/eve/ada/isStillFriend':true}"}}},
       {"deleting a text in another chat", {{"ada", "{'friends/friendsChat/DE/n':'DEL'}"}}},
       {"placing a card nobody asked for", {{"ada", "{'card/cardCollectedList/eve/ada':'9-9'}"}}},
+      {"a card in one's own slot, to take as a gift", {{"eve", "{'card/cardCollectedList/eve/dan':'9-9'}"}}},
+      {"cards in one's own slots written whole", {{"eve", "{'card/cardCollectedList/eve':{'dan':'9-9'}}"}}},
       {"placing an asked card twice",
        {{"ada", "{'card/cardRequestList/eve/3-12':'DEL'}"},
         {"ada", "{'card/cardCollectedList/eve/ada':'3-12'}"},

@@ -1005,7 +1005,10 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, HoldsFriendMessageFields, Small, ShortText>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<HoldsChat, IsFriendsCardRequest>>},
-    {"card/cardRequestList|cardCollectedList/$uid",               Owner,   All<Owner, OwnSize>},
+    {"card/cardRequestList/$uid",                                 Owner,   All<Owner, OwnSize>},
+    // Its owner only empties a slot, as he takes its card: a card that he put there himself would come from nobody.
+    {"card/cardCollectedList/$uid",                               Owner,   All<Owner, Removes>},
+    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Owner, Removes>},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
     {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
     // The giver sees whether his last card still waits there, since a second would take its place.
