@@ -741,6 +741,8 @@ TEST(RulesTest, AWaitingCardIsTakenOnceHoweverManyOfThePlayersDevicesTakeIt) {
     std::vector<Step> steps;
     // Whether the last step is allowed; those before it are.
     bool isAllowed;
+    // Beside the waiting card.
+    std::string seed = "{}";
   };
   const Case cases[] = {
       {"one device's take", {phone}, true},
@@ -783,10 +785,24 @@ TEST(RulesTest, AWaitingCardIsTakenOnceHoweverManyOfThePlayersDevicesTakeIt) {
          "{'card/cardCollectedList/eve/ada':'DEL', 'card/cardTakenList/eve/ada':{'card':'3-12','take':'p'}, "
          "'card/cardTakes/eve/ada/q':'3-12'}"}},
        false},
+      // Records that its devices never removed, as the game removes each once its card is handed over.
+      {"a take with its record beside 99 kept",
+       {phoneKeeping},
+       true,
+       "{'card/cardTakes/eve/ada':" + Keys(99, "'3-12'") + "}"},
+      {"a take with its record beside 100 kept",
+       {phoneKeeping},
+       false,
+       "{'card/cardTakes/eve/ada':" + Keys(100, "'3-12'") + "}"},
+      {"a take without its record beside 100 kept",
+       {phone},
+       true,
+       "{'card/cardTakes/eve/ada':" + Keys(100, "'3-12'") + "}"},
   };
-  for (const auto& [name, steps, isAllowed] : cases) {
+  for (const auto& [name, steps, isAllowed, seed] : cases) {
     World world;
     world.Seed("{'card/cardCollectedList/eve/ada':'3-12'}");
+    world.Seed(seed);
     for (size_t step = 0; step + 1 < steps.size(); ++step) ASSERT_TRUE(world.Try(steps[step])) << name;
     EXPECT_EQ(world.Try(steps.back()), isAllowed) << name;
   }

@@ -45,6 +45,9 @@ constexpr Limit kRegionalPlaces{32, "the places of one player's or clan's rows o
 constexpr Limit kOpenJoinRequests{10, "a player's open requests to join one clan"};
 // A player looks for a clan among a few; without this, one could ask in every clan there is.
 constexpr Limit kJoinRequestsInAll{50, "a player's open requests to join clans"};
+// The game removes the record of each take once it has handed the card over, so a few stay at most, of takes whose
+// answer the device never heard; without a bound, a friend who gave card after card would fill the player's records.
+constexpr Limit kTakesKept{100, "the records of a player's takes of one giver's cards"};
 
 template <Rule::Test... Tests>
 bool Any(const Access& a) {
@@ -1014,7 +1017,8 @@ std::span<const Rule> RuleTable() {
     // The giver sees whether his last card still waits there, since a second would take its place.
     {"card/cardCollectedList/$uid/$sender",                       Sender,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
     {"card/cardTakenList/$uid/$sender",                           Owner,   All<Owner, Small, TakesWaitingCard>},
-    {"card/cardTakes/$uid/$sender/$take",                         Owner,   All<Owner, Small, Any<Removes, RecordsOwnTake>>},
+    {"card/cardTakes/$uid/$sender/$take",                         Owner,   All<Owner, Small, Any<Removes, RecordsOwnTake>,
+                                                                               IsOneOfFew<kTakesKept>>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesEmptyText, CurrentCycle,
