@@ -258,6 +258,19 @@ Task<Snapshot> GetStoredValueAsync(DbRef ref) {
   co_return co_await source.GetTask();
 }
 
+// The service's refusal of a take, if it refuses it: another device took the card, or another account signed in.
+Task<std::optional<realtime::ErrorCode>> RefusalOfTake(DbRef card, realtime::Update take) {
+  try {
+    co_await UpdateChildrenAsync(card, take);
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied && error.Code() != realtime::ErrorCode::WriteCanceled) {
+      throw;
+    }
+    co_return error.Code();
+  }
+  co_return std::nullopt;
+}
+
 // Empties the giver's slot and notes the take in one write, which the service refuses once another of the player's
 // devices has taken the card: only an accepted take hands it over, to `onTaken` before it is forgotten.
 Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string cardKey, CardHandler onTaken = {}) {
@@ -267,25 +280,25 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   SentCardTakes().Get().insert(sent);
   SentCardTakes().Save();
   Shared<AwaitedCardTakes>().insert(sent);
-  const realtime::Update take{
+  const Finally awaited([&sent] { Shared<AwaitedCardTakes>().erase(sent); });
+  realtime::Update take{
       {JoinKeys({"cardCollectedList", owner, giverId}), Value()},
-      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})},
-      {JoinKeys({"cardTakes", owner, giverId, takeKey}), cardKey}};
-  std::optional<realtime::ErrorCode> refusal;
-  try {
-    co_await UpdateChildrenAsync(card, take);
-  } catch (const platform::ServiceError& error) {
-    refusal = error.Code();
-    if (error.Code() != realtime::ErrorCode::PermissionDenied && error.Code() != realtime::ErrorCode::WriteCanceled) {
-      Shared<AwaitedCardTakes>().erase(sent);
-      throw;
-    }
+      {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})}};
+  const std::string record = JoinKeys({"cardTakes", owner, giverId, takeKey});
+  take.emplace(record, cardKey);
+  std::optional<realtime::ErrorCode> refusal = co_await RefusalOfTake(card, take);
+  // The service keeps only so many records of one giver's takes, which devices that never heard their answer leave
+  // behind; past them it still takes the card without a record, which the giver's note alone then stands for. A card
+  // that another device took first is refused again.
+  const bool isRecorded = refusal != realtime::ErrorCode::PermissionDenied;
+  if (!isRecorded) {
+    take.erase(record);
+    refusal = co_await RefusalOfTake(card, take);
   }
-  Shared<AwaitedCardTakes>().erase(sent);
   if (!refusal && onTaken) onTaken({cardKey, giverId});
   // A take cancelled as another account signed in waits on the device for its own account, and may still be stored.
   if (refusal != realtime::ErrorCode::WriteCanceled) ForgetCardTake(sent);
-  if (!refusal) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
+  if (!refusal && isRecorded) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
   co_return !refusal;
 }
 

@@ -298,6 +298,20 @@ TEST_F(FriendsTest, AGiversSecondCardWaitsUntilTheFirstIsCollected) {
   EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
 }
 
+// Devices that never heard the answer to their takes leave the records of those takes behind, as many as the service
+// keeps from one giver. The giver's next card is still handed over, once, and the game's next look finds nothing left.
+TEST_F(FriendsTest, ACardIsHandedOverBesideAsManyRecordsOfUnheardTakesAsTheServiceKeeps) {
+  Value::Map kept;
+  for (int take = 0; take < 100; ++take) kept.emplace(fmt::format("t{:03}", take), Value("3-12"));
+  service->Set(fmt::format("card/cardTakes/{}/{}", ann.id, bob.id), Value(std::move(kept)));
+  service->Set(fmt::format("card/cardCollectedList/{}/{}", ann.id, bob.id), "4-5");
+  As(ann);
+  EXPECT_THAT(Await(User::CollectCardsAsync()), ElementsAre(testing::Field(&User::GivenCard::cardKey, "4-5")));
+  EXPECT_THAT(Await(User::CollectCardsAsync()), IsEmpty());
+  EXPECT_TRUE(Stored("card/cardCollectedList/{}", ann.id).IsNull());
+  EXPECT_EQ(Stored("card/cardTakenList/{}/{}", ann.id, bob.id)["card"], Value("4-5"));
+}
+
 // The player's device collects a card while its link is down, from the slot that it read before. Once it is back,
 // the card is handed over unless another of the player's devices took it meanwhile: then it is not handed over twice.
 TEST_F(FriendsTest, ACardCollectedOfflineIsHandedOverOnlyIfNoOtherDeviceTookItMeanwhile) {
