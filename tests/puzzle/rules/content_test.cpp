@@ -162,9 +162,13 @@ TEST_F(Content, ATableThatLeavesAGameUnableToOpenIsReportedByName) {
     const char* says;
   } cases[] = {
       {"classic_levels.json", "{}", "it holds no level"},
-      // The member misspelt, or no tray form named as the catalogue names its pieces: nothing could be dealt.
+      // The member misspelt, or no tray form named as the catalogue names its pieces (though each tutorial step
+      // finds its own under its key): nothing could be dealt.
       {"shapes.json", R"({"shapes": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": [[0, 0]]}}})", "it holds no piece"},
-      {"shape_previews.json", R"({"ShapesPos": {"S_3_I_1": {"Name": "3_I_1", "Cells": [[2, 2]]}}})",
+      {"shape_previews.json",
+       R"({"ShapesPos": {"S_3_I_1": {"Name": "3_I_1", "Cells": [[2, 2]]},
+                         "S_3_I_2": {"Name": "3_I_2", "Cells": [[2, 2]]},
+                         "S_4_D_1": {"Name": "4_D_1", "Cells": [[2, 2]]}}})",
        "it shows none of the pieces of shapes.json"},
       {"shapes.json", R"({"Shapes": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": []}}})", "S_3_I_1 has no cells"},
       {"shape_previews.json", R"({"ShapesPos": {"S_3_I_1": {"Name": "S_3_I_1", "Cells": [[2, 2, 0]]}}})",
