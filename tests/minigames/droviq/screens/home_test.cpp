@@ -1,12 +1,18 @@
 // The home screen's actions that only a developer reaches, by name.
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "minigames/droviq/levels/level_manager.h"
 #include "minigames/droviq/play_fixture.h"
+#include "os/temp_folder.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "realtime/client/transport.h"
 #include "screens_fixture.h"
+#include "services/assets/loaded_asset.h"
 #include "services/text/right_to_left.h"
 #include "social/ui/core/global_prompt.h"
 
@@ -209,6 +215,42 @@ TEST_F(HomeInPlay, ALevelAndStreaksAtTheIntRangesEndShowThereOnTheHomeAndBeyond)
   Tap("BoosterSelectPanel/Window/Play");
   RunUntil([&] { return !Pickable().empty(); }, 20);
   EXPECT_THAT(TextOf("TopBar/Level/Label"), testing::HasSubstr("2147483647"));
+}
+
+// A level that cannot be read at all, its file gone from the bundle, shows no badge on the home, and Play opens the
+// booster choice, without a badge, whose Play starts the first level in its place, where the tap did nothing and held
+// the player at the home for good. The level before it, still readable, shows its own badge.
+TEST_F(HomeInPlay, ALevelThatCannotBeReadShowsNoBadgeAndPlayStartsTheFirstLevelInItsPlace) {
+  progress->Stored(social::Level::Droviq).Set(9);
+  Enter();
+  os::TempFolder folder;
+  std::filesystem::create_directories(folder / "dqmissing");
+  for (const std::string name : {"level_0000", "level_0010"}) {
+    std::ofstream(folder / "dqmissing" / (name + ".json"))
+        << Await(services::LoadedAsset::LoadAsync("droviq:levels/" + name + ".json")).As<std::string>();
+  }
+  Shared<Assets>().Mount(folder.Path());
+  Service<LevelData>()->levelFolder = "dqmissing/";
+  Wait(6);  // the count-up has run, and the panel takes taps
+  progress->Stored(social::Level::Droviq).Set(10);
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("Droviq_HomePanel/LevelBadge/Hard")) << "level 11 is hard";
+  progress->Stored(social::Level::Droviq).Set(11);
+  Wait(0.5);
+  EXPECT_EQ(TextOf("Droviq_HomePanel/LevelBadge/Number"), "12");
+  EXPECT_FALSE(IsVisible("Droviq_HomePanel/LevelBadge/Hard"));
+  EXPECT_FALSE(IsVisible("Droviq_HomePanel/LevelBadge/ExtraHard"));
+  Tap("Droviq_HomePanel/Play");
+  RunUntil([&] { return IsVisible("BoosterSelectPanel/Window/Play"); }, 5);
+  ASSERT_TRUE(IsVisible("BoosterSelectPanel/Window/Play")) << "Play did nothing";
+  EXPECT_THAT(TextOf("BoosterSelectPanel/Window/Ribbon/Title"), testing::HasSubstr("12"));
+  EXPECT_FALSE(IsVisible("BoosterSelectPanel/Window/Badges/Hard"));
+  Tap("BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return !Pickable().empty(); }, 20);
+  EXPECT_EQ(Field().CurrentLevel()->levelName, "level_0000");
+  EXPECT_FALSE(Field().GoalDic().empty());
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("Level 11 could not be read")));
+  Shared<Assets>().Unmount(folder.Path());
 }
 
 }  // namespace
