@@ -4,6 +4,7 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/snap_pager.h"
+#include "engine/canvas/text.h"
 #include "platform/database.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "support/journey/screens_test.h"
@@ -212,14 +213,25 @@ TEST_F(RightToLeft, ArabicTurnsEveryScreenRoundAndAnotherLanguageTurnsItBack) {
   ExpectEveryScreenRunsFromTheRight(true);
 }
 
-// A new clan's chat and page, with the player's own row, read from the right as the rest does.
-TEST_F(RightToLeft, InArabicTheClanChatAndPageRunFromTheRight) {
+// A new clan's form, chat and page, with the player's own row, read from the right as the rest does: the form's
+// captions and hints start at the right, and the arrows of its lines point the way they step.
+TEST_F(RightToLeft, InArabicTheClanFormChatAndPageRunFromTheRight) {
   record.language = "AR";
   Launch();
   Tap("MenuBar/2");
   Wait(1);
   Tap("CreateTab");
   Wait(0.7);
+  ExpectRightOf(true, {{"Form/Browse", "Form/Name"},
+                       {"Type/Caption", "Type/Previous"},
+                       {"Type/Previous", "Type/Box"},
+                       {"Type/Box", "Type/Next"},
+                       {"Level/Caption", "Level/Box"}});
+  for (const char* label : {"Form/NameCaption", "Form/DescCaption", "Form/Name/Hint", "Form/Name/Text"}) {
+    EXPECT_EQ(Find(label)->Get<Text>()->Align(), TextAlign::Right) << label;
+  }
+  EXPECT_LT(Find("Type/Next/Icon")->LocalScale().x, 0);
+  EXPECT_LT(Find("Type/Previous/Icon")->LocalScale().x, 0);
   Tap("Form/Name");
   Drive("type Night Shift");
   Tap("Found");
