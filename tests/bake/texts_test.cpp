@@ -76,6 +76,39 @@ TEST(Texts, EveryKeyIsInOneTableWithEveryLanguageAndTheSamePlaceholders) {
   }
 }
 
+// A language speaks to the player in one way throughout, the mini-games' texts included: French in the familiar form,
+// Russian in the polite one. A text that speaks to the player and a friend together says "vous" as French must.
+TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
+  const std::set<std::string> kToTwo = {"cardNotFriends"};
+  const std::map<std::string, std::set<std::string>> kOtherWay = {
+      {"FR", {"vous", "Vous", "votre", "Votre", "vos", "Vos"}},
+      {"RU", {"ты",   "Ты",   "тебе", "Тебе", "тебя", "Тебя", "твой",   "Твой",   "твоя",  "Твоя",
+              "твоё", "Твоё", "твои", "Твои", "твою", "Твою", "твоего", "Твоего", "твоей", "Твоей"}}};
+  std::vector<std::filesystem::path> files = FilesUnder(ProjectFolder() / "assets/lang", ".json");
+  for (const auto& bundle : std::filesystem::directory_iterator(ProjectFolder() / "assets/bundles")) {
+    if (std::filesystem::is_directory(bundle.path() / "lang")) {
+      std::ranges::copy(FilesUnder(bundle.path() / "lang", ".json"), std::back_inserter(files));
+    }
+  }
+  for (const auto& file : files) {
+    const auto table = JsonOf(file);
+    for (const auto& [key, texts] : table.items()) {
+      if (kToTwo.contains(key)) continue;
+      for (const auto& [code, words] : kOtherWay) {
+        std::u32string word;
+        for (const char32_t character : ToUtf32(texts.value(code, "") + " ")) {
+          if (IsLetter(character)) {
+            word += character;
+            continue;
+          }
+          EXPECT_FALSE(words.contains(ToUtf8(word))) << file.filename().string() << ": \"" << key << "\" in " << code;
+          word.clear();
+        }
+      }
+    }
+  }
+}
+
 TEST(Texts, EveryCharacterHasAGlyph) {
   const auto chains = JsonOf(AssetFolder() / "fonts.json");
   const std::string names =
