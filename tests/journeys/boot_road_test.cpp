@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/text.h"
 #include "engine/core/clock.h"
 #include "engine/core/install.h"
 #include "engine/core/math.h"
@@ -257,6 +259,24 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
   Launch();
   EXPECT_EQ(Provided<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
   EXPECT_EQ(frame::I18N::CurrLang(), "Arabic");
+}
+
+// The older settings' two links are a pair: in every language their words share one size, and none is under the
+// smallest type.
+TEST_F(BootRoad, TheOlderSettingsLinksShareOneSizeInEveryLanguage) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    ChooseLanguage(language);
+    Tap("StartTab/PanelStart/Settings");
+    Until("GroupSettings");
+    Wait(0.3);
+    const float privacy = Find("Links/Privacy/Label")->Get<Text>()->Layout().size;
+    const float terms = Find("Links/Terms/Label")->Get<Text>()->Layout().size;
+    EXPECT_NEAR(privacy, terms, 0.5f) << language;
+    EXPECT_GE(std::min(privacy, terms), 34) << language;
+    Tap("Window/Close");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
 }
 
 // A screen that comes over the older settings hides them until it goes. A language list that was open then is closed
