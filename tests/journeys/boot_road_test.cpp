@@ -334,7 +334,8 @@ TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
 }
 
 // In Arabic the older calendar runs from the right, as in French it does from the left: its week, so that every day
-// stays under its weekday, its way back, its month's arrows and its medals, and a daily level's score bar.
+// stays under its weekday, its way back, its month's arrows and its medals, the day's picture beside its caption and
+// Level, and a daily level's score bar.
 TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
   constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
@@ -346,8 +347,9 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
     return path.substr(path.rfind('/') + 1);
   };
   LaunchAnOlderPlayerPastTheRenameOffer();
-  for (const std::string language : {"FR", "AR"}) {
+  for (const std::string language : {"FR", "RU", "AR"}) {
     OpenTheOlderCalendarIn(language);
+    EXPECT_EQ(Find("Day/Level/Label")->Get<Text>()->Layout().lines.size(), 1u) << language << ": Level keeps one line";
     std::map<std::string, double> weekdays;
     for (const test::Json& entry : Drive("tree Month/Weekdays")) weekdays[name(entry)] = middle(entry);
     EXPECT_EQ(weekdays.at("Sunday") > weekdays.at("Saturday"), language == "AR") << language;
@@ -363,10 +365,12 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
     const auto at = [&](const std::string& path) { return middle(Drive("tree {}", path).at(0)); };
     const bool fromTheRight = language == "AR";
     // What should stand right of what in French; Arabic swaps each pair.
-    const std::array<std::pair<const char*, const char*>, 3> kLeftToRight = {{
+    const std::array<std::pair<const char*, const char*>, 5> kLeftToRight = {{
         {"Switcher/Right", "Switcher/Left"},
         {"Medals/Gold", "Medals/Copper"},
         {"Medals/Silver", "Medals/Copper"},
+        {"Day/Caption", "Day/Frame"},
+        {"Day/Level", "Day/Frame"},
     }};
     for (const auto& [right, left] : kLeftToRight) EXPECT_EQ(at(left) > at(right), fromTheRight) << language << right;
     EXPECT_EQ(at("PanelCalendar/Back") > 540, fromTheRight) << language;
