@@ -488,6 +488,19 @@ TEST_P(NewPlayerCutOff, IsToldAndGetsInWhenTheLinkIsBack) {
   EXPECT_EQ(Drive("db users/{}/coins", Uid()), 1000);
 }
 
+// The loading screen stands before the texts are read, yet its bar fills from where a line starts: from the right on an
+// Arabic device.
+TEST_F(Startup, TheLoadingBarFillsFromTheRightInArabic) {
+  Shared<VirtualDesktop>().locale = "ar";
+  Drive("net down");
+  Start();
+  Wait(25);
+  EXPECT_EQ(TextOf("LoadingPanel/Loading/Bar/Label"), "20%");
+  EXPECT_LT(Find("LoadingPanel/Loading/Bar/Fill")->LocalScale().x, 0);
+  Drive("net up");
+  RunUntil([&] { return The<GameManager>()->IsStarted(); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Link, NewPlayerCutOff, testing::Combine(testing::Values("down", "stall"), testing::Bool()));
 
 // Another device takes the account while this one starts: the question stays in sight, and the home screen comes once

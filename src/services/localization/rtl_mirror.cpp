@@ -56,7 +56,12 @@ void RtlMirror::Describe(Fields<RtlMirror>& f) { f.Add(FIELD(of)).Add(FIELD(turn
 
 void RtlMirror::OnCreate() {
   const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
-  if (!dictionary) return;
+  if (!dictionary) {
+    // Made before the texts, as the loading screen is: it turns with the first language and every later one.
+    services::Localization::Instance().TextsChanged().Subscribe(this,
+                                                                [this] { Apply(CurrentLanguageIsRightToLeft()); });
+    return;
+  }
   dictionary->CurrentLanguage().Subscribe(this,
                                           [this](const std::string& code) { Apply(IsRightToLeftLanguage(code)); });
 }
