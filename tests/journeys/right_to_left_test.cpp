@@ -250,6 +250,23 @@ TEST_F(RightToLeft, InArabicTheClanFormChatAndPageRunFromTheRight) {
                        {"ClanMemberRow/Name", "ClanMemberRow/Score"}});
 }
 
+// A field with a cross has it at the end where a line ends, clear of the hint that starts at the other.
+TEST_F(RightToLeft, InArabicAFieldsCrossStandsAtItsLeft) {
+  record.language = "AR";
+  Launch();
+  for (const auto& [language, fromTheRight] : {std::pair("AR", true), std::pair("EN", false)}) {
+    if (!fromTheRight) Choose(language, false);
+    Open("AddFriendsPanel");
+    Until("AddFriendsPanel");
+    EXPECT_EQ(RightOf("IdField", "IdField/Clear"), fromTheRight) << language;
+    const Rect clear = ScreenRect(*Find("IdField/Clear"));
+    const Rect hint = ScreenRect(*Find("IdField/Hint"));
+    EXPECT_TRUE(fromTheRight ? hint.min.x >= clear.Max().x : hint.Max().x <= clear.min.x) << language;
+    Tap("AddFriendsPanel/Window/Close");
+    RunUntil([&] { return Top() != "AddFriendsPanel"; });
+  }
+}
+
 // The first name is asked for from the right: the field, then the draw of another, and the choices of suggestion.
 TEST_F(RightToLeft, InArabicTheFirstNameIsAskedForFromTheRight) {
   record.language = "AR";
