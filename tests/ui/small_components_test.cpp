@@ -85,7 +85,10 @@ TEST_F(SmallComponents, AnInspectorOffersAButtonForEachMarkedMethodInOrderAndATa
 
 TEST_F(SmallComponents, BothInputFiltersLeaveOnlyPlainLettersDigitsAndSpaces) {
   for (const char* filter : {"RestrictInputField", "InputFieldValidator"}) {
-    const Ref<Object> field = Show(fmt::format("<Field name='Entry'><{}/></Field>", filter));
+    const Ref<Object> field = Show(fmt::format(
+        "<Image name='Entry' size='700 116'><InputField textComponent='Text'/><Text name='Text' anchor='fill'/><{}/>"
+        "</Image>",
+        filter));
     Tap("Entry");
     Type("a_b é7");
     EXPECT_EQ(field->Get<InputField>()->GetText(), "ab 7") << filter;
