@@ -77,13 +77,19 @@ TEST(Texts, EveryKeyIsInOneTableWithEveryLanguageAndTheSamePlaceholders) {
 }
 
 // A language speaks to the player in one way throughout, the mini-games' texts included: French in the familiar form,
-// Russian in the polite one. A text that speaks to the player and a friend together says "vous" as French must.
+// Russian in the polite one, in its pronouns and in what it asks the player to do. A text that speaks to the player
+// and a friend together says "vous" as French must.
 TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
   const std::set<std::string> kToTwo = {"cardNotFriends"};
   const std::map<std::string, std::set<std::string>> kOtherWay = {
       {"FR", {"vous", "Vous", "votre", "Votre", "vos", "Vos"}},
-      {"RU", {"ты",   "Ты",   "тебе", "Тебе", "тебя", "Тебя", "твой",   "Твой",   "твоя",  "Твоя",
-              "твоё", "Твоё", "твои", "Твои", "твою", "Твою", "твоего", "Твоего", "твоей", "Твоей"}}};
+      {"RU",
+       {"ты",        "Ты",        "тебе",     "Тебе",     "тебя",   "Тебя",   "твой",     "Твой",    "твоя",   "Твоя",
+        "твоё",      "Твоё",      "твои",     "Твои",     "твою",   "Твою",   "твоего",   "Твоего",  "твоей",  "Твоей",
+        "введи",     "Введи",     "выбери",   "Выбери",   "нажми",  "Нажми",  "собери",   "Собери",  "набери", "Набери",
+        "используй", "Используй", "попробуй", "Попробуй", "возьми", "Возьми", "побеждай", "Побеждай"}}};
+  // A French order to "vous" ends in -ez, as "Touchez" does; these words do so and are none.
+  const std::set<std::u32string> kNotAnOrder = {U"chez", U"assez", U"nez"};
   std::vector<std::filesystem::path> files = FilesUnder(ProjectFolder() / "assets/lang", ".json");
   for (const auto& bundle : std::filesystem::directory_iterator(ProjectFolder() / "assets/bundles")) {
     if (std::filesystem::is_directory(bundle.path() / "lang")) {
@@ -101,7 +107,9 @@ TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
             word += character;
             continue;
           }
-          EXPECT_FALSE(words.contains(ToUtf8(word))) << file.filename().string() << ": \"" << key << "\" in " << code;
+          const bool order = code == "FR" && word.ends_with(U"ez") && !kNotAnOrder.contains(word);
+          EXPECT_FALSE(order || words.contains(ToUtf8(word)))
+              << file.filename().string() << ": \"" << key << "\" in " << code;
           word.clear();
         }
       }
