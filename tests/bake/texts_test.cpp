@@ -81,15 +81,14 @@ TEST(Texts, EveryKeyIsInOneTableWithEveryLanguageAndTheSamePlaceholders) {
 // and a friend together says "vous" as French must.
 TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
   const std::set<std::string> kToTwo = {"cardNotFriends"};
+  // Words as written in lower case, so that one at the start of a sentence or in capitals is found as well.
   const std::map<std::string, std::set<std::string>> kOtherWay = {
-      {"FR", {"vous", "Vous", "votre", "Votre", "vos", "Vos"}},
-      {"RU",
-       {"ты",        "Ты",        "тебе",     "Тебе",     "тебя",   "Тебя",   "твой",     "Твой",    "твоя",   "Твоя",
-        "твоё",      "Твоё",      "твои",     "Твои",     "твою",   "Твою",   "твоего",   "Твоего",  "твоей",  "Твоей",
-        "введи",     "Введи",     "выбери",   "Выбери",   "нажми",  "Нажми",  "собери",   "Собери",  "набери", "Набери",
-        "используй", "Используй", "попробуй", "Попробуй", "возьми", "Возьми", "побеждай", "Побеждай"}}};
+      {"FR", {"vous", "votre", "vos"}},
+      {"RU", {"ты",     "тебе",   "тебя",   "тобой",  "твой",     "твоя",      "твоё",     "твое",   "твои",
+              "твою",   "твоего", "твоей",  "твоему", "твоим",    "твоём",     "твоих",    "твоими", "введи",
+              "выбери", "нажми",  "собери", "набери", "расскажи", "используй", "попробуй", "возьми", "побеждай"}}};
   // A French order to "vous" ends in -ez, as "Touchez" does; these words do so and are none.
-  const std::set<std::u32string> kNotAnOrder = {U"chez", U"assez", U"nez"};
+  const std::set<std::string> kNotAnOrder = {"chez", "assez", "nez"};
   std::vector<std::filesystem::path> files = FilesUnder(ProjectFolder() / "assets/lang", ".json");
   for (const auto& bundle : std::filesystem::directory_iterator(ProjectFolder() / "assets/bundles")) {
     if (std::filesystem::is_directory(bundle.path() / "lang")) {
@@ -107,9 +106,9 @@ TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
             word += character;
             continue;
           }
-          const bool order = code == "FR" && word.ends_with(U"ez") && !kNotAnOrder.contains(word);
-          EXPECT_FALSE(order || words.contains(ToUtf8(word)))
-              << file.filename().string() << ": \"" << key << "\" in " << code;
+          const std::string lower = ToLower(ToUtf8(word));
+          const bool order = code == "FR" && lower.ends_with("ez") && !kNotAnOrder.contains(lower);
+          EXPECT_FALSE(order || words.contains(lower)) << file.filename().string() << ": \"" << key << "\" in " << code;
           word.clear();
         }
       }
