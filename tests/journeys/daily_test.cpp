@@ -778,6 +778,63 @@ TEST_F(Daily, ACalendarCellFirstPlayedByNextIsNoFirstTryWhenPickedAfterItsLoss) 
   EXPECT_EQ(Dao().completes[Runtime().daysFromCurrYear - 1], 3);
 }
 
+// A calendar cell counts as played once begun, so its level taken up again from the save is no first try, however it
+// was left: a lost try that was retried or begun afresh, then resumed, must not count as a first one either.
+TEST_F(Daily, ACalendarLevelTakenUpAgainIsNoFirstTry) {
+  enum class Before { Nothing, Retry, Replay };
+  struct Case {
+    const char* name;
+    Before before;
+    bool closed;  // the game is closed during the level; otherwise it is left by Back
+  };
+  const Case cases[] = {
+      {"left by Back", Before::Nothing, false},
+      {"closed", Before::Nothing, true},
+      {"lost, retried and left by Back", Before::Retry, false},
+      {"lost, retried and closed", Before::Retry, true},
+      {"begun afresh and left by Back", Before::Replay, false},
+  };
+  const auto playFromTheCalendar = [this] {
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    Tap("Play");
+    Until("GameplayPanel");
+  };
+  Launch();
+  // Each case wins its cell, so the next case begins the day's next one.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playFromTheCalendar();
+    ASSERT_TRUE(Runtime().isFirstPlayThisLevel);
+    if (c.before == Before::Retry) {
+      Lose(10);
+      Until("AdventureOverPanel");
+      Tap("Retry");
+      Until("GameplayPanel");
+    } else if (c.before == Before::Replay) {
+      UntilReady();
+      Tap("GameplayPanel/Settings");
+      Tap("Replay");
+      Until("GameplayPanel");
+    }
+    UntilReady();
+    Drive("autoplay 1");
+    if (c.closed) {
+      Relaunch();
+      Until("HomePanel");
+    } else {
+      Tap("GameplayPanel/Back");
+      Until(kPicturePage);
+      GoHome();
+    }
+    playFromTheCalendar();
+    EXPECT_FALSE(Runtime().isFirstPlayThisLevel);
+    Win();
+    EXPECT_EQ(Db("firstTryWin"), nullptr);
+    GoHome();
+  }
+}
+
 // Next's cell is marked as begun on disk only with its game, so a kill on the way to the play screen leaves it new.
 TEST_F(Daily, NextSavesTheCellItBeginsAsPlayedOnlyWithItsGame) {
   Launch();
