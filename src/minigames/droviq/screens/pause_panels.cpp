@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
@@ -87,6 +88,7 @@ class QuitLevelPopupPanel : public PopupPanel {
   void Init() override {
     step = 0;
     closed = false;
+    reading = false;
     restPlace = group1->LocalPosition();
     _iconDic = Screens::UiIcons();
     clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return OnQuitButtonClicked(); }));
@@ -115,10 +117,19 @@ class QuitLevelPopupPanel : public PopupPanel {
     return {};
   }
 
+  // Close quits as quit does. While one of them reads the streak, the other waits for that read: a second read would
+  // give up the level from the first page, past the streak's.
   Task<> OnQuitButtonClicked() {
-    if (closed) co_return;
+    if (closed || reading) co_return;
     const Ref<QuitLevelPopupPanel> self(this);
-    const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
+    int streak = 0;
+    {
+      reading = true;
+      const Finally done([self] {
+        if (self) self->reading = false;
+      });
+      streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
+    }
     // A stay while the streak was read keeps the level, and the pop-up may have gone with it.
     if (!self || closed) co_return;
     if (streak < 1 || step != 0) {
@@ -145,6 +156,7 @@ class QuitLevelPopupPanel : public PopupPanel {
   std::map<std::string, Sprite> _iconDic;
   int step = 0;
   bool closed = false;
+  bool reading = false;
 };
 
 ZEMBREL_COMPONENT(QuitLevelPopupPanel);

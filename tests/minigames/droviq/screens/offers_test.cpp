@@ -305,6 +305,26 @@ TEST_F(Offers, AStayWhileAQuitStillReadsTheStreakKeepsTheLevel) {
   TakeLog(LogLevel::Warning);
 }
 
+// Quit and close both quit. Tapped one after the other while the streak is read on a slow link, they turn to the
+// streak's page once: the level is lost only by a quit from that page.
+TEST_F(Offers, AQuitAndACloseTappedWhileTheStreakIsReadTurnToTheStreaksPageOnce) {
+  // Never read here, so a read of it needs the service.
+  Seed(PlayerDB_Droviq::winStreak().GetPath().ToString(), realtime::Value(3));
+  Open("QuitLevelPopupPanel");
+  states.clear();
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("QuitLevelPopupPanel/Window/Quit");
+  Tap("QuitLevelPopupPanel/Window/Close");
+  Wait(1);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(3);
+  EXPECT_THAT(states, IsEmpty());
+  EXPECT_EQ(Top(), "QuitLevelPopupPanel");
+  Tap("QuitLevelPopupPanel/Window/Quit");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(states, ElementsAre(GameState::Failure));
+}
+
 // A refusal whose read of the streak fails, the link having stalled until it was given up, leaves the offer as it was:
 // once the link is back, the next press reads again and gives up.
 TEST_F(Offers, ARefusalWhoseStreakReadFailsLeavesTheOfferToTapAgain) {
