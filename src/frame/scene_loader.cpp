@@ -148,6 +148,15 @@ Task<> SceneLoader::DownloadingUpdate() {
       co_await Delay(kFinishedSeconds);
       co_return;
     }
+    // A full disk stays full while the loading waits: the player is told to free some space, and is asked again at the
+    // next start, when the download goes on from what it has kept.
+    if (status == roads::BootBridge::DownloadStatus::NoRoom) {
+      LogWarning("磁盘空间不足, 以现有内容启动");
+      if (boot.clearMustUpdate) boot.clearMustUpdate();
+      panel->ShowInfo(shownBootText("update_no_room"));
+      co_await Delay(kGiveUpSeconds);
+      co_return;
+    }
     // A damaged file on the server fails every try: the game must not wait on it for ever, now or at the next start.
     if (++failures == kUpdateAttempts) {
       LogWarning("更新下载失败 {} 次, 以现有内容启动", failures);

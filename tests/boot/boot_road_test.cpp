@@ -350,6 +350,33 @@ TEST_F(BootRoadTest, AStoppedUpdateGoesOnWithRoomForTheRestOnly) {
   }
 }
 
+// An update that would leave the disk too full says so, rather than fail as a broken link does: nothing is written,
+// and the part that came before stays for the try after the player has made room.
+TEST_F(BootRoadTest, AnUpdateThatDoesNotFitSaysSoAndKeepsWhatCame) {
+  std::string file(12 << 20, '\0');
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
+  Offer({{"data/levels.bin", file}});
+  bool mounted = false;
+  RestartWorld([&] { mounted = mount("tmpfs", DataPath().c_str(), "tmpfs", 0, "size=64m") == 0; });
+  if (!mounted) GTEST_SKIP() << "no right to mount a small disk";
+  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(DataPath().c_str(), MNT_DETACH); });
+  ServeContent();
+  const std::string part = file.substr(0, 4 << 20);
+  Await(Shared<DataFolder>().WriteAsync(kPart, part));
+  const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - (20 << 20);
+  Await(Shared<DataFolder>().WriteAsync("ballast", std::string(ballast, 'x')));
+
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::NoRoom);
+  EXPECT_TRUE(Kept(kPart) == part);
+  EXPECT_FALSE(Kept(kCached));
+  EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("too little room")));
+
+  Shared<DataFolder>().Remove("ballast");
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_TRUE(Kept(kCached) == file);
+  TakeLog(LogLevel::Warning);
+}
+
 // A part is trusted only once it is whole and matches the manifest.
 TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
   Offer({{"data/levels.bin", kLevels}});

@@ -251,6 +251,32 @@ TEST_F(Loading, AnUpdateThatKeepsFailingGivesWayAndIsOfferedAgainAtTheNextStart)
   TakeLog(LogLevel::Warning);
 }
 
+// A disk too full for the update stays so however often the download is tried: the player is told at once to make
+// room, the game starts, and the next start offers the update again.
+TEST_F(Loading, AnUpdateThatDoesNotFitOnTheDiskSaysSoAtOnceAndIsOfferedAgainAtTheNextStart) {
+  scene.useStreaming = true;
+  scene.useUpdate = true;
+  scene.confirmDownloadUpdate = true;
+  scene.donwloadUrl = "http://content.test";
+  int downloads = 0;
+  bool cleared = false;
+  boot.checkDownloadConnect = [] { return FromResult(true); };
+  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress) {
+    ++downloads;
+    return FromResult(roads::BootBridge::DownloadStatus::NoRoom);
+  };
+  boot.clearMustUpdate = [&] { cleared = true; };
+  boot.bootText = [](const std::string& key) { return "boot:" + key; };
+  Entrance::Main();
+  Wait(SceneLoader::kGiveUpSeconds + 1);
+  EXPECT_EQ(downloads, 1);
+  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(Panel()->ended);
+  EXPECT_THAT(Panel()->infos, testing::Contains("boot:update_no_room"));
+  EXPECT_THAT(Panel()->infos, testing::Not(testing::Contains(testing::HasSubstr("download_error_will_retry"))));
+  TakeLog(LogLevel::Warning);
+}
+
 // A content server that never answers cannot keep the game shut: it starts without the update, which stays accepted.
 TEST_F(Loading, AnUpdateWhoseServerNeverAnswersGivesWayAndStaysAccepted) {
   scene.useStreaming = true;

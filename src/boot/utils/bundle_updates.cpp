@@ -92,6 +92,9 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
         fetch, HeldPart);
     Shared<DataFolder>().Remove(PartsOf(bundle));
     co_return DownloadStatus::Success;
+  } catch (const platform::TooLittleRoom& error) {
+    LogWarning("下载更新失败: {}", error.what());
+    co_return DownloadStatus::NoRoom;
   } catch (const Error& error) {
     LogWarning("下载更新失败: {}", error.what());
     co_return DownloadStatus::Failed;

@@ -29,7 +29,8 @@ class BundleUpdates {
   static Task<bool> CheckDownloadConnect();
   // The bytes still to download; 0 when nothing waits, or when the service has no such bundle or cannot be asked.
   Task<std::int64_t> CheckAndGetUpdateSize() const;
-  // Downloads what waits, telling `progress` the bytes in all and so far.
+  // Downloads what waits, telling `progress` the bytes in all and so far. `NoRoom` when it would leave too little of
+  // the disk free: nothing is then written, and what came before is kept.
   Task<DownloadStatus> DownloadTargetAssets(Progress progress) const;
 
  private:

@@ -15,7 +15,8 @@ namespace zembrel::roads {
 // What the frame's loading needs of the boot that entered it: `Shared<BootBridge>()`, filled in by the boot. Without a
 // boot, the loading screen goes on a new object under the scene's "Canvas", and no update is ever downloaded.
 struct BootBridge {
-  enum class DownloadStatus { Success, Failed };
+  // `NoRoom`: the disk has too little room for what the download still adds, which no retry mends.
+  enum class DownloadStatus { Success, Failed, NoRoom };
   // Bytes in all, bytes so far.
   using Progress = std::function<void(std::int64_t total, std::int64_t downloaded)>;
 
