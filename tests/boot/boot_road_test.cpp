@@ -277,6 +277,31 @@ TEST_F(BootRoadTest, AnUpdateWhoseFilesStandWhereAnEarlierOnesFoldersWereComesIn
   TakeLog(LogLevel::Warning);
 }
 
+// A file, or a link that leads nowhere, where the parts' or the cache's folder goes is set aside, kept, and the update
+// comes in.
+TEST_F(BootRoadTest, WhatIsNoFolderInThePlaceOfTheUpdatesFoldersIsSetAside) {
+  Offer({{"data/levels.bin", kLevels}});
+  for (const std::string folder : {"Downloads", "Bundles"}) {
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(folder + (link ? " as a link that leads nowhere" : " as a file"));
+      Shared<DataFolder>().Remove("Bundles");
+      Shared<DataFolder>().Remove("Downloads");
+      Shared<DataFolder>().WaitUntilIdle();
+      if (link) {
+        std::filesystem::create_symlink(DataPath() / "nowhere", DataPath() / folder);
+      } else {
+        Await(Shared<DataFolder>().WriteAsync(folder, "the player's own"));
+      }
+      EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+      EXPECT_EQ(Kept(kCached), kLevels);
+      const std::filesystem::path kept = DataPath() / (folder + ".bad");
+      EXPECT_TRUE(link ? std::filesystem::is_symlink(kept) : Kept(folder + ".bad") == "the player's own");
+      EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("stood where a folder goes")));
+      std::filesystem::remove(kept);
+    }
+  }
+}
+
 // The game's own service hands a file over in pieces, each kept as it comes: a link cut after the first piece leaves
 // that piece in the data folder, and the next try asks for the rest only, with the piece's last bytes, which must come
 // back as they are kept: a kept part that was damaged meanwhile is fetched again from its start, as a whole.

@@ -78,6 +78,8 @@ Task<std::int64_t> BundleUpdates::CheckAndGetUpdateSize() const {
 Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress progress) const {
   try {
     auto& library = Shared<platform::BundleLibrary>();
+    // Something in the place of the parts' folder would fail every try.
+    Shared<DataFolder>().SetAsideUnlessFolder(kPartsFolder);
     auto download = co_await library.PlanDownloadAsync(bundle);
     const auto total = static_cast<std::int64_t>(download.Size());
     if (progress) progress(total, 0);

@@ -25,12 +25,14 @@ constexpr float kStopSeconds = 10;
 // only the look of a game that can be fetched again, and must never take the room that a save needs.
 constexpr std::uint64_t kRoomKeptFree = 16 << 20;
 constexpr std::uint64_t kMebibyte = 1 << 20;
+constexpr auto kCacheFolder = "Bundles";
 
 std::string CachePath(const std::string& bundle, const std::string& file = {}) {
   if (bundle.empty() || bundle.find_first_of("./") != std::string::npos) {
     throw InvalidArgument("\"" + bundle + "\" is not a bundle's name");
   }
-  return file.empty() ? "Bundles/" + bundle : fmt::format("Bundles/{}/{}", bundle, file);
+  return file.empty() ? fmt::format("{}/{}", kCacheFolder, bundle)
+                      : fmt::format("{}/{}/{}", kCacheFolder, bundle, file);
 }
 
 // Fails before any of `bytes` is written where they would not leave the room kept free. A file system that tells no
@@ -140,9 +142,10 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   constexpr std::size_t kFilesAtOnce = 32;
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
   std::uint64_t received = 0;
-  // A version whose folders stand where an earlier one's files were, or the other way round, would fail at every try.
+  // A version whose folders stand where an earlier one's files were, or the other way round, would fail at every try,
+  // and so would anything but a folder in the cache's own place.
   DataFolder& folder = Shared<DataFolder>();
-  folder.WaitUntilIdle();
+  folder.SetAsideUnlessFolder(kCacheFolder);
   for (const auto& file : download.missing) file.ClearTheWayIn(folder.PathOf(CachePath(download.name)));
   const std::vector<Room> rooms = RoomFor(download, held);
   std::uint64_t stillAdded = 0;
