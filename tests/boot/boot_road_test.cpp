@@ -423,6 +423,22 @@ TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
   TakeLog(LogLevel::Warning);
 }
 
+// A manifest that lists a file twice, alike, is one file: it is fetched once, not twice at once into one part.
+TEST_F(BootRoadTest, AFileListedTwiceAlikeComesInOnce) {
+  Offer({{"data/levels.bin", kLevels}, {"data/sounds.json", "sound data!"}});
+  const auto manifest = content.Path() / BundleUpdates::kBundle / "manifest.json";
+  auto listed = nlohmann::json::parse(std::ifstream(manifest));
+  listed["files"].push_back(listed["files"][0]);
+  std::ofstream(manifest) << listed.dump();
+  WatchTheUpdatesFiles();
+  EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 3011);
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(gets.size(), 2u);
+  EXPECT_EQ(Kept(kCached), kLevels);
+  EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(BootRoadTest, AnUpdateNamingAFileOutsideItsFolderTouchesNothing) {
   std::filesystem::create_directories(content.Path() / BundleUpdates::kBundle);
   std::ofstream(content.Path() / BundleUpdates::kBundle / "manifest.json")

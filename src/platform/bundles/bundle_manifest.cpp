@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
@@ -122,6 +123,9 @@ BundleManifest BundleManifest::Parse(std::string_view json) {
     if (!StaysInFolder(file.path)) throw Error("The bundle's manifest names a file outside its folder: " + file.path);
   }
   if (const auto collision = Collision(manifest.files)) throw Error("The bundle's manifest is damaged: " + *collision);
+  // A file listed twice alike is one file, fetched and counted once: two fetches at once into one place would clash.
+  std::set<std::string> listed;
+  std::erase_if(manifest.files, [&listed](const File& file) { return !listed.insert(file.path).second; });
   return manifest;
 }
 

@@ -29,7 +29,7 @@ struct BundleManifest {
 
   // The text comes from the network. Throws an `Error` if it is no manifest, a path in it leaves the bundle's
   // folder, or two of its files cannot both be kept: one in the folder of the other, one path twice with other
-  // contents, or a file in the manifest's own place.
+  // contents, or a file in the manifest's own place. A file listed twice alike is kept once.
   static BundleManifest Parse(std::string_view json);
 
   std::string version;
