@@ -423,6 +423,23 @@ TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
   TakeLog(LogLevel::Warning);
 }
 
+// The parts' folder is the game's own: a link put in it, on the way to a part, is no way for the part's bytes, nor for
+// the removal of a part too long, and what it leads to is left as it was.
+TEST_F(BootRoadTest, ALinkInsideThePartsFolderIsNotFollowed) {
+  Offer({{"data/levels.bin", kLevels}});
+  const os::TempFolder mine;
+  const std::string theirs(4000, 'p');  // longer than the file, as a part that must go would be
+  std::ofstream(mine.Path() / "levels.bin") << theirs;
+  std::filesystem::create_directories(DataPath() / "Downloads/zembrel-update");
+  std::filesystem::create_directory_symlink(mine.Path(), DataPath() / "Downloads/zembrel-update/data");
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Kept(kCached), kLevels);
+  std::ifstream stream(mine.Path() / "levels.bin", std::ios::binary);
+  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(stream)), {}) == theirs);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine.Path()), {}), 1) << "nothing else came there";
+  TakeLog(LogLevel::Warning);
+}
+
 // A manifest that lists a file twice, alike, is one file: it is fetched once, not twice at once into one part.
 TEST_F(BootRoadTest, AFileListedTwiceAlikeComesInOnce) {
   Offer({{"data/levels.bin", kLevels}, {"data/sounds.json", "sound data!"}});

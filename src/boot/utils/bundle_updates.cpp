@@ -4,6 +4,7 @@
 #include "boot/utils/file_download.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/http_transfer.h"
 #include "platform/bundles/bundle_library.h"
@@ -38,6 +39,26 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
     folder.Remove(part);
     if (fetches == 2) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
     LogWarning("{}/{} came damaged; fetching it again", bundle, file.path);
+  }
+}
+
+// The parts' folder is the game's own, and a link put in it would take a part's bytes, and the removal of a part too
+// long, wherever it leads. Each link on the way to a part goes, and what it leads to stays; the part comes into a
+// folder of the game's. A link in the place of the folder itself, as to a cache on another disk, stays.
+void UnlinkTheWayTo(const std::string& bundle, const BundleManifest::File& file) {
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  std::string at = PartsOf(bundle);
+  const std::vector<std::string> names = Split(file.path, '/');
+  for (std::size_t index = 0; index + 1 < names.size(); ++index) {
+    at += "/" + names[index];
+    std::error_code error;
+    const std::filesystem::path path = folder.PathOf(at);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) continue;
+    if (!std::filesystem::remove(path, error) || error) {
+      throw Error(fmt::format("{} is a link in the parts' folder and cannot be removed: {}", at, error.message()));
+    }
+    LogWarning("{} 是下载文件夹里的链接, 已移除", at);
   }
 }
 
@@ -81,6 +102,7 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
     // Something in the place of the parts' folder would fail every try.
     Shared<DataFolder>().SetAsideUnlessFolder(kPartsFolder);
     auto download = co_await library.PlanDownloadAsync(bundle);
+    for (const BundleManifest::File& file : download.missing) UnlinkTheWayTo(bundle, file);
     const auto total = static_cast<std::int64_t>(download.Size());
     if (progress) progress(total, 0);
     const auto fetch = [url = ContentUrl()](std::string name, BundleManifest::File file, std::string destination) {
