@@ -6,6 +6,7 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "frame/ui_frame.h"
 #include "older/older_state.h"
 #include "older/scope.h"
 #include "services/ads/mediation_ad_sdk.h"
@@ -117,7 +118,7 @@ ZEMBREL_COMPONENT(AdTest);
 
 void AdTest::Describe(Fields<AdTest>& f) {
   f.Base<frame::UiGroup>().Add(FIELD(info)).Add(FIELD(btnCanBanner)).Add(FIELD(btnBanner)).Add(FIELD(btnHideBanner));
-  f.Add(FIELD(btnCanInter)).Add(FIELD(btnInter)).Add(FIELD(btnCanReward)).Add(FIELD(btnReward));
+  f.Add(FIELD(btnCanInter)).Add(FIELD(btnInter)).Add(FIELD(btnCanReward)).Add(FIELD(btnReward)).Add(FIELD(btnBack));
 }
 
 void AdTest::Tell(const std::string& text) { info->SetText(text); }
@@ -133,6 +134,7 @@ void AdTest::Init() {
   btnInter->click = [this] { ShowInter().Forget(); };
   btnCanReward->click = [this, &ads, answer] { Tell("reward就绪？ " + answer(ads.CanShowRewardAd())); };
   btnReward->click = [this] { ShowReward().Forget(); };
+  btnBack->click = [] { frame::UiFrame::Pop(1); };
 }
 
 Task<> AdTest::ShowInter() {

@@ -51,7 +51,8 @@ class MyAdManager : public frame::Singleton<MyAdManager> {
   Ref<services::Glimmad> nativeAd;
 };
 
-// A developer's screen with a button for each question and show of the ads, and a line that tells the answer.
+// A developer's screen with a button for each question and show of the ads, a line that tells the answer, and a way
+// back to the screen it was opened over.
 class AdTest : public frame::UiGroup {
  public:
   static void Describe(Fields<AdTest>& f);
@@ -67,6 +68,7 @@ class AdTest : public frame::UiGroup {
 
   Ref<Text> info;
   Ref<frame::UiBtn> btnCanBanner, btnBanner, btnHideBanner, btnCanInter, btnInter, btnCanReward, btnReward;
+  Ref<frame::UiBtn> btnBack;
 };
 
 // Offers the ad break each time the game comes back to the front, on the game's panel stack.

@@ -129,6 +129,7 @@ TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
   Build(R"(<scene-older name="Older"/>)");
   RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
   Shared<roads::StartScene>().useAd = false;  // Every answer but the banner's is yes.
+  const std::vector<Ref<Object>> under = frame::UiFrame::UiStack();
   frame::UiFrame::Push("AdTest");
   const struct {
     std::string button;
@@ -144,6 +145,9 @@ TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
   }
   if (const char* folder = std::getenv("ZEMBREL_SHOTS"))
     headless::SaveScreenshot(fmt::format("{}/older-ad-test.png", folder));
+  Tap("AdTest/Back");
+  RunUntil([&] { return frame::UiFrame::UiStack() == under; });
+  EXPECT_TRUE(frame::UiFrame::UiStack().back()->IsActiveInHierarchy()) << "the screen it was opened over is back";
 }
 
 TEST_F(OlderAds, TheFocusWatcherLogsWhatItFindsOnReturnAndOnTheDebugKey) {
