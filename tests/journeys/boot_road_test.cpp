@@ -1,3 +1,5 @@
+#include <sys/mount.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -725,6 +727,31 @@ TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSiz
   Start();
   Until("HomePanel");
   EXPECT_FALSE(IsVisible("PanelLoading/TipWindow")) << "nothing is left to offer";
+}
+
+// A disk without room for an accepted update stays so: the loading screen asks the player to free some space, the game
+// starts with what it has, and the next start offers the update again.
+TEST_F(BootRoad, AnAcceptedUpdateThatTheDiskHasNoRoomForAsksForSpaceAndTheGameStarts) {
+  bool mounted = false;
+  Relaunch([&] { mounted = mount("tmpfs", DataPath().c_str(), "tmpfs", 0, "size=48m") == 0; });
+  if (!mounted) GTEST_SKIP() << "no right to mount a small disk";
+  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(DataPath().c_str(), MNT_DETACH); });
+  PlayedTheOlderBuild();
+  OfferUpdate(1, 12 << 20);
+  const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - (20 << 20);
+  std::ofstream(DataPath() / "ballast", std::ios::binary) << std::string(ballast, 'x');
+  Start();
+  RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
+  Tap("Window/Btn-Yes");
+  constexpr auto kNoRoom =
+      "There is not enough free space on the device for the new version. Free some space: the game starts with what "
+      "it has and offers the update again next time.";
+  RunUntil([&] { return DownloadLine() == kNoRoom; });
+  Look("no-room");
+  Until("HomePanel");
+  EXPECT_EQ(MustUpdate(), 0) << "the next start asks again";
+  EXPECT_FALSE(Shared<DataFolder>().Exists("Bundles/zembrel-update/data/part0.bin"));
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutAQuestion) {
