@@ -104,6 +104,25 @@ class Loading : public test::EngineTest {
     Wait(SceneLoader::kRetrySeconds + 2);
   }
 
+  // A confirmed update; the boot's texts are their keys after "boot:", and `cleared` notes that it is accepted no more.
+  void ConfirmUpdate(bool& cleared) {
+    scene.useStreaming = true;
+    scene.useUpdate = true;
+    scene.confirmDownloadUpdate = true;
+    scene.donwloadUrl = "http://content.test";
+    boot.clearMustUpdate = [&cleared] { cleared = true; };
+    boot.bootText = [](const std::string& key) { return "boot:" + key; };
+  }
+  // The same on a server that answers, each of whose downloads ends with `status`; `downloads` counts them.
+  void ConfirmUpdate(roads::BootBridge::DownloadStatus status, int& downloads, bool& cleared) {
+    ConfirmUpdate(cleared);
+    boot.checkDownloadConnect = [] { return FromResult(true); };
+    boot.downloadingTargetAssets = [status, &downloads](roads::BootBridge::Progress) {
+      ++downloads;
+      return FromResult(status);
+    };
+  }
+
   roads::StartScene& scene = Shared<roads::StartScene>();
   roads::BootBridge& boot = Shared<roads::BootBridge>();
   static inline std::vector<std::string> pushed;
@@ -229,19 +248,9 @@ TEST_F(Loading, ABootTextThatCannotBeReversedIsShownAsWrittenAndTheLoadingEnds) 
 
 // An update with a damaged file on the server fails each time: the game starts without it, and offers it again.
 TEST_F(Loading, AnUpdateThatKeepsFailingGivesWayAndIsOfferedAgainAtTheNextStart) {
-  scene.useStreaming = true;
-  scene.useUpdate = true;
-  scene.confirmDownloadUpdate = true;
-  scene.donwloadUrl = "http://content.test";
   int downloads = 0;
   bool cleared = false;
-  boot.checkDownloadConnect = [] { return FromResult(true); };
-  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress) {
-    ++downloads;
-    return FromResult(roads::BootBridge::DownloadStatus::Failed);
-  };
-  boot.clearMustUpdate = [&] { cleared = true; };
-  boot.bootText = [](const std::string& key) { return "boot:" + key; };
+  ConfirmUpdate(roads::BootBridge::DownloadStatus::Failed, downloads, cleared);
   Entrance::Main();
   Wait(2 * SceneLoader::kRetrySeconds + SceneLoader::kGiveUpSeconds + 1);
   EXPECT_EQ(downloads, SceneLoader::kUpdateAttempts);
@@ -254,19 +263,9 @@ TEST_F(Loading, AnUpdateThatKeepsFailingGivesWayAndIsOfferedAgainAtTheNextStart)
 // A disk too full for the update stays so however often the download is tried: the player is told at once to make
 // room, the game starts, and the next start offers the update again.
 TEST_F(Loading, AnUpdateThatDoesNotFitOnTheDiskSaysSoAtOnceAndIsOfferedAgainAtTheNextStart) {
-  scene.useStreaming = true;
-  scene.useUpdate = true;
-  scene.confirmDownloadUpdate = true;
-  scene.donwloadUrl = "http://content.test";
   int downloads = 0;
   bool cleared = false;
-  boot.checkDownloadConnect = [] { return FromResult(true); };
-  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress) {
-    ++downloads;
-    return FromResult(roads::BootBridge::DownloadStatus::NoRoom);
-  };
-  boot.clearMustUpdate = [&] { cleared = true; };
-  boot.bootText = [](const std::string& key) { return "boot:" + key; };
+  ConfirmUpdate(roads::BootBridge::DownloadStatus::NoRoom, downloads, cleared);
   Entrance::Main();
   Wait(SceneLoader::kGiveUpSeconds + 1);
   EXPECT_EQ(downloads, 1);
@@ -279,19 +278,14 @@ TEST_F(Loading, AnUpdateThatDoesNotFitOnTheDiskSaysSoAtOnceAndIsOfferedAgainAtTh
 
 // A content server that never answers cannot keep the game shut: it starts without the update, which stays accepted.
 TEST_F(Loading, AnUpdateWhoseServerNeverAnswersGivesWayAndStaysAccepted) {
-  scene.useStreaming = true;
-  scene.useUpdate = true;
-  scene.confirmDownloadUpdate = true;
-  scene.donwloadUrl = "http://content.test";
   int connects = 0;
   bool cleared = false;
+  ConfirmUpdate(cleared);
   boot.checkDownloadConnect = [&] { return FromResult(++connects < 0); };
   boot.downloadingTargetAssets = [](roads::BootBridge::Progress) {
     ADD_FAILURE() << "nothing is downloaded from a server that does not answer";
     return FromResult(roads::BootBridge::DownloadStatus::Failed);
   };
-  boot.clearMustUpdate = [&] { cleared = true; };
-  boot.bootText = [](const std::string& key) { return "boot:" + key; };
   Entrance::Main();
   Wait(SceneLoader::kUnansweredChecks * (SceneLoader::kRetrySeconds + 0.1) + SceneLoader::kGiveUpSeconds + 1);
   EXPECT_EQ(connects, SceneLoader::kUnansweredChecks);
