@@ -748,6 +748,18 @@ TEST_F(BootRoad, AnAcceptedUpdateThatTheDiskHasNoRoomForAsksForSpaceAndTheGameSt
       "it has and offers the update again next time.";
   RunUntil([&] { return DownloadLine() == kNoRoom; });
   Look("no-room");
+  // The loading line holds the whole of each text with which an update gives way, in every language.
+  const Ref<Text> line = Find("PanelLoading/ParentBrand/Txt-Download")->Get<Text>();
+  const auto bootTexts = nlohmann::json::parse(Shared<Assets>().ReadText("data/boot/AotI18N.json"));
+  for (const auto& texts : bootTexts.items()) {
+    Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", texts.key());
+    for (const char* key : {"update_no_room", "update_failed_start_anyway"}) {
+      line->SetText(boot::GetTextBy(key));
+      EXPECT_FALSE(line->Layout().truncated) << texts.key() << " " << key;
+    }
+  }
+  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "English");
+  line->SetText(kNoRoom);
   Until("HomePanel");
   EXPECT_EQ(MustUpdate(), 0) << "the next start asks again";
   EXPECT_FALSE(Shared<DataFolder>().Exists("Bundles/zembrel-update/data/part0.bin"));
