@@ -277,27 +277,45 @@ TEST_F(BootRoadTest, AnUpdateWhoseFilesStandWhereAnEarlierOnesFoldersWereComesIn
   TakeLog(LogLevel::Warning);
 }
 
-// A file, or a link that leads nowhere, where the parts' or the cache's folder goes is set aside, kept, and the update
-// comes in.
+// What stands where the parts' or the cache's folder goes and can never be one (a file, a link that loops) is set
+// aside, beside what was set aside before, and the update comes in. A link that leads nowhere, as to a cache on a disk
+// that is away, stays as the player made it, and the try fails.
 TEST_F(BootRoadTest, WhatIsNoFolderInThePlaceOfTheUpdatesFoldersIsSetAside) {
+  namespace fs = std::filesystem;
   Offer({{"data/levels.bin", kLevels}});
+  enum class Kind { File, Loop, LinkToNowhere };
   for (const std::string folder : {"Downloads", "Bundles"}) {
-    for (const bool link : {false, true}) {
-      SCOPED_TRACE(folder + (link ? " as a link that leads nowhere" : " as a file"));
-      Shared<DataFolder>().Remove("Bundles");
-      Shared<DataFolder>().Remove("Downloads");
-      Shared<DataFolder>().WaitUntilIdle();
-      if (link) {
-        std::filesystem::create_symlink(DataPath() / "nowhere", DataPath() / folder);
-      } else {
-        Await(Shared<DataFolder>().WriteAsync(folder, "the player's own"));
+    for (const Kind kind : {Kind::File, Kind::Loop, Kind::LinkToNowhere}) {
+      SCOPED_TRACE(fmt::format("{} as kind {}", folder, static_cast<int>(kind)));
+      for (const std::string& name :
+           {std::string("Bundles"), std::string("Downloads"), folder + ".bad", folder + ".bad2"}) {
+        Shared<DataFolder>().Remove(name);
       }
-      EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+      Shared<DataFolder>().WaitUntilIdle();
+      const fs::path at = DataPath() / folder;
+      if (kind == Kind::File) {
+        Await(Shared<DataFolder>().WriteAsync(folder + ".bad", "set aside before"));
+        Await(Shared<DataFolder>().WriteAsync(folder, "the player's own"));
+      } else {
+        fs::create_symlink(kind == Kind::Loop ? at : DataPath() / "elsewhere", at);
+      }
+      const auto status = Await(BundleUpdates().DownloadTargetAssets({}));
+      if (kind == Kind::LinkToNowhere) {
+        EXPECT_EQ(status, BundleUpdates::DownloadStatus::Failed);
+        EXPECT_EQ(fs::read_symlink(at), DataPath() / "elsewhere");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(DataPath() / (folder + ".bad"))));
+        EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("the link is left as it is")));
+        continue;
+      }
+      EXPECT_EQ(status, BundleUpdates::DownloadStatus::Success);
       EXPECT_EQ(Kept(kCached), kLevels);
-      const std::filesystem::path kept = DataPath() / (folder + ".bad");
-      EXPECT_TRUE(link ? std::filesystem::is_symlink(kept) : Kept(folder + ".bad") == "the player's own");
+      if (kind == Kind::File) {
+        EXPECT_EQ(Kept(folder + ".bad"), "set aside before");
+        EXPECT_EQ(Kept(folder + ".bad2"), "the player's own");
+      } else {
+        EXPECT_EQ(fs::read_symlink(DataPath() / (folder + ".bad")), at);
+      }
       EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("stood where a folder goes")));
-      std::filesystem::remove(kept);
     }
   }
 }

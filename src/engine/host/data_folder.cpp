@@ -45,7 +45,7 @@ int OpenLockFile(const fs::path& folder) {
 // pipe, a device or a link that loops. Any other failure (too many open files, a disk or network that fails for a
 // while, a file that another user owns) says nothing against the file.
 bool CannotBeAFile(const fs::path& path) {
-  struct stat entry {};
+  struct stat entry{};
   if (stat(path.c_str(), &entry) != 0) return errno == ELOOP;
   return !S_ISREG(entry.st_mode);
 }
@@ -56,7 +56,7 @@ std::optional<fs::path> InTheWay(const fs::path& folder, const fs::path& name) {
   fs::path leading;
   for (const fs::path& part : name.parent_path()) {
     leading /= part;
-    struct stat entry {};
+    struct stat entry{};
     if (stat((folder / leading).c_str(), &entry) != 0) return errno == ELOOP ? std::optional(leading) : std::nullopt;
     if (!S_ISDIR(entry.st_mode)) return leading;
   }
@@ -69,7 +69,7 @@ std::optional<fs::path> LinkToNowhereOnTheWay(const fs::path& folder, const fs::
   fs::path leading;
   for (const fs::path& part : name.parent_path()) {
     leading /= part;
-    struct stat entry {};
+    struct stat entry{};
     if (stat((folder / leading).c_str(), &entry) == 0) continue;
     if (errno != ENOENT) return std::nullopt;
     return lstat((folder / leading).c_str(), &entry) == 0 ? std::optional(leading) : std::nullopt;
@@ -225,9 +225,19 @@ std::string DataFolder::SetAside(const std::string& name) {
 
 std::string DataFolder::SetAsideUnlessFolder(const std::string& name) {
   WaitUntilIdle();
-  std::error_code error;
   const fs::path path = PathOf(name);
-  if (!fs::exists(fs::symlink_status(path, error)) || fs::is_directory(fs::status(path, error))) return "";
+  struct stat entry{};
+  if (lstat(path.c_str(), &entry) != 0) return "";
+  // A link is the player's way to a folder elsewhere, as to a cache on another disk. One that leads nowhere may do so
+  // only while that disk is away, and one that cannot be followed for a while may be followed at the next try: only a
+  // link that loops is never a folder.
+  if (S_ISLNK(entry.st_mode) && stat(path.c_str(), &entry) != 0 && errno != ELOOP) {
+    const std::string reason = std::generic_category().message(errno);
+    std::error_code unread;
+    throw Error(fmt::format("{} leads to {}, which cannot be reached ({}); the link is left as it is", name,
+                            fs::read_symlink(path, unread).string(), reason));
+  }
+  if (S_ISDIR(entry.st_mode)) return "";
   try {
     std::string kept = SetAside(name);
     LogWarning("{} stood where a folder goes, and is kept as {}", path.string(), kept);

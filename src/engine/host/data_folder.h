@@ -62,10 +62,10 @@ class DataFolder {
   void Remove(const std::string& name, Done done = {});
   // Renames a damaged file to "<name>.bad" ("<name>.bad2", ... rather than replace an earlier one), and returns that.
   std::string SetAside(const std::string& name);
-  // Sets aside what stands in the place of the folder `name` and is neither a folder nor a link to one (a file, a link
-  // that leads nowhere), so that files can be written under it, once the changes asked for have been made, and logs
-  // it. Returns the name it was kept under, or "" when the place was free or a folder. An `Error` when it cannot be
-  // moved.
+  // Sets aside what stands in the place of the folder `name` and can never be one (a file, a link that loops), so that
+  // files can be written under it, once the changes asked for have been made, and logs it. Returns the name it was kept
+  // under, or "" when the place was free, a folder or a link to one. An `Error` when it cannot be moved, and when it is
+  // a link that cannot be followed (one that leads nowhere, as to a disk that is away), which is left as it is.
   std::string SetAsideUnlessFolder(const std::string& name);
   // Copies a file that will be replaced to the name that `SetAside` would give, atomically, and returns that. When the
   // last file kept so already holds the same bytes, it makes no other copy and returns that one.

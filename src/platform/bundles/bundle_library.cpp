@@ -143,7 +143,7 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
   std::uint64_t received = 0;
   // A version whose folders stand where an earlier one's files were, or the other way round, would fail at every try,
-  // and so would anything but a folder in the cache's own place.
+  // and so would what can never be a folder in the cache's own place.
   DataFolder& folder = Shared<DataFolder>();
   folder.SetAsideUnlessFolder(kCacheFolder);
   for (const auto& file : download.missing) file.ClearTheWayIn(folder.PathOf(CachePath(download.name)));
