@@ -458,13 +458,28 @@ TEST_F(BootRoadTest, ALinkInsideThePartsFolderIsNotFollowed) {
   TakeLog(LogLevel::Warning);
 }
 
-// A manifest that lists a file twice, alike, is one file: it is fetched once, not twice at once into one part.
-TEST_F(BootRoadTest, AFileListedTwiceAlikeComesInOnce) {
+// A manifest that lists a file twice, alike, is one file: it is fetched once, not twice at once into one part. Listed
+// again with another size or hash, it is refused with the whole update, and nothing of it comes.
+TEST_F(BootRoadTest, AFileListedTwiceComesInOnceWhenAlikeAndIsRefusedOtherwise) {
   Offer({{"data/levels.bin", kLevels}, {"data/sounds.json", "sound data!"}});
   const auto manifest = content.Path() / BundleUpdates::kBundle / "manifest.json";
-  auto listed = nlohmann::json::parse(std::ifstream(manifest));
-  listed["files"].push_back(listed["files"][0]);
-  std::ofstream(manifest) << listed.dump();
+  const auto once = nlohmann::json::parse(std::ifstream(manifest));
+  const auto listTwice = [&](const std::string& field, const nlohmann::json& value) {
+    auto listed = once;
+    listed["files"].push_back(once["files"][0]);
+    if (!field.empty()) listed["files"].back()[field] = value;
+    std::ofstream(manifest) << listed.dump();
+  };
+  for (const auto& [field, value] :
+       {std::pair<std::string, nlohmann::json>{"size", 1}, {"sha256", std::string(64, '0')}}) {
+    SCOPED_TRACE(field);
+    listTwice(field, value);
+    EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0);
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+    EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("listed twice, with other contents")));
+    EXPECT_FALSE(Kept(kCached));
+  }
+  listTwice("", {});
   WatchTheUpdatesFiles();
   EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 3011);
   EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
