@@ -123,6 +123,19 @@ TEST_F(ClanSearchTest, AClanWithoutANameLeavesTheIndexUsable) {
   EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
+// Else the index could never be stored, and every search read the newest clans from the service again.
+TEST_F(ClanSearchTest, AFolderInTheFilesPlaceIsSetAsideOnceAndTheIndexIsStored) {
+  SeedClan("a", "Foxes");
+  std::filesystem::create_directories(DataPath() / kFile / "inner");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a"));
+  EXPECT_TRUE(Shared<DataFolder>().Flush());
+  SeedClan("b", "Fox Den");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a")) << "the index was read from the file";
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              ElementsAre(AllOf(HasSubstr("Is a directory"), HasSubstr("kept as " + std::string(kFile) + ".bad"))));
+  EXPECT_TRUE(std::filesystem::exists(DataPath() / (std::string(kFile) + ".bad/inner")));
+}
+
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
   for (int i = 0; i < 120; ++i) service->Set(fmt::format("clans/c{}/name", i), fmt::format("Fox {}", i));
   EXPECT_THAT(Search("Fox"), SizeIs(ClanExtensions::kResultLimit));

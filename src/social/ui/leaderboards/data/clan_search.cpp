@@ -51,7 +51,8 @@ bool NamesAClan(const ClanLeaderboardInfo& clan) { return realtime::IsValidKey(c
 
 std::optional<ClansByName> LoadClanDic() {
   try {
-    const auto text = Shared<DataFolder>().Read(kFileName);
+    // What can never be read as the file is set aside, so that the index built anew can be stored in its place.
+    const auto text = Shared<DataFolder>().ReadOrSetAside(kFileName, "building the index anew");
     if (!text || HasExpired()) return std::nullopt;
     if (NestsTooDeeply(*text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
     ClansByName index;
