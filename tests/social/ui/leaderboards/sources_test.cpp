@@ -61,5 +61,31 @@ TEST_F(SourcesTest, AMonthlyBoardFollowsTheOwnRowInTheMonthItWasReadIn) {
   }
 }
 
+// A read begun before a reset (the month's turn, another account) may end after the read that follows it: its rows are
+// then those of a board no longer shown, and stay with the caller that asked for them.
+TEST_F(SourcesTest, RowsReadBeforeAResetThatEndLaterAreNotServedAfterIt) {
+  Seed("env/usersLeaderboardQueryLimit", 10);
+  const std::string readIn = LeaderboardMonthlyKey(NetworkNow());
+  for (const std::string id : {"a", "b", "c", "d"}) {
+    SeedPlayer(id);
+    Seed(fmt::format("monthlyUsersLeaderboard/{}/{}/userMonthlyScore", readIn, id), 10);
+  }
+  const auto source = Make("MonthlyUserLeaderboardViewer");
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Task<DataCacheList> before = source->GetLeaderboardDataAsync();
+  Settle();
+  PassDays(31);
+  source->Reset();
+  Task<DataCacheList> after = source->GetLeaderboardDataAsync();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_THAT(Await(std::move(after)), IsEmpty());
+  EXPECT_THAT(test::IdsOf(Await(std::move(before))), UnorderedElementsAre("a", "b", "c", "d"));
+
+  EXPECT_THAT(test::IdsOf(Await(source->GetLeaderboardDataAsync())), IsEmpty());
+  EXPECT_THAT(test::IdsOf(Await(Make("MonthlyUserLeaderboardViewer")->GetLeaderboardDataAsync())), IsEmpty());
+  EXPECT_THAT(Await(source->GetHighlightOrderByReference())->ToString(),
+              HasSubstr(LeaderboardMonthlyKey(NetworkNow())));
+}
+
 }  // namespace
 }  // namespace zembrel::social

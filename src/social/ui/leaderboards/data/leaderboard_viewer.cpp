@@ -33,7 +33,10 @@ struct LoadedBoard {
 };
 
 // By the name of the class.
-struct LoadedBoards : std::map<std::string, LoadedBoard> {};
+struct LoadedBoards : std::map<std::string, LoadedBoard> {
+  // How often the boards of each class were reset: a read begun before a reset keeps its rows to itself.
+  std::map<std::string, int> resets;
+};
 
 DbRef BoardOf(Ranked ranked, BoardScope scope, const std::string& region = {}) {
   const bool players = ranked == Ranked::Players;
@@ -86,14 +89,19 @@ Task<DataCacheList> LeaderboardViewer::GetLeaderboardDataAsync() {
 
 void LeaderboardViewer::Reset() {
   load.reset();
-  Shared<LoadedBoards>().erase(kind.className);
+  auto& loaded = Shared<LoadedBoards>();
+  loaded.erase(kind.className);
+  ++loaded.resets[kind.className];
 }
 
 Task<DataCacheList> LeaderboardViewer::LoadAsync() {
   std::optional<DbRef> month;
   if (kind.scope == BoardScope::Month) month = BoardOf(kind.ranked, kind.scope);
+  const int resets = Shared<LoadedBoards>().resets[kind.className];
   const DataCacheList rows = co_await ReadBoardAsync(month);
-  Shared<LoadedBoards>()[kind.className] = {rows, month};
+  if (auto& loaded = Shared<LoadedBoards>(); loaded.resets[kind.className] == resets) {
+    loaded[kind.className] = {rows, month};
+  }
   co_return rows;
 }
 
