@@ -123,17 +123,52 @@ TEST_F(ClanSearchTest, AClanWithoutANameLeavesTheIndexUsable) {
   EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
-// Else the index could never be stored, and every search read the newest clans from the service again.
-TEST_F(ClanSearchTest, AFolderInTheFilesPlaceIsSetAsideOnceAndTheIndexIsStored) {
+// Else the index could never be stored, and every search read the newest clans from the service again. What stands
+// there is moved whole: a folder keeps what it holds, a link is moved as a link and what it leads to stays, and a thing
+// set aside before keeps its name.
+TEST_F(ClanSearchTest, WhatStandsInTheFilesPlaceIsSetAsideOnceAndTheIndexIsStored) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> putInTheWay;
+    std::string keptAs;
+    bool link = false;
+  };
+  const std::string bad = std::string(kFile) + ".bad";
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directories(file / "inner"); }, bad},
+      {"a link to a folder",
+       [](const fs::path& file) {
+         fs::create_directories(file.parent_path() / "elsewhere/inner");
+         fs::create_directory_symlink("elsewhere", file);
+       },
+       bad, true},
+      {"a folder, with one set aside before",
+       [](const fs::path& file) {
+         fs::create_directories(file.string() + ".bad/earlier");
+         fs::create_directories(file / "inner");
+       },
+       bad + "2"},
+  };
   SeedClan("a", "Foxes");
-  std::filesystem::create_directories(DataPath() / kFile / "inner");
-  EXPECT_THAT(Search("Fox"), ElementsAre("a"));
-  EXPECT_TRUE(Shared<DataFolder>().Flush());
-  SeedClan("b", "Fox Den");
-  EXPECT_THAT(Search("Fox"), ElementsAre("a")) << "the index was read from the file";
-  EXPECT_THAT(TakeLog(LogLevel::Error),
-              ElementsAre(AllOf(HasSubstr("Is a directory"), HasSubstr("kept as " + std::string(kFile) + ".bad"))));
-  EXPECT_TRUE(std::filesystem::exists(DataPath() / (std::string(kFile) + ".bad/inner")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : {std::string(kFile), bad, bad + "2", std::string("elsewhere")}) {
+      fs::remove_all(DataPath() / name);
+    }
+    Seed("clans/b", nullptr);
+    c.putInTheWay(DataPath() / kFile);
+    EXPECT_THAT(Search("Fox"), ElementsAre("a"));
+    EXPECT_TRUE(Shared<DataFolder>().Flush());
+    SeedClan("b", "Fox Den");
+    EXPECT_THAT(Search("Fox"), ElementsAre("a")) << "the index was read from the file";
+    EXPECT_THAT(TakeLog(LogLevel::Error),
+                ElementsAre(AllOf(HasSubstr("Is a directory"), HasSubstr("kept as " + c.keptAs))));
+    EXPECT_TRUE(fs::exists(DataPath() / c.keptAs / "inner"));
+    if (c.keptAs != bad) EXPECT_TRUE(fs::exists(DataPath() / bad / "earlier"));
+    EXPECT_EQ(fs::is_symlink(DataPath() / c.keptAs), c.link);
+    if (c.link) EXPECT_TRUE(fs::exists(DataPath() / "elsewhere/inner"));
+  }
 }
 
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
