@@ -82,9 +82,9 @@ TEST_F(SourcesTest, RowsReadBeforeAResetThatEndLaterAreNotServedAfterIt) {
   EXPECT_THAT(test::IdsOf(Await(std::move(before))), UnorderedElementsAre("a", "b", "c", "d"));
 
   EXPECT_THAT(test::IdsOf(Await(source->GetLeaderboardDataAsync())), IsEmpty());
-  EXPECT_THAT(test::IdsOf(Await(Make("MonthlyUserLeaderboardViewer")->GetLeaderboardDataAsync())), IsEmpty());
   EXPECT_THAT(Await(source->GetHighlightOrderByReference())->ToString(),
               HasSubstr(LeaderboardMonthlyKey(NetworkNow())));
+  EXPECT_THAT(test::IdsOf(Await(Make("MonthlyUserLeaderboardViewer")->GetLeaderboardDataAsync())), IsEmpty());
 }
 
 }  // namespace
