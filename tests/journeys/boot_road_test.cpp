@@ -748,22 +748,40 @@ TEST_F(BootRoad, AnAcceptedUpdateThatTheDiskHasNoRoomForAsksForSpaceAndTheGameSt
       "it has and offers the update again next time.";
   RunUntil([&] { return DownloadLine() == kNoRoom; });
   Look("no-room");
-  // The loading line holds the whole of each text with which an update gives way, in every language.
-  const Ref<Text> line = Find("PanelLoading/ParentBrand/Txt-Download")->Get<Text>();
-  const auto bootTexts = nlohmann::json::parse(Shared<Assets>().ReadText("data/boot/AotI18N.json"));
-  for (const auto& texts : bootTexts.items()) {
-    Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", texts.key());
-    for (const char* key : {"update_no_room", "update_failed_start_anyway"}) {
-      line->SetText(boot::GetTextBy(key));
-      EXPECT_FALSE(line->Layout().truncated) << texts.key() << " " << key;
-    }
-  }
-  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "English");
-  line->SetText(kNoRoom);
   Until("HomePanel");
   EXPECT_EQ(MustUpdate(), 0) << "the next start asks again";
   EXPECT_FALSE(Shared<DataFolder>().Exists("Bundles/zembrel-update/data/part0.bin"));
   TakeLog(LogLevel::Warning);
+}
+
+// The loading lines hold the whole of each text with which an update gives way, in every language: the boot's, when
+// the server never answers, and the frame's, when the download cannot be made. A small disk is not needed to see it.
+TEST_F(BootRoad, TheLoadingLinesHoldTheTextsWithWhichAnUpdateGivesWayInEveryLanguage) {
+  PlayedTheOlderBuild();
+  OfferUpdate(1, 3000);
+  Start();
+  RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
+  Tap("Window/Btn-Yes");
+  RunUntil([&] { return !DownloadLine().empty(); });
+  const auto bootTexts = nlohmann::json::parse(Shared<Assets>().ReadText("data/boot/AotI18N.json"));
+  const std::pair<const char*, std::vector<const char*>> lines[] = {
+      {"PanelLoading/Info", {"update_failed_start_anyway"}},
+      {"PanelLoading/ParentBrand/Txt-Download", {"update_no_room", "update_failed_start_anyway"}},
+  };
+  for (const auto& [path, keys] : lines) {
+    const Ref<Text> line = Find(path)->Get<Text>();
+    const std::string shown = line->GetText();
+    for (const auto& texts : bootTexts.items()) {
+      Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", texts.key());
+      for (const char* key : keys) {
+        line->SetText(boot::GetTextBy(key));
+        EXPECT_FALSE(line->Layout().truncated) << path << " " << texts.key() << " " << key;
+      }
+    }
+    line->SetText(shown);
+  }
+  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "English");
+  Until("HomePanel");
 }
 
 TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutAQuestion) {
