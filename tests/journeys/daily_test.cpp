@@ -872,6 +872,40 @@ TEST_F(Daily, NextSavesTheCellItBeginsAsPlayedOnlyWithItsGame) {
   EXPECT_TRUE(withGame.mainMatrixData) << "the game is saved with it";
 }
 
+// Play waits for the picture's place, and the calendar stays open meanwhile: the day that starts is the one chosen when
+// the place comes, and a month without a day to play starts nothing and gives the button back.
+TEST_F(Daily, TheDayThatStartsIsTheOneChosenWhenThePlaceComes) {
+  record.timeStampStartGame = DateTime::Utc(2026, 2, 27, 12).UnixMillis();
+  Launch();
+  const auto playOnAStalledLink = [&] {
+    RestartWorld();
+    Drive("net stall");  // From the start, so that no read is answered.
+    Start("HomePanel");
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    Tap("Play");
+  };
+  playOnAStalledLink();
+  Tap("Day1");
+  Drive("net up");
+  Until("GameplayPanel");
+  const puzzle::YearMonthDay started = Runtime().currYearMonthDay;
+  EXPECT_EQ(std::tuple(started.year, started.month, started.day), std::tuple(2026, 3, 1));
+  EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 3, 1), 79));
+  EXPECT_EQ(Runtime().adventureDayInfo.value().yearDayIdx, 59);
+
+  playOnAStalledLink();
+  Tap("Right");
+  Drive("net up");
+  Wait(1);
+  EXPECT_EQ(Top(), "CalendarPanel") << "April has no day to play yet";
+  Tap("Left");
+  EXPECT_TRUE(headless::IsTappable(*Find("Play")));
+  Tap("Play");
+  Until("GameplayPanel");
+  EXPECT_EQ(Runtime().currYearMonthDay.day, 1) << "the first day not yet complete";
+}
+
 TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {
   const ScopedEnvironment zone("TZ", "America/Los_Angeles");
   const DateTime now = DateTime::Local(2026, 8, 14, 21);

@@ -136,9 +136,14 @@ void CalendarPanel::AddMonthPage(int delta) {
 }
 
 Task<> CalendarPanel::PlayOnClick() {
+  if (!co_await LoadPictureProgressFor(btnLevel, ExitToken())) co_return;
+  // The calendar stays open while the place loads: the day to play is the one chosen now, if there is one to play.
+  if (currDay == 0 || month.Day(currDay).completed) {
+    btnLevel->SetInteractable(true);
+    co_return;
+  }
   const puzzle::YearMonthDay date{month.year, month.month, currDay};
   const puzzle::DayInfo info = month.Day(currDay);
-  if (!co_await LoadPictureProgressFor(btnLevel, ExitToken())) co_return;
   ChooseDailyLevel(date, kCalendarStep);
   Shared<puzzle::TempRuntimeDate>().adventureDayInfo = info;
   StartDailyLevel(*UiStack(), TakeFirstPlay(puzzle::Dao(), info));
