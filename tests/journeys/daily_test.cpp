@@ -873,7 +873,8 @@ TEST_F(Daily, NextSavesTheCellItBeginsAsPlayedOnlyWithItsGame) {
 }
 
 // Play waits for the picture's place, and the calendar stays open meanwhile: the day that starts is the one chosen when
-// the place comes, and a month without a day to play starts nothing and gives the button back.
+// the place comes, a month without a day to play starts nothing and gives the button back, and a pop-up opened over the
+// calendar is closed before the level takes the calendar's place.
 TEST_F(Daily, TheDayThatStartsIsTheOneChosenWhenThePlaceComes) {
   record.timeStampStartGame = DateTime::Utc(2026, 2, 27, 12).UnixMillis();
   Launch();
@@ -904,6 +905,16 @@ TEST_F(Daily, TheDayThatStartsIsTheOneChosenWhenThePlaceComes) {
   Tap("Play");
   Until("GameplayPanel");
   EXPECT_EQ(Runtime().currYearMonthDay.day, 1) << "the first day not yet complete";
+
+  playOnAStalledLink();
+  const int below = drive::FrontStack()->Count() - 1;
+  Open("WinningStreakInfoPanel", false);
+  Drive("net up");
+  Wait(1);
+  EXPECT_EQ(Top(), "WinningStreakInfoPanel") << "the level waits for the pop-up to close";
+  Tap("OK");
+  Until("GameplayPanel");
+  EXPECT_EQ(drive::FrontStack()->Count(), below + 1) << "in the calendar's place, and not the pop-up's";
 }
 
 TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {

@@ -8,6 +8,7 @@
 #include "services/localization/localization.h"
 #include "shell/localization/live_text.h"
 #include "social/ui/core/container.h"
+#include "ui/close_when_on_top.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
@@ -137,7 +138,9 @@ void CalendarPanel::AddMonthPage(int delta) {
 
 Task<> CalendarPanel::PlayOnClick() {
   if (!co_await LoadPictureProgressFor(btnLevel, ExitToken())) co_return;
-  // The calendar stays open while the place loads: the day to play is the one chosen now, if there is one to play.
+  // The calendar stays open while the place loads: a pop-up opened meanwhile is closed first, for the play screen takes
+  // the top panel's place, and the day to play is the one chosen then, if there is one to play.
+  co_await ui::UntilOnTop(this);
   if (currDay == 0 || month.Day(currDay).completed) {
     btnLevel->SetInteractable(true);
     co_return;

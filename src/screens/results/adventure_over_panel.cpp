@@ -7,6 +7,7 @@
 #include "screens/results/gem_result_view.h"
 #include "screens/results/score_result_view.h"
 #include "shell/gradient_background.h"
+#include "ui/close_when_on_top.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
@@ -108,6 +109,8 @@ Task<> AdventureOverPanel::EnterNextLevel() {
   auto& next = Shared<TempRuntimeDate>();
   if (next.pictureProgressStale) {
     if (!co_await LoadPictureProgressFor(btnNextLevel->Get<Button>(), ExitToken())) co_return;
+    // The play screen takes the top panel's place: a pop-up opened meanwhile, such as the streak's, is closed first.
+    co_await ui::UntilOnTop(this);
   } else {
     // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
     NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
