@@ -917,6 +917,24 @@ TEST_F(Daily, TheDayThatStartsIsTheOneChosenWhenThePlaceComes) {
   EXPECT_EQ(drive::FrontStack()->Count(), below + 1) << "in the calendar's place, and not the pop-up's";
 }
 
+// The result's Next after another player has signed in reads the new player's place first: the level waits for a pop-up
+// opened meanwhile to close, then takes the result's place.
+TEST_F(Daily, NextAfterAnotherPlayerSignsInWaitsForAPopUpOpenedWhileThePlaceLoads) {
+  Launch();
+  WinPictureLevel();
+  UntilVisible("Next");
+  SwitchAccount();
+  const int below = drive::FrontStack()->Count() - 1;
+  Tap("Next");
+  ASSERT_EQ(Top(), "AdventureOverPanel") << "the new player's place is still to come";
+  drive::FrontStack()->PushAsync("WinningStreakInfoPanel", false).Forget();
+  Wait(1);
+  EXPECT_EQ(Top(), "WinningStreakInfoPanel") << "the level waits for the pop-up to close";
+  Tap("OK");
+  Until("GameplayPanel");
+  EXPECT_EQ(drive::FrontStack()->Count(), below + 1) << "in the result's place, and not the pop-up's";
+}
+
 TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {
   const ScopedEnvironment zone("TZ", "America/Los_Angeles");
   const DateTime now = DateTime::Local(2026, 8, 14, 21);
