@@ -228,13 +228,8 @@ Task<> GameManager::BackendInit() {
 
 Task<> GameManager::DataInit() {
   hasRecord = true;
-  // Another account that has signed in may have played for longer than the record knows, as after a lost save: its
-  // cloud gives the counts and the first day. Saved at once, so that a start cut short asks again.
   const std::string userId = social::User::Id();
-  if (!mergedUserId.empty() && userId != mergedUserId) {
-    Provided<GameConfigDao>().needsCloudDefaults = true;
-    Provided<GameConfigDao>().Save();
-  }
+  AskTheCloudIfAnotherAccount(userId);
   mergedUserId = userId;
   cloudWatches.Clear();
   co_await cloud.Run(underBoot ? MergeAndSaveWithOlderRecords : MergeAndSave);
@@ -295,9 +290,20 @@ Task<> GameManager::OnRequireReload() {
   co_await InitCoinsAndStreak();
 }
 
+// Another account that has signed in may have played for longer than the record knows, as after a lost save: its
+// cloud gives the counts and the first day. Saved at once, as the account is remembered from now on: a run that ends
+// before the account's record is ready, or before its merge, leaves the question to the next start.
+void GameManager::AskTheCloudIfAnotherAccount(const std::string& userId) {
+  auto& record = Provided<GameConfigDao>();
+  if (mergedUserId.empty() || userId == mergedUserId) return;
+  record.needsCloudDefaults = true;
+  record.Save();
+}
+
 void GameManager::OnAuthStateChanged(const std::string& userId) {
   keptSynced.Clear();
   if (userId.empty()) return LogInfo("Signed out !!!");
+  AskTheCloudIfAnotherAccount(userId);
   namespace PlayerDB = shell::PlayerDB;
   for (const auto& node : {PlayerDB::BestScore(), PlayerDB::Gem(), PlayerDB::Complete()}) {
     node.KeepSynced(true);

@@ -38,6 +38,7 @@ class GameManager : public Component {
   void AudioSetting();
   Task<> OnRequireReload();
   void OnAuthStateChanged(const std::string& userId);
+  void AskTheCloudIfAnotherAccount(const std::string& userId);
 
   template <class T>
   T& Part() const;

@@ -608,5 +608,33 @@ TEST_F(Startup, TheDeveloperPanelChecksWhatIsTypedBeforeItEntersAPath) {
   EXPECT_EQ(Drive("db clanNames").front()["id"].size(), 2);
 }
 
+// The device's record is the one that another account takes, as it would after a lost save, even when the game closes
+// before that account's record is ready: here the link stalls just after the sign-in.
+TEST_F(Startup, AnAccountSignedInJustBeforeTheGameClosesBringsItsCountsAtTheNextStart) {
+  Shared<DataFolder>().Write(test::kSaveFile, test::kPastTheTutorial);
+  Launch();
+  const std::string first = Uid();
+  std::string second;
+  Subscription stall = platform::OnUserIdChangedAsObservable().Subscribe([&](const std::string& id) {
+    if (id.empty() || id == first) return;
+    second = id;
+    platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Stall);
+  });
+  platform::SignInAsync(platform::Credential::Social("ann", "secret")).Forget();
+  RunUntil([&] { return !second.empty(); });
+  Wait(1);
+  stall.Dispose();
+  // What the account played on another device.
+  platform::RealtimeClient().EmbeddedService()->Commit({{"users/" + second + "/createdAt", 1},
+                                                        {"users/" + second + "/classicTotalClickCount", 90},
+                                                        {"users/" + second + "/logindDays", 40}});
+  RestartWorld();
+  Drive("net up");
+  Launch();
+  EXPECT_EQ(Uid(), second);
+  EXPECT_EQ(Record().classicPlayCount, 90);
+  EXPECT_FALSE(SaveFile().contains("needsCloudDefaults"));
+}
+
 }  // namespace
 }  // namespace zembrel::launch
