@@ -57,7 +57,8 @@ Vec3 ScaleChange(const Object& target, Vec3 factors, int count) {
 Task<> ScaleAfter(Task<> before, Ref<Object> target, float factor, float duration, float interval,
                   CancellationToken token) {
   co_await before;
-  if (duration <= 0) co_return;
+  // A target destroyed during the first part ends the whole quietly, as it ends the steps of each part.
+  if (duration <= 0 || !target) co_return;
   const int count = StepCount(duration, interval);
   co_await Scale(target, ScaleChange(*target, Vec3(factor), count), count, interval, token);
 }

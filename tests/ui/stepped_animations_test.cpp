@@ -119,6 +119,28 @@ TEST_F(SteppedAnimations, CancellingEndsAtOnceWhereTheLastStepLeftAndSwitchingOf
   EXPECT_THAT(stopped, testing::AllOf(testing::Gt(0.0f), testing::Lt(50.0f)));
 }
 
+// The target of each is destroyed part of the way through: the animation ends as if it had run its course.
+TEST_F(SteppedAnimations, ADestroyedTargetEndsEachOfThemQuietly) {
+  const std::pair<const char*, std::function<SteppedAnimation(Ref<Object>)>> kinds[] = {
+      {"Expanding", [](Ref<Object> t) { return Expanding(t, 2, 2, 2, 0.2f); }},
+      {"ExpandOnce", [](Ref<Object> t) { return ExpandOnce(t, 0.5f, 2, 0.2f); }},
+      {"ExpandTwice", [](Ref<Object> t) { return ExpandTwice(t, 0.5f, 2, 0.2f, 1, 0.2f); }},
+      {"LocalMoving", [](Ref<Object> t) { return LocalMoving(t, 100, 0, 0, 0.2f); }},
+      {"LocalMovingCircle", [](Ref<Object> t) { return LocalMovingCircle(t, {0, 0}, {2, 0}, 0, 0.2f); }},
+      {"Shaking2D", [](Ref<Object> t) { return Shaking2D(t, true, true, 5, 0.2f); }},
+      {"RotatingZ", [](Ref<Object> t) { return RotatingZ(t, 90, 0.2f); }},
+  };
+  for (const auto& [name, start] : kinds) {
+    const Ref<Object> doomed = Object::Create(name);
+    const SteppedAnimation animation = start(doomed);
+    Wait(0.1);
+    doomed->Destroy();
+    Wait(0.5);
+    ASSERT_TRUE(animation.task.IsDone()) << name;
+    EXPECT_NO_THROW(animation.task.Result()) << name;
+  }
+}
+
 TEST_F(SteppedAnimations, TimeScaleZeroHoldsThemStill) {
   const auto turning = RotatingZ(target, 90, 0.5f);
   Wait(0.1);
