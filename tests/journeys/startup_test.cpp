@@ -608,9 +608,10 @@ TEST_F(Startup, TheDeveloperPanelChecksWhatIsTypedBeforeItEntersAPath) {
   EXPECT_EQ(Drive("db clanNames").front()["id"].size(), 2);
 }
 
-// The device's record is the one that another account takes, as it would after a lost save, even when the game closes
-// before that account's record is ready: here the link stalls just after the sign-in.
-TEST_F(Startup, AnAccountSignedInJustBeforeTheGameClosesBringsItsCountsAtTheNextStart) {
+// The device's record is the one that another account takes, as it would after a lost save, even when the game ends
+// before that account's record is ready: here the link stalls just after the sign-in, and the game is killed there,
+// the save file as the disk held it then.
+TEST_F(Startup, AnAccountSignedInJustBeforeTheGameIsKilledBringsItsCountsAtTheNextStart) {
   Shared<DataFolder>().Write(test::kSaveFile, test::kPastTheTutorial);
   Launch();
   const std::string first = Uid();
@@ -624,11 +625,13 @@ TEST_F(Startup, AnAccountSignedInJustBeforeTheGameClosesBringsItsCountsAtTheNext
   RunUntil([&] { return !second.empty(); });
   Wait(1);
   stall.Dispose();
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string atTheKill = ReadFileIfPresent(DataPath() / GameConfigDao::kFile).value();
   // What the account played on another device.
   platform::RealtimeClient().EmbeddedService()->Commit({{"users/" + second + "/createdAt", 1},
                                                         {"users/" + second + "/classicTotalClickCount", 90},
                                                         {"users/" + second + "/logindDays", 40}});
-  RestartWorld();
+  RestartWorld([&] { ReplaceFile(DataPath() / GameConfigDao::kFile, atTheKill); });
   Drive("net up");
   Launch();
   EXPECT_EQ(Uid(), second);
