@@ -81,13 +81,18 @@ class OlderPlay : public test::EngineTest {
   }
 
   // Launches on a saved classic game whose board is dead, for a player whose 200 points earn an offer.
-  void StartDead(const SavedGame& saved) {
+  // Launches on the saved game, with a score of 200 earning the revive offer.
+  void LaunchOn(const SavedGame& saved) {
     State().classicPlayCount = 6;
     State().firstPlay = false;
     SaveState(State(), &saved);
     Shared<DataFolder>().WaitUntilIdle();
     AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
     Start();
+  }
+
+  void StartDead(const SavedGame& saved) {
+    LaunchOn(saved);
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     Wait(1.1);  // Every button is off for the offer's first second.
   }
@@ -920,13 +925,7 @@ TEST_F(OlderPlay, ANewGameStartedOnTheWayToADeadBoardsResultStaysOnTheScreen) {
 TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
   for (const double after : {0.2, 2.0}) {
     RestartWorld();
-    State().classicPlayCount = 6;  // A score of 200 earns the offer.
-    State().firstPlay = false;
-    const SavedGame saved = DeadOnArrival();
-    SaveState(State(), &saved);
-    Shared<DataFolder>().WaitUntilIdle();
-    AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
-    Start();
+    LaunchOn(DeadOnArrival());
     Shared<roads::StartScene>().useDebug = true;
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     Wait(after);
@@ -953,13 +952,7 @@ TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
 }
 
 TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
-  State().classicPlayCount = 6;  // A score of 200 earns the offer.
-  State().firstPlay = false;
-  const SavedGame saved = DeadOnArrival();
-  SaveState(State(), &saved);
-  Shared<DataFolder>().WaitUntilIdle();
-  AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
-  Start();
+  LaunchOn(DeadOnArrival());
   for (int offer = 0; offer < 2; ++offer) {
     if (offer > 0) PlayUntilDead();
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
@@ -1502,15 +1495,9 @@ TEST_F(OlderPlay, AStandAloneStartScreenClosesItselfAtItsNextShowingOnceStartUpH
 }
 
 TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWithoutANewBest) {
-  State().classicPlayCount = 6;  // 200 points earn an offer.
   State().classicBestScore = 100000;
   State().timestampLastAppearRateUs = frame::GetTimestampForNow();  // Asked for a rating today already.
-  State().firstPlay = false;
-  const SavedGame saved = DeadOnArrival();
-  SaveState(State(), &saved);
-  Shared<DataFolder>().WaitUntilIdle();
-  AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
-  Start();
+  LaunchOn(DeadOnArrival());
   PanelGame& game = *PanelGame::Its();
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
   EXPECT_EQ(State().classicPlayCount, 7);  // Counted, until a revive takes it back.
