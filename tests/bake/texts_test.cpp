@@ -76,9 +76,9 @@ TEST(Texts, EveryKeyIsInOneTableWithEveryLanguageAndTheSamePlaceholders) {
   }
 }
 
-// A language speaks to the player in one way throughout, the mini-games' texts included: French in the familiar form,
-// Russian in the polite one, in its pronouns and in what it asks the player to do. A text that speaks to the player
-// and a friend together says "vous" as French must.
+// A language speaks to the player in one way throughout, the mini-games' and the boot's texts included: French in the
+// familiar form, Russian in the polite one, in its pronouns and in what it asks the player to do. A text that speaks to
+// the player and a friend together says "vous" as French must.
 TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
   const std::set<std::string> kToTwo = {"cardNotFriends"};
   // Words as written in lower case, so that one at the start of a sentence or in capitals is found as well.
@@ -95,8 +95,16 @@ TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
       std::ranges::copy(FilesUnder(bundle.path() / "lang", ".json"), std::back_inserter(files));
     }
   }
-  for (const auto& file : files) {
-    const auto table = JsonOf(file);
+  std::vector<std::pair<std::string, nlohmann::json>> tables;
+  for (const auto& file : files) tables.emplace_back(file.filename().string(), JsonOf(file));
+  // The boot's own texts, shown before any table is loaded, hold one object of texts by key per language name.
+  const auto bootTexts = JsonOf(AssetFolder() / "data/boot/AotI18N.json");
+  nlohmann::json bootTable;
+  for (const auto& [code, name] : {std::pair{"FR", "French"}, std::pair{"RU", "Russian"}}) {
+    for (const auto& [key, text] : bootTexts.at(name).items()) bootTable[key][code] = text;
+  }
+  tables.emplace_back("AotI18N.json", bootTable);
+  for (const auto& [name, table] : tables) {
     for (const auto& [key, texts] : table.items()) {
       if (kToTwo.contains(key)) continue;
       for (const auto& [code, words] : kOtherWay) {
@@ -108,7 +116,7 @@ TEST(Texts, EachLanguageAddressesThePlayerInOneWay) {
           }
           const std::string lower = ToLower(ToUtf8(word));
           const bool order = code == "FR" && lower.ends_with("ez") && !kNotAnOrder.contains(lower);
-          EXPECT_FALSE(order || words.contains(lower)) << file.filename().string() << ": \"" << key << "\" in " << code;
+          EXPECT_FALSE(order || words.contains(lower)) << name << ": \"" << key << "\" in " << code;
           word.clear();
         }
       }
