@@ -55,10 +55,10 @@ void ShowBadge(const LevelInfo_Droviq* level, Object& hard, Object& extreme) {
 
 // The record of a level, or null when it cannot be read at all: its file gone from the bundle, or no loop table to
 // find it by. Such a level starts as the first level does; `unreadable`, when given, tells it apart from a damaged one.
-Task<std::shared_ptr<LevelInfo_Droviq>> ReadLevelInfo(LevelManager_Droviq& levels, int level,
+Task<std::shared_ptr<LevelInfo_Droviq>> ReadLevelInfo(LevelManager_Droviq* levels, int level,
                                                       bool* unreadable = nullptr) {
   try {
-    co_return co_await levels.GetLevelInfo(level);
+    co_return co_await levels->GetLevelInfo(level);
   } catch (const std::exception& error) {
     LogError("Level {} could not be read: {}", level, error.what());
   }
@@ -184,7 +184,7 @@ class HomePage : public Component {
     auto* levels = Service<LevelManager_Droviq>();
     if (!levels) co_return;
     bool unreadable = false;
-    const auto info = co_await ReadLevelInfo(*levels, std::max(level, 0), &unreadable);
+    const auto info = co_await ReadLevelInfo(levels, std::max(level, 0), &unreadable);
     if (!hardIcon) co_return;
     if (unreadable) {
       // It is played as the first level, which has no badge; an earlier level's would be wrong.
@@ -208,7 +208,7 @@ class HomePage : public Component {
     if (!levels) co_return;
     Task<int> streak = social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
     // Without a record the booster choice shows no badge, and the level starts as the first one.
-    Task<std::shared_ptr<LevelInfo_Droviq>> info = ReadLevelInfo(*levels, level);
+    Task<std::shared_ptr<LevelInfo_Droviq>> info = ReadLevelInfo(levels, level);
     co_await WhenAll(streak, info);
     const Ref<ui::UIStack> stack = Screens::Stack();
     const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
