@@ -81,18 +81,9 @@ class OlderPlay : public test::EngineTest {
   }
 
   // Launches on a saved classic game whose board is dead, for a player whose 200 points earn an offer.
-  // Launches on the saved game, with a score of 200 earning the revive offer.
-  void LaunchOn(const SavedGame& saved) {
-    State().classicPlayCount = 6;
-    State().firstPlay = false;
-    SaveState(State(), &saved);
-    Shared<DataFolder>().WaitUntilIdle();
-    AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
-    Start();
-  }
-
   void StartDead(const SavedGame& saved) {
-    LaunchOn(saved);
+    State().classicPlayCount = 6;
+    StartOn(saved);
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     Wait(1.1);  // Every button is off for the offer's first second.
   }
@@ -925,7 +916,8 @@ TEST_F(OlderPlay, ANewGameStartedOnTheWayToADeadBoardsResultStaysOnTheScreen) {
 TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
   for (const double after : {0.2, 2.0}) {
     RestartWorld();
-    LaunchOn(DeadOnArrival());
+    State().classicPlayCount = 6;  // A score of 200 earns the offer.
+    StartOn(DeadOnArrival());
     Shared<roads::StartScene>().useDebug = true;
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     Wait(after);
@@ -952,7 +944,8 @@ TEST_F(OlderPlay, ANewGameStartedDuringAReviveOfferPlaysOnWithItsButtons) {
 }
 
 TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
-  LaunchOn(DeadOnArrival());
+  State().classicPlayCount = 6;  // A score of 200 earns the offer.
+  StartOn(DeadOnArrival());
   for (int offer = 0; offer < 2; ++offer) {
     if (offer > 0) PlayUntilDead();
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
@@ -1497,7 +1490,8 @@ TEST_F(OlderPlay, AStandAloneStartScreenClosesItselfAtItsNextShowingOnceStartUpH
 TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWithoutANewBest) {
   State().classicBestScore = 100000;
   State().timestampLastAppearRateUs = frame::GetTimestampForNow();  // Asked for a rating today already.
-  LaunchOn(DeadOnArrival());
+  State().classicPlayCount = 6;                                     // A score of 200 earns the offer.
+  StartOn(DeadOnArrival());
   PanelGame& game = *PanelGame::Its();
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
   EXPECT_EQ(State().classicPlayCount, 7);  // Counted, until a revive takes it back.
