@@ -6,19 +6,13 @@
 #include "services/minigames/mini_game_manager.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "support/board_source.h"
-#include "support/board_test.h"
 
 namespace zembrel::social {
 namespace {
 
 using namespace testing;
 
-class BoardSourcesTest : public test::BoardTest {
- protected:
-  static std::shared_ptr<ILeaderBoardView> Make(const std::string& className) {
-    return test::MakeBoardSource(className);
-  }
-};
+class BoardSourcesTest : public test::BoardSourceTest {};
 
 TEST_F(BoardSourcesTest, EachReadsItsOwnBoardAndFollowsItsOwnRow) {
   struct Case {

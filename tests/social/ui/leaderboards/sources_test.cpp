@@ -1,18 +1,12 @@
 #include "social/backend/datetime_extension.h"
 #include "support/board_source.h"
-#include "support/board_test.h"
 
 namespace zembrel::social {
 namespace {
 
 using namespace testing;
 
-class SourcesTest : public test::BoardTest {
- protected:
-  static std::shared_ptr<ILeaderBoardView> Make(const std::string& className) {
-    return test::MakeBoardSource(className);
-  }
-};
+class SourcesTest : public test::BoardSourceTest {};
 
 // The month may turn while a board of the month is read, its rows' records one by one. The own row then follows its
 // value in the month that was read: the new month's would drop the player down a board that has ended.
