@@ -84,6 +84,8 @@ void PopupMask::Exit(UIPanel& popup, PopupMask* below) {
 
 void PopupMask::OnPopupHidden(UIPanel& popup) {
   if (!beCovered || popup.GetObject().IsActive() || !image) return;
+  // One put away after its exit was covered by a panel that entered as it left: it hides nothing any more.
+  if (!popup.UiStack() || !popup.UiStack()->Holds(popup)) return;
   // The pop-up that hid this one stands on the mask, over the panel behind.
   if (lent && image->GetObject().IsActive()) return;
   // Pop-ups below that were hidden by the one above them, on this mask, left the panel behind the pile in view. A panel

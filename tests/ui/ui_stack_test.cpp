@@ -18,7 +18,13 @@ class TestFactory : public PanelFactory {
   Task<Ref<UIPanel>> CreatePanelAsync(std::string name, CancellationToken) override {
     co_return Shared<Templates>().Has(name) ? Instantiate(name)->Get<UIPanel>() : nullptr;
   }
-  void RecyclePanel(Ref<UIPanel> panel) override { panel->GetObject().Destroy(); }
+  // As the game's factory does, the panel is put away before it goes.
+  void RecyclePanel(Ref<UIPanel> panel) override {
+    Object& object = panel->GetObject();
+    object.SetActive(false);
+    object.SetParent(nullptr);
+    object.Destroy();
+  }
   void Dispose() override {}
 };
 
@@ -258,6 +264,22 @@ TEST_F(PanelStack, APanelEnteringOverAPopUpThatClosesCoversTheOneBelowIt) {
       TapCorner();
       EXPECT_EQ(Shown(), "A ");
     }
+  }
+}
+
+// A pop-up closed while a panel of no mask enters over it, without hiding it, takes its mask along and leaves the
+// panel behind it in view, once it has been put away.
+TEST_F(PanelStack, APopUpClosedWhileAnUnmaskedPanelEntersOverItLeavesThePanelBehindInView) {
+  for (const char* below : {"Pop", "Masked"}) {
+    SCOPED_TRACE(below);
+    Await(stack->PushAsync(below, false));
+    const auto entering = stack->PushAsync("SlowScreen", false);
+    ASSERT_FALSE(entering.IsDone());
+    Await(stack->Pop());
+    Await(entering);
+    EXPECT_EQ(Shown(), "A SlowScreen ");
+    Await(stack->Pop());
+    EXPECT_EQ(Shown(), "A ");
   }
 }
 
