@@ -10,6 +10,12 @@ namespace zembrel::frame {
 
 namespace {
 
+// The node's components as they stand when its turn comes; one that an earlier call removes is passed over when its
+// own turn comes.
+std::vector<std::shared_ptr<Component>> ComponentsOf(const Object& node) {
+  return {node.ComponentSpan().begin(), node.ComponentSpan().end()};
+}
+
 Ref<Object> FindDepthFirst(const Object& node, std::string_view name) {
   if (node.Name() == name) return Ref<Object>(const_cast<Object*>(&node));
   for (const auto& child : node.ChildSpan()) {
@@ -42,9 +48,9 @@ void VisitAll(Object& target, const std::function<void(Component&)>& action) {
   for (const Ref<Object>& child : target.Children()) {
     if (child) VisitAll(*child, action);
   }
-  const std::vector<std::shared_ptr<Component>> components(target.ComponentSpan().begin(),
-                                                           target.ComponentSpan().end());
-  for (const auto& component : components) action(*component);
+  for (const auto& component : ComponentsOf(target)) {
+    if (!component->IsDestroyed()) action(*component);
+  }
 }
 
 void VisitAll(Object& target, const std::function<void(Object&)>& action) {
@@ -58,9 +64,8 @@ void VisitAll(Object& target, const std::function<void(Object&)>& action) {
 void VisitAll(Object& target, std::string_view message) {
   const std::string name(message);
   VisitAll(target, [&name](Object& node) {
-    const std::vector<std::shared_ptr<Component>> components(node.ComponentSpan().begin(), node.ComponentSpan().end());
-    for (const auto& component : components) {
-      if (HasMethod(*component, name)) component->Invoke(name);
+    for (const auto& component : ComponentsOf(node)) {
+      if (!component->IsDestroyed() && HasMethod(*component, name)) component->Invoke(name);
     }
   });
 }

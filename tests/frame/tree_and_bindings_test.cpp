@@ -19,6 +19,16 @@ class Note : public Component {
 // Declares no method.
 class Tag : public Component {};
 
+// Removes a component of its object when called by name, as an initialisation that swaps a behaviour does.
+class Remover : public Component {
+ public:
+  static void Describe(Fields<Remover>& f) { f.Method("Ping", &Remover::Ping); }
+  void Ping() {
+    if (victim) victim->Destroy();
+  }
+  Ref<Component> victim;
+};
+
 class FrameTree : public test::EngineTest {
  protected:
   // root(A(A1), B(B1 X), C(X)) with a Note on every node.
@@ -51,6 +61,24 @@ TEST_F(FrameTree, WalksVisitChildrenBeforeTheirParent) {
   VisitAll(*root, "Ping");
   EXPECT_EQ(seen, objects);
   VisitAll(*root, "NoSuchMessage");
+}
+
+TEST_F(FrameTree, WalksPassOverAComponentThatAnEarlierCallRemoved) {
+  const Ref<Object> mixed = Object::Create("Mixed", nodes["root"]);
+  const Ref<Remover> remover = mixed->Add<Remover>();
+  const Ref<Note> removed = mixed->Add<Note>();
+  removed->seen = &seen;
+  remover->victim = removed;
+  VisitAll(*mixed, "Ping");
+  EXPECT_TRUE(seen.empty());
+
+  std::vector<Component*> visited;
+  remover->victim = mixed->Add<Note>();
+  VisitAll(*mixed, [&](Component& component) {
+    visited.push_back(&component);
+    if (&component == remover.Get()) remover->Ping();
+  });
+  EXPECT_THAT(visited, ElementsAre(remover.Get()));
 }
 
 TEST_F(FrameTree, BreadthFirstAndDepthFirstSearchesCanDisagree) {
