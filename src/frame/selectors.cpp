@@ -222,8 +222,11 @@ void UiSelectScroll::FitAlong(int axis) {
   Vec2 size = options.SizeDelta();
   const Vec2 cell = grid->CellSize();
   const Vec2 spacing = grid->Spacing();
-  const int fit = std::max(1, static_cast<int>((size[across] + spacing[across]) / (cell[across] + spacing[across])));
-  const int lines = (options.ChildCount() + fit - 1) / fit;
+  const int count = options.ChildCount();
+  // Cells of no width fit every option on one line; a grid with no room, or a step of none or less, one a line.
+  const float room = (size[across] + spacing[across]) / (cell[across] + spacing[across]);
+  const int fit = !(room >= 1) ? 1 : room >= static_cast<float>(count) ? count : static_cast<int>(room);
+  const int lines = (count + fit - 1) / fit;
   size[axis] = static_cast<float>(lines) * cell[axis] + static_cast<float>(lines - 1) * spacing[axis];
   options.SetSizeDelta(size);
 }

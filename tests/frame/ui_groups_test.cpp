@@ -300,16 +300,26 @@ TEST_F(FrameSelectors, AScrollSelectorFitsItsGrid) {
     const char* size;
     int options;
     Vec2 fitted;
-  } cases[] = {{"Vertical", "330 10", 7, {330, 320}}, {"Horizontal", "10 330", 8, {320, 330}}};
+    const char* cell = "100 100";
+    const char* spacing = "10 10";
+  } cases[] = {
+      {"Vertical", "330 10", 7, {330, 320}},
+      {"Horizontal", "10 330", 8, {320, 330}},
+      // Cells of no width fit every option on one line; a grid with no room at all, or less than none, one a line.
+      {"Vertical", "330 10", 7, {330, 150}, "0 150", "0 10"},
+      {"Vertical", "0 10", 3, {0, 320}, "0 100", "0 10"},
+      {"Horizontal", "10 330", 3, {320, 330}, "100 -5", "10 -5"},
+  };
   for (const auto& c : cases) {
     const bool vertical = c.type == std::string_view("Vertical");
-    const Ref<Object> object = Build(fmt::format(R"(<frame.UiSelectScroll name="List" scrollType="{}" size="100 100">
+    const Ref<Object> object =
+        Build(fmt::format(R"(<frame.UiSelectScroll name="List" scrollType="{}" size="100 100">
         <ScrollView content="Options" vertical="{}" horizontal="{}"/>
-        <GridLayout name="Options" size="{}" cellSize="100 100" spacing="10 10">{}</GridLayout></frame.UiSelectScroll>)",
-                                                 c.type, vertical, !vertical, c.size, Options(c.options)));
+        <GridLayout name="Options" size="{}" cellSize="{}" spacing="{}">{}</GridLayout></frame.UiSelectScroll>)",
+                          c.type, vertical, !vertical, c.size, c.cell, c.spacing, Options(c.options)));
     const Ref<UiSelectScroll> list = object->Get<UiSelectScroll>();
     list->RefreshLayout();
-    EXPECT_EQ(object->Find("Options")->SizeDelta(), c.fitted) << c.type;
+    EXPECT_EQ(object->Find("Options")->SizeDelta(), c.fitted) << c.type << " " << c.cell;
     // Scrolled away, a refresh of its layout brings the list back to its start.
     const Ref<Scroller> scroll = object->Get<Scroller>();
     scroll->SetOffset(scroll->Range() / 2.0f);
