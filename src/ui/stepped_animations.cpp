@@ -7,6 +7,7 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/canvas/graphic.h"
+#include "engine/core/int_range.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/scene/scene.h"
@@ -185,7 +186,10 @@ Task<> FixedStepDelay(float seconds, CancellationToken token, bool ignoreTimeSca
   co_await done;
 }
 
-int StepCount(float duration, float interval) { return static_cast<int>(duration / interval); }
+int StepCount(float duration, float interval) {
+  const float count = duration / interval;
+  return std::isfinite(count) ? ClampToInt(TruncateToInt64(count)) : 0;
+}
 
 SteppedAnimation RotatingZ(Ref<Object> target, float totalZ, float duration, StepSource cts, float interval) {
   const CancellationSource source = OrNew(cts);

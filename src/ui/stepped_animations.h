@@ -38,7 +38,8 @@ struct SteppedAnimation {
 // A source to share with other animations. Without one, each makes its own.
 using StepSource = std::optional<CancellationSource>;
 
-// The number of steps: `duration / interval`, truncated, so 0.25 s at 0.02 s is 12 steps.
+// The number of steps: `duration / interval`, truncated, so 0.25 s at 0.02 s is 12 steps. An interval of 0, or a
+// duration that is no finite number, gives none, and a count past an int's top stops there.
 int StepCount(float duration, float interval);
 
 // Turns the z angle by `totalZ` degrees.

@@ -1,5 +1,7 @@
 #include "ui/stepped_animations.h"
 
+#include <limits>
+
 #include "engine/async/scheduler.h"
 #include "engine/canvas/image.h"
 #include "engine/sprites/world_sprite.h"
@@ -69,6 +71,10 @@ TEST_F(SteppedAnimations, EachStepLandsOnAFixedStepFromTheFirstOneAfterTheCall) 
        [&] { return ExpandOnce(target, 0.5f, 2, 0.01f); },
        [&] { return target->LocalScale().z; },
        {0.5f, 0.5f}},
+      {"a step of no length takes none",
+       [&] { return RotatingZ(target, 90, 0.1f, {}, 0); },
+       [&] { return target->LocalRotation().z; },
+       {0, 0}},
       {"moving by an offset",
        [&] { return LocalMoving(target, 30, 0, 0, 0.06f); },
        [&] { return target->LocalPosition().x; },
@@ -79,6 +85,21 @@ TEST_F(SteppedAnimations, EachStepLandsOnAFixedStepFromTheFirstOneAfterTheCall) 
     target->SetLocalRotation(0.0f);
     target->SetLocalPosition(Vec3(0));
     EXPECT_THAT(StepsOf(c.start, c.probe), Pointwise(FloatNear(1e-4f), c.samples)) << c.name;
+  }
+}
+
+TEST(SteppedAnimationCounts, EveryDurationAndIntervalGiveAWholeCount) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    float duration;
+    float interval;
+    int steps;
+  };
+  for (const Case& c : {Case{0.25f, 0.02f, 12}, Case{-0.1f, 0.02f, -5}, Case{1, 0, 0}, Case{0, 0, 0},
+                        Case{1, -0.02f, -50}, Case{kNan, 0.02f, 0}, Case{kInfinity, 0.02f, 0}, Case{1, kInfinity, 0},
+                        Case{1e12f, 0.02f, std::numeric_limits<int>::max()}}) {
+    EXPECT_EQ(StepCount(c.duration, c.interval), c.steps) << c.duration << " s in steps of " << c.interval;
   }
 }
 
