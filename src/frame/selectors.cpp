@@ -179,7 +179,7 @@ std::vector<Ref<Object>> UiSelectPage::TurnToPage(int toPage) {
   const std::vector<Ref<Object>> options = GetOptionsParent()->Children();
   const int n = static_cast<int>(options.size());
   const int size = std::max(pageSize, 1);
-  totalPages = (n + size - 1) / size;
+  totalPages = n == 0 ? 0 : (n - 1) / size + 1;
   total = n;
   currentPage = std::min(std::max(toPage, 1), totalPages);
   const int first = size * (currentPage - 1);

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <limits>
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/camera.h"
@@ -272,24 +273,27 @@ TEST_F(FrameSelectors, PagesShowTheirSliceAndStopAtTheEnds) {
     int toPage;
     int shownPage;
     std::vector<std::string> shown;
+    int pageSize = 4;
   } cases[] = {
       {10, 3, 3, {"O8", "O9"}},
       {10, 4, 3, {"O8", "O9"}},
       {10, 0, 1, {"O0", "O1", "O2", "O3"}},
       {0, 1, 0, {}},
+      {10, std::numeric_limits<int>::max(), 3, {"O8", "O9"}},
+      {3, 2, 1, {"O0", "O1", "O2"}, std::numeric_limits<int>::max()},
   };
   for (const auto& c : cases) {
     const Ref<Object> object =
-        Build(fmt::format(R"(<frame.UiSelectPage name="Pages" pageSize="4"><Object name="Options">{}</Object>
+        Build(fmt::format(R"(<frame.UiSelectPage name="Pages" pageSize="{}"><Object name="Options">{}</Object>
           </frame.UiSelectPage>)",
-                          Options(c.options)));
+                          c.pageSize, Options(c.options)));
     const Ref<UiSelectPage> pages = object->Get<UiSelectPage>();
     pages->TryInit();
     std::vector<std::string> names;
     for (const Ref<Object>& shown : pages->TurnToPage(c.toPage)) names.push_back(shown->Name());
     EXPECT_EQ(names, c.shown) << c.options << " " << c.toPage;
     EXPECT_EQ(pages->currentPage, c.shownPage);
-    EXPECT_EQ(pages->totalPages, (c.options + 3) / 4);
+    EXPECT_EQ(pages->totalPages, c.options == 0 ? 0 : (c.options - 1) / c.pageSize + 1);
     object->DestroyNow();
   }
 }
