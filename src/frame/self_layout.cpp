@@ -2,6 +2,7 @@
 #include "frame/deferred_actions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include "engine/async/wait.h"
@@ -119,16 +120,17 @@ void AutoGridLayout::RefreshLayout() {
   Vec2 spacing = grid->Spacing();
   if (countInHorizontal > 0) {
     const bool centred = align == LayoutAlign::Top || align == LayoutAlign::Center || align == LayoutAlign::Bottom;
-    const int gaps = centred ? countInHorizontal + 1 : countInHorizontal - 1;
-    const float unit =
-        room.x / (lenRatioInHorizontal * static_cast<float>(countInHorizontal) + static_cast<float>(gaps));
+    const float count = static_cast<float>(countInHorizontal);
+    const float gaps = centred ? count + 1 : count - 1;
+    const float unit = room.x / (lenRatioInHorizontal * count + gaps);
     cell.x = lenRatioInHorizontal * unit;
     spacing.x = unit;
   }
   if (countInVertical > 0) {
     const bool centred = align == LayoutAlign::Left || align == LayoutAlign::Center || align == LayoutAlign::Right;
-    const int gaps = centred ? countInVertical + 1 : countInVertical - 1;
-    const float unit = room.y / (lenRatioInVertical * static_cast<float>(countInVertical) + static_cast<float>(gaps));
+    const float count = static_cast<float>(countInVertical);
+    const float gaps = centred ? count + 1 : count - 1;
+    const float unit = room.y / (lenRatioInVertical * count + gaps);
     cell.y = lenRatioInVertical * unit;
     spacing.y = unit;
   }
@@ -179,7 +181,8 @@ void AutoScaleLayout::Describe(Fields<AutoScaleLayout>& f) { f.Base<AutoUI>().Ad
 
 void AutoScaleLayout::RefreshLayout() {
   Object& self = GetObject();
-  const float sum = static_cast<float>(std::accumulate(scales.begin(), scales.end(), 0));
+  // Summed in 64 bits: weights near an int's top would pass it.
+  const float sum = static_cast<float>(std::accumulate(scales.begin(), scales.end(), std::int64_t{0}));
   const Vec2 room = self.Size();
   const bool vertical = static_cast<bool>(Get<ColumnLayout>());
   if (!vertical && !Get<RowLayout>()) return;

@@ -1,4 +1,7 @@
 #include "frame/self_layout.h"
+
+#include <limits>
+
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/layout_group.h"
 #include "frame/activing.h"
@@ -37,11 +40,18 @@ TEST_F(FrameSelfLayout, GridCellsAndGapsFillTheWidth) {
   const struct {
     const char* align;
     float unit;
-  } cases[] = {{"top-left", 1000 / 15.0f}, {"center", 1000 / 17.0f}, {"top", 1000 / 17.0f}};
+    int count = 4;
+  } cases[] = {
+      {"top-left", 1000 / 15.0f},
+      {"center", 1000 / 17.0f},
+      {"top", 1000 / 17.0f},
+      // As many cells as an int counts, and a gap beside each of them.
+      {"center", 1000 / (4 * 2147483648.0f), std::numeric_limits<int>::max()},
+  };
   for (const auto& c : cases) {
     const Ref<Object> grid = Show(fmt::format(R"(<GridLayout name="Grid" width="1000" align="{}">
-      <frame.AutoGridLayout countInHorizontal="4" lenRatioInHorizontal="3"/></GridLayout>)",
-                                              c.align));
+      <frame.AutoGridLayout countInHorizontal="{}" lenRatioInHorizontal="3"/></GridLayout>)",
+                                              c.align, c.count));
     const Ref<GridLayout> layout = grid->Get<GridLayout>();
     EXPECT_NEAR(layout->Spacing().x, c.unit, 1e-3) << c.align;
     EXPECT_NEAR(layout->CellSize().x, 3 * c.unit, 1e-3) << c.align;
@@ -66,6 +76,12 @@ TEST_F(FrameSelfLayout, WeightsShareTheColumn) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(column->Child(i)->SizeDelta(), Vec2(150, i == 1 ? 200 : 100)) << i;
   }
+  // Weights whose sum passes an int's top still share the column.
+  const Ref<Object> heavy = Show(R"(<ColumnLayout name="Heavy" width="300" height="400">
+    <frame.AutoScaleLayout scales="2147483647 2147483647" rate="1"/> <Object name="a"/> <Object name="b"/>
+  </ColumnLayout>)");
+  EXPECT_EQ(heavy->Child(0)->SizeDelta(), Vec2(300, 200));
+  EXPECT_EQ(heavy->Child(1)->SizeDelta(), Vec2(300, 200));
 }
 
 TEST_F(FrameSelfLayout, ARequestWithoutMustRunsOncePerEnable) {
