@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/async/scheduler.h"
 #include "engine/canvas/graphic.h"
+#include "engine/core/errors.h"
 #include "engine/core/int_range.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -271,6 +273,11 @@ SteppedAnimation SrColoring(Ref<SpriteRenderer> sr, Color toColor, float duratio
 
 SteppedAnimation AllUiColoring(std::vector<Ref<Graphic>> allImgs, std::vector<Color> fromColors,
                                std::vector<Color> toColors, float duration, StepSource cts, float interval) {
+  if (fromColors.size() < allImgs.size() || toColors.size() < allImgs.size()) {
+    throw InvalidArgument("A colouring of " + std::to_string(allImgs.size()) + " graphics was given " +
+                          std::to_string(fromColors.size()) + " colours to start from and " +
+                          std::to_string(toColors.size()) + " to end at");
+  }
   const CancellationSource source = OrNew(cts);
   const int count = StepCount(duration, interval);
   std::vector<Color> changes(allImgs.size());

@@ -76,7 +76,8 @@ SteppedAnimation UiColoring(Ref<Graphic> targetUI, Color toColor, float duration
 // A world sprite's colour, as `UiColoring` does a UI graphic's.
 SteppedAnimation SrColoring(Ref<SpriteRenderer> sr, Color toColor, float duration, StepSource cts = {},
                             float interval = kStepInterval);
-// Sets the from-colours at once. Graphics go on changing while switched off; destroyed ones are passed over.
+// Sets the from-colours at once. Graphics go on changing while switched off; destroyed ones are passed over. Fewer
+// colours than graphics throw `InvalidArgument`, and nothing changes then.
 SteppedAnimation AllUiColoring(std::vector<Ref<Graphic>> allImgs, std::vector<Color> fromColors,
                                std::vector<Color> toColors, float duration, StepSource cts = {},
                                float interval = kStepInterval);

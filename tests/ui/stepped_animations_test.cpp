@@ -234,6 +234,14 @@ TEST_F(SteppedAnimations, ColoursFadeEvenlyAndDestroyedGraphicsArePassedOver) {
   EXPECT_THAT(alphas, Pointwise(FloatNear(1e-3f), std::vector<float>{0.502f, 0.402f, 0.301f, 0.201f, 0.1f, 0, 0}));
   EXPECT_EQ(card->Find("Off")->Get<Image>()->Alpha(), 1);  // inactive graphics are not collected
 
+  // A colour short for the graphics given changes none of them.
+  const Ref<Image> off = card->Find("Off")->Get<Image>();
+  EXPECT_THROW(AllUiColoring({off, card->Get<Image>()}, {Color::White(), Color::White()}, {Color::Black()}, 0.1f),
+               InvalidArgument);
+  EXPECT_THROW(AllUiColoring({off, card->Get<Image>()}, {Color::White()}, {Color::Black(), Color::Black()}, 0.1f),
+               InvalidArgument);
+  EXPECT_EQ(off->Alpha(), 1);
+
   const auto tint = UiColoring(card->Get<Image>(), Color::White(), 0.04f);
   Await(tint.task);
   EXPECT_EQ(card->Get<Image>()->GetColor(), Color::White());
