@@ -75,7 +75,10 @@ void ActiveSelfAndAllParent(Object& self) {
 }
 
 void ActiveAllChildren(Object& target, bool setActive) {
-  for (const Ref<Object>& child : target.Children()) child->SetActive(setActive);
+  // A child that an earlier one's switch destroyed is passed over.
+  for (const Ref<Object>& child : target.Children()) {
+    if (child) child->SetActive(setActive);
+  }
 }
 
 void DeleteChildren(Object& parent, bool useGOPool, bool immediate) {

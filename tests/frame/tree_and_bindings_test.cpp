@@ -19,6 +19,15 @@ class Note : public Component {
 // Declares no method.
 class Tag : public Component {};
 
+// Destroys another object at once when switched on, as a screen that closes its neighbour does.
+class Closer : public Component {
+ public:
+  void OnEnable() override {
+    if (victim) victim->DestroyNow();
+  }
+  Ref<Object> victim;
+};
+
 // Removes a component of its object when called by name, as an initialisation that swaps a behaviour does.
 class Remover : public Component {
  public:
@@ -79,6 +88,19 @@ TEST_F(FrameTree, WalksPassOverAComponentThatAnEarlierCallRemoved) {
     if (&component == remover.Get()) remover->Ping();
   });
   EXPECT_THAT(visited, ElementsAre(remover.Get()));
+}
+
+TEST_F(FrameTree, SwitchingChildrenOnPassesOverOneThatAnEarlierOneDestroyed) {
+  const Ref<Object> parent = Object::Create("Parent");
+  const Ref<Object> first = Object::Create("First", parent);
+  const Ref<Object> second = Object::Create("Second", parent);
+  const Ref<Object> third = Object::Create("Third", parent);
+  for (const Ref<Object>& child : {first, second, third}) child->SetActive(false);
+  first->Add<Closer>()->victim = second;
+  ActiveAllChildren(*parent, true);
+  EXPECT_FALSE(second);  // gone at once
+  EXPECT_TRUE(first->IsActive());
+  EXPECT_TRUE(third->IsActive());
 }
 
 TEST_F(FrameTree, BreadthFirstAndDepthFirstSearchesCanDisagree) {
