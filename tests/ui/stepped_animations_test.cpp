@@ -234,13 +234,15 @@ TEST_F(SteppedAnimations, ColoursFadeEvenlyAndDestroyedGraphicsArePassedOver) {
   EXPECT_THAT(alphas, Pointwise(FloatNear(1e-3f), std::vector<float>{0.502f, 0.402f, 0.301f, 0.201f, 0.1f, 0, 0}));
   EXPECT_EQ(card->Find("Off")->Get<Image>()->Alpha(), 1);  // inactive graphics are not collected
 
-  // A colour short for the graphics given changes none of them.
+  // A colour short for the graphics given changes none of them, not even those it has colours for.
   const Ref<Image> off = card->Find("Off")->Get<Image>();
-  EXPECT_THROW(AllUiColoring({off, card->Get<Image>()}, {Color::White(), Color::White()}, {Color::Black()}, 0.1f),
+  const Color faded = card->Get<Image>()->GetColor();
+  EXPECT_THROW(AllUiColoring({off, card->Get<Image>()}, {Color::Black(), Color::Black()}, {Color::Black()}, 0.1f),
                InvalidArgument);
-  EXPECT_THROW(AllUiColoring({off, card->Get<Image>()}, {Color::White()}, {Color::Black(), Color::Black()}, 0.1f),
+  EXPECT_THROW(AllUiColoring({off, card->Get<Image>()}, {Color::Black()}, {Color::Black(), Color::Black()}, 0.1f),
                InvalidArgument);
-  EXPECT_EQ(off->Alpha(), 1);
+  EXPECT_EQ(off->GetColor(), Color::White());
+  EXPECT_EQ(card->Get<Image>()->GetColor(), faded);
 
   const auto tint = UiColoring(card->Get<Image>(), Color::White(), 0.04f);
   Await(tint.task);
