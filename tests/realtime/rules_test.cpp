@@ -429,6 +429,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
         {"bob", "{'weeklyUserLeaderboard/user/bob/data/x/weeklyScore':1}"}}},
       {"a pool of another week", {{"bob", "{'weeklyActiveUserPool/2030-1/users/bob':1}"}}},
       {"a pool entry that is no time", {{"bob", "{'weeklyActiveUserPool/1970-1/users/bob':'x'}"}}},
+      {"taking one's clan out of the week's pool",
+       {{"cy", "{'weeklyActiveTeamPool/1970-1/teams/A':1}"}, {"bob", "{'weeklyActiveTeamPool/1970-1/teams/A':'DEL'}"}}},
       {"a board of another month", {{"bob", "{'monthlyUsersLeaderboard/2030-01/bob/userMonthlyScore':1}"}}},
       {"a field beside a monthly score", {{"bob", "{'monthlyUsersLeaderboard/1970-01/bob/clanName':'x'}"}}},
       {"a clan's monthly score as a text", {{"bob", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'x'}"}}},

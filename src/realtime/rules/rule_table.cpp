@@ -279,6 +279,9 @@ bool RaisesOnce(const Access& a) {
 // The game enters a player or a clan in a week's pool with the time of entering, and every player who draws a weekly
 // group reads the whole pool: so an entry holds that number, and nothing larger.
 bool WritesWholeNumber(const Access& a) { return Removes(a) || a.New().IsInt(); }
+// A clan's entry is its members' to write, but not to take out: one member could otherwise keep the clan out of every
+// weekly group that week. The clan's dissolution takes it out, with the rest of what the clan leaves.
+bool WritesTimeOfEntering(const Access& a) { return a.New().IsInt(); }
 
 // Clans
 
@@ -966,7 +969,7 @@ std::span<const Rule> RuleTable() {
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts, RaisesOnce>},
     {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, CurrentWeek, WritesWholeNumber>},
-    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, WritesWholeNumber>},
+    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, WritesTimeOfEntering>},
 
     {"clans",                                                     Anyone,  Nobody},
     {"clans/$clan",                                               Anyone,  Any<All<Founds, Small, ShortClanTexts>, Dissolves>},
