@@ -406,6 +406,13 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"sorting first among the members", {{"cy", "{'members/A/cy':{'gem':1}}"}}},
       {"joining long ago", {{"eve", "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':0}, 'clans/A/nom':'+1'}"}}},
       {"renaming the clan's row", {{"bob", "{'clansLeaderboard/A/name':'Losers'}"}}},
+      {"founding a clan whose name breaks the line",
+       {{"eve", R"({'users/eve/clanId':'C', 'clans/C':{'name':'A\nB','adminId':'eve','nom':1},
+                    'members/C/eve':{'createdAt':9}})"}}},
+      {"founding a clan whose name is a record",
+       {{"eve", R"({'users/eve/clanId':'C', 'clans/C':{'name':{'a':'x'},'adminId':'eve','nom':1},
+                    'members/C/eve':{'createdAt':9}})"}}},
+      {"a clan's name with a tab on one's row", {{"eve", R"({'usersLeaderboard/eve/clanName':'A\tB'})"}}},
       {"taking the clan off the board", {{"bob", "{'clansLeaderboard/A':'DEL'}"}}},
       // Each of these would refuse the other members' next scores, which add sums beside the row's fields.
       {"filling the clan's row with another field", {{"bob", "{'clansLeaderboard/A/junk':'x'}"}}},

@@ -137,8 +137,18 @@ void HoldsChangeToSetting(const Access& a, const Path& field, std::string_view s
   if (text != a.tree.Before(field)) HoldsToSetting(a, text, setting, field, what);
 }
 
-void HoldsClanName(const Access& a, const Path& field) {
-  HoldsChangeToSetting(a, field, "maxNameLength", "a clan's name");
+bool HasControlCharacter(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The game names a clan with what the name rule lets through, letters, digits, blanks and a few signs: a line break in
+// its place, or a record, would stand as a wall of lines on every board row and search result that shows the clan.
+bool HoldsClanName(const Access& a, const Path& field) {
+  const Value& name = a.tree.After(field);
+  if (name.IsNull() || name == a.tree.Before(field)) return true;
+  if (!name.IsString() || HasControlCharacter(name.AsString())) return false;
+  HoldsToSetting(a, name, "maxNameLength", field, "a clan's name");
+  return true;
 }
 
 // A clan's icon names one of the game's emblems, and each member's board rows carry a copy of it beside his own fields:
@@ -154,28 +164,22 @@ void HoldsShortIcon(const Access& a, const Path& field) {
 // Every player who looks for a clan reads its name and description.
 bool ShortClanTexts(const Access& a) {
   const std::string& clan = a["$clan"];
-  HoldsClanName(a, PathOf({"clans", clan, "name"}));
+  const bool holdsName = HoldsClanName(a, PathOf({"clans", clan, "name"}));
   HoldsChangeToSetting(a, PathOf({"clans", clan, "desc"}), "maxDescLength", "a clan's description");
   HoldsShortIcon(a, PathOf({"clans", clan, "icon"}));
-  return true;
+  return holdsName;
 }
 
 // A player's board rows and his record each hold a clanName. The game copies the name of his clan onto his rows, and
-// writes none into his record, which a profile shows while the record names no clan. No write makes either longer than
-// a clan's name may be, save the name of the clan he is in, which may stand from before the operator shortened the
-// limit.
+// writes none into his record, which a profile shows while the record names no clan. No write puts there what a clan's
+// name may not be, save the name of the clan he is in, which may stand from before the operator shortened the limit.
 bool ShortClanNameField(const Access& a) {
   if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "clanName") return true;
   const Path field = a.path.Head(a.pattern.Size()) / "clanName";
   const Value& clan = a.After({"users", a.me, "clanId"});
   const bool isOwnClans =
       clan.IsString() && !clan.AsString().empty() && a.tree.After(field) == a.After({"clans", clan.AsString(), "name"});
-  if (!isOwnClans) HoldsClanName(a, field);
-  return true;
-}
-
-bool HasControlCharacter(std::string_view text) {
-  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return isOwnClans || HoldsClanName(a, field);
 }
 
 // A player's name stands on his profile, in his friends' lists, on his board rows and in his clan's member list. The
