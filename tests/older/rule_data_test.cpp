@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
 #include "engine/host/data_folder.h"
+#include "older/block_grid.h"
+#include "older/game_const.h"
+#include "older/map_reader.h"
 #include "older/older_state.h"
 #include "older/older_tables.h"
+#include "puzzle/rules/board_mask.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
@@ -60,6 +65,62 @@ TEST_F(ShippedRuleData, EveryShippedTableIsAResourceAndItsRowsHoldWhatItsTextHol
   EXPECT_EQ(DataAdventureLevelConfig::Its().FetchById("1"), row);
   ClearRuleTableCaches();
   EXPECT_NE(DataAdventureLevelConfig::Its().FetchById("1"), row);
+}
+
+// Whether the pieces can all be played on the board, in some order, each clearing the lines that it completes.
+bool AllPlayable(puzzle::BoardMask board, std::vector<puzzle::CellList> pieces) {
+  if (pieces.empty()) return true;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::vector<puzzle::CellList> rest = pieces;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    for (puzzle::BoardMask at = puzzle::FittingOrigins(pieces[i], board); at != 0; at &= at - 1) {
+      const puzzle::BoardMask placed = board | puzzle::MaskOf(pieces[i], puzzle::FirstCell(at));
+      if (AllPlayable(puzzle::WithoutFullLines(placed), rest)) return true;
+    }
+  }
+  return false;
+}
+
+// Every board that a game or a day opens on, the pictures among them, has no full line, which the first piece would
+// clear wherever it went; every cell shows its block; and each deal of the pieces that a level names can be played
+// whole.
+TEST_F(ShippedRuleData, EveryShippedOpeningLeavesItsLinesOpenShowsItsBlocksAndTakesItsPieces) {
+  std::vector<std::pair<std::string, LevelInfo>> openings;
+  const RuleTables tables = ReadRuleTables(0);
+  for (const LevelFolder* folder :
+       {&tables.classicLevels, &tables.gemLevels, &tables.scoreLevels, &tables.tutorialLevels}) {
+    for (const std::string& name : folder->GetAllLevelNames()) {
+      const std::optional<LevelInfo> level = folder->GetLevelInfoByName(name);
+      ASSERT_TRUE(level) << name;
+      openings.emplace_back(name, *level);
+    }
+  }
+  const MapReader& pictures = MapReader::Shipped();
+  const auto shipped = nlohmann::json::parse(Shared<Assets>().ReadText("data/older/PixelMaps.json"));
+  for (const auto& map : shipped.at("maps")) {
+    const std::string name = map["name"];
+    openings.emplace_back("picture " + name, pictures.ReadTexture2D(*pictures.GetMap(name)));
+  }
+  ASSERT_EQ(openings.size(), 36 + 20 + 18 + 3 + 6);
+
+  for (const auto& [name, level] : openings) {
+    SCOPED_TRACE(name);
+    puzzle::BoardMask board = 0;
+    for (const auto& cell : level.board) {
+      board |= puzzle::MaskOf(cell.pos);
+      EXPECT_TRUE(BlockSprite(BlockTypeOf(cell))) << cell.pos.x << "," << cell.pos.y << " " << BlockTypeOf(cell);
+    }
+    EXPECT_EQ(puzzle::FindFullLines(board).Count(), 0);
+    for (size_t first = 0; first < level.pawn.size(); first += kTraySlots) {
+      std::vector<puzzle::CellList> deal;
+      for (size_t i = first; i < std::min(first + kTraySlots, level.pawn.size()); ++i) {
+        const Shape* shape = GetShapeByName(level.pawn[i]);
+        ASSERT_TRUE(shape) << level.pawn[i];
+        deal.push_back(AnchorForm(*shape));
+      }
+      EXPECT_TRUE(AllPlayable(board, deal)) << "the deal from piece " << first;
+    }
+  }
 }
 
 // A developer's copies in the data folder's "Temp/TextData/" stand in for the shipped texts only with streaming and
