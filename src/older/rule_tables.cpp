@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "engine/core/random.h"
 #include "frame/my_config.h"
 #include "older/main_matrix.h"
+#include "puzzle/rules/block_type.h"
 #include "puzzle/rules/json_members.h"
 
 namespace zembrel::older {
@@ -25,17 +27,27 @@ constexpr int kAllHardTable = 12;
 constexpr int kDefaultGemTarget = 1;
 constexpr int kDefaultScoreTarget = 100;
 
+// A block of the game: one of the seven colours, or, on a cell without a colour, one of the seven gems.
+bool ShowsABlock(const LevelInfo::GridCellState& cell) {
+  const std::string type = BlockTypeOf(cell);
+  return std::ranges::find(puzzle::kPlainColors, type) != puzzle::kPlainColors.end() ||
+         std::ranges::find(puzzle::kGemTypes, type) != puzzle::kGemTypes.end();
+}
+
 // A cell off the 8 by 8 board, or on a place that an earlier cell of the file holds, is no cell of the level: a day's
-// picture would count a level for it that reveals nothing, and would have no place on its grid to draw it.
-void DropCellsOffTheBoard(LevelInfo& level, const std::string& levelName) {
+// picture would count a level for it that reveals nothing, and would have no place on its grid to draw it. Nor is a
+// cell of a colour or gem that the game has no block for, which would stand on the board unseen and keep pieces off
+// its place.
+void DropCellsThatCannotStand(LevelInfo& level, const std::string& levelName) {
   std::array<bool, kMainLen * kMainLen> taken{};
   const auto dropped = std::erase_if(level.board, [&taken](const LevelInfo::GridCellState& cell) {
     const auto [x, y] = cell.pos;
-    if (x < 0 || x >= kMainLen || y < 0 || y >= kMainLen) return true;
+    if (x < 0 || x >= kMainLen || y < 0 || y >= kMainLen || !ShowsABlock(cell)) return true;
     return std::exchange(taken[static_cast<size_t>(y * kMainLen + x)], true);
   });
   if (dropped > 0) {
-    LogError("the level file {} has {} cells off the board or on a place taken; they are skipped", levelName, dropped);
+    LogError("the level file {} has {} cells off the board, on a place taken or of no block; they are skipped",
+             levelName, dropped);
   }
 }
 
@@ -137,7 +149,7 @@ std::optional<LevelInfo> LevelFolder::GetLevelInfoByName(const std::string& leve
   if (!level) {
     LogError("the level file {} is damaged; it is skipped", levelName);
   } else {
-    DropCellsOffTheBoard(*level, levelName);
+    DropCellsThatCannotStand(*level, levelName);
   }
   return level;
 }

@@ -323,27 +323,34 @@ TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
 }
 
 // A day's picture drew its cells on a grid of 8 by 8 and counted a level for each: a cell off the board stopped the
-// calendar when the day was chosen, and one on a place already taken asked for a level that revealed nothing.
-TEST_F(OnRuleData, ACellOffTheBoardOrOnAPlaceTakenIsNoCellOfTheLevel) {
+// calendar when the day was chosen, and one on a place already taken asked for a level that revealed nothing. A cell
+// of a colour or gem that has no block stood on the board unseen, and no piece could go there.
+TEST_F(OnRuleData, ACellOffTheBoardOnAPlaceTakenOrOfNoBlockIsNoCellOfTheLevel) {
   auto texts = BaseTexts();
   texts["TextData/ClassicLevels/Kite"] =
       R"({"board":[{"pos":[3,3],"color":"red"},{"pos":[8,0],"color":"blue"},{"pos":[0,-1],"color":"blue"},
-                   {"pos":[3,3],"color":"green"},{"pos":[7,7],"color":"cyan"}],"pawn":[]})";
+                   {"pos":[3,3],"color":"green"},{"pos":[1,1],"color":"Red"},{"pos":[2,2],"color":"","gem":"cyan"},
+                   {"pos":[4,4],"color":"","gem":""},{"pos":[6,6],"color":"ff8000"},{"pos":[1,1],"color":"green"},
+                   {"pos":[5,5],"color":"","gem":"pink"},{"pos":[7,7],"color":"cyan","gem":"cyan"}],"pawn":[]})";
   const RuleTables tables = Tables(texts, {{"TextData/ClassicLevels", {"Kite"}}});
   const std::optional<LevelInfo> kite = tables.classicLevels.GetLevelInfoByName("Kite");
   ASSERT_TRUE(kite);
   std::vector<std::string> cells;
-  for (const auto& cell : kite->board) cells.push_back(fmt::format("{},{} {}", cell.pos.x, cell.pos.y, cell.color));
-  EXPECT_THAT(cells, ElementsAre("3,3 red", "7,7 cyan"));
+  for (const auto& cell : kite->board)
+    cells.push_back(fmt::format("{},{} {}", cell.pos.x, cell.pos.y, BlockTypeOf(cell)));
+  EXPECT_THAT(cells, ElementsAre("3,3 red", "1,1 green", "5,5 gem_pink", "7,7 cyan"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(::testing::HasSubstr("Kite has 7 cells")));
 
-  // Two wins complete the day, whose picture shows two cells.
+  // Four wins complete the day, whose picture shows four cells.
   const LocalDate day{2026, 3, 2};
   std::vector<int> completes(366);
-  completes[DateTime::Local(2026, 3, 2).DayOfYear() - 1] = 2;
+  completes[DateTime::Local(2026, 3, 2).DayOfYear() - 1] = 4;
   const CalendarMonth month = BuildCalendarMonth(tables, completes, day, day, 2026, 3);
   const DayInfo& played = *month.cells[month.firstDayWeekIdx + 1];
   EXPECT_EQ(played.classicLevelName, "Kite");
   EXPECT_TRUE(played.completed);
+  completes[DateTime::Local(2026, 3, 2).DayOfYear() - 1] = 3;
+  EXPECT_FALSE(BuildCalendarMonth(tables, completes, day, day, 2026, 3).cells[month.firstDayWeekIdx + 1]->completed);
 }
 
 // A file that did not read stood in as a level of nothing: a gem level that asked for no gem, won as it opened, and a
