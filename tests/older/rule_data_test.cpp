@@ -82,8 +82,8 @@ bool AllPlayable(puzzle::BoardMask board, std::vector<puzzle::CellList> pieces) 
 }
 
 // Every board that a game or a day opens on, the pictures among them, has no full line, which the first piece would
-// clear wherever it went; every cell shows its block; and each deal of the pieces that a level names can be played
-// whole.
+// clear wherever it went; every cell shows its block; each deal of the pieces that a level names can be played whole;
+// and a gem level asks for the number of colours that its name gives.
 TEST_F(ShippedRuleData, EveryShippedOpeningLeavesItsLinesOpenShowsItsBlocksAndTakesItsPieces) {
   std::vector<std::pair<std::string, LevelInfo>> openings;
   const RuleTables tables = ReadRuleTables(0);
@@ -102,6 +102,11 @@ TEST_F(ShippedRuleData, EveryShippedOpeningLeavesItsLinesOpenShowsItsBlocksAndTa
     openings.emplace_back("picture " + name, pictures.ReadTexture2D(*pictures.GetMap(name)));
   }
   ASSERT_EQ(openings.size(), 36 + 20 + 18 + 3 + 6);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ::testing::IsEmpty()) << "no cell of a shipped file is skipped";
+  // A gem level asks for as many colours as its name says, which its targets are divided by.
+  for (const std::string& name : tables.gemLevels.GetAllLevelNames()) {
+    EXPECT_EQ(static_cast<int>(tables.gemLevels.GetLevelInfoByName(name)->target.size()), GemKindInName(name)) << name;
+  }
 
   for (const auto& [name, level] : openings) {
     SCOPED_TRACE(name);
