@@ -929,6 +929,18 @@ TEST_F(ClientTest, ADownloadKeepsToTheSizeItExpectsAndEndsWhenStopped) {
   EXPECT_EQ(CodeOf(stopped), ErrorCode::Offline);
   EXPECT_EQ(received.size(), 1) << "no piece is asked for once it is stopped";
   EXPECT_TRUE(download({.size = 900'000}).Ok());
+
+  // A file that a manifest and the server both say is terabytes long takes room only as its bytes come.
+  constexpr uint64_t kClaimed = uint64_t{8} << 40;
+  std::filesystem::resize_file(dir / "content/game/data.bin", kClaimed);
+  received.clear();
+  *stop = false;
+  const Result<std::string> vast = download({.size = kClaimed, .stop = stop}, [&](uint64_t bytes) {
+    received.push_back(bytes);
+    *stop = true;
+  });
+  EXPECT_EQ(CodeOf(vast), ErrorCode::Offline);
+  EXPECT_EQ(received.size(), 1);
 }
 
 TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {

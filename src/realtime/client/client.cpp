@@ -1,5 +1,6 @@
 #include "realtime/client/client.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "realtime/client/database.h"
@@ -16,6 +17,10 @@ using Op = Request::Op;
 constexpr std::chrono::milliseconds kWaitSlice = 100ms;
 
 constexpr auto kBackUpEvery = std::chrono::hours(24);
+
+// The room made at once for a download, however large the server says it is. The rest is made as its bytes come, so
+// that a size beyond what the memory holds costs nothing until those bytes arrive.
+constexpr uint64_t kReservedDownloadBytes = 64 << 20;
 
 std::filesystem::path EmbeddedStore(const ClientOptions& options) { return options.dataDir / "realtime" / "store.db"; }
 // The player's coins and progress live only in the embedded store, so it keeps a copy of it.
@@ -267,7 +272,7 @@ struct Client::Parts {
         if (piece.data.size() > total - download->bytes.size()) {
           throw Error(ErrorCode::Protocol, "The server sent more of " + download->name + " than it holds");
         }
-        if (download->bytes.empty()) download->bytes.reserve(total);
+        if (download->bytes.empty()) download->bytes.reserve(std::min(total, kReservedDownloadBytes));
         download->bytes += piece.data;
       } catch (const Error& error) {
         return callbacks.Post(download->done, error);
