@@ -501,6 +501,26 @@ TEST_F(BootRoadTest, AnUpdateNamingAFileOutsideItsFolderTouchesNothing) {
   TakeLog(LogLevel::Warning);
 }
 
+// Sizes that wrap round when they are added up would make a vast update look small and let it past the room kept free
+// on the disk: such a manifest is damaged, and nothing of it comes, not even its files of a sound size.
+TEST_F(BootRoadTest, AnUpdateWhoseSizesCannotBeAddedUpTouchesNothing) {
+  Offer({{"data/levels.bin", kLevels}});
+  const auto manifest = content.Path() / BundleUpdates::kBundle / "manifest.json";
+  const auto sound = nlohmann::json::parse(std::ifstream(manifest));
+  for (const std::uint64_t vast : {std::numeric_limits<std::uint64_t>::max() - 2000, std::uint64_t{1} << 63}) {
+    SCOPED_TRACE(vast);
+    auto listed = sound;
+    listed["files"].push_back({{"path", "data/vast.bin"}, {"size", vast}, {"sha256", std::string(64, '0')}});
+    std::ofstream(manifest) << listed.dump();
+    EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0);
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+    EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("its files are too large")));
+    Shared<DataFolder>().WaitUntilIdle();
+    EXPECT_FALSE(Kept(kCached));
+    EXPECT_FALSE(Kept(kPart));
+  }
+}
+
 TEST_F(BootRoadTest, AnUpdatesBootTextsComeBeforeTheBuiltInOnesKeyByKey) {
   Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "Chinese");
   Offer({{"Assets/GameRes/AOT/AotI18N.json",

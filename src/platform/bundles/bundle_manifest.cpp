@@ -126,6 +126,13 @@ BundleManifest BundleManifest::Parse(std::string_view json) {
   // A file listed twice alike is one file, fetched and counted once: two fetches at once into one place would clash.
   std::set<std::string> listed;
   std::erase_if(manifest.files, [&listed](const File& file) { return !listed.insert(file.path).second; });
+  // Sizes are added up to judge the room a download takes, and each is fetched as a signed count of bytes: sizes
+  // that would wrap round there would let a download past the room kept free.
+  std::uint64_t total = 0;
+  for (const File& file : manifest.files) {
+    if (file.size > kMostBytes - total) throw Error("The bundle's manifest is damaged: its files are too large");
+    total += file.size;
+  }
   return manifest;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,13 @@ struct BundleManifest {
   };
 
   static constexpr auto kFileName = "manifest.json";
+  // What all the files of a bundle may hold together.
+  static constexpr std::uint64_t kMostBytes = std::numeric_limits<std::int64_t>::max();
 
   // The text comes from the network. Throws an `Error` if it is no manifest, a path in it leaves the bundle's
-  // folder, or two of its files cannot both be kept: one in the folder of the other, one path twice with other
-  // contents, or a file in the manifest's own place. A file listed twice alike is kept once.
+  // folder, two of its files cannot both be kept (one in the folder of the other, one path twice with other
+  // contents, or a file in the manifest's own place), or its files hold more than kMostBytes together. A file listed
+  // twice alike is kept once.
   static BundleManifest Parse(std::string_view json);
 
   std::string version;
