@@ -265,6 +265,31 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
   TakeLog(LogLevel::Warning);
 }
 
+// The manifest goes into place last. A game stopped just before it did has every file of the update, beside no
+// manifest or an earlier version's: the next check, finding nothing to fetch, puts the manifest in, and the update is
+// in, rather than left out for good while the service offers nothing more.
+TEST_F(BootRoadTest, AnUpdateStoppedBeforeItsManifestCameIsInAtTheNextCheck) {
+  constexpr auto kManifest = "Bundles/zembrel-update/manifest.json";
+  Offer({{"data/levels.bin", "earlier levels"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  const std::optional<std::string> earlier = Kept(kManifest);
+  Offer({{"data/levels.bin", kLevels}});
+  for (const std::optional<std::string>& left : {std::optional<std::string>(), earlier}) {
+    SCOPED_TRACE(left ? "an earlier manifest" : "no manifest");
+    Shared<DataFolder>().Remove("Bundles/zembrel-update");
+    ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    Await(Shared<DataFolder>().WriteAsync(kPart, "a part left behind"));
+    left ? Await(Shared<DataFolder>().WriteAsync(kManifest, *left)) : Shared<DataFolder>().Remove(kManifest);
+    ASSERT_FALSE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
+
+    EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0) << "nothing to fetch, nor to ask about";
+    EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
+    EXPECT_EQ(Kept(kCached), kLevels);
+    EXPECT_FALSE(Shared<DataFolder>().Exists("Downloads/zembrel-update"));
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 // An earlier update, cut short or in, left folders where this one's files go: they give way to them.
 TEST_F(BootRoadTest, AnUpdateWhoseFilesStandWhereAnEarlierOnesFoldersWereComesIn) {
   for (const auto& earlier : {std::string(kPart) + "/1.bin", std::string(kCached) + "/1.bin"}) {

@@ -88,7 +88,18 @@ Task<bool> BundleUpdates::CheckDownloadConnect() {
 
 Task<std::int64_t> BundleUpdates::CheckAndGetUpdateSize() const {
   try {
-    const auto download = co_await Shared<platform::BundleLibrary>().PlanDownloadAsync(bundle);
+    auto& library = Shared<platform::BundleLibrary>();
+    auto download = co_await library.PlanDownloadAsync(bundle);
+    // A game stopped after the last file came in but before the manifest, which goes last, did: the files are all on
+    // the device, and the update is in once the manifest is. Nothing is left to offer or to fetch.
+    if (download.missing.empty() &&
+        Shared<DataFolder>().Read(fmt::format("{}/{}/{}", kCacheFolder, bundle, platform::BundleManifest::kFileName)) !=
+            download.manifestText) {
+      LogInfo("更新 {} 的文件都已下载, 补上清单", bundle);
+      co_await library.DownloadAsync(std::move(download));
+      Shared<DataFolder>().Remove(PartsOf(bundle));
+      co_return 0;
+    }
     co_return static_cast<std::int64_t>(download.Size());
   } catch (const Error& error) {
     LogInfo("没有可用的更新 {}: {}", bundle, error.what());

@@ -20,6 +20,7 @@ class BundleUpdates {
   static constexpr float kFileSeconds = 120;
   static constexpr auto kBundle = "zembrel-update";
   static constexpr auto kPartsFolder = "Downloads";
+  static constexpr auto kCacheFolder = "Bundles";
 
   explicit BundleUpdates(std::string bundle = kBundle) : bundle(std::move(bundle)) {}
 
@@ -27,7 +28,8 @@ class BundleUpdates {
   static std::string ContentUrl();
   // Whether a HEAD request of that folder succeeds within three seconds.
   static Task<bool> CheckDownloadConnect();
-  // The bytes still to download; 0 when nothing waits, or when the service has no such bundle or cannot be asked.
+  // The bytes still to download; 0 when nothing waits, or when the service has no such bundle or cannot be asked. A
+  // download that stopped with every file in but its manifest is finished here.
   Task<std::int64_t> CheckAndGetUpdateSize() const;
   // Downloads what waits, telling `progress` the bytes in all and so far. `NoRoom` when it would leave too little of
   // the disk free: nothing is then written, and what came before is kept.
