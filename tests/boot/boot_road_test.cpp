@@ -37,9 +37,12 @@
 namespace zembrel::boot {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::Gt;
 using testing::HasSubstr;
+using testing::Lt;
 
 constexpr auto kMustUpdate = "qyv.Zembrel-MustUpdate";
 
@@ -245,6 +248,31 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
   SetServerUp(true);
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 10) << "only the changed file";
   TakeLog(LogLevel::Warning);
+}
+
+// The bytes are told as they come, piece by piece, so that the bar moves while a large file comes; the piece that a
+// stopped download kept counts as come.
+TEST_F(BootRoadTest, TheDownloadTellsTheBytesOfALargeFileAsTheyCome) {
+  std::string file(1'000'000, '\0');
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
+  Offer({{"data/levels.bin", file}});
+  const auto piece = static_cast<std::int64_t>(realtime::kContentPieceBytes);
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "a piece kept" : "nothing kept");
+    Shared<DataFolder>().Remove("Bundles/zembrel-update");
+    if (kept) Await(Shared<DataFolder>().WriteAsync(kPart, file.substr(0, static_cast<std::size_t>(piece))));
+    std::vector<std::int64_t> told;
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets([&](std::int64_t total, std::int64_t downloaded) {
+                EXPECT_EQ(total, 1'000'000);
+                told.push_back(downloaded);
+              })),
+              BundleUpdates::DownloadStatus::Success);
+    EXPECT_TRUE(std::ranges::is_sorted(told));
+    EXPECT_THAT(told, Contains(AllOf(Gt(0), Lt(1'000'000)))) << "while the file comes";
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.back(), 1'000'000);
+    EXPECT_GE(told[1], piece) << "the first piece, come or kept";
+  }
 }
 
 TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {

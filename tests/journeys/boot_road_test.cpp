@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "boot/panel_loading.h"
+#include "boot/utils/aot_registry.h"
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
@@ -796,13 +797,22 @@ TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutA
     first = DownloadLine();
     return first.find(" / ") != std::string::npos && first.find(": 0.00B") == std::string::npos;
   });
-  EXPECT_THAT(first, HasSubstr(": 3.12MB / 3.91MB"));
+  EXPECT_THAT(first, HasSubstr(" / 3.91MB"));
+  const auto cached = [&] { return DataPath() / "Bundles" / boot::BundleUpdates::kBundle; };
+  const auto inTheCache = [&] {
+    int files = 0;
+    for (int i = 0; i < 40; ++i) files += std::filesystem::exists(cached() / fmt::format("data/part{}.bin", i));
+    return files;
+  };
+  RunUntil([&] { return inTheCache() >= 32; });
   // A quit here would let the download finish: what a kill leaves is the first batch, without the manifest.
+  int missing = 0;
   Relaunch([&] {
-    const std::filesystem::path cached = DataPath() / "Bundles" / boot::BundleUpdates::kBundle;
-    std::filesystem::remove(cached / "manifest.json");
-    for (int i = 32; i < 40; ++i) std::filesystem::remove(cached / fmt::format("data/part{}.bin", i));
+    std::filesystem::remove(cached() / "manifest.json");
+    for (int i = 32; i < 40; ++i) std::filesystem::remove(cached() / fmt::format("data/part{}.bin", i));
+    missing = 40 - inTheCache();
   });
+  ASSERT_LT(missing, 40);
   Shared<StoredSettings>().SetInt(kMustUpdate, 1);
 
   Drive("net down");
@@ -829,7 +839,8 @@ TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutA
     return resumed.find(" / ") != std::string::npos;
   });
   EXPECT_FALSE(IsVisible("PanelLoading/TipWindow")) << "no second question";
-  EXPECT_THAT(resumed, HasSubstr("/ 800.00KB")) << "only what is missing is downloaded";
+  EXPECT_THAT(resumed, HasSubstr("/ " + boot::AOTUtils::GetSizeInfoByFileLength(missing * 100 * 1024)))
+      << "only what is missing is downloaded";
   Until("HomePanel");
   EXPECT_EQ(MustUpdate(), 0);
   TakeLog(LogLevel::Warning);

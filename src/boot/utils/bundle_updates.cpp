@@ -1,5 +1,8 @@
 #include "boot/utils/bundle_updates.h"
 
+#include <algorithm>
+#include <map>
+
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/file_download.h"
 #include "engine/core/log.h"
@@ -20,7 +23,8 @@ std::string PartsOf(const std::string& bundle) { return fmt::format("{}/{}", Bun
 
 // One file of the bundle, resumed from what came of it before and cut at the manifest's size. What is kept is trusted
 // only when it is whole and matches the manifest; a damaged copy is thrown away and fetched once more from its start.
-Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File file, std::string destination) {
+Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File file, std::string destination,
+                      FileDownload::Progress progress) {
   DataFolder& folder = Shared<DataFolder>();
   const std::string part = fmt::format("{}/{}", PartsOf(bundle), file.path);
   const std::string address = url + bundle + "/" + file.path;
@@ -30,7 +34,9 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
   for (int fetches = 1;; ++fetches) {
     if (folder.SizeOf(part).value_or(0) > file.size) folder.Remove(part);
     const FileDownload::Transfer transfer = co_await FileDownload::Continue(
-        address, part, {}, BundleUpdates::kFileSeconds, static_cast<std::int64_t>(file.size));
+        address, part, progress, BundleUpdates::kFileSeconds, static_cast<std::int64_t>(file.size));
+    // A part that was whole already has come without a word.
+    progress(transfer.inFile);
     if (transfer.failed) {
       throw Error(fmt::format("{} stopped at {} of {} bytes; what came is kept for the next try", WithoutQuery(address),
                               transfer.inFile, file.size));
@@ -116,15 +122,21 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
     for (const BundleManifest::File& file : download.missing) UnlinkTheWayTo(bundle, file);
     const auto total = static_cast<std::int64_t>(download.Size());
     if (progress) progress(total, 0);
-    const auto fetch = [url = ContentUrl()](std::string name, BundleManifest::File file, std::string destination) {
-      return FetchResumable(url, std::move(name), std::move(file), std::move(destination));
+    // The bytes of each file as they come, so that the bar moves while a large file comes, and not only between files.
+    struct Received {
+      std::map<std::string, std::int64_t> byFile;
+      std::int64_t all = 0;
     };
-    co_await library.DownloadAsync(
-        std::move(download),
-        [&progress, total](float share) {
-          if (progress) progress(total, static_cast<std::int64_t>(share * static_cast<float>(total)));
-        },
-        fetch, HeldPart);
+    const auto received = std::make_shared<Received>();
+    const auto fetch = [url = ContentUrl(), progress, total, received](std::string name, BundleManifest::File file,
+                                                                       std::string destination) {
+      const auto report = [progress, total, received, path = file.path](std::int64_t inFile) {
+        received->all += inFile - std::exchange(received->byFile[path], inFile);
+        if (progress) progress(total, std::clamp<std::int64_t>(received->all, 0, total));
+      };
+      return FetchResumable(url, std::move(name), std::move(file), std::move(destination), report);
+    };
+    co_await library.DownloadAsync(std::move(download), {}, fetch, HeldPart);
     Shared<DataFolder>().Remove(PartsOf(bundle));
     co_return DownloadStatus::Success;
   } catch (const platform::TooLittleRoom& error) {
