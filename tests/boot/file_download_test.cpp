@@ -175,6 +175,16 @@ TEST_F(FileDownloadTest, TheHashWritesEachByteWithoutALeadingZero) {
   // MD5("a") = 0cc175b9c0f1b6a831c399e269772661
   EXPECT_EQ(FileDownload::GetFileHash("Temp/a.txt"), "cc175b9c0f1b6a831c399e269772661");
   EXPECT_EQ(FileDownload::GetFileHash("Temp/none.txt"), "");
+  // The same by the file's information, which a listing of the folder gives as well.
+  const std::filesystem::directory_entry file = FileDownload::GetFileInfoFrom("Temp/a.txt");
+  EXPECT_TRUE(file.is_regular_file());
+  EXPECT_EQ(file.file_size(), 1u);
+  EXPECT_EQ(FileDownload::GetFileHash(file), "cc175b9c0f1b6a831c399e269772661");
+  EXPECT_FALSE(FileDownload::GetFileInfoFrom("Temp/none.txt").exists());
+  EXPECT_EQ(FileDownload::GetFileHash(FileDownload::GetFileInfoFrom("Temp/none.txt")), "");
+  EXPECT_THROW(FileDownload::GetFileInfoFrom("../outside.txt"), InvalidArgument);
+  EXPECT_THROW(FileDownload::GetFileHash(std::filesystem::directory_entry(DataPath().parent_path() / "x.txt")),
+               InvalidArgument);
 }
 
 // Bytes that this process has handed to the system to write, its writing thread's included.

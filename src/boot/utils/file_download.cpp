@@ -297,6 +297,18 @@ std::string FileDownload::GetFileHash(const std::string& name) {
   return text;
 }
 
+std::filesystem::directory_entry FileDownload::GetFileInfoFrom(const std::string& name) {
+  // A file that is not there has information too: that it is not.
+  std::filesystem::directory_entry file;
+  std::error_code missing;
+  file.assign(Shared<DataFolder>().PathOf(name), missing);
+  return file;
+}
+
+std::string FileDownload::GetFileHash(const std::filesystem::directory_entry& file) {
+  return GetFileHash(file.path().lexically_relative(Shared<DataFolder>().Path()).generic_string());
+}
+
 std::vector<std::string> FileDownload::GetFilePathsUnder(const std::string& dirRelativePath, int mode,
                                                          const std::string& suffix) {
   const std::filesystem::path root = Shared<DataFolder>().PathOf(dirRelativePath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,10 @@ class FileDownload {
   // The MD5 digest's bytes in lower-case hex, each without a leading zero, so 16 to 32 characters; "" when there is no
   // such file.
   static std::string GetFileHash(const std::string& relativePathWithName);
+  // The file's information, as the file system gives it, for a name in the data folder.
+  static std::filesystem::directory_entry GetFileInfoFrom(const std::string& relativePathWithName);
+  // The same digest of the file that the information describes, which must lie in the data folder.
+  static std::string GetFileHash(const std::filesystem::directory_entry& file);
   // The files under the folder and its subfolders: `mode` 1 those ending in `suffix`, 0 the others, else all.
   static std::vector<std::string> GetFilePathsUnder(const std::string& dirRelativePath, int mode,
                                                     const std::string& suffix);
