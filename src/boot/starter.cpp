@@ -22,6 +22,7 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
 #include "engine/host/stored_settings.h"
+#include "platform/bundles/bundle_library.h"
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
@@ -160,6 +161,8 @@ void Starter::FillBridge() {
 Task<> Starter::Boot() {
   StartLogFile();
   const Ref<SceneDefault> scene = SceneDefault::Its();
+  // The bundles' own log, for a look at an update as it comes.
+  Shared<platform::BundleLibrary>().SetLogging(scene && scene->useDebug && scene->useBundleLog);
   if (scene && scene->useStreaming) TakeConstantsFromUpdate();
   if (scene) scene->ShareWithFrame();
   const roads::StartScene& start = Shared<roads::StartScene>();

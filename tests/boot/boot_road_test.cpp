@@ -812,6 +812,33 @@ TEST_F(BootRoadTest, TheLogFileTakesErrorsAndOnlyInDebugEverythingElse) {
   TakeLog(LogLevel::Error);
 }
 
+// The bundles say what they fetch only when the scene asks for their log while debugging.
+TEST_F(BootRoadTest, TheBundlesLogTheirFilesOnlyWithTheirLogAndDebugging) {
+  Offer({{"data/levels.json", "level data"}});
+  for (const auto [debug, bundleLog] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+    SCOPED_TRACE(fmt::format("debug {}, bundle log {}", debug, bundleLog));
+    Build(fmt::format(R"(<Object name="Boot">
+      <Object name="Start">
+        <boot.AotConst/>
+        <boot.SceneDefault useDebug="{}" useBundleLog="{}" useTest="true"/>
+        <boot.Starter/>
+      </Object></Object>)",
+                      debug, bundleLog));
+    Frames(2);
+    EXPECT_EQ(Shared<platform::BundleLibrary>().Logging(), debug && bundleLog);
+    Shared<DataFolder>().Remove("Bundles/zembrel-update");
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    const auto came = Contains(HasSubstr("data/levels.json came"));
+    if (debug && bundleLog) {
+      EXPECT_THAT(TakeLog(LogLevel::Info), came);
+    } else {
+      EXPECT_THAT(TakeLog(LogLevel::Info), testing::Not(came));
+    }
+    RestartWorld();
+    ServeContent();
+  }
+}
+
 // The log file takes what the boot says from its first step on: an update's constants that it cannot follow too.
 TEST_F(BootRoadTest, TheLogFileHoldsWhatTheBootSaysOfTheUpdatesConstants) {
   Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceAssemblyName": "MyFrameNext"})"}});

@@ -130,8 +130,13 @@ std::uint64_t BundleLibrary::Download::Size() const {
 
 Task<BundleLibrary::Download> BundleLibrary::PlanDownloadAsync(std::string name) {
   Download download{name, co_await FetchManifest(name)};
-  for (const auto& file : BundleManifest::Parse(download.manifestText).files) {
+  const BundleManifest manifest = BundleManifest::Parse(download.manifestText);
+  for (const auto& file : manifest.files) {
     if (!IsIntact(name, file)) download.missing.push_back(file);
+  }
+  if (logging) {
+    LogInfo("Bundle {} version {}: {} of its {} files to fetch, {} bytes", name, manifest.version,
+            download.missing.size(), manifest.files.size(), download.Size());
   }
   co_return download;
 }
@@ -163,10 +168,16 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
       stillAdded -= rooms[index].added;
     }
     co_await WhenAll(std::move(stores));
+    if (logging) {
+      for (const auto& file : std::span(download.missing).subspan(first, count)) {
+        LogInfo("Bundle {}: {} came, {} bytes", download.name, file.path, file.size);
+      }
+    }
     if (progress) progress(static_cast<float>(received) / total);
   }
   co_await Shared<DataFolder>().WriteAsync(CachePath(download.name, BundleManifest::kFileName),
                                            std::move(download.manifestText));
+  if (logging) LogInfo("Bundle {} is in, with its manifest", download.name);
 }
 
 bool BundleLibrary::IsCached(const std::string& name) const {
@@ -193,6 +204,7 @@ BundleHandle BundleLibrary::Acquire(const std::string& name) {
     Shared<Templates>().AddFolder(folder / "templates", name);
   }
   mounted[name] = handle;
+  if (logging) LogInfo("Bundle {} mounted from {}", name, folder.string());
   return handle;
 }
 

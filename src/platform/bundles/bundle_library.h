@@ -49,6 +49,10 @@ class BundleLibrary {
   Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {},
                        HeldBytes held = {});
 
+  // With logging on, the library says what it plans, fetches and mounts, file by file, in the log's information.
+  void SetLogging(bool on) { logging = on; }
+  bool Logging() const { return logging; }
+
   // Whether the cached copy is complete and undamaged.
   bool IsCached(const std::string& name) const;
   // Mounts the cached copy over the game's assets and templates. Throws an `Error` unless it IsCached.
@@ -61,6 +65,7 @@ class BundleLibrary {
 
   std::map<std::string, std::weak_ptr<const Subscription>> mounted;
   std::set<std::string> withKnownTemplates;
+  bool logging = false;
 };
 
 }  // namespace zembrel::platform
