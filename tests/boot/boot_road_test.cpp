@@ -251,16 +251,18 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
 }
 
 // The bytes are told as they come, piece by piece, so that the bar moves while a large file comes; the piece that a
-// stopped download kept counts as come.
+// stopped download kept counts as come. A whole copy kept but damaged, fetched again from its start, never takes the
+// bar back, nor past the whole.
 TEST_F(BootRoadTest, TheDownloadTellsTheBytesOfALargeFileAsTheyCome) {
   std::string file(1'000'000, '\0');
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
   Offer({{"data/levels.bin", file}});
   const auto piece = static_cast<std::int64_t>(realtime::kContentPieceBytes);
-  for (const bool kept : {false, true}) {
-    SCOPED_TRACE(kept ? "a piece kept" : "nothing kept");
+  const std::string damaged = std::string(file.size(), 'x');
+  for (const std::string& kept : {std::string(), file.substr(0, static_cast<std::size_t>(piece)), damaged}) {
+    SCOPED_TRACE(kept.empty() ? "nothing kept" : kept == damaged ? "a damaged copy kept" : "a piece kept");
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
-    if (kept) Await(Shared<DataFolder>().WriteAsync(kPart, file.substr(0, static_cast<std::size_t>(piece))));
+    if (!kept.empty()) Await(Shared<DataFolder>().WriteAsync(kPart, kept));
     std::vector<std::int64_t> told;
     EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets([&](std::int64_t total, std::int64_t downloaded) {
                 EXPECT_EQ(total, 1'000'000);
@@ -273,6 +275,7 @@ TEST_F(BootRoadTest, TheDownloadTellsTheBytesOfALargeFileAsTheyCome) {
     EXPECT_EQ(told.back(), 1'000'000);
     EXPECT_GE(told[1], piece) << "the first piece, come or kept";
   }
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {

@@ -35,13 +35,15 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
     if (folder.SizeOf(part).value_or(0) > file.size) folder.Remove(part);
     const FileDownload::Transfer transfer = co_await FileDownload::Continue(
         address, part, progress, BundleUpdates::kFileSeconds, static_cast<std::int64_t>(file.size));
-    // A part that was whole already has come without a word.
-    progress(transfer.inFile);
     if (transfer.failed) {
       throw Error(fmt::format("{} stopped at {} of {} bytes; what came is kept for the next try", WithoutQuery(address),
                               transfer.inFile, file.size));
     }
-    if (file.MatchesFile(folder.PathOf(part))) co_return co_await folder.MoveAsync(part, destination);
+    if (file.MatchesFile(folder.PathOf(part))) {
+      // A part that was whole already has come without a word, and counts only once it is found sound.
+      progress(transfer.inFile);
+      co_return co_await folder.MoveAsync(part, destination);
+    }
     folder.Remove(part);
     if (fetches == 2) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
     LogWarning("{}/{} came damaged; fetching it again", bundle, file.path);
@@ -123,6 +125,8 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
     const auto total = static_cast<std::int64_t>(download.Size());
     if (progress) progress(total, 0);
     // The bytes of each file as they come, so that the bar moves while a large file comes, and not only between files.
+    // A file fetched again from its start, its copy damaged, counts as far as it had come until it passes that: the bar
+    // never runs back.
     struct Received {
       std::map<std::string, std::int64_t> byFile;
       std::int64_t all = 0;
@@ -131,7 +135,8 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
     const auto fetch = [url = ContentUrl(), progress, total, received](std::string name, BundleManifest::File file,
                                                                        std::string destination) {
       const auto report = [progress, total, received, path = file.path](std::int64_t inFile) {
-        received->all += inFile - std::exchange(received->byFile[path], inFile);
+        std::int64_t& counted = received->byFile[path];
+        if (inFile > counted) received->all += inFile - std::exchange(counted, inFile);
         if (progress) progress(total, std::clamp<std::int64_t>(received->all, 0, total));
       };
       return FetchResumable(url, std::move(name), std::move(file), std::move(destination), report);
