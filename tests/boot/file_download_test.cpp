@@ -185,6 +185,14 @@ TEST_F(FileDownloadTest, TheHashWritesEachByteWithoutALeadingZero) {
   EXPECT_THROW(FileDownload::GetFileInfoFrom("../outside.txt"), InvalidArgument);
   EXPECT_THROW(FileDownload::GetFileHash(std::filesystem::directory_entry(DataPath().parent_path() / "x.txt")),
                InvalidArgument);
+  // The information of a link is that of the file it leads to, which must lie in the folder too.
+  const os::TempFolder elsewhere;
+  std::ofstream(elsewhere.Path() / "a.txt") << "the player's own";
+  std::filesystem::create_symlink(elsewhere.Path() / "a.txt", DataPath() / "Temp/out.txt");
+  std::filesystem::create_symlink(DataPath() / "Temp/a.txt", DataPath() / "Temp/in.txt");
+  EXPECT_EQ(FileDownload::GetFileHash(FileDownload::GetFileInfoFrom("Temp/in.txt")), "cc175b9c0f1b6a831c399e269772661");
+  EXPECT_THROW(FileDownload::GetFileHash(FileDownload::GetFileInfoFrom("Temp/out.txt")), InvalidArgument);
+  EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("outside the data folder")));
 }
 
 // Bytes that this process has handed to the system to write, its writing thread's included.

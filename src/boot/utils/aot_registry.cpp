@@ -40,8 +40,6 @@ Bytes FileKey(const std::string& relativePath) {
   return scrambler::KeyBytes(ToLower(GetLastNameForPath(relativePath)), kFileKeyLength);
 }
 
-std::optional<std::string> NameInDataFolder(const std::string& absolutePath, bool keepingLastLink = false);
-
 // Every file of the data folder under `path`, or the file itself: a name in the folder or an absolute path inside it.
 // Links are followed only as far as they stay in the folder, so that nothing of the player's outside it is changed.
 // The folder itself is not scrambled whole: it holds the player's record and the lock against a second copy.
@@ -107,8 +105,8 @@ std::optional<Bytes> ReadScrambled(const std::string& path) {
   return bytes;
 }
 
-// The name within the data folder of an absolute path, links resolved (all but a link that the path itself names, when
-// `keepingLastLink`); none, with an error in the log, for a path outside it.
+}  // namespace
+
 std::optional<std::string> NameInDataFolder(const std::string& absolutePath, bool keepingLastLink) {
   std::error_code failed;
   const std::filesystem::path root = std::filesystem::weakly_canonical(Shared<DataFolder>().Path(), failed);
@@ -124,8 +122,6 @@ std::optional<std::string> NameInDataFolder(const std::string& absolutePath, boo
            root.string());
   return std::nullopt;
 }
-
-}  // namespace
 
 void SetData(const std::string& key, std::any val) { TheRegistry().data[key] = std::move(val); }
 

@@ -99,6 +99,9 @@ void WriteStringToFileInPersistent(const std::string& relativePathWithName, cons
 std::optional<std::string> ReadFileText(const std::string& absPathWithName);
 std::optional<Bytes> ReadFileBytes(const std::string& absPathWithName);
 void WriteStringToFile(const std::string& absPathWithName, const std::string& data, bool useAppend);
+// The name within the data folder of an absolute path, links resolved (all but a link that the path itself names, when
+// `keepingLastLink`); none, with an error in the log, for a path outside it.
+std::optional<std::string> NameInDataFolder(const std::string& absolutePath, bool keepingLastLink = false);
 
 // A file of the data folder, by its absolute path, read as it is restored: every byte that `Read` delivers is XORed
 // with the key byte at that byte's position in the file, so reads of any size give what one XOR of the whole file

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "boot/utils/aot_registry.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
@@ -306,7 +307,10 @@ std::filesystem::directory_entry FileDownload::GetFileInfoFrom(const std::string
 }
 
 std::string FileDownload::GetFileHash(const std::filesystem::directory_entry& file) {
-  return GetFileHash(file.path().lexically_relative(Shared<DataFolder>().Path()).generic_string());
+  // The information of a link is the information of what it leads to, and that is the file read.
+  const std::optional<std::string> name = AOTUtils::NameInDataFolder(file.path().string());
+  if (!name) throw InvalidArgument(fmt::format("\"{}\" is not a file of the data folder", file.path().string()));
+  return GetFileHash(*name);
 }
 
 std::vector<std::string> FileDownload::GetFilePathsUnder(const std::string& dirRelativePath, int mode,

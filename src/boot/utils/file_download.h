@@ -57,7 +57,8 @@ class FileDownload {
   static std::string GetFileHash(const std::string& relativePathWithName);
   // The file's information, as the file system gives it, for a name in the data folder.
   static std::filesystem::directory_entry GetFileInfoFrom(const std::string& relativePathWithName);
-  // The same digest of the file that the information describes, which must lie in the data folder.
+  // The same digest of the file that the information describes, which must lie in the data folder, its links
+  // resolved: one outside it is refused.
   static std::string GetFileHash(const std::filesystem::directory_entry& file);
   // The files under the folder and its subfolders: `mode` 1 those ending in `suffix`, 0 the others, else all.
   static std::vector<std::string> GetFilePathsUnder(const std::string& dirRelativePath, int mode,
