@@ -1,5 +1,6 @@
 #include "frame/audio_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/async/scheduler.h"
@@ -16,12 +17,13 @@
 namespace zembrel::frame {
 namespace {
 
-// The numbers of a resource's extra text, empty fields skipped.
+// The numbers of a resource's extra text, empty fields skipped, and "inf" and "nan" too: no volume or pitch is either.
 std::vector<float> Numbers(const std::optional<std::string>& extra) {
   std::vector<float> numbers;
   if (!extra) return numbers;
   for (const std::string& field : Split(*extra, ',', EmptyParts::Drop)) {
-    if (const auto number = ParseNumber<float>(Trim(field))) numbers.push_back(*number);
+    const auto number = ParseNumber<float>(Trim(field));
+    if (number && std::isfinite(*number)) numbers.push_back(*number);
   }
   return numbers;
 }
@@ -106,6 +108,9 @@ bool AudioSystem::StartedLately(const AudioSource& source, const AudioClip& clip
 }
 
 void AudioSystem::PlaySound(const AudioClip& clip, float volume, float pitch, bool blockRepeat, bool loop) {
+  // A vast volume, from a table entry or a template, would start copies without end, and one past 2^24 would never
+  // count down.
+  volume = std::min(volume, static_cast<float>(kMostCopies));
   if (blockRepeat) {
     int allowed = static_cast<int>(std::ceil(volume));
     for (const Ref<AudioSource>& source : soundPlayers) {

@@ -23,6 +23,8 @@ namespace zembrel::frame {
 class AudioSystem : public Singleton<AudioSystem> {
  public:
   static constexpr float kRepeatWindow = 0.1f;
+  // The most copies of a clip that one call plays: a louder volume plays as this many.
+  static constexpr int kMostCopies = 8;
 
   void PlayMainBgm(const std::string& clipName);
   void PlayMainBgm(const AudioClip& clip, float volume = 1, bool loop = true);
@@ -33,7 +35,8 @@ class AudioSystem : public Singleton<AudioSystem> {
   void PauseBgm(int idx);
   void ContinueBgm(int idx);
 
-  // A negative volume or pitch takes the clip's own. A volume above 1 plays layered copies (2.5 is 1, 1 and 0.5).
+  // A negative volume or pitch takes the clip's own. A volume above 1 plays layered copies (2.5 is 1, 1 and 0.5), at
+  // most kMostCopies.
   // With `blockRepeat`, nothing plays while as many copies as the volume rounded up started less than 0.1 s ago.
   void PlaySound(const std::string& clipName, float _volume = -1, float _pitch = -1, bool blockRepeat = true,
                  bool loop = false);

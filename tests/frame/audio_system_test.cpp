@@ -1,5 +1,7 @@
 #include "frame/audio_system.h"
 
+#include <limits>
+
 #include "engine/async/scheduler.h"
 #include "engine/view/camera.h"
 #include "frame/activing.h"
@@ -20,7 +22,8 @@ class FrameAudio : public test::EngineTest {
     TypesPathsNames::Use(TypesPathsNames::FromJson(R"({"typeList": [
       {"type": "Sound", "relaPaths": ["sound"], "referNames": ["0/BlockPopup.wav", "0/BeginDrag.wav"],
        "logicList": [{"logicName": "quiet", "extra": "0.6", "filePath": "sound/Amazing.wav"},
-                     {"logicName": "bent", "extra": "0.5,,1.5", "filePath": "sound/BestScore.wav"}]},
+                     {"logicName": "bent", "extra": "0.5,,1.5", "filePath": "sound/BestScore.wav"},
+                     {"logicName": "endless", "extra": "inf,nan", "filePath": "sound/BestScore.wav"}]},
       {"type": "Bgm", "relaPaths": ["sound"], "referNames": ["0/BtnAppear.wav"]}]})"));
   }
   void Switches(bool bgm, bool sound, bool volume, float factor) {
@@ -59,6 +62,19 @@ TEST_F(FrameAudio, LoudSoundsLayerCopiesAndRepeatsWithinATenthOfASecondAreHeldBa
   audio.PlaySound("BeginDrag", 0, -1, false);  // a silent copy needs an idle source, and none is left
   EXPECT_EQ(PlayingVolumes().size(), 3u);
   audio.PlaySound("no such sound");
+}
+
+// A table entry or a template may give any volume: one that is no number is the clip's default, and a vast one plays
+// no more copies than the most, rather than starting sources without end.
+TEST_F(FrameAudio, AVolumeBeyondReasonPlaysAtMostTheMostCopies) {
+  audio.PlaySound("endless");
+  EXPECT_THAT(PlayingVolumes(), ElementsAre(1));
+  EXPECT_FLOAT_EQ(audio.SoundPlayers().front()->Pitch(), 1);
+  for (const float vast : {1e30f, std::numeric_limits<float>::infinity()}) {
+    for (const auto& source : audio.SoundPlayers()) source->Stop();
+    audio.PlaySound("BlockPopup", vast);
+    EXPECT_EQ(PlayingVolumes(), std::vector<float>(AudioSystem::kMostCopies, 1)) << vast;
+  }
 }
 
 TEST_F(FrameAudio, AClipsOwnVolumeAndPitchComeFromItsTableEntryAndAMissingPitchIsOne) {
