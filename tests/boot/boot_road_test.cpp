@@ -230,7 +230,7 @@ TEST_F(BootRoadTest, WithoutStreamingTheServerIsNeverAsked) {
 }
 
 TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
-  Offer({{"data/levels.json", "level data"}, {"data/sounds.json", "sound data!"}});
+  Offer({{"data/levels.json", "level data"}, {"data/sounds.json", "sound data!"}, {"data/none.txt", ""}});
   const BundleUpdates updates;
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 21);
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
@@ -239,6 +239,7 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
   EXPECT_EQ(progress.front().first, 21);
   EXPECT_EQ(progress.front().second, 0);
   EXPECT_EQ(progress.back().second, 21);
+  EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle)) << "an empty file comes too";
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 0);
 
   SetServerUp(false);

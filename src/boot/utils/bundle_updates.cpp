@@ -31,6 +31,8 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
   // The parts of an earlier version's download, cut short, may stand where this one's go.
   folder.WaitUntilIdle();
   file.ClearTheWayIn(folder.PathOf(PartsOf(bundle)));
+  // A file of no bytes asks for none, and its part is made here, to be checked as any other.
+  if (file.size == 0) co_await folder.WriteAsync(part, "");
   for (int fetches = 1;; ++fetches) {
     if (folder.SizeOf(part).value_or(0) > file.size) folder.Remove(part);
     const FileDownload::Transfer transfer = co_await FileDownload::Continue(
