@@ -305,13 +305,24 @@ TEST_F(BootRoadTest, AnUpdateStoppedBeforeItsManifestCameIsInAtTheNextCheck) {
   Offer({{"data/levels.bin", "earlier levels"}});
   ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   const std::optional<std::string> earlier = Kept(kManifest);
-  Offer({{"data/levels.bin", kLevels}});
-  for (const std::optional<std::string>& left : {std::optional<std::string>(), earlier}) {
-    SCOPED_TRACE(left ? "an earlier manifest" : "no manifest");
+  Offer({{"data/levels.bin", kLevels}, {"data/none.txt", ""}});
+  struct Case {
+    const char* name;
+    std::optional<std::string> manifest;
+    bool emptyFileIn;
+  };
+  for (const Case& c : {Case{"no manifest", {}, true}, Case{"an earlier manifest", earlier, true},
+                        Case{"an earlier manifest and not yet the empty file", earlier, false}}) {
+    SCOPED_TRACE(c.name);
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
     ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     Await(Shared<DataFolder>().WriteAsync(kPart, "a part left behind"));
-    left ? Await(Shared<DataFolder>().WriteAsync(kManifest, *left)) : Shared<DataFolder>().Remove(kManifest);
+    if (c.manifest) {
+      Await(Shared<DataFolder>().WriteAsync(kManifest, *c.manifest));
+    } else {
+      Shared<DataFolder>().Remove(kManifest);
+    }
+    if (!c.emptyFileIn) Shared<DataFolder>().Remove("Bundles/zembrel-update/data/none.txt");
     ASSERT_FALSE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
 
     EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0) << "nothing to fetch, nor to ask about";

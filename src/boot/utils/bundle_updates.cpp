@@ -101,12 +101,19 @@ Task<std::int64_t> BundleUpdates::CheckAndGetUpdateSize() const {
     auto& library = Shared<platform::BundleLibrary>();
     auto download = co_await library.PlanDownloadAsync(bundle);
     // A game stopped after the last file came in but before the manifest, which goes last, did: the files are all on
-    // the device, and the update is in once the manifest is. Nothing is left to offer or to fetch.
-    if (download.missing.empty() &&
-        Shared<DataFolder>().Read(fmt::format("{}/{}/{}", kCacheFolder, bundle, platform::BundleManifest::kFileName)) !=
-            download.manifestText) {
+    // the device, but for empty ones, and the update is in once those and the manifest are. Nothing is left to offer
+    // or to fetch.
+    if (download.Size() == 0 &&
+        (!download.missing.empty() ||
+         Shared<DataFolder>().Read(fmt::format("{}/{}/{}", kCacheFolder, bundle,
+                                               platform::BundleManifest::kFileName)) != download.manifestText)) {
       LogInfo("更新 {} 的文件都已下载, 补上清单", bundle);
-      co_await library.DownloadAsync(std::move(download));
+      Shared<DataFolder>().SetAsideUnlessFolder(kPartsFolder);
+      for (const BundleManifest::File& file : download.missing) UnlinkTheWayTo(bundle, file);
+      const auto fetch = [url = ContentUrl()](std::string name, BundleManifest::File file, std::string destination) {
+        return FetchResumable(url, std::move(name), std::move(file), std::move(destination), [](std::int64_t) {});
+      };
+      co_await library.DownloadAsync(std::move(download), {}, fetch, HeldPart);
       Shared<DataFolder>().Remove(PartsOf(bundle));
       co_return 0;
     }
