@@ -930,17 +930,23 @@ TEST_F(ClientTest, ADownloadKeepsToTheSizeItExpectsAndEndsWhenStopped) {
   EXPECT_EQ(received.size(), 1) << "no piece is asked for once it is stopped";
   EXPECT_TRUE(download({.size = 900'000}).Ok());
 
-  // A file that a manifest and the server both say is terabytes long takes room only as its bytes come.
-  constexpr uint64_t kClaimed = uint64_t{8} << 40;
+  // A file that a manifest and the server both say is large takes room only as its bytes come: whatever size the
+  // server claims, its first piece makes room for a part of it. A claim well past that part shows it, with a file
+  // that any disk holds, whether or not its file system keeps files sparse.
+  constexpr uint64_t kClaimed = 256 << 20;
   std::filesystem::resize_file(dir / "content/game/data.bin", kClaimed);
   received.clear();
   *stop = false;
-  const Result<std::string> vast = download({.size = kClaimed, .stop = stop}, [&](uint64_t bytes) {
+  const int64_t heapBefore = HeapBytes();
+  int64_t heldAtFirstPiece = 0;
+  const Result<std::string> large = download({.size = kClaimed, .stop = stop}, [&](uint64_t bytes) {
     received.push_back(bytes);
+    heldAtFirstPiece = HeapBytes() - heapBefore;
     *stop = true;
   });
-  EXPECT_EQ(CodeOf(vast), ErrorCode::Offline);
+  EXPECT_EQ(CodeOf(large), ErrorCode::Offline);
   EXPECT_EQ(received.size(), 1);
+  EXPECT_LT(heldAtFirstPiece, static_cast<int64_t>(kClaimed / 2)) << "room for the whole file at its first piece";
 }
 
 TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
