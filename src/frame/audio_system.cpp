@@ -109,8 +109,8 @@ bool AudioSystem::StartedLately(const AudioSource& source, const AudioClip& clip
 
 void AudioSystem::PlaySound(const AudioClip& clip, float volume, float pitch, bool blockRepeat, bool loop) {
   // A vast volume, from a table entry or a template, would start copies without end, and one past 2^24 would never
-  // count down.
-  volume = std::min(volume, static_cast<float>(kMostCopies));
+  // count down. One below 0 plays a silent copy, as 0 does, and counts as 0 among those started lately.
+  volume = std::clamp(volume, 0.0f, static_cast<float>(kMostCopies));
   if (blockRepeat) {
     int allowed = static_cast<int>(std::ceil(volume));
     for (const Ref<AudioSource>& source : soundPlayers) {

@@ -64,8 +64,9 @@ TEST_F(FrameAudio, LoudSoundsLayerCopiesAndRepeatsWithinATenthOfASecondAreHeldBa
   audio.PlaySound("no such sound");
 }
 
-// A table entry or a template may give any volume: one that is no number is the clip's default, and a vast one plays
-// no more copies than the most, rather than starting sources without end.
+// A table entry or a template may give any volume: one that is no number is the clip's default, a vast one plays no
+// more copies than the most, rather than starting sources without end, and a template's vast one below 0 plays a
+// silent copy, as any below 0 does.
 TEST_F(FrameAudio, AVolumeBeyondReasonPlaysAtMostTheMostCopies) {
   audio.PlaySound("endless");
   EXPECT_THAT(PlayingVolumes(), ElementsAre(1));
@@ -75,6 +76,10 @@ TEST_F(FrameAudio, AVolumeBeyondReasonPlaysAtMostTheMostCopies) {
     audio.PlaySound("BlockPopup", vast);
     EXPECT_EQ(PlayingVolumes(), std::vector<float>(AudioSystem::kMostCopies, 1)) << vast;
   }
+  for (const auto& source : audio.SoundPlayers()) source->Stop();
+  audio.PlaySound(ResLoader::Its().Get<AudioClip>(FrameConst::ResType::Sound, "BlockPopup").value(), -1e30f, 1, true,
+                  false);
+  EXPECT_THAT(PlayingVolumes(), ElementsAre(0));
 }
 
 TEST_F(FrameAudio, AClipsOwnVolumeAndPitchComeFromItsTableEntryAndAMissingPitchIsOne) {
