@@ -372,8 +372,8 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
         {"Switcher/Right", "Switcher/Left"},
         {"Medals/Gold", "Medals/Copper"},
         {"Medals/Silver", "Medals/Copper"},
-        {"Day/Caption", "Day/Frame"},
-        {"Day/Level", "Day/Frame"},
+        {"Day/Caption", "Day/UisMap"},
+        {"Day/Level", "Day/UisMap"},
     }};
     for (const auto& [right, left] : kLeftToRight) EXPECT_EQ(at(left) > at(right), fromTheRight) << language << right;
     EXPECT_EQ(at("PanelCalendar/Back") > 540, fromTheRight) << language;

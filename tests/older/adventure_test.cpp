@@ -12,8 +12,10 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/animator.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/particle_system.h"
+#include "engine/canvas/text.h"
 #include "engine/core/clock.h"
 #include "engine/core/date_time.h"
 #include "engine/core/finally.h"
@@ -260,7 +262,7 @@ TEST_F(OlderAdventure, ACalendarWhoseDayMovesShowsWhatOneOpenedThenWould) {
     const CalendarMonth& month = calendar.Month();
     EXPECT_EQ(month.cells[month.firstDayWeekIdx]->year, c.year);
     EXPECT_EQ(IsVisible("Day/Level"), c.chosen > 0);
-    EXPECT_EQ(IsVisible("Day/Frame/UisMap"), c.chosen > 0);
+    EXPECT_EQ(IsVisible("Day/UisMap"), c.chosen > 0);
     if (c.chosen > 0) {
       EXPECT_EQ(calendar.CurrDay(), c.chosen);
       const DayInfo& day = *month.cells[month.firstDayWeekIdx + c.chosen - 1];
@@ -1198,6 +1200,36 @@ TEST_F(OlderAdventure, LevelIsOfferedOnlyOnceADayThatCanBePlayedIsChosen) {
     EXPECT_EQ(IsVisible("Day/Level"), c.offered);
     Tap("PanelCalendar/Back");
   }
+}
+
+// A month before the first launch shows its notice alone: the picture's frame goes with the picture, so no part of the
+// day's area stands half under the notice's words. Back on a month with a day to play, the frame and picture return.
+TEST_F(OlderAdventure, AClosedMonthShowsItsNoticeOverNothingOfTheDay) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 18, 9).TimePoint());
+  OpenCalendar();
+  Tap("PanelCalendar/Back");
+  State().timestampStartGame = DateTime::Utc(2026, 3, 10, 9).UnixMillis();
+  RunUntil([this] { return Top() == "PanelStart" && IsVisible("Adventure"); });
+  Tap("Adventure");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  Wait(0.5);
+  Tap("Switcher/Left");
+  Wait(0.5);
+  Look("older-calendar-closed");
+  ASSERT_TRUE(IsVisible("PanelCalendar/Closed"));
+  const Ref<Object> notice = Find("PanelCalendar/Closed");
+  const Rect words = LocalToScreen(*notice).Bounds(notice->Get<Text>()->Layout().bounds);
+  for (const headless::Sighting& seen : headless::VisibleObjects()) {
+    if (seen.path.find("/PanelCalendar/Day/") == std::string::npos || !seen.object->Get<Image>()) continue;
+    EXPECT_FALSE(ScreenRect(*seen.object).Overlaps(words)) << seen.path;
+  }
+  Tap("Switcher/Right");
+  Wait(0.5);
+  EXPECT_FALSE(IsVisible("PanelCalendar/Closed"));
+  EXPECT_TRUE(IsVisible("UisMap/Options"));
+  EXPECT_TRUE(std::ranges::any_of(headless::VisibleObjects(), [](const headless::Sighting& seen) {
+    return seen.path.ends_with("/Frame") && seen.path.find("/PanelCalendar/Day/") != std::string::npos;
+  }));
 }
 
 // A level won by its last offered piece deals nothing more.
