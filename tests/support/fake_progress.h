@@ -54,6 +54,12 @@ class FakeProgress final : public social::IProgress {
     co_return Cell(level).Get();
   }
   void MoveOn(social::Place place, int steps) override { places[place] += steps; }
+  // Refused where the level stands at `won` already, as the service refuses it.
+  void MoveOnForWin(social::Place place, social::Level level, int won) override {
+    if (known.contains(level) && Cell(level).Get() >= won) return;
+    Stored(level).Set(won);
+    places[place] += 1;
+  }
   void Put(social::Place place, int value) override { places[place] = value; }
   Task<int> Read(social::Place place) override {
     if (placeReadDelayMs > 0) co_await DelayMs(placeReadDelayMs);

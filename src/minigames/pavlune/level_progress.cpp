@@ -46,9 +46,13 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
 Task<> MoveOnOneLevel() {
   // This device shows the raise and the move at once, so the next level read after them finds both.
   const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
-  // A count at the top of the int range stays there.
-  if (won < std::numeric_limits<int>::max()) Progress().Raise(social::Level::City, won + 1);
-  Progress().MoveOn(social::Place::City, 1);
+  // A count at the top of the int range stays there, and the place moves on alone. Otherwise both go in one write,
+  // which the service refuses where another device has recorded the same win already.
+  if (won == std::numeric_limits<int>::max()) {
+    Progress().MoveOn(social::Place::City, 1);
+  } else {
+    Progress().MoveOnForWin(social::Place::City, social::Level::City, won + 1);
+  }
 }
 
 Task<> RecordWin() {

@@ -28,9 +28,9 @@ struct NextEntry {
 // The entry to play from the stored counters, skipping unnamed entries and wrapping past the end (`NextLevel`, which
 // passes over at most `most` entries), and writing back whichever counter that moved, without waiting.
 NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::optional<int> most = {});
-// One level on: both counters go up by one, each as an addition that the service makes, the level as a raise above the
-// one this device knows. Completes once this device shows both moved on, so that the next level read after it finds
-// them, online or not.
+// One level on: both counters go up by one in one write, the level as a raise above the one this device knows and the
+// place as an addition that the service makes, which it refuses whole where another device has won that level already.
+// Completes once this device shows both moved on, so that the next level read after it finds them, online or not.
 Task<> MoveOnOneLevel();
 // A won level: one level on, and the winning streak up by one.
 Task<> RecordWin();

@@ -497,6 +497,21 @@ bool GivesCityGiftOnce(const Access& a) {
       kStocks, [&](std::string_view stock) { return a.tree.Increments(KeysOf({"pavlune", "users", a.me, stock})); });
 }
 
+// A win in the city game raises its levels won and moves its place in the level list on, in one write. This refuses
+// the write whole where the levels won stood there already: another device of the account has recorded the same win
+// and moved the place on for it, and a second move would pass over a level never played.
+bool MovesCityPlaceOncePerWin(const Access& a) {
+  if (a.path[0] != "pavlune" || (a.path.Size() > 3 && a.path[3] != "Qzv_Level" && a.path[3] != "Qzv_RealLevel")) {
+    return true;
+  }
+  if (!a.tree.Increments(KeysOf({"pavlune", "users", a.me, "Qzv_Level"})) ||
+      !a.tree.Increments(KeysOf({"pavlune", "users", a.me, "Qzv_RealLevel"}))) {
+    return true;
+  }
+  return a.After({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble() >
+         a.Before({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble();
+}
+
 std::set<std::string> ClansIn(const Value& nameEntry) {
   std::set<std::string> clans;
   for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
@@ -944,7 +959,8 @@ std::span<const Rule> RuleTable() {
     {"userStats/$uid/totalScore|bestScore|gem|level|firstTryWins|highestCombo|loginDays",
                                                                   Nobody,  All<Creates, WritesNumber, PlayerExists, CopiesOwnersRecord>},
     {"userRecommend/$uid",                                        Owner,   All<Owner, OwnSize>},
-    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize, GivesCityGiftOnce>},
+    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize, GivesCityGiftOnce,
+                                                                               MovesCityPlaceOncePerWin>},
 
     {"usersLeaderboard|clansLeaderboard",                         Anyone,  Nobody},
     {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place",

@@ -91,6 +91,10 @@ class IProgress {
   virtual Task<std::optional<int>> Read(Level level) = 0;
   // Shown on this device at once, and queued like an addition.
   virtual void MoveOn(Place place, int steps) = 0;
+  // A won level: the level raised to `won` and the place moved on by one, in one write, shown and queued like the two
+  // apart. The service refuses it whole where the level stood at `won` already: another device has recorded the same
+  // win, and moved the place on for it. So one win moves the place on once, while two wins on two devices both count.
+  virtual void MoveOnForWin(Place place, Level level, int won) = 0;
   virtual void Put(Place place, int value) = 0;
   // The place once, as this device knows it; 0 while none is stored.
   virtual Task<int> Read(Place place) = 0;

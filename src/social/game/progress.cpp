@@ -91,6 +91,15 @@ Task<> RaiseHighestComboIn(int combo) {
                     .CommitAsync());
 }
 
+// The service refuses the write when the level stood at `won` already; then this device shows what it holds.
+Task<> MoveOnForWinIn(DbRef place, DbRef level, int won) {
+  const bool taken = co_await IsTaken(Batch(DBCache::Root())
+                                          .UpdateChild(GetPath(level), Value::Raise(won))
+                                          .UpdateChild(GetPath(place), Value::Increment(1))
+                                          .CommitAsync());
+  if (!taken) LogInfo("Level {} was won on another device of the account already", won);
+}
+
 }  // namespace
 
 DateTime CloudProgress::Now() const { return Container::NetworkTimestamp().SystemDate(); }
@@ -145,6 +154,10 @@ Task<std::optional<int>> CloudProgress::Read(Level level) {
 
 void CloudProgress::MoveOn(Place place, int steps) {
   SendUnawaited(SetValueAsync(Node(place), Value::Increment(steps)));
+}
+
+void CloudProgress::MoveOnForWin(Place place, Level level, int won) {
+  SendUnawaited(MoveOnForWinIn(Node(place), Node(level), won));
 }
 
 void CloudProgress::Put(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), value)); }

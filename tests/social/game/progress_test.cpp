@@ -257,6 +257,46 @@ TEST_F(CloudProgressTest, APlaceMovesOnByAdditionsThatTwoDevicesBothCountAndIsPu
   EXPECT_EQ(Stored("{}", path), 2);
 }
 
+// A win raises the level and moves the place on in one write. The same level won on two devices moves the place on
+// once, where it would pass over a level never played; two levels won count two, whichever device won them.
+TEST_F(CloudProgressTest, TheSameLevelWonOnTwoDevicesMovesThePlaceOnOnce) {
+  const Player ann = AddPlayer("Ann");
+  const std::string level = LevelPath(Level::City, ann);
+  const std::string place = fmt::format("pavlune/users/{}/Qzv_RealLevel", ann.id);
+  using Counters = std::pair<std::int64_t, std::int64_t>;  // levels won, place
+  const auto stored = [&] { return Counters(Stored("{}", level).AsInt(), Stored("{}", place).AsInt()); };
+  const auto shown = [&] {
+    return Counters(Await(progress.Read(Level::City)).value_or(0), Await(progress.Read(Place::City)));
+  };
+  progress.MoveOnForWin(Place::City, Level::City, 1);
+  EXPECT_EQ(shown(), Counters(1, 1)) << "shown at once";
+  EXPECT_EQ(stored(), Counters(1, 1));
+
+  struct Case {
+    const char* what;
+    std::pair<int, int> elsewhere;  // what another device has stored meanwhile
+    int wonHere;                    // levels won on this device, offline, one after another
+    Counters after;
+  };
+  const Case cases[] = {
+      {"the same level won on both", {2, 2}, 1, {2, 2}},
+      {"the same level, then the next one here", {3, 3}, 2, {4, 4}},
+      {"the next level won here only", {4, 4}, 1, {5, 5}},
+      {"a place put back at the list's end", {6, 100}, 1, {6, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int known = shown().first;
+    ann.Client().SetLinkFault(LinkFault::Down);
+    service->Set(level, c.elsewhere.first);
+    service->Set(place, c.elsewhere.second);
+    for (int won = known + 1; won <= known + c.wonHere; ++won) progress.MoveOnForWin(Place::City, Level::City, won);
+    ann.Client().SetLinkFault(LinkFault::None);
+    EXPECT_EQ(stored(), c.after);
+    EXPECT_EQ(shown(), c.after);
+  }
+}
+
 // A place stored as a number above every int stands past the end of any list, where the game puts it back: read as 0,
 // it would have every visit replay the list's first entry, and the wins that move it on would never bring it back.
 // One below every int counts as 0, as a negative place does.
