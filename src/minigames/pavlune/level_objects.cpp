@@ -349,7 +349,9 @@ std::string GetMovingState(Vec2 start, Vec2 end) {
 double AngleBetweenVectors(std::pair<double, double> u, std::pair<double, double> v) {
   const double dot = u.first * v.first + u.second * v.second;
   const double lengths = std::hypot(u.first, u.second) * std::hypot(v.first, v.second);
-  return std::acos(dot / lengths) * 57.29577951308232;
+  // Rounding can take the cosine of two vectors that point the same way or opposite ways, a vector and itself
+  // included, just past 1 or -1, where acos has no answer.
+  return std::acos(std::clamp(dot / lengths, -1.0, 1.0)) * 57.29577951308232;
 }
 
 }  // namespace SkeletalAnimationState

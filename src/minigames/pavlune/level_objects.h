@@ -209,6 +209,7 @@ namespace SkeletalAnimationState {
 // "RightIn" (x and y above 0), "LeftIn", "LeftOut", "RightOut", or "原点" when a component is 0.
 std::string GetQuadrant(float x, float y);
 std::string GetMovingState(Vec2 start, Vec2 end);
+// In degrees, from 0 (the same way) to 180 (opposite ways).
 double AngleBetweenVectors(std::pair<double, double> u, std::pair<double, double> v);
 
 }  // namespace SkeletalAnimationState

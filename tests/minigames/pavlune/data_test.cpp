@@ -385,6 +385,22 @@ TEST(DirectionTest, EachQuadrantHasItsNameAndAnAxisHasNone) {
   for (const auto& [x, y, name] : cases) EXPECT_EQ(SkeletalAnimationState::GetQuadrant(x, y), name) << x << " " << y;
 }
 
+// Vectors that point the same way, or opposite ways, lie 0 or 180 degrees apart, however rounding falls.
+TEST(DirectionTest, TheAngleBetweenVectorsRunsFromNoneToAHalfTurn) {
+  using Vector = std::pair<double, double>;
+  const std::vector<std::tuple<Vector, Vector, double>> cases = {{{1, 0}, {0, 1}, 90},
+                                                                 {{1, 0}, {1, 1}, 45},
+                                                                 {{0.1, 0.1}, {0.1, 0.1}, 0},
+                                                                 {{0.1, 0.3}, {0.3, 0.9}, 0},
+                                                                 {{0.1, 0.1}, {-0.2, -0.2}, 180},
+                                                                 {{0.1, 0.4}, {-0.1, -0.4}, 180},
+                                                                 {{2, 0}, {-1, 0}, 180}};
+  for (const auto& [u, v, degrees] : cases) {
+    EXPECT_NEAR(SkeletalAnimationState::AngleBetweenVectors(u, v), degrees, 1e-6)
+        << u.first << "," << u.second << " and " << v.first << "," << v.second;
+  }
+}
+
 class PathTest : public zembrel::test::EngineTest {
  protected:
   Ref<Item_MorvaneEditor> Walker(float rate, float speed = 1) {
