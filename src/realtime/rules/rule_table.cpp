@@ -499,7 +499,10 @@ bool GivesCityGiftOnce(const Access& a) {
 
 // A win in the city game raises its levels won and moves its place in the level list on, in one write. This refuses
 // the write whole where the levels won stood there already: another device of the account has recorded the same win
-// and moved the place on for it, and a second move would pass over a level never played.
+// and moved the place on for it, and a second move would pass over a level never played. Levels won that are no
+// number a game reads as an int (a text, or a number past the int range, which reads as none) record no win, so the
+// raise that keeps or replaces them lets the place move on; else every win would be refused, and the player would play
+// the same level for good.
 bool MovesCityPlaceOncePerWin(const Access& a) {
   if (a.path[0] != "pavlune" || (a.path.Size() > 3 && a.path[3] != "Qzv_Level" && a.path[3] != "Qzv_RealLevel")) {
     return true;
@@ -508,8 +511,9 @@ bool MovesCityPlaceOncePerWin(const Access& a) {
       !a.tree.Increments(KeysOf({"pavlune", "users", a.me, "Qzv_RealLevel"}))) {
     return true;
   }
-  return a.After({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble() >
-         a.Before({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble();
+  const Value& won = a.Before({"pavlune", "users", a.me, "Qzv_Level"});
+  if (!won.IsNumber() || won.AsDouble() > std::numeric_limits<int>::max()) return true;
+  return a.After({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble() > won.AsDouble();
 }
 
 std::set<std::string> ClansIn(const Value& nameEntry) {

@@ -297,6 +297,26 @@ TEST_F(CloudProgressTest, TheSameLevelWonOnTwoDevicesMovesThePlaceOnOnce) {
   }
 }
 
+// Levels won that the game cannot read as an int hold no win to refuse a second one for. A number past the int range
+// that no take can name stays, and reads as none; a text is replaced. Refused, every win would leave the place where it
+// stands, and the player would play that level for good.
+TEST_F(CloudProgressTest, AWinMovesThePlaceOnOverLevelsWonStoredAsNoInt) {
+  const Player ann = AddPlayer("Ann");
+  const std::string level = LevelPath(Level::City, ann);
+  const std::string place = fmt::format("pavlune/users/{}/Qzv_RealLevel", ann.id);
+  for (const Value& stored : {Value(1e19), Value("-2")}) {
+    SCOPED_TRACE(stored.ToJson());
+    service->Set(level, stored);
+    service->Set(place, 7);
+    Settle();
+    const int won = Await(progress.Read(Level::City)).value_or(0);
+    progress.MoveOnForWin(Place::City, Level::City, won + 1);
+    EXPECT_EQ(Stored("{}", place), 8);
+    EXPECT_EQ(Await(progress.Read(Place::City)), 8);
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // A place stored as a number above every int stands past the end of any list, where the game puts it back: read as 0,
 // it would have every visit replay the list's first entry, and the wins that move it on would never bring it back.
 // One below every int counts as 0, as a negative place does.
