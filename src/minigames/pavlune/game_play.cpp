@@ -95,17 +95,24 @@ Task<> GamePlay_Pavlune::LanguageSet() {
   co_return;
 }
 
-Task<> GamePlay_Pavlune::PreloadLevel() { preloadLevelObject = co_await LoadLevel(); }
+Task<> GamePlay_Pavlune::PreloadLevel() { KeepPreloaded(co_await ChooseLevel()); }
 
-Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
+Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() { co_return (co_await ChooseLevel()).level; }
+
+Task<GamePlay_Pavlune::ChosenLevel> GamePlay_Pavlune::ChooseLevel() {
   const StoredLevel stored = co_await ReadStoredLevel();
   // The visit that asked has ended while the service answered: its list and its levels are gone with it.
-  if (IsDestroyed()) co_return nullptr;
+  if (IsDestroyed()) co_return {};
   const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
-  const std::string name = list ? TakeNextLevel(*list, stored).name : "";
+  const NextEntry next = list ? TakeNextLevel(*list, stored) : NextEntry{};
   if (!list) LogError("The city's level list is empty; there is no level to play");
-  if (name.empty() || !_levelAssetAssetContainer) co_return nullptr;
-  co_return co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken());
+  if (next.name.empty() || !_levelAssetAssetContainer) co_return {};
+  co_return ChosenLevel{co_await _levelAssetAssetContainer->GetLevelAsync(next.name, DestroyToken()), next.won};
+}
+
+void GamePlay_Pavlune::KeepPreloaded(ChosenLevel chosen) {
+  preloadLevelObject = chosen.level;
+  preloadedAt = chosen.won;
 }
 
 Task<> GamePlay_Pavlune::UpdateLevel() { co_await MoveOnOneLevel(); }
@@ -322,18 +329,18 @@ void GamePlay_Pavlune::Victory() {
 }
 
 Task<> GamePlay_Pavlune::VictorySequence() {
-  Task<> written = RecordWin();
+  Task<> written = RecordWin(preloadedAt);
   co_await DelayMs(kVictoryClearMs);
   ClearGame();
   if (_uiStack) _uiStack->PushAsync(std::string(kVictoryPanel), false).Forget();
-  preloadLevelObject = nullptr;
+  KeepPreloaded({});
   // The next level is read once both counters have moved on.
   try {
     co_await written;
   } catch (const Error& error) {
     LogWarning("The city's level counters were not written: {}", error.what());
   }
-  preloadLevelObject = co_await LoadLevel();
+  KeepPreloaded(co_await ChooseLevel());
 }
 
 void GamePlay_Pavlune::TimeUp() {

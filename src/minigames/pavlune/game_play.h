@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,10 @@ class GamePlay_Pavlune : public Component {
   IGoalsBar* GoalsBar() const;
   const std::vector<std::string>& TextMaterials() const { return textMaterials; }
   // Plays this template at the next start, in place of the one the level list names.
-  void UsePreloadedLevel(Ref<Object> levelTemplate) { preloadLevelObject = levelTemplate; }
+  void UsePreloadedLevel(Ref<Object> levelTemplate) {
+    preloadLevelObject = levelTemplate;
+    preloadedAt.reset();
+  }
   // Whether a level's template is loaded for the next start.
   bool HasPreloadedLevel() const { return static_cast<bool>(preloadLevelObject); }
   Ref<Object> PreloadedLevel() const { return preloadLevelObject; }
@@ -172,6 +176,13 @@ class GamePlay_Pavlune : public Component {
   Task<> Countdown(CancellationToken token);
   void StartCountdown();
   Task<> VictorySequence();
+  // The template of the level to play next, and the levels won that it was chosen at.
+  struct ChosenLevel {
+    Ref<Object> level;
+    std::optional<int> won;
+  };
+  Task<ChosenLevel> ChooseLevel();
+  void KeepPreloaded(ChosenLevel chosen);
   Task<std::vector<std::string>> LoadEveryLevelFrom(int first);
   Task<> QuitSequence();
   Task<> RestartSequence();
@@ -196,6 +207,8 @@ class GamePlay_Pavlune : public Component {
   Ref<ui::UIStack> _uiStack;
   Ref<services::LocalizationDictionary> ld;
   Ref<Object> preloadLevelObject;
+  // The levels won that the preloaded level was chosen at; none for one that no choice gave.
+  std::optional<int> preloadedAt;
   Ref<Object> _levelObject;
   Ref<MapClickDetection> mapClickDetection;
   PanelWatch panels;

@@ -1,5 +1,6 @@
 #include "minigames/pavlune/level_progress.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/async/wait.h"
@@ -33,7 +34,7 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
   for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
   if (choice.levelMoved) Progress().Raise(social::Level::City, choice.level);
   if (choice.realMoved) Progress().Put(social::Place::City, choice.real);
-  NextEntry next{.skipped = static_cast<int>(choice.skipped.size())};
+  NextEntry next{.skipped = static_cast<int>(choice.skipped.size()), .won = choice.level};
   if (choice.index < 0) {
     LogError("No entry left in the city's level list names a level; there is no level to play");
     return next;
@@ -43,9 +44,12 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
   return next;
 }
 
-Task<> MoveOnOneLevel() {
+Task<> MoveOnOneLevel(std::optional<int> chosenAt) {
   // This device shows the raise and the move at once, so the next level read after them finds both.
-  const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
+  int won = (co_await Progress().Read(social::Level::City)).value_or(0);
+  // A win of the same level that another device has recorded since the level was chosen, and this device has seen,
+  // is the same win: counted from what it shows now, it would pass for the next level's and move the place on again.
+  if (chosenAt) won = std::min(won, *chosenAt);
   // A count at the top of the int range stays there, and the place moves on alone. Otherwise both go in one write,
   // which the service refuses where another device has recorded the same win already.
   if (won == std::numeric_limits<int>::max()) {
@@ -55,8 +59,8 @@ Task<> MoveOnOneLevel() {
   }
 }
 
-Task<> RecordWin() {
-  co_await MoveOnOneLevel();
+Task<> RecordWin(std::optional<int> chosenAt) {
+  co_await MoveOnOneLevel(chosenAt);
   // A streak stored as a text or a flag, which the service would add to as 0, goes on from what it reads as.
   co_await minigames::SettleAsNumber(db::winningStreak());
   // It stays at the int range's end, past which it would read as no streak at all.

@@ -24,15 +24,19 @@ struct NextEntry {
   std::string name;
   // The unnamed entries passed over on the way.
   int skipped = 0;
+  // The levels won as the entry is chosen, those passed over included.
+  int won = 0;
 };
 // The entry to play from the stored counters, skipping unnamed entries and wrapping past the end (`NextLevel`, which
 // passes over at most `most` entries), and writing back whichever counter that moved, without waiting.
 NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::optional<int> most = {});
-// One level on: both counters go up by one in one write, the level as a raise above the one this device knows and the
-// place as an addition that the service makes, which it refuses whole where another device has won that level already.
-// Completes once this device shows both moved on, so that the next level read after it finds them, online or not.
-Task<> MoveOnOneLevel();
+// One level on: both counters go up by one in one write, the level as a raise and the place as an addition that the
+// service makes, which it refuses whole where another device has won that level already. The raise is to one above
+// the levels won that the level played was chosen at (`chosenAt`), or where none is given above those this device
+// knows; levels won that stand lower now, having been put back, count from there. Completes once this device shows
+// both moved on, so that the next level read after it finds them, online or not.
+Task<> MoveOnOneLevel(std::optional<int> chosenAt = {});
 // A won level: one level on, and the winning streak up by one.
-Task<> RecordWin();
+Task<> RecordWin(std::optional<int> chosenAt = {});
 
 }  // namespace zembrel::pavlune

@@ -603,7 +603,8 @@ TEST_F(LevelListTest, AListWithoutANamedEntryGivesNoLevelAfterOnePass) {
   EXPECT_EQ(LevelsWon(), 3);
 }
 
-// A level list whose entries name templates of the test: "Park" loads, any other name has no template, "" is unnamed.
+// A level list whose entries name templates of the test: "Park" loads, and so does the name of a template that the test
+// made; any other name has no template, "" is unnamed.
 class LevelUpkeepTest : public LevelListTest {
  protected:
   void UseLoadableList(const std::vector<std::string>& names) {
@@ -612,7 +613,9 @@ class LevelUpkeepTest : public LevelListTest {
     std::string entries;
     for (const std::string& name : names) {
       entries += fmt::format(R"(<levelEntries levelName="{}" levelPath="templates/{}.xml"/>)", name,
-                             name == "Park" ? "UpkeepPark" : "Missing" + name);
+                             name == "Park"        ? "UpkeepPark"
+                             : templates.Has(name) ? name
+                                                   : "Missing" + name);
     }
     static int lists = 0;
     const std::string list = fmt::format("UpkeepLevels{}", ++lists);
@@ -669,6 +672,39 @@ TEST_F(LevelUpkeepTest, TheOldLoaderPassesOverATemplateThatDoesNotLoadAndUpdateL
   EXPECT_EQ(LevelsWon(), 6);
   EXPECT_EQ(StoredInt("winningStreak"), 0) << "it is no win";
   TakeLog(LogLevel::Error);
+}
+
+// A win moves the player on from the levels won that its level was chosen at. So a level that another device has won
+// meanwhile, with this device seeing that win as it came, moves the place on no further: a second move would pass over
+// a level never played. Levels won put back meanwhile count from where they stand.
+TEST_F(LevelUpkeepTest, AWinCountsFromTheLevelsWonThatItsLevelWasChosenAt) {
+  const std::string level = LevelTemplate("", Items("A", 3), Items("Goal", 1))->Name();
+  struct Case {
+    const char* what;
+    std::pair<int, int> elsewhere;  // levels won and place, as another device leaves them while the level runs
+    std::pair<int, int> after;
+  };
+  const Case cases[] = {
+      {"nothing won elsewhere", {1, 1}, {2, 2}},
+      {"the same level won elsewhere", {2, 2}, {2, 2}},
+      {"both put back to the start", {0, 0}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreReal(1);
+    progress->Stored(social::Level::City).Set(1);
+    UseLoadableList(std::vector<std::string>(4, level));
+    ASSERT_TRUE(game->HasPreloadedLevel());
+    Await(game->StartGame());
+    Frames(3);
+    progress->Stored(social::Level::City).Set(c.elsewhere.first);
+    StoreReal(c.elsewhere.second);
+    Pick({"Goal"});
+    EXPECT_EQ(TopPanel(), "VictoryPanel_Pavlune");
+    EXPECT_EQ(std::pair(LevelsWon(), Real()), c.after);
+    game->QuitGame();
+    Settle();
+  }
 }
 
 // Where nothing loads, the old loader goes once round what it walks: from the stored entry to the end of the list, and
