@@ -894,6 +894,49 @@ TEST_F(DroviqPlay, AFingerHighlightsWhatItSlidesOntoAndPicksWhatItLiftsOverButNo
   EXPECT_FALSE(rule.Selection());
 }
 
+// A finger that holds an item up when a pop-up opens lifts under the pop-up: the item falls back unlit, and once play
+// goes on a tap on it picks it. A level won while a finger holds an item lets that item go too.
+TEST_F(DroviqPlay, AnItemHeldAsThePlayStopsFallsBackAndTheNextTapOnItPicksIt) {
+  Enter();
+  StartLevel(30);
+  PickRule& rule = Field().Picking();
+  const auto board = [&] {
+    for (const auto& item : Pickable()) {
+      if (!IsSpecialId(item->id) && !Field().GoalDic().contains(item->id)) return item;
+    }
+    return Ref<ClickableInGameItem>();
+  };
+  const Ref<ClickableInGameItem> held = board();
+  ASSERT_TRUE(held);
+  const Ref<Object> object = &held->GetObject();
+  rule.Touch(object);
+  ASSERT_TRUE(held->IsDragging());
+  Service<Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration;
+  Frames(3);
+  ASSERT_EQ(CurrentGameState(), GameState::TimeUp);
+  rule.Lift(object);
+  EXPECT_FALSE(held->IsDragging());
+  EXPECT_FALSE(rule.Selection());
+  // The time-up offer's extra time.
+  Field().AddExtraTime(15);
+  Field()._countingDown = true;
+  PublishGameState(*Service<IEventBus>(), GameState::Resume);
+  Frames(3);
+  rule.Touch(object);
+  rule.Lift(object);
+  Wait(0.5);
+  EXPECT_TRUE(held->inBar);
+
+  const Ref<ClickableInGameItem> other = board();
+  ASSERT_TRUE(other);
+  rule.Touch(&other->GetObject());
+  ASSERT_TRUE(other->IsDragging());
+  WinWithTheLevelShowing(true);
+  ASSERT_TRUE(Field().GoalDic().empty());
+  EXPECT_FALSE(other->IsDragging());
+  EXPECT_FALSE(rule.Selection());
+}
+
 // The game's state is its visit's: a visit left paused leaves the next one to begin before its start, as the first did.
 TEST_F(DroviqPlay, AVisitLeftPausedLeavesTheNextToBeginBeforeItsStart) {
   Enter();

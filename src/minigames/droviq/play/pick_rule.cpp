@@ -36,6 +36,12 @@ void PickRule::DropSelection() {
 }
 
 void PickRule::Clear() {
+  // The item held up lets go and falls back to the pile: a level won or struck, or a pop-up that opened, while a finger
+  // held it would leave it hanging lit above the others.
+  if (selection) {
+    selection->CloseOutLine();
+    selection->StopDrag();
+  }
   selection = nullptr;
   under = nullptr;
 }
@@ -58,7 +64,9 @@ void PickRule::Touch(const Ref<Object>& object) {
 void PickRule::Lift(const Ref<Object>& object) {
   if (!touched) return;
   touched = false;
-  if (!LevelInPlay()) return;
+  // Under a pop-up that opened while the finger was down nothing is picked; what the finger was over is forgotten all
+  // the same, or a tap on that item after play goes on would be taken for the same touch and do nothing.
+  if (!LevelInPlay()) return Clear();
   GamePlayItemContainers* bar = field.Containers();
   const int held = bar ? static_cast<int>(bar->GetItemList().size()) : 0;
   if (held >= Droviq_GamePlayerManager::kSlots || !object) {

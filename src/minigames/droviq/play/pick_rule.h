@@ -25,7 +25,8 @@ class PickRule {
   void Touch(const Ref<Object>& under);
   // The finger lifts over `under`; heard only after a touch.
   void Lift(const Ref<Object>& under);
-  // Forgets the highlighted item, without a sound, and what the finger was over, so that the next touch counts.
+  // Lets the highlighted item go, without a sound, and forgets it and what the finger was over, so that the next touch
+  // counts.
   void Clear();
 
   // Hands the item to the bar as a pick does.
