@@ -702,6 +702,32 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
+// A lightning that ends while the bar's items fly back hands them to the finger early; one picked again then is the
+// bar's, and the end of its flight back neither lights it up nor gives it its colliders there.
+TEST_F(DroviqPlay, AnItemPickedAgainWhileItFliesBackStaysTheBars) {
+  Enter();
+  StartLevel(30);
+  Ref<ClickableInGameItem> item;
+  for (const auto& candidate : Pickable()) {
+    if (!IsSpecialId(candidate->id)) item = candidate;
+  }
+  ASSERT_TRUE(item);
+  Pick(item);
+  Field().ReturnAllItem();
+  Field().Lightning(1).Forget();
+  RunUntil([&] { return item->_isClickable; }, 0.9);
+  ASSERT_TRUE(item->_isClickable) << "the lightning ended within the flight";
+  Field().Picking().Take(item);
+  Wait(1.5);
+  ASSERT_TRUE(item->inBar);
+  EXPECT_FALSE(item->_isClickable);
+  EXPECT_FALSE(item->_isDestroyable);
+  for (const Ref<Collider>& collider : item->GetObject().GetAllInChildren<Collider>(Inactive::Include)) {
+    EXPECT_FALSE(collider->IsEnabled()) << collider->GetObject().Path();
+  }
+  EXPECT_NEAR(item->GetObject().LocalScale().x, Service<DroviqGamePlayConfig>()->ObjectScale, 1e-3);
+}
+
 // The level clock and the boosters' cooldown count in the fixed steps, at the game's 60 frames a second.
 TEST_F(DroviqPlay, TheLevelClockAndTheBoostersCooldownKeepToRealTime) {
   Enter();

@@ -204,16 +204,19 @@ void FieldBoosters::ReturnToField(const Ref<ClickableInGameItem>& item, float to
   TweenY(&object, Space::World, topHeight + 0.8f, 1);
   TweenX(&object, Space::World, x, 1.2f);
   TweenZ(&object, Space::World, z, 1.2f);
-  FinishReturn(item, field.Level().Token()).Forget();
+  FinishReturn(item, ++item->returns, field.Level().Token()).Forget();
 }
 
-Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, CancellationToken token) {
+Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, int serial, CancellationToken token) {
   const auto keep = field.weak_from_this().lock();
+  // Picked again before it has landed (a lightning that ends hands the pile back early), or thrown back once more: the
+  // bar or the later return has it, and this one must not light it up, give it its colliders or swell it there.
+  const auto over = [&] { return !item || item->inBar || item->returns != serial; };
   co_await DelayMs(200, token);
-  if (!item) co_return;
+  if (over()) co_return;
   item->StartScale(field.defaultScale, 0.3f).Forget();
   co_await DelayMs(800, token);
-  if (!item) co_return;
+  if (over()) co_return;
   if (!field.Level().won) item->_isClickable = true;
   item->_isDestroyable = true;
   Object& object = item->GetObject();
@@ -223,7 +226,7 @@ Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, CancellationTo
   }
   if (const Ref<RigidBody> body = item->Body()) body->SetVelocity(body->Velocity() * 0.25f);
   co_await DelayMs(1000, token);
-  if (item) item->isReturn = false;
+  if (item && item->returns == serial) item->isReturn = false;
 }
 
 void FieldBoosters::Shuffle() {

@@ -45,7 +45,8 @@ class FieldBoosters {
   void ReturnToField(const Ref<ClickableInGameItem>& item, float topHeight);
   // The top of the pile, which items given back fly over.
   float TopHeight() const;
-  Task<> FinishReturn(Ref<ClickableInGameItem> item, CancellationToken token);
+  // The steps of the item's return numbered `serial` once it has flown; a later pick or return ends them.
+  Task<> FinishReturn(Ref<ClickableInGameItem> item, int serial, CancellationToken token);
   Task<> PullItems(std::vector<Ref<ClickableInGameItem>> targets);
   Task<> BlowAll(std::vector<Ref<ClickableInGameItem>> items, CancellationToken token);
   Task<> EndFreeze(CancellationToken token);

@@ -40,6 +40,8 @@ class ClickableInGameItem : public Component {
   bool cleared = false;
   // A special item that has acted: it flies off and goes, and nothing makes it pickable again.
   bool usedUp = false;
+  // How often it has been thrown back onto the field: only its latest return gives it back to the finger.
+  int returns = 0;
 
   void ActiveOutLine();
   void CloseOutLine();
