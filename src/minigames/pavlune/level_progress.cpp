@@ -44,9 +44,11 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
   return next;
 }
 
-Task<> MoveOnOneLevel(std::optional<int> chosenAt) {
-  // This device shows the raise and the move at once, so the next level read after them finds both.
-  int won = (co_await Progress().Read(social::Level::City)).value_or(0);
+namespace {
+
+// Both counters one on from the levels won that this device shows (`won`), or from those that the level played was
+// chosen at where given.
+void MoveOnFrom(int won, std::optional<int> chosenAt) {
   // A win of the same level that another device has recorded since the level was chosen, and this device has seen,
   // is the same win: counted from what it shows now, it would pass for the next level's and move the place on again.
   if (chosenAt) won = std::min(won, *chosenAt);
@@ -59,10 +61,20 @@ Task<> MoveOnOneLevel(std::optional<int> chosenAt) {
   }
 }
 
+}  // namespace
+
+Task<> MoveOnOneLevel(std::optional<int> chosenAt) {
+  // This device shows the raise and the move at once, so the next level read after them finds both.
+  MoveOnFrom((co_await Progress().Read(social::Level::City)).value_or(0), chosenAt);
+}
+
 Task<> RecordWin(std::optional<int> chosenAt) {
-  co_await MoveOnOneLevel(chosenAt);
+  const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
   // A streak stored as a text or a flag, which the service would add to as 0, goes on from what it reads as.
   co_await minigames::SettleAsNumber(db::winningStreak());
+  // Every read done, the level and the streak are queued in one frame, so that a game killed after the win keeps both
+  // or neither.
+  MoveOnFrom(won, chosenAt);
   // It stays at the int range's end, past which it would read as no streak at all.
   minigames::IncDataUpToAsync(db::winningStreak(), 1, std::numeric_limits<int>::max());
 }

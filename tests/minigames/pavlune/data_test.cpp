@@ -242,6 +242,28 @@ TEST_F(PlayerDataTest, AWinCountsInTheStreakUpToTheIntRangesEnd) {
   EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
+// A win moves the level and the streak in the same frame, online or not: a game killed at any frame of it keeps both
+// or neither, where the level was raised a frame before the streak.
+TEST_F(PlayerDataTest, AWinMovesTheLevelAndTheStreakTogether) {
+  Fill();
+  for (const realtime::LinkFault fault :
+       {realtime::LinkFault::None, realtime::LinkFault::Stall, realtime::LinkFault::Down}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    progress->Stored(social::Level::City).Set(12);
+    Seed("winningStreak", 3);
+    player.Client().SetLinkFault(fault);
+    const Task<> win = RecordWin();
+    for (int frame = 0; frame < 10 && !win.IsDone(); ++frame) {
+      EXPECT_EQ(progress->Stored(social::Level::City).Get() - 12, cache->winningStreak - 3) << frame;
+      Frames(1);
+    }
+    EXPECT_EQ(progress->Stored(social::Level::City).Get(), 13);
+    EXPECT_EQ(cache->winningStreak, 4);
+    player.Client().SetLinkFault(realtime::LinkFault::None);
+    Settle();
+  }
+}
+
 // A streak or a stock stored as a text or a flag, which the game reads and shows as a number, goes on from what it
 // reads and is a number after it: a win, where the service's addition took it for 0 and the streak started again, and
 // the first-login gift given again, where the stock lost what it held. A number or nothing is added to as before.
@@ -509,8 +531,11 @@ TEST_F(PathTest, BadPathDataLeavesTheItemStandingWithALog) {
     size_t points;
     const char* log;
   } cases[] = {
-      {"one point", [&] { return Walker(0); }, [](Item_MorvaneEditor& item) { item.SetPath({{0, 0, 0}}); }, 0,
-       "needs two or more, so it stands still"},
+      {"one point", [&] { return Walker(0); },
+       [](Item_MorvaneEditor& item) {
+         item.SetPath({{0, 0, 0}});
+       },
+       0, "needs two or more, so it stands still"},
       {"an unknown path", [&] { return Walker(0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Nowhere"); },
        0, "needs two or more, so it stands still"},
       {"no speed", [&] { return Walker(0, 0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 0,
