@@ -41,6 +41,9 @@ Task<std::string> TryLoadRegionAsync(Ref<services::BaseIpGeolocation> service, C
     LogWarning("The region cannot be looked up: {}", error.what());
     region = fmt::format("{0}_{0}_{0}", kDefaultRegion);
   }
+  // A lookup begun before another one ended, as by a sign-in attempt after one that ran out of time, gives way to the
+  // text stored first, which the player's record may hold already.
+  if (const std::string stored = Shared<StoredSettings>().GetString(kRegionSetting); !stored.empty()) co_return stored;
   Shared<StoredSettings>().SetString(kRegionSetting, region);
   Shared<StoredSettings>().Save();
   co_return region;

@@ -116,6 +116,39 @@ TEST(Region, IsThreePartsThatFitAKey) {
     EXPECT_EQ(FormatRegion(services::GeolocationInfo(reply), "default"), region);
 }
 
+// Answers each lookup when the test says so.
+class HeldGeolocation final : public services::BaseIpGeolocation {
+ public:
+  std::vector<CompletionSource<std::string>> replies;
+
+ private:
+  Task<std::string> AskService(std::string, CancellationToken) override { return replies.emplace_back().GetTask(); }
+};
+
+// A lookup begun before the first one stored its text, as by a sign-in attempt after one that ran out of time, ends
+// with the text stored first, whichever way either ends.
+TEST_F(ContainerTest, TheRegionStoredFirstIsKeptByALookupThatEndsLater) {
+  constexpr const char* kFresno = R"({"countryCode": "US", "region": "CA", "city": "Fresno"})";
+  for (const bool firstSucceeds : {true, false}) {
+    Shared<StoredSettings>().DeleteKey("region");
+    const Ref<HeldGeolocation> geolocation = Object::Create("Geolocation")->Add<HeldGeolocation>();
+    const Task<std::string> first = TryLoadRegionAsync(geolocation);
+    const Task<std::string> second = TryLoadRegionAsync(geolocation);
+    ASSERT_EQ(geolocation->replies.size(), 2);
+    const auto answer = [&](const CompletionSource<std::string>& reply, bool succeeds) {
+      succeeds ? reply.SetResult(kFresno) : reply.SetError(std::make_exception_ptr(Offline("no link")));
+      Frames(2);
+    };
+    answer(geolocation->replies[0], firstSucceeds);
+    answer(geolocation->replies[1], !firstSucceeds);
+    const std::string region = firstSucceeds ? "US_CA_Fresno" : "default_default_default";
+    EXPECT_EQ(Await(first), region);
+    EXPECT_EQ(Await(second), region);
+    EXPECT_EQ(Shared<StoredSettings>().GetString("region"), region);
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(ContainerTest, ANewAccountGetsARecordAndIsWatchedInPlaceOfTheOld) {
   SignIn();
   CountReloads();
