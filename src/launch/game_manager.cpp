@@ -230,7 +230,7 @@ Task<> GameManager::DataInit() {
   hasRecord = true;
   const std::string userId = social::User::Id();
   AskTheCloudIfAnotherAccount(userId);
-  mergedUserId = userId;
+  Provided<GameConfigDao>().mergedUserId = userId;
   cloudWatches.Clear();
   co_await cloud.Run(underBoot ? MergeAndSaveWithOlderRecords : MergeAndSave);
   loadingProgress.Set(0.7f);
@@ -292,10 +292,11 @@ Task<> GameManager::OnRequireReload() {
 
 // Another account that has signed in may have played for longer than the record knows, as after a lost save: its
 // cloud gives the counts and the first day. Saved at once, as the account is remembered from now on: a run that ends
-// before the account's record is ready, or before its merge, leaves the question to the next start.
+// before the account's record is ready, or before its merge, leaves the question to the next start. One that dies
+// before even this save is asked again at its next start, by the account that the record names as merged.
 void GameManager::AskTheCloudIfAnotherAccount(const std::string& userId) {
   auto& record = Provided<GameConfigDao>();
-  if (mergedUserId.empty() || userId == mergedUserId) return;
+  if (record.mergedUserId.empty() || userId == record.mergedUserId) return;
   record.needsCloudDefaults = true;
   record.Save();
 }

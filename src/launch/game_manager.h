@@ -55,8 +55,6 @@ class GameManager : public Component {
   Subscriptions cloudWatches;
   Subscriptions keptSynced;
   bool hasRecord = false;
-  // The account whose cloud the record was last merged with in this run.
-  std::string mergedUserId;
   bool isStarted = false;
   // How far a start-up that failed had come, so that one run again does each of these once.
   bool servicesRegistered = false;

@@ -69,5 +69,29 @@ TEST(AccountJourney, SigningInToAnAccountThatHasPlayedLongerBringsItsCountsAndDa
   EXPECT_FALSE(save.contains("needsCloudDefaults"));
 }
 
+// The sign-in is remembered before the record can say that another account has signed in: here the disk refuses every
+// save until the game dies. The next start still knows whose cloud the record was last merged with.
+TEST(AccountJourney, AnAccountThatSignedInJustBeforeAKillBringsItsCountsAtTheNextStart) {
+  Server server;
+  Player phone(server);
+  EnterIdentity(phone);
+  const std::string uid = phone.Drive("uid");
+  server.Set(fmt::format("users/{}/classicTotalClickCount", uid), 90);
+
+  Player tablet(server);
+  tablet.Drive("until HomePanel");
+  tablet.Drive("wait 1");
+  const std::filesystem::path inTheWay = tablet.DataPath() / "gameData.json.tmp";
+  std::filesystem::create_directory(inTheWay);
+  EnterIdentity(tablet);
+  ASSERT_EQ(tablet.Drive("uid"), uid);
+  tablet.Kill();
+  std::filesystem::remove(inTheWay);
+  tablet.Start();
+  tablet.Drive("until HomePanel");
+  tablet.Quit();
+  EXPECT_EQ(nlohmann::ordered_json::parse(std::ifstream(tablet.DataPath() / kSaveFile))["classicPlayCount"], 90);
+}
+
 }  // namespace
 }  // namespace zembrel::test

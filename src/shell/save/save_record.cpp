@@ -17,6 +17,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kJsonIndent = 2;
 constexpr auto kNeedsCloudDefaults = "needsCloudDefaults";
+constexpr auto kMergedUserId = "mergedUserId";
 constexpr auto kOtherYear = "otherYear";
 constexpr auto kOtherYearCompletes = "otherYearCompletes";
 
@@ -235,6 +236,7 @@ std::string ToJson(const SaveRecord& record) {
   VisitMembers(record, [&](const char* name, const auto& value) { json[name] = Saved(value); });
   // Only while it holds, so that the file has its usual members otherwise.
   if (record.needsCloudDefaults) json[kNeedsCloudDefaults] = true;
+  if (!record.mergedUserId.empty()) json[kMergedUserId] = record.mergedUserId;
   if (record.otherYear != 0) {
     json[kOtherYear] = record.otherYear;
     json[kOtherYearCompletes] = record.otherYearCompletes;
@@ -250,6 +252,7 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
   MemberReader read(json);
   VisitMembers(record, read);
   read(kNeedsCloudDefaults, record.needsCloudDefaults);
+  read(kMergedUserId, record.mergedUserId);
   read(kOtherYear, record.otherYear);
   read(kOtherYearCompletes, record.otherYearCompletes);
   if (!isWhole) return "it is not a whole JSON object";

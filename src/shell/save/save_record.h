@@ -73,6 +73,9 @@ struct SaveRecord {
   // What the device held is lost (no save, a damaged one, or the older build's state that made no sense): what the
   // cloud knows of it is taken once it answers.
   bool needsCloudDefaults = false;
+  // The account whose cloud the record was last merged with, so that a start after the sign-in of another one knows it
+  // even when the game died before it could save that. Saved only once known, as "mergedUserId".
+  std::string mergedUserId;
   // The wins of the last other year that had any, kept for a clock that goes back to it (one set a year ahead and put
   // right, or set back over New Year). Saved only while a year is kept, as "otherYear" and "otherYearCompletes".
   int otherYear = 0;
