@@ -200,6 +200,10 @@ class Message : public Record {
   std::string Name() const { return SafeGetStr(dic, "name"); }
   std::string Content() const { return SafeGetStr(dic, "content"); }
   DateTime CreatedAt() const { return SafeGetDateTime(dic, "createdAt"); }
+  // A content that is a record is no message of any kind: the chat shows nothing for it.
+  bool IsReadable() const { return !dic["content"].IsMap(); }
+  // A request for lives has no text.
+  bool IsHelpRequest() const { return IsReadable() && Content().empty(); }
 
   // The helps that a request has had, and who gave them.
   int Lives() const { return SafeGetInt(dic, "lives"); }

@@ -383,6 +383,20 @@ TEST_F(ClanChat, EveryKindOfMessageThatArrivesOutOfSightIsUnread) {
   }
 }
 
+// A clan mate writes his own messages. One whose content is a record is of no kind that the game writes: it has no row
+// with a help button, nor counts as unread, beside a request for lives that has both.
+TEST_F(ClanChat, AMessageWhoseContentIsARecordIsNoRequestForLives) {
+  const Ref<Object> chat = Find("Chat");
+  chat->SetActive(false);
+  Post("owls/odd", {{"content", Value::Of({{"text", "hi"}})}, {"createdAt", Value::ServerTime()}});
+  Post("owls/ask", {{"content", ""}, {"createdAt", Value::ServerTime()}});
+  EXPECT_EQ(Shared<UnreadMessages>().Count().Get(), 1);
+  chat->SetActive(true);
+  Settle();
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0]->Get<MessageListItem>()->Data().Id(), "ask");
+}
+
 // A flood that goes past the newest page in one write while the chat is out of sight leaves a gap, and what lies in it
 // arrived then too: it is unread, one's own texts and a request for lives alike, and a request to join only for the
 // admin. The history before it was there already, even where a read of the gap goes on into it past rows of requests

@@ -39,9 +39,9 @@ TEST_P(OddRecords, EveryScreenThatShowsAPeerStillOpens) {
 
   Await(stack->PushAsync("PlainChatPanel"));
   Wait(0.5);
-  // A request with more helps than it needs has had them all, and has no row.
+  // A request with more helps than it needs has had them all, and has no row; nor has a text that is a record.
   const bool isAnswered = Odd() == Value(std::numeric_limits<int>::max());
-  EXPECT_EQ(Find("Messages/Content")->ChildCount(), isAnswered ? 1 : 2);
+  EXPECT_EQ(Find("Messages/Content")->ChildCount(), isAnswered || Odd().IsMap() ? 1 : 2);
   Await(ToClanInfoPanelAsync(stack, clan));
   RunUntil([&] { return !IsVisible("TouchMask"); });
   EXPECT_EQ(Find("Members/Content")->ChildCount(), 2);

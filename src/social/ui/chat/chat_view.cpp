@@ -23,7 +23,7 @@
 namespace zembrel::social {
 namespace {
 
-bool IsHelpRequest(const Message& message) { return message.Content().empty(); }
+bool IsHelpRequest(const Message& message) { return message.IsHelpRequest(); }
 
 bool IsForAdminOnly(const Message& message) {
   return message.Content().find(Message::kJoinRequest) != std::string::npos;
@@ -201,7 +201,7 @@ void ChatView::ClearMessages() {
 }
 
 bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
-  if (IsForAdminOnly(message) && isAdmin != true) return true;
+  if (!message.IsReadable() || (IsForAdminOnly(message) && isAdmin != true)) return true;
   if (IsAnswered(message)) {
     EndAnsweredRequest(message);
     return true;

@@ -117,7 +117,7 @@ void MessageListItem::SetRewardBtnInteractable(bool value) {
 
 Ref<Object> MessageListItem::ShowKind() {
   const std::string content = Data().Content();
-  if (content.empty()) return ShowHelpRequest();
+  if (Data().IsHelpRequest()) return ShowHelpRequest();
   if (content == Message::kJoinRequest) return joinClanRequest;
   if (content == Message::kGift) return ShowReward();
   if (content.find(Message::kActivity) != content.npos) return ShowActivity();
