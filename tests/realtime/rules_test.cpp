@@ -712,6 +712,16 @@ TEST(RulesTest, ALifeGoesIntoAnothersBankOnlyWithTheAnswerToTheirRequest) {
       {"a life for one who did not ask",
        {{"ada", lifeFor("bob", "'lives/bob/items/j':{'name':'Ada'}", "'messages/A/last':'DEL'")}},
        false},
+      // The game shows these as no request for lives, with no help button.
+      {"a last help of a message whose text is a record",
+       {{"cy", "{'messages/A/odd':{'userId':'cy','content':{'text':'hi'}}}"},
+        {"ada", lifeFor("cy", "'lives/cy/items/j':{'name':'Ada'}", "'messages/A/odd':'DEL'")}},
+       false},
+      {"a help of a message whose text is a number",
+       {{"cy", "{'messages/A/odd':{'userId':'cy','content':0}}"},
+        {"ada", lifeFor("cy", "'lives/cy/items/j':{'name':'Ada'}",
+                        "'messages/A/odd/lives':'+1', 'messages/A/odd/helpers/ada':true")}},
+       false},
   };
   for (const auto& [name, steps, isAllowed] : cases) {
     World world;

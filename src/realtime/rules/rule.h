@@ -14,6 +14,13 @@ Path PathOf(std::initializer_list<std::string_view> keys);
 // The same keys without a path made of them, valid as long as the list.
 Keys KeysOf(std::initializer_list<std::string_view> keys);
 
+// A clan message that asks for lives has no text: none at all, as the game writes it, or the empty one that the service
+// gives it. The game reads a content that is a record, a number or true or false as no request.
+inline bool IsRequestForLives(const Value& message) {
+  const Value& content = message["content"];
+  return content.IsNull() || (content.IsString() && content.AsString().empty());
+}
+
 inline constexpr std::string_view kPrivateRoot = "private";
 // Holds the two players' ids as keys.
 inline Path ChatRecord(std::string_view chat) { return PathOf({kPrivateRoot, "chats", chat}); }

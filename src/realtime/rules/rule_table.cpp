@@ -608,7 +608,7 @@ int64_t HelpsPerRequest(const Access& a) {
 }
 
 bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
-  return request["userId"].IsString() && request["userId"] != helper && request["content"].AsString().empty() &&
+  return request["userId"].IsString() && request["userId"] != helper && IsRequestForLives(request) &&
          request["helpers"][helper].IsNull();
 }
 

@@ -114,8 +114,7 @@ bool AwaitsAnswer(const Value& message) {
   const Value& content = message["content"];
   const Value& kind = message["friendMessageType"];
   if (!kind.IsNull()) return kind != Value("Message");
-  // A request for lives has no text.
-  return content.AsString().empty() || content == Value(kJoinRequestText) || content == Value(kGiftText);
+  return IsRequestForLives(message) || content == Value(kJoinRequestText) || content == Value(kGiftText);
 }
 
 // Picks the `excess` messages that give way: the oldest texts, then the oldest of the rest. `byAge` is oldest first.
