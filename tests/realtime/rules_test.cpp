@@ -1254,14 +1254,14 @@ TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
 }
 
 TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
+  const Step clanPost{"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"};
   const struct {
     const char* chat;
     Step post;
     Value request;
+    bool isOpen = true;
   } chats[] = {
-      {"messages/B",
-       {"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"},
-       Value::Of({{"userId", "eve"}, {"content", "JOIN_CLAN_REQUEST"}, {"createdAt", 0}})},
+      {"messages/B", clanPost, Value::Of({{"userId", "eve"}, {"content", "JOIN_CLAN_REQUEST"}, {"createdAt", 0}})},
       {"friends/friendsChat/DE",
        {"eve", "{'friends/friendsChat/DE/new':{'sendId':'eve','receiveId':'dan','content':'still here'}}"},
        Value::Of({{"sendId", "dan"}, {"friendMessageType", "LifeRequest"}, {"createdAt", 0}})},
@@ -1269,8 +1269,15 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
       {"messages/B",
        {"dan", "{'messages/B/new/userId':'dan', 'messages/B/new/content':'still here'}"},
        Value::Of({{"userId", "eve"}, {"content", "JOIN_CLAN_REQUEST"}, {"createdAt", 0}})},
+      // Requests for lives, as the game writes them and as they are stored.
+      {"messages/B", clanPost, Value::Of({{"userId", "eve"}, {"createdAt", 0}})},
+      {"messages/B", clanPost, Value::Of({{"userId", "eve"}, {"content", ""}, {"createdAt", 0}})},
+      // The game shows no request in these, so they give way as texts do.
+      {"messages/B", clanPost,
+       Value::Of({{"userId", "eve"}, {"content", Value::Of({{"text", "hi"}})}, {"createdAt", 0}}), false},
+      {"messages/B", clanPost, Value::Of({{"userId", "eve"}, {"content", 0}, {"createdAt", 0}}), false},
   };
-  for (const auto& [path, post, request] : chats) {
+  for (const auto& [path, post, request, isOpen] : chats) {
     World world;
     Value::Map flood;
     // Keys that sort after any the game makes, which must not keep them for ever.
@@ -1289,8 +1296,12 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
     const Value chat = world.Read(path);
     EXPECT_EQ(chat.Children().size(), kMaxChatMessages) << path;
     EXPECT_EQ(chat["new1"]["content"], Value("still here")) << path;
+    if (!isOpen) {
+      EXPECT_TRUE(chat["~0"].IsNull() && chat["~1"].IsNull()) << request.ToJson() << ": the oldest give way";
+      continue;
+    }
     EXPECT_TRUE(chat["~1"].IsNull() && chat["~2"].IsNull()) << path << ": the oldest texts give way";
-    EXPECT_EQ(chat["~0"], request) << path << ": an open request outlasts a flood of texts";
+    EXPECT_EQ(chat["~0"], request) << request.ToJson() << ": an open request outlasts a flood of texts";
   }
 }
 
