@@ -64,6 +64,43 @@ TEST_F(Settings, InArabicTheSwitchesTheStreakBadgeAndTheTicksRunFromTheRight) {
   EXPECT_GT(middle("Content/EN/Label"), middle("Content/EN/Tick")) << "the chosen language's tick ends its row";
 }
 
+// The social sign-in is offered only where the settings record switches it on and no level is running; the window
+// then grows by its row, and no row lies over another or outside the window.
+TEST_F(Settings, TheSignInButtonShowsByItsSwitchAndPushesTheLegalPagesDown) {
+  struct Case {
+    int showLoginSwitch;
+    bool inGame;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{1, true, false}}) {
+    Service<GameDataManager_Droviq>()->GameData.showLoginSwitch = c.showLoginSwitch;
+    Service<GameDataManager_Droviq>()->PlayerData.isInGame.Set(c.inGame);
+    Open("Droviq_SettingPanel");
+    Wait(0.5);
+    const std::string label = fmt::format("switch {}, in a level {}", c.showLoginSwitch, c.inGame);
+    ASSERT_EQ(IsVisible("SocialLogin"), c.shown) << label;
+    EXPECT_FALSE(IsVisible("PlatformLogin")) << label;
+    std::vector<std::string> rows = {"Music", "Sound", "Vibrate", "Language", "Support", "Legal", "Who"};
+    if (c.shown) rows.push_back("SocialLogin");
+    const Rect window = ScreenRect(*Find("Droviq_SettingPanel/Window"));
+    const auto inside = [&](const Rect& row) {
+      return row.min.x >= window.min.x - 0.5f && row.min.y >= window.min.y - 0.5f &&
+             row.Max().x <= window.Max().x + 0.5f && row.Max().y <= window.Max().y + 0.5f;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Rect row = ScreenRect(*Find("Window/" + rows[i]));
+      EXPECT_TRUE(inside(row)) << label << ": " << rows[i] << " leaves the window";
+      for (size_t j = i + 1; j < rows.size(); ++j) {
+        EXPECT_FALSE(row.Overlaps(ScreenRect(*Find("Window/" + rows[j]))))
+            << label << ": " << rows[i] << " and " << rows[j];
+      }
+    }
+    if (c.shown) Shot("SignIn");
+    Await(Stack().Pop(1));
+    Settle();
+  }
+}
+
 TEST_F(Settings, ClosingFromTheHomeScreenPublishesNothing) {
   Open("Droviq_SettingPanel");
   states.clear();
