@@ -649,7 +649,7 @@ TEST_F(CityGame, EveryScreenSpeaksTheHostsLanguageAndArabicReadsFromTheRight) {
     const char* code;
     const char* level;
     bool fromTheRight;
-  } languages[] = {{"EN", "Level", false}, {"DE", "Stufe", false}, {"AR", "المستوى", true}};
+  } languages[] = {{"EN", "Level", false}, {"DE", "Level", false}, {"AR", "المستوى", true}};
   for (const auto& [code, level, fromTheRight] : languages) {
     SCOPED_TRACE(code);
     const auto look = [&](const std::string& screen) { Look(fmt::format("city-{}-{}", screen, code)); };

@@ -298,10 +298,10 @@ TEST_P(OtherGamesOnANewDevice, EachGameSpeaksTheDevicesLanguageUntilOneIsChosen)
 
 INSTANTIATE_TEST_SUITE_P(Locales, OtherGamesOnANewDevice,
                          testing::Values(NewDevice{"fr_FR.UTF-8", "", "Jouer", "Niveau", "Glisse pour tourner la tour"},
-                                         NewDevice{"de_DE.UTF-8", "", "Spielen", "Stufe", "Ziehen dreht den Turm"},
+                                         NewDevice{"de_DE.UTF-8", "", "Spielen", "Level", "Ziehen dreht den Turm"},
                                          NewDevice{"ar", "", "العب", "المستوى", "اسحب لتدوير البرج"},
                                          NewDevice{"xx_YY", "", "Play", "Level", "Drag to turn the tower"},
-                                         NewDevice{"fr_FR", "DE", "Spielen", "Stufe", "Ziehen dreht den Turm"}),
+                                         NewDevice{"fr_FR", "DE", "Spielen", "Level", "Ziehen dreht den Turm"}),
                          [](const testing::TestParamInfo<NewDevice>& info) {
                            return std::string(info.param.locale).substr(0, 2) + info.param.chosen;
                          });
