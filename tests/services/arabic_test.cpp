@@ -53,6 +53,12 @@ TEST(RightToLeft, GivesDisplayOrderLineByLine) {
       {"\u0628\u0651\u0627\u064B", "\uFE8E\u064B\uFE91\u0651"},
       {"(\u0628\u0627)\n\u05D0\u05D1", "(\uFE8E\uFE91)\n\u05D1\u05D0"},
       {"\u0627 <color=#f00>\u0628\u0627</color> \u062F", "\uFEA9 <color=#f00>\uFE8E\uFE91</color> \uFE8D"},
+      // A sign leads its number, as it is written; a dash between numbers stays between them.
+      {"+60 \u062B", "\uFE99 +60"},
+      {"\u0628\u0627: -5", "-5 :\uFE8E\uFE91"},
+      {"\u0628\u0627 +1.5 \u062B", "\uFE99 +1.5 \uFE8E\uFE91"},
+      {"\u0628\u0627 3-12", "12-3 \uFE8E\uFE91"},
+      {"\u0628\u0627 A-1", "A-1 \uFE8E\uFE91"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown);
   EXPECT_EQ(ToRTLString("Soll نور gehen?", "Soll {0} gehen?"), "Soll " + ToRTLString("نور") + " gehen?");

@@ -43,7 +43,8 @@ std::string Reorder(std::string_view text, UBiDiLevel direction = UBIDI_RTL) {
   std::u16string visual(shaped.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const icu::LocalUBiDiPointer bidi(ubidi_open());
-  ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, nullptr, &status);
+  std::vector<UBiDiLevel> levels = SignedNumberLevels(shaped, direction);
+  ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, levels.empty() ? nullptr : levels.data(), &status);
   const int options = UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING | UBIDI_REMOVE_BIDI_CONTROLS;
   const int length = ubidi_writeReordered(bidi.getAlias(), visual.data(), size, options, &status);
   return U_SUCCESS(status) ? ToUtf8(visual.substr(0, length)) : std::string(text);

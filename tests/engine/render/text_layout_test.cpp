@@ -67,6 +67,7 @@ TEST_F(TextLayoutTest, RightToLeftTextReadsFromTheTopDownInEitherOrder) {
   const std::string display = "טחז והד גבא";
   EXPECT_THAT(Set(display, {}), ElementsAre(display));
   EXPECT_THAT(Set("12 " + display, {}), ElementsAre("12 " + display));
+  EXPECT_THAT(Set("אבג +5", {}, TextOrder::Logical), ElementsAre("+5 גבא")) << "a sign leads its number";
 
   const TextBox box = Box(WidthOf("והד גבא") + 1);
   EXPECT_THAT(Set(display, box), ElementsAre("והד גבא", "טחז"));
