@@ -14,8 +14,11 @@ ZEMBREL_COMPONENT(KeyboardBox);
 
 void KeyboardBox::Describe(Fields<KeyboardBox>& f) {
   f.Add(FIELD(field))
+      .Add(FIELD(typed))
       .Add(FIELD(hint))
       .Add(FIELD(counter))
+      .Add(FIELD(cancelButton))
+      .Add(FIELD(sendButton))
       .Method("OnTextChanged", &KeyboardBox::OnTextChanged)
       .Method("Send", &KeyboardBox::Send)
       .Method("Cancel", &KeyboardBox::Cancel);
@@ -37,6 +40,7 @@ void KeyboardBox::OnUpdate() {
 }
 
 void KeyboardBox::Show(const KeyboardOptions& options) {
+  if (options.rightToLeft) TurnRound();
   hint->SetText(options.placeholder);
   field->SetMultiLine(options.multiLine);
   field->SetContent(options.secure ? InputContent::Password : InputContent::Standard);
@@ -44,6 +48,23 @@ void KeyboardBox::Show(const KeyboardOptions& options) {
   field->SetTextWithoutNotify(options.text);
   field->Activate();
   OnTextChanged();
+}
+
+// The two buttons stand at mirrored places, so swapping their places mirrors the row.
+void KeyboardBox::TurnRound() {
+  for (const Ref<Text>& label : {typed, hint}) label->SetAlign(TextAlign::TopRight);
+  const auto place = [](const Object& button) {
+    return std::tuple(button.AnchorMin(), button.AnchorMax(), button.Pivot(), button.AnchoredPosition());
+  };
+  const auto put = [](Object& button, const auto& at) {
+    const auto& [min, max, pivot, position] = at;
+    button.SetAnchors(min, max);
+    button.SetPivot(pivot);
+    button.SetAnchoredPosition(position);
+  };
+  const auto cancelAt = place(*cancelButton);
+  put(*cancelButton, place(*sendButton));
+  put(*sendButton, cancelAt);
 }
 
 void KeyboardBox::OnTextChanged() {

@@ -16,6 +16,8 @@ struct KeyboardOptions {
   int characterLimit = 0;     // UTF-16 units; 0 is none
   bool multiLine = false;
   bool secure = false;
+  // The interface reads from the right: the text keeps to the right, and the buttons change sides.
+  bool rightToLeft = false;
 };
 
 enum class KeyboardStatus { Visible, Done, Canceled };
@@ -43,10 +45,14 @@ class KeyboardBox : public Component {
   void Send() { Close(KeyboardStatus::Done); }
   void Cancel() { Close(KeyboardStatus::Canceled); }
   void Close(KeyboardStatus status);
+  void TurnRound();
 
   Ref<InputField> field;
+  Ref<Text> typed;  // the field's label
   Ref<Text> hint;
   Ref<Text> counter;
+  Ref<Object> cancelButton;
+  Ref<Object> sendButton;
   std::weak_ptr<KeyboardSession> session;
 };
 

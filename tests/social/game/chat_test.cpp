@@ -8,6 +8,7 @@
 #include "engine/canvas/text.h"
 #include "engine/render/viewport.h"
 #include "realtime/rules/rules.h"
+#include "services/localization/localization.h"
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friend_records.h"
@@ -862,6 +863,24 @@ TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardOrOfBlanksAloneNorAskedWithA
   Tap("AskForLives");
   EXPECT_EQ(Toast(), Tr("chatBankFull"));
   EXPECT_TRUE(Stored("messages/owls").IsNull());
+}
+
+// The box that stands in for the phone's keyboard follows the language: read from the right, the text keeps to the
+// right and sending comes first, at the left, as on every dialog of the game.
+TEST_F(ClanChat, TheKeyboardBoxTurnsRoundInALanguageReadFromTheRight) {
+  const auto middle = [&](const std::string& path) { return ScreenRect(*Find(path)).Center().x; };
+  for (const char* language : {"EN", "AR"}) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    const bool fromTheRight = std::string_view(language) == "AR";
+    Tap("Write");
+    Settle();
+    EXPECT_EQ(middle("KeyboardBox/Card/Send") < middle("KeyboardBox/Card/Cancel"), fromTheRight) << language;
+    for (const char* label : {"KeyboardBox/Card/Field/Text", "KeyboardBox/Card/Field/Hint"}) {
+      EXPECT_EQ(Find(label)->Get<Text>()->Align(), fromTheRight ? TextAlign::TopRight : TextAlign::TopLeft) << label;
+    }
+    PressKey("escape");
+    Settle();
+  }
 }
 
 // Offline a text is never answered, but it is queued and shown. The keyboard opens again after the toast, and each

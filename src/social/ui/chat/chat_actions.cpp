@@ -4,6 +4,7 @@
 #include "engine/canvas/keyboard_box.h"
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
+#include "services/localization/rtl_mirror.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
 #include "social/backend/readers.h"
@@ -35,8 +36,10 @@ void ChatComposer::OnCreate() {
 Task<> ChatComposer::OnSendBtnClicked() {
   const CancellationToken whileShown = RunningToken();
   const int maxLength = co_await WithCancellation(GetIntValueAsync(DBCache::MaxMsgLength()), whileShown);
-  const auto keyboard =
-      KeyboardBox::Open({.placeholder = Tr(inputPlaceholderKey), .characterLimit = maxLength, .multiLine = true});
+  const auto keyboard = KeyboardBox::Open({.placeholder = Tr(inputPlaceholderKey),
+                                           .characterLimit = maxLength,
+                                           .multiLine = true,
+                                           .rightToLeft = services::CurrentLanguageIsRightToLeft()});
   co_await WaitUntil([keyboard] { return keyboard->status != KeyboardStatus::Visible; }, whileShown);
   // Blanks alone would post a bubble with nothing in it.
   if (keyboard->status == KeyboardStatus::Done && !IsBlank(keyboard->text))
