@@ -153,6 +153,17 @@ class ChatTest : public test::SocialTest {
     for (const Ref<Text>& label : row->GetAllInChildren<Text>()) words += label->GetText() + "|";
     return words;
   }
+  // In every language, the button that asks for lives draws its words hardly smaller than the one beside it, which
+  // has room enough: a label that shrinks far under its neighbour looks out of place.
+  void ExpectTheAskLabelAsLargeAsTheWriteLabel(const std::string& ask) {
+    for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+      Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+      Settle();
+      const float asked = Find(ask + "/Label")->Get<Text>()->Layout().size;
+      const float written = Find("Write/Label")->Get<Text>()->Layout().size;
+      EXPECT_GE(asked, written * 0.9f) << language << ": " << Find(ask + "/Label")->Get<Text>()->GetText();
+    }
+  }
   void Write(const std::string& text, const std::string& lastKey = "return") {
     Tap("Write");
     Settle();
@@ -883,6 +894,10 @@ TEST_F(ClanChat, TheKeyboardBoxTurnsRoundInALanguageReadFromTheRight) {
   }
 }
 
+TEST_F(ClanChat, TheAskButtonsWordsAreHardlySmallerThanTheWriteButtons) {
+  ExpectTheAskLabelAsLargeAsTheWriteLabel("AskForLives");
+}
+
 // Offline a text is never answered, but it is queued and shown. The keyboard opens again after the toast, and each
 // text lands once when the link is back.
 TEST_F(ClanChat, OfflineTheKeyboardOpensAgainAfterTheToastAndEachTextLandsOnce) {
@@ -1349,6 +1364,10 @@ TEST_F(ClanChat, ANameThatOverridesTheDirectionLeavesTheCaptionsWordsInTheirOrde
   Wait(1);
   EXPECT_EQ(TextOf("Ask/Caption"), "Tobi asks for lives!");
   EXPECT_EQ(TextOf("JoinRequest/Caption"), "Tobi wants to join the clan");
+}
+
+TEST_F(FriendChat, TheAskButtonsWordsAreHardlySmallerThanTheWriteButtons) {
+  ExpectTheAskLabelAsLargeAsTheWriteLabel("AskForLife");
 }
 
 }  // namespace
