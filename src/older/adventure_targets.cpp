@@ -115,6 +115,10 @@ void AdventureTargets::Describe(Fields<AdventureTargets>& f) {
 void AdventureTargets::Hide() {
   // A count still on its way belongs to the game before.
   frame::MyAsync::Its().Stop("ScoreModeAddScore");
+  winStop.Restart();
+  for (const Ref<Object>& gem : std::exchange(winGems, {})) {
+    if (gem) gem->Destroy();
+  }
   leftGems->SetActive(false);
   leftScore->SetActive(false);
   animTargetBg->SetActive(false);
@@ -343,24 +347,24 @@ Ref<Object> AdventureTargets::WinPart(const std::string& name) const {
   return frame::FindUnder(*bgAdventureWin, name, false, true);
 }
 
-Task<> AdventureTargets::OpenWin() {
+Task<> AdventureTargets::OpenWin(CancellationToken stopped) {
   frame::AudioSystem::Its().PauseMainBgm();
   for (const char* part : {"WellDone", "AdventureWinFirework", "CircleGlow", "TargetScoreImg"}) {
     if (const Ref<Object> found = WinPart(part)) found->SetActive(false);
   }
   bgAdventureWin->SetActive(true);
   co_await ui::AllUiFromClearToOriginColor(WinPart("Veil"), kWinFade);
-  co_await frame::MyAsync::Delay(kWinVeilHold);
+  co_await frame::MyAsync::Delay(kWinVeilHold, stopped);
 }
 
 Task<> AdventureTargets::AnimGemModeWin() {
-  co_await OpenWin();
+  const CancellationToken stopped = winStop.Token();
+  co_await OpenWin(stopped);
   frame::AudioSystem::Its().PlaySound("WellDoneDiamond");
   const Ref<Object> words = WinPart("WellDone");
   words->SetLocalPosition(Vec3(0, kWordsY, 0));
   words->SetActive(true);
   ui::ExpandTwice(words, kWordsPopFrom, kWordsPopTo, kWordsPopSeconds, 1, kWordsSettleSeconds);
-  std::vector<Ref<Object>> gems;
   for (int idx = 0; idx < leftGems->ChildCount(); ++idx) {
     const Ref<Object> icon = frame::FindUnder(*leftGems->Child(idx), "Icon", false, true);
     const Ref<Image> gem = frame::UiTools::CreateImgUnder(*bgAdventureWin, std::to_string(idx));
@@ -368,24 +372,25 @@ Task<> AdventureTargets::AnimGemModeWin() {
     gem->SetRaycastTarget(false);
     gem->GetObject().SetSize(Vec2(kWinGemSize));
     gem->GetObject().SetLocalPosition(Vec3(0, kWinGemStartY, 0));
-    gems.push_back(Ref<Object>(&gem->GetObject()));
+    winGems.push_back(Ref<Object>(&gem->GetObject()));
   }
-  const std::vector<Vec2> spots = GemWinPositions(static_cast<int>(gems.size()));
-  for (size_t idx = 0; idx < gems.size() && idx < spots.size(); ++idx) {
-    ui::LocalMoving(gems[idx], gems[idx]->LocalPosition(), Vec3(spots[idx], 0), kWinGemSeconds);
-    ui::ExpandOnce(gems[idx], kWinGemScaleFrom, kWinGemScaleTo, kWinGemSeconds);
+  const std::vector<Vec2> spots = GemWinPositions(static_cast<int>(winGems.size()));
+  for (size_t idx = 0; idx < winGems.size() && idx < spots.size(); ++idx) {
+    ui::LocalMoving(winGems[idx], winGems[idx]->LocalPosition(), Vec3(spots[idx], 0), kWinGemSeconds);
+    ui::ExpandOnce(winGems[idx], kWinGemScaleFrom, kWinGemScaleTo, kWinGemSeconds);
   }
-  co_await frame::MyAsync::Delay(kWinGemSeconds);
+  co_await frame::MyAsync::Delay(kWinGemSeconds, stopped);
   const Ref<Object> firework = WinPart("AdventureWinFirework");
   firework->SetLocalPosition(Vec3(0, kFireworkY, 0));
   firework->SetActive(true);
-  co_await frame::MyAsync::Delay(kGemWinHold);
-  for (const Ref<Object>& gem : gems) gem->Destroy();
+  co_await frame::MyAsync::Delay(kGemWinHold, stopped);
+  for (const Ref<Object>& gem : std::exchange(winGems, {})) gem->Destroy();
   bgAdventureWin->SetActive(false);
 }
 
 Task<> AdventureTargets::AnimScoreModeWin(int target) {
-  co_await OpenWin();
+  const CancellationToken stopped = winStop.Token();
+  co_await OpenWin(stopped);
   const Ref<Object> words = WinPart("WellDone");
   words->SetLocalPosition(Vec3(0, kWordsY, 0));
   words->SetActive(true);
@@ -401,20 +406,20 @@ Task<> AdventureTargets::AnimScoreModeWin(int target) {
   frame::AudioSystem::Its().PlaySound("WellDoneScore");
   ui::ExpandOnce(card, kCardPopFrom, kCardPopTo, kCardPopSeconds);
   co_await ui::ExpandOnce(glow, kCardPopFrom, 1, kCardPopSeconds);
-  co_await frame::MyAsync::Delay(kCountLead);
+  co_await frame::MyAsync::Delay(kCountLead, stopped);
   for (int step = 1; step <= kCountSteps; ++step) {
     const int shown = static_cast<int>(static_cast<float>(target) * static_cast<float>(step) * 0.1f);
     if (label) frame::UiTools::ShowInRichText(*label, std::to_string(step == kCountSteps ? target : shown));
-    co_await frame::MyAsync::Delay(kCountStepSeconds);
+    co_await frame::MyAsync::Delay(kCountStepSeconds, stopped);
   }
-  co_await frame::MyAsync::Delay(kCountHold);
+  co_await frame::MyAsync::Delay(kCountHold, stopped);
   glow->SetActive(false);
   words->SetActive(false);
   card->SetActive(false);
   const Ref<Object> firework = WinPart("AdventureWinFirework");
   firework->SetLocalPosition(Vec3(0, kFireworkY, 0));
   firework->SetActive(true);
-  co_await frame::MyAsync::Delay(kScoreWinHold);
+  co_await frame::MyAsync::Delay(kScoreWinHold, stopped);
   bgAdventureWin->SetActive(false);
 }
 

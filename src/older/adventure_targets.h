@@ -21,7 +21,8 @@ class AdventureTargets : public frame::MyMono {
  public:
   static void Describe(Fields<AdventureTargets>& f);
 
-  // Hides the targets, the banner and the win, and ends a count of the score bar still on its way.
+  // Hides the targets, the banner and the win, and ends a count of the score bar still on its way and a win still
+  // playing, with its gems: they belong to the game before.
   void Hide();
   void ShowGemTargets(const std::vector<std::string>& gemTypes, const std::vector<int>& left);
   void RefreshGemLeftCountShow(int idx, int left);
@@ -53,7 +54,7 @@ class AdventureTargets : public frame::MyMono {
   Ref<Object> CounterIcon(int idx) const;
   Ref<Object> WinPart(const std::string& name) const;
   // The veil of the win, faded in.
-  Task<> OpenWin();
+  Task<> OpenWin(CancellationToken stopped);
 
   Ref<Object> leftGems;
   Ref<Object> targetEntry;
@@ -62,6 +63,9 @@ class AdventureTargets : public frame::MyMono {
   Ref<Object> animsParent;
   Ref<Object> bgAdventureWin;
 
+  // Ends the win that plays; the veil's fade-in runs on to its colours, so that the next win fades in to them.
+  CancellationSource winStop;
+  std::vector<Ref<Object>> winGems;
   bool canGemExpanding = true;
   int targetScore = 99999;
   int currScore = 0;

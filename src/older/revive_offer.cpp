@@ -46,11 +46,14 @@ void ReviveOffer::Init() {
   reviveButtonPos = btnRevive->GetObject().AnchoredPosition();
 }
 
-// A new game in place of the one that the offer was made for ends the offer: its dial sends no game to the result.
+// A new game in place of the one that the offer was made for ends the offer: its dial sends no game to the result, and
+// the notice of its failed ad goes with it.
 void ReviveOffer::Hide() {
   StopCountdown();
   if (std::exchange(holdingButtons, false)) frame::UiFrame::EnableOperate();
   panelRevive->SetActive(false);
+  adFailStop.Restart();
+  parentAdFail->SetActive(false);
 }
 
 // A fade-in cut short would leave the panel as faint as it had come, and the next offer fades in to its colours as it
@@ -161,10 +164,11 @@ void ReviveOffer::CoinRevive() {
 
 // The result road begins at once, under the notice.
 Task<> ReviveOffer::ShowAdFail() {
+  const CancellationToken hidden = adFailStop.Token();
   choices.decline();
   parentAdFail->SetActive(true);
   co_await ui::AllUiFromClearToOriginColor(parentAdFail, kAdFailFadeIn);
-  co_await frame::MyAsync::Delay(kAdFailSeconds);
+  co_await frame::MyAsync::Delay(kAdFailSeconds, hidden);
   parentAdFail->SetActive(false);
 }
 

@@ -36,7 +36,8 @@ class ReviveOffer : public frame::MyMono {
   // With `coinRevive` the coin revive and the balance stand beside the ad revive; without, the ad revive takes their
   // room.
   void Open(bool coinRevive, Choices choices);
-  // Ends an offer that is still counting down, with nothing declined, and puts back the buttons that it holds off.
+  // Ends an offer that is still counting down, with nothing declined, and puts back the buttons that it holds off;
+  // hides the notice of an ad that could not be shown.
   void Hide();
 
  protected:
@@ -65,6 +66,8 @@ class ReviveOffer : public frame::MyMono {
   Vec2 reviveButtonSize{0};  // As the scene has it, beside the coin revive.
   Vec2 reviveButtonPos{0};
   bool holdingButtons = false;  // Every button is off for the offer's first second.
+  // Ends the ad-fail notice's stay; its fade-in runs on to its colours, so that the next notice fades in to them.
+  CancellationSource adFailStop;
   // The panel's colours, which the running offer fades in to.
   std::vector<std::pair<Ref<Graphic>, Color>> shownColours;
 };

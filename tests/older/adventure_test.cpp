@@ -1290,6 +1290,41 @@ TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenth
   EXPECT_FALSE(IsVisible("AdventureWin"));
 }
 
+// A win belongs to its game: a new one that the developer's Space starts during a gem win, and wins at once, shows its
+// own gems only, and the win before does not put the new one away.
+TEST_F(OlderAdventure, ANewGameStartedDuringAGemWinWinsWithItsOwnGems) {
+  OpenCalendar();
+  // Three gems in row 0, which one piece completes.
+  LevelInfo gems{
+      .pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}, {"blue", 1}, {"green", 1}}, .hasTarget = true};
+  const std::map<int, std::string> gemAt = {{1, "red"}, {3, "blue"}, {5, "green"}};
+  for (int x = 0; x < kMainLen - 1; ++x) {
+    const auto gem = gemAt.find(x);
+    gems.board.push_back(
+        {.pos = {x, 0}, .color = gem == gemAt.end() ? "purple" : "", .gem = gem == gemAt.end() ? "" : gem->second});
+  }
+  EnterLevel(gems, true);
+  const Ref<Object> win = World::Current().FindComponent<AdventureTargets>()->GetObject().FindDeep("AdventureWin");
+  const auto gemsShown = [&win] {
+    int count = 0;
+    for (const Ref<Object>& child : win->Children()) count += !child->Name().empty() && std::isdigit(child->Name()[0]);
+    return count;
+  };
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {7, 0}));
+  RunUntil([this] { return IsVisible("AdventureWin/Veil"); });
+  Shared<roads::StartScene>().useDebug = true;
+  PressKey("space");
+  RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
+  EXPECT_FALSE(IsVisible("AdventureWin"));
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {7, 0}));
+  RunUntil([this] { return IsVisible("AdventureWin/Veil"); });
+  EXPECT_EQ(gemsShown(), 0);
+  RunUntil([this] { return IsVisible("AdventureWin/AdventureWinFirework"); });
+  EXPECT_EQ(gemsShown(), 3);
+  Look("older-gem-win-after-a-new-game");
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
+}
+
 // A score level's bar fills by the score's share of the target, and the score rides on the fill's right end.
 TEST_F(OlderAdventure, TheScoreBarFillsByTheShareOfItsTargetAndCarriesTheScoreOnItsEnd) {
   OpenCalendar();

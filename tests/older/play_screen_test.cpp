@@ -1584,5 +1584,36 @@ TEST_F(OlderPlay, AnAdReviveOfflineWithNoAdFailsWithANoticeAndTheResultFollows) 
   EXPECT_EQ(State().classicPlayCount, 7);
 }
 
+// The ad-fail notice goes with its game: a new game that the developer's Space starts under it plays without it, and
+// the new game's own notice fades in whole.
+TEST_F(OlderPlay, ANewGameStartedUnderTheAdFailNoticeTakesItAway) {
+  StartDead(DeadOnArrival());
+  Shared<VirtualDesktop>().reachability = NetworkReachability::NotReachable;
+  Shared<roads::StartScene>().useAd = true;  // On, with none ready.
+  Shared<roads::StartScene>().useDebug = true;
+  Tap("Revive/ReviveButton");
+  Wait(0.2);
+  ASSERT_TRUE(IsVisible("AdFail"));
+  PressKey("space");
+  Frames(2);
+  EXPECT_FALSE(IsVisible("AdFail"));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  Wait(4);
+  EXPECT_EQ(Top(), "PanelGame");
+  EXPECT_FALSE(IsVisible("AdFail"));
+
+  game.Game().gameData.normalScore = 200;
+  State().classicPlayCount = 6;  // A score of 200 earns the offer.
+  game.Ending().DealDead();
+  RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  Wait(1.1);
+  Tap("Revive/ReviveButton");
+  Wait(0.6);
+  for (const Ref<Graphic>& graphic : Find("AdFail")->GetAllInChildren<Graphic>()) {
+    EXPECT_GT(graphic->GetColor().a, 0.01f) << graphic->GetObject().Name();
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::older
