@@ -17,6 +17,7 @@
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/text/font_library.h"
 #include "engine/view/camera.h"
@@ -683,6 +684,29 @@ TEST_F(DroviqPlay, UsedUpItemsSwellToThreeOnTheWayToTheScreensRealCentre) {
     Wait(1);
   }
   SetScreenShape(kScreenWidth, kScreenHeight);
+}
+
+// A used-up item has left the pile: a shuffle right after its pick blows the pile but neither jolts nor spins it on its
+// way, once it has turned level.
+TEST_F(DroviqPlay, AShuffleLeavesAUsedUpItemOnItsWay) {
+  Enter();
+  StartLevel(30);
+  Wait(3);  // the pile has settled
+  SetStored(PlayerDB_Droviq::shuffleInv(), 3);
+  const Ref<ClickableInGameItem> item = Pickable()[0];
+  item->_isDestroyable = false;
+  item->OnExtraTimeItemClicked();
+  const float mass = item->Body()->Mass();
+  Field().OnBlowActivate();
+  EXPECT_EQ(Stored(PlayerDB_Droviq::shuffleInv()), 2);
+  EXPECT_EQ(item->Body()->Mass(), mass);
+  Wait(0.35);  // it has turned level
+  float turned = 0;
+  while (item) {
+    turned = std::max(turned, glm::length(item->GetObject().LocalRotation()));
+    Frames(1);
+  }
+  EXPECT_LT(turned, 5);
 }
 
 TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCooldown) {

@@ -232,9 +232,10 @@ Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, int serial, Ca
 void FieldBoosters::Shuffle() {
   if (remainingCooldown > 0) return;
   PlayEffect("Re_Sort");
+  // A special item that has acted is on its way out of the pile, and a blow would spin it as it goes.
   std::vector<Ref<ClickableInGameItem>> items;
   for (const Ref<ClickableInGameItem>& item : field.Level().items) {
-    if (item && !item->inBar) items.push_back(item);
+    if (item && !item->inBar && !item->usedUp) items.push_back(item);
   }
   SortByHeight(items);
   Spend(PlayerDB_Droviq::shuffleInv());

@@ -269,18 +269,35 @@ static Vec3 ScreenCentre() {
   return camera->ScreenToWorldPoint(Vec3(ScreenSize() / 2.0f, 0)) - Vec3(0, kUsedUpBelowCamera, 0);
 }
 
-void ClickableInGameItem::OnLightningItemClicked() {
-  LogInfo("Lightning");
+void ClickableInGameItem::HoldOutOfThePile() {
+  if (const Ref<RigidBody> body = Body()) {
+    body->SetUseGravity(false);
+    body->SetKinematic(true);
+  }
+  Object& object = GetObject();
+  if (const Ref<Collider> own = object.Get<Collider>()) own->SetEnabled(false);
+  if (object.ChildCount() > 0) {
+    if (const Ref<Collider> model = object.Child(0)->Get<Collider>()) model->SetEnabled(false);
+  }
+}
+
+// It flies off along its tweens: the pile neither carries it nor knocks it about on its way, as a shuffle would.
+void ClickableInGameItem::LeavePile() {
   _isClickable = false;
   usedUp = true;
+  HoldOutOfThePile();
+}
+
+void ClickableInGameItem::OnLightningItemClicked() {
+  LogInfo("Lightning");
+  LeavePile();
   UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->Lightning(1).Forget();
 }
 
 void ClickableInGameItem::OnExtraTimeItemClicked() {
   LogInfo("Extra Time");
-  _isClickable = false;
-  usedUp = true;
+  LeavePile();
   PlayEffect("gameplay_item_clock_trigger");
   UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->AddExtraTime(10);
@@ -288,8 +305,7 @@ void ClickableInGameItem::OnExtraTimeItemClicked() {
 
 void ClickableInGameItem::OnEventItemItemClicked() {
   LogInfo("Event Item");
-  _isClickable = false;
-  usedUp = true;
+  LeavePile();
   PlayEffect("gameplay_key_collect");
   CollectEventItem().Forget();
   auto* data = ServiceIfAny<GameDataManager_Droviq>();

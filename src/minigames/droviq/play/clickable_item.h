@@ -72,6 +72,8 @@ class ClickableInGameItem : public Component {
   void Blow(float force);
 
   Ref<RigidBody> Body();
+  // Carried by tweens alone, without gravity, and found by no finger nor item: in the bar, or flying off.
+  void HoldOutOfThePile();
   // In the bar an item draws over the in-level canvas, whose plates it rests on.
   void SetInBar(bool value);
   float Height() const;
@@ -88,6 +90,8 @@ class ClickableInGameItem : public Component {
 
  private:
   Task<> RunBlow(CancellationToken token);
+  // A special item that has acted leaves the pile.
+  void LeavePile();
   Task<> UseUp(Vec3 target, float scale);
   Task<> CollectEventItem();
 

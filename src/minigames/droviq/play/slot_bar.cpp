@@ -11,8 +11,6 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/host/launch_options.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/droviq.h"
@@ -43,18 +41,10 @@ bool GamePlayItemSingleContainer::MatchesOnArrival(const std::string& key) const
 void GamePlayItemSingleContainer::OnArrival(const Ref<ClickableInGameItem>& item) {
   item->_isClickable = false;
   item->_isDestroyable = false;
-  if (const Ref<RigidBody> body = item->Body()) {
-    body->SetUseGravity(false);
-    body->SetKinematic(true);
-  }
   // Close before the camera, and nearer still as the middle of a three rises, an item in the bar covers much of the
   // pile on the screen: a finger there finds the pile through it. An item thrown back gets its colliders back as it
   // becomes pickable again.
-  Object& object = item->GetObject();
-  if (const Ref<Collider> own = object.Get<Collider>()) own->SetEnabled(false);
-  if (object.ChildCount() > 0) {
-    if (const Ref<Collider> model = object.Child(0)->Get<Collider>()) model->SetEnabled(false);
-  }
+  item->HoldOutOfThePile();
   item->SetInBar(true);
 }
 
