@@ -11,6 +11,7 @@
 #include "screens/daily/calendar_month.h"
 #include "services/localization/localization.h"
 #include "shell/art/pixel_texture_manager.h"
+#include "shell/cloud/cloud_formats.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -590,6 +591,37 @@ TEST_F(Daily, AMonthWhosePlayableDaysAreAllCompleteOpensOnItsFirstCrown) {
   EXPECT_THAT(TextOf("Side/Caption"), testing::StartsWith("You found: "));
   EXPECT_FALSE(IsVisible("Play"));
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("3-------------------")));
+}
+
+// The calendar open as the account reloads shows the record that the reload merges: its next level, and today's
+// picture, completed on another device, with its crown and no level to play.
+TEST_F(Daily, TheCalendarOpenAsTheAccountReloadsShowsTheRecordsDays) {
+  record.completes.resize(shell::kDaysInCompletes);
+  Launch();
+  Open("CalendarPanel");
+  Until("CalendarPanel");
+  const DateTime today = DateTime::Local(Time::Now());
+  const std::string cell = fmt::format("Day{}", today.Day());
+  const CalendarMonth month = CalendarMonth::Build(record, ShippedRules().tables, today, today.Month());
+  const puzzle::DayInfo& info = month.Day(today.Day());
+  const auto reload = [this] {
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    social::Container::Instance()->Reload();
+    Await(reloaded);
+  };
+  ASSERT_NE(TextOf("Play/Label"), "Level 41");
+  SetDb("adventureLevel", 40);
+  reload();
+  RunUntil([&] { return TextOf("Play/Label") == "Level 41"; });
+
+  ASSERT_NE(SpriteOf(cell), "crown_icon");
+  std::vector<int> wins(shell::kDaysInCompletes);
+  wins[info.yearDayIdx] = static_cast<int>(info.clssicLevelInfo.board.size());
+  SetDb("complete", shell::ConvertCompleteToJson(wins));
+  reload();
+  RunUntil([&] { return SpriteOf(cell) == "crown_icon"; });
+  EXPECT_FALSE(IsVisible("Play"));
+  EXPECT_THAT(TextOf("Side/Caption"), testing::StartsWith("You found: "));
 }
 
 TEST_F(Daily, ACalendarLeftOpenOverMidnightAtAMonthsEndOpensTheNewDay) {

@@ -67,7 +67,25 @@ Task<> CalendarPanel::OnEnter(CancellationToken token) {
 }
 
 void CalendarPanel::OnUpdate() {
-  if (!month.year || (Time::Now() >= todayBegan && Time::Now() < tomorrow)) return;
+  if (!month.year) return;
+  if (Time::Now() < todayBegan || Time::Now() >= tomorrow) return TurnTheDay();
+  if (IsBuiltFromTheRecord()) return;
+  const int selected = currDay;
+  UisCalendar_Refresh(month.month);
+  if (selected > 0 && month.IsPlayable(selected)) {
+    UisCalendar_Click(selected);
+  } else if (const std::optional<int> day = month.SuggestedDay()) {
+    UisCalendar_Click(*day);
+  }
+}
+
+bool CalendarPanel::IsBuiltFromTheRecord() const {
+  const shell::GameConfigDao& record = puzzle::Dao();
+  return record.completes == builtCompletes && record.timeStampStartGame == builtStart &&
+         NextLevelNumber() == builtNextLevel;
+}
+
+void CalendarPanel::TurnTheDay() {
   const int year = today.Year();
   const int selected = currDay;
   SetToday();
@@ -98,7 +116,11 @@ void CalendarPanel::SetToday() {
 
 void CalendarPanel::UisCalendar_Refresh(int number) {
   currDay = 0;
-  month = CalendarMonth::Build(puzzle::Dao(), puzzle::Tables(), today, number);
+  const shell::GameConfigDao& record = puzzle::Dao();
+  month = CalendarMonth::Build(record, puzzle::Tables(), today, number);
+  builtCompletes = record.completes;
+  builtStart = record.timeStampStartGame;
+  builtNextLevel = NextLevelNumber();
   textMonthName->SetTextKey(fmt::format("DailyChallengeMonth{}", number));
   btnLeft->SetActive(number > 1);
   btnRight->SetActive(number < kMonths);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "screens/daily/calendar_month.h"
 #include "ui/ui_panel.h"
 
@@ -22,8 +25,11 @@ class CalendarPanel : public ui::UIPanel {
  private:
   void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
-  // A calendar left open over midnight moves on to the new day, which may lie in the next month or year.
+  // A calendar left open over midnight moves on to the new day, which may lie in the next month or year. One open as
+  // the record changes under it, as when the account reloads, shows the record as it now is.
   void OnUpdate() override;
+  void TurnTheDay();
+  bool IsBuiltFromTheRecord() const;
   void SetToday();
 
   // With no day selected.
@@ -54,6 +60,10 @@ class CalendarPanel : public ui::UIPanel {
   std::chrono::system_clock::time_point todayBegan;
   std::chrono::system_clock::time_point tomorrow;
   CalendarMonth month;
+  // What the month and its captions were made from.
+  std::vector<int> builtCompletes;
+  std::int64_t builtStart = 0;
+  std::int64_t builtNextLevel = 0;
   int currDay = 0;
 };
 
