@@ -59,9 +59,12 @@ TEST(RightToLeft, GivesDisplayOrderLineByLine) {
       {"\u0628\u0627 +1.5 \u062B", "\uFE99 +1.5 \uFE8E\uFE91"},
       {"\u0628\u0627 3-12", "12-3 \uFE8E\uFE91"},
       {"\u0628\u0627 A-1", "A-1 \uFE8E\uFE91"},
+      {"\u05D0 -5%", "-5% \u05D0"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown);
   EXPECT_EQ(ToRTLString("Soll نور gehen?", "Soll {0} gehen?"), "Soll " + ToRTLString("نور") + " gehen?");
+  EXPECT_EQ(ToRTLString("Du: \u05D0\u05D1 +5 \u05D2", "Du: {0}"), "Du: \u05D2 +5 \u05D1\u05D0")
+      << "the words keep their order around a signed number";
 }
 
 // A peer's name may hold as many tags as a record of 128 KiB, which a label shows as they are typed.

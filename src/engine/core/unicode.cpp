@@ -134,29 +134,18 @@ bool IsRightToLeft(char32_t character) {
   return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
 }
 
-std::vector<std::uint8_t> SignedNumberLevels(std::u16string_view text, std::uint8_t paragraphLevel) {
-  constexpr std::uint8_t kOverride = 0x80;  // ICU's UBIDI_LEVEL_OVERRIDE: the units take the level's direction
+bool KeepSignsWithTheirNumbers(std::u16string_view text, std::vector<std::uint8_t>& levels) {
   const auto isSign = [](char16_t c) { return c == u'+' || c == u'-' || c == u'\u2212'; };
-  const auto isSeparator = [](char16_t c) { return c == u'.' || c == u',' || c == u'\u066B' || c == u'\u066C'; };
-  const auto digitAt = [&](std::size_t i) { return i < text.size() && IsDigit(text[i]); };
-  const auto leadsNumber = [&](std::size_t i) {
-    return isSign(text[i]) && digitAt(i + 1) && (i == 0 || !IsLetterOrDigit(text[i - 1]));
-  };
-  const auto leftToRight = static_cast<std::uint8_t>(((paragraphLevel + 1) / 2 * 2) | kOverride);
-  std::vector<std::uint8_t> levels;
-  for (std::size_t i = 0; i < text.size();) {
-    if (!leadsNumber(i)) {
-      ++i;
-      continue;
+  bool changed = false;
+  for (std::size_t i = 0; i + 1 < text.size() && i + 1 < levels.size(); ++i) {
+    if (!isSign(text[i]) || !IsDigit(text[i + 1]) || (i > 0 && IsLetterOrDigit(text[i - 1]))) continue;
+    // The digits run left to right one level above the sign, which the run read from the right put behind them.
+    if (levels[i] % 2 == 1 && levels[i + 1] == levels[i] + 1) {
+      levels[i] = levels[i + 1];
+      changed = true;
     }
-    if (levels.empty()) levels.assign(text.size(), paragraphLevel);
-    std::size_t end = i + 1;
-    while (digitAt(end) || (end < text.size() && isSeparator(text[end]) && digitAt(end + 1))) ++end;
-    std::fill(levels.begin() + static_cast<std::ptrdiff_t>(i), levels.begin() + static_cast<std::ptrdiff_t>(end),
-              leftToRight);
-    i = end;
   }
-  return levels;
+  return changed;
 }
 
 bool IsBlank(std::string_view text) { return std::ranges::all_of(ToUtf32(text), IsWhiteSpace); }

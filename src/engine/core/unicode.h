@@ -44,12 +44,11 @@ bool IsMark(char32_t character);
 bool IsIgnorable(char32_t character);
 bool IsRightToLeft(char32_t character);
 
-// Explicit embedding levels, one a unit, for the bidirectional ordering of one paragraph at `paragraphLevel` (0 left to
-// right, 1 right to left): a number led by a plus or minus sign at the start or after a space or punctuation ("+60",
-// "-5") runs left to right, sign first. The standard ordering leaves such a sign behind the digits where the paragraph
-// or its neighbour runs right to left ("60+"), where a reader expects the number as it is written. Empty when the text
-// holds no such number, and then every unit is at the paragraph's level.
-std::vector<std::uint8_t> SignedNumberLevels(std::u16string_view text, std::uint8_t paragraphLevel);
+// Takes the resolved embedding levels of one paragraph, one a unit, and puts a plus or minus sign that leads a number,
+// at the start or after a space or punctuation ("+60", "-5"), at its number's level: the standard ordering leaves such
+// a sign behind the digits in a run read from the right ("60+"), where a reader expects the number as it is written.
+// Nothing else moves. Says whether a level changed.
+bool KeepSignsWithTheirNumbers(std::u16string_view text, std::vector<std::uint8_t>& levels);
 
 // Empty, or nothing but white space.
 bool IsBlank(std::string_view text);

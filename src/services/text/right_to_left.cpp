@@ -42,9 +42,17 @@ std::string Reorder(std::string_view text, UBiDiLevel direction = UBIDI_RTL) {
   const int size = static_cast<int>(shaped.size());
   std::u16string visual(shaped.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
+  std::vector<UBiDiLevel> levels;
   const icu::LocalUBiDiPointer bidi(ubidi_open());
-  std::vector<UBiDiLevel> levels = SignedNumberLevels(shaped, direction);
-  ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, levels.empty() ? nullptr : levels.data(), &status);
+  ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, nullptr, &status);
+  UErrorCode resolving = status;
+  if (const UBiDiLevel* resolved = ubidi_getLevels(bidi.getAlias(), &resolving))
+    levels.assign(resolved, resolved + size);
+  if (U_SUCCESS(resolving) && KeepSignsWithTheirNumbers(shaped, levels)) {
+    // Every unit keeps the level given, in the direction of that level.
+    for (UBiDiLevel& level : levels) level |= UBIDI_LEVEL_OVERRIDE;
+    ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, levels.data(), &status);
+  }
   const int options = UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING | UBIDI_REMOVE_BIDI_CONTROLS;
   const int length = ubidi_writeReordered(bidi.getAlias(), visual.data(), size, options, &status);
   return U_SUCCESS(status) ? ToUtf8(visual.substr(0, length)) : std::string(text);

@@ -68,6 +68,7 @@ TEST_F(TextLayoutTest, RightToLeftTextReadsFromTheTopDownInEitherOrder) {
   EXPECT_THAT(Set(display, {}), ElementsAre(display));
   EXPECT_THAT(Set("12 " + display, {}), ElementsAre("12 " + display));
   EXPECT_THAT(Set("אבג +5", {}, TextOrder::Logical), ElementsAre("+5 גבא")) << "a sign leads its number";
+  EXPECT_THAT(Set("ab אבג +5 דה", {}, TextOrder::Logical), ElementsAre("ab הד +5 גבא"));
 
   const TextBox box = Box(WidthOf("והד גבא") + 1);
   EXPECT_THAT(Set(display, box), ElementsAre("והד גבא", "טחז"));

@@ -37,15 +37,11 @@ bool IsMostlyRightToLeft(std::u16string_view text) {
 bool ResolveLevels(std::u16string_view text, std::vector<uint8_t>& levels) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::LocalUBiDiPointer bidi(ubidi_open());
-  const int size = static_cast<int>(text.size());
-  ubidi_setPara(bidi.getAlias(), text.data(), size, UBIDI_DEFAULT_LTR, nullptr, &status);
-  const UBiDiLevel paragraphLevel = ubidi_getParaLevel(bidi.getAlias());
-  std::vector<UBiDiLevel> signedNumbers = SignedNumberLevels(text, paragraphLevel);
-  if (!signedNumbers.empty())
-    ubidi_setPara(bidi.getAlias(), text.data(), size, paragraphLevel, signedNumbers.data(), &status);
+  ubidi_setPara(bidi.getAlias(), text.data(), static_cast<int>(text.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
   const UBiDiLevel* resolved = ubidi_getLevels(bidi.getAlias(), &status);
   if (U_FAILURE(status)) return false;
   std::copy_n(resolved, levels.size(), levels.begin());
+  KeepSignsWithTheirNumbers(text, levels);
   return ubidi_getParaLevel(bidi.getAlias()) % 2 == 1;
 }
 
