@@ -193,7 +193,7 @@ TEST_F(ClientTest, ReadThenSetCountsBegunTogetherBothCount) {
 
 TEST_F(ClientTest, AnIncrementSentRightBehindAReadIsShownOnce) {
   // Only when the service takes both in one round does the read's reply include the increment; hence the repeats.
-  const DbRef score = ann->Reference("usersLeaderboard/" + ann.Uid() + "/score");
+  const DbRef score = ann->Reference("usersLeaderboard/" + ann.Uid() + "/bestScore");
   for (int count = 1; count <= 30; ++count) {
     ann->SetLinkFault(LinkFault::Stall);
     Value shown;

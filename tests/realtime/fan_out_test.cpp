@@ -15,12 +15,12 @@ namespace {
 
 using testing::ElementsAre;
 
-// A board whose rows weigh about `rowBytes` each.
-void SeedBoard(Service& service, int rows, size_t rowBytes) {
+// A board whose rows weigh about `rowBytes` each, and rise with their `order`.
+void SeedBoard(Service& service, int rows, size_t rowBytes, const std::string& order = "score") {
   Update board;
   for (int row = 0; row < rows; ++row) {
     board[fmt::format("usersLeaderboard/r{:05}", row)] =
-        Value::Of({{"score", row}, {"note", std::string(rowBytes, 'x')}});
+        Value::Of({{order, row}, {"note", std::string(rowBytes, 'x')}});
   }
   service.Commit(board);
 }
@@ -207,27 +207,27 @@ TEST(FanOutTest, AnHonestCommitIsAcknowledgedWhileAHeavyListenersWindowsWait) {
   const auto service = mal->EmbeddedService();
   Player ann({.dataDir = dir / "ann", .service = service});
   Player bob({.dataDir = dir / "bob", .service = service});
-  SeedBoard(*service, 2'000, 10);
+  SeedBoard(*service, 2'000, 10, "bestScore");
   service->Set("users/" + bob.Uid(), Value::Of({{"name", "Bob"}}));
   const std::string row = "usersLeaderboard/" + ann.Uid();
   Heard heavy;
   for (int i = 0; i < 20; ++i) {
-    heavy.Listen(mal, mal->Reference("usersLeaderboard").OrderByChild("score").LimitToLast(50 + i));
+    heavy.Listen(mal, mal->Reference("usersLeaderboard").OrderByChild("bestScore").LimitToLast(50 + i));
   }
   Heard own;
   own.Listen(ann, ann->Reference(row));
 
   service->PauseFanOut(true);
-  const Result<> written = ann.Set(row + "/score", 1'000'000);
+  const Result<> written = ann.Set(row + "/bestScore", 1'000'000);
   ASSERT_TRUE(written.Ok()) << written.Failure().what();
-  EXPECT_EQ(own.values[0].value()["score"], Value(1'000'000));
+  EXPECT_EQ(own.values[0].value()["bestScore"], Value(1'000'000));
   EXPECT_EQ(bob.Get("users/" + bob.Uid() + "/name"), Value("Bob"));
   for (const auto& window : heavy.values) ASSERT_TRUE(window->Children().contains("r01999"));
   for (const auto& window : heavy.values) EXPECT_FALSE(window->Children().contains(ann.Uid()));
 
   service->PauseFanOut(false);
   mal->Sync();
-  for (const auto& window : heavy.values) EXPECT_EQ(window.value()[ann.Uid()]["score"], Value(1'000'000));
+  for (const auto& window : heavy.values) EXPECT_EQ(window.value()[ann.Uid()]["bestScore"], Value(1'000'000));
   for (const auto& error : heavy.errors) EXPECT_FALSE(error) << *error;
 }
 

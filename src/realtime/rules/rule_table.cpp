@@ -388,6 +388,26 @@ bool HoldsClanRowFields(const Access& a) {
          });
 }
 
+// A player's row on a board holds what the game writes there: his name, place, avatar and frame and his clan's name
+// and icon as texts, his level and progress as numbers or additions. The boards are read in the order of a number, in
+// which a text comes after every number: a score or level in text would stand at the head of the board, above the
+// best players, with whatever it spells, and a record in a text's place would stand in every reader's list.
+bool HoldsPlayerRowFields(const Access& a) {
+  static const std::set<std::string, std::less<>> kTexts{"name", "region", "avatar", "frame", "clanName", "clanIcon"};
+  static const std::set<std::string, std::less<>> kNumbers{"level", "bestScore", "gem", "adventureLevel",
+                                                           "totalScore"};
+  const auto holds = [](std::string_view field, const Value& value) {
+    return kTexts.contains(field) ? value.IsString() : kNumbers.contains(field) && value.IsNumber();
+  };
+  // A change of one field, as each score makes, is judged by that field alone, so the whole row need not be read.
+  if (a.path.Size() > a.pattern.Size()) {
+    const std::string& field = a.path[a.pattern.Size()];
+    const Value& value = a.tree.After(a.path.Head(a.pattern.Size() + 1));
+    return value.IsNull() || holds(field, value);
+  }
+  return ChangesOnlyFieldsThat(a, holds);
+}
+
 // Members add to the sums, but a row bears its clan's name and lasts as long as the clan.
 bool KeepsClanName(const Access& a) {
   const bool isOtherField = a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "name";
@@ -971,11 +991,12 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
                                                                   Anyone,  Nobody},
-    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small, ShortClanNameField,
-                                                                               ShortPlayerName>},
-    {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
-    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces,
+    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, HoldsPlayerRowFields, Small,
                                                                                ShortClanNameField, ShortPlayerName>},
+    {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
+    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, HoldsPlayerRowFields, Small,
+                                                                               InFewPlaces, ShortClanNameField,
+                                                                               ShortPlayerName>},
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, HoldsMonthlyScore, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
