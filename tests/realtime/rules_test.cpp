@@ -208,8 +208,9 @@ TEST(RulesTest, HonestPlayIsAllowed) {
                                            'bestScore':0,'gem':0,'totalScore':0,'adventureLevel':0},
                     'localUsersLeaderboard/r_c/eve':{'name':'Eve','level':30,'bestScore':0},
                     'countryUsersLeaderboard/c/eve/name':'Eve', 'countryUsersLeaderboard/c/eve/level':30})"},
-        {"eve", "{'usersLeaderboard/eve/bestScore':'+1', 'usersLeaderboard/eve/clanName':'Ace', "
-                "'usersLeaderboard/eve/clanIcon':'i', 'localUsersLeaderboard/r_c/eve/avatar':'a2'}"},
+        {"eve",
+         "{'usersLeaderboard/eve/bestScore':'+1', 'usersLeaderboard/eve/clanName':'Ace', "
+         "'usersLeaderboard/eve/clanIcon':'i', 'localUsersLeaderboard/r_c/eve/avatar':'a2'}"},
         {"eve", "{'usersLeaderboard/eve/clanName':'DEL', 'usersLeaderboard/eve/clanIcon':'DEL'}"}}},
       {"editing", {{"ada", "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clansLeaderboard/A/icon':'i'}"}}},
       {"a kick", {kKickBob}},

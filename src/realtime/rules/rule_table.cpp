@@ -394,8 +394,7 @@ bool HoldsClanRowFields(const Access& a) {
 // best players, with whatever it spells, and a record in a text's place would stand in every reader's list.
 bool HoldsPlayerRowFields(const Access& a) {
   static const std::set<std::string, std::less<>> kTexts{"name", "region", "avatar", "frame", "clanName", "clanIcon"};
-  static const std::set<std::string, std::less<>> kNumbers{"level", "bestScore", "gem", "adventureLevel",
-                                                           "totalScore"};
+  static const std::set<std::string, std::less<>> kNumbers{"level", "bestScore", "gem", "adventureLevel", "totalScore"};
   const auto holds = [](std::string_view field, const Value& value) {
     return kTexts.contains(field) ? value.IsString() : kNumbers.contains(field) && value.IsNumber();
   };

@@ -55,6 +55,26 @@ TEST_F(SourcesTest, AMonthlyBoardFollowsTheOwnRowInTheMonthItWasReadIn) {
   }
 }
 
+// The service orders a board's rows by the number that each holds, and puts a value that is no number, which no build
+// of the game writes, above every number. Each row stands where the value that it shows places it: a number past an int
+// as the int's bound, not as a 0 above every honest row.
+TEST_F(SourcesTest, EachRowStandsWhereTheValueThatItShowsPlacesIt) {
+  Seed("env/usersLeaderboardQueryLimit", 10);
+  const std::pair<const char*, Value> rows[] = {
+      {"low", 500}, {"huge", 1e18}, {"text", "900"}, {"pastInt", 2147483648}, {"deep", -1e18}, {"mid", 700}};
+  for (const auto& [id, level] : rows) {
+    SeedPlayer(id);
+    Seed(fmt::format("usersLeaderboard/{}/level", id), level);
+  }
+  std::vector<std::pair<std::string, int>> shown;
+  for (const auto& row : Await(Make("UserLeaderboardViewer")->GetLeaderboardDataAsync())) {
+    shown.emplace_back(row->Id(), row->OrderBy());
+  }
+  constexpr int kTop = std::numeric_limits<int>::max();
+  EXPECT_THAT(shown, ElementsAre(Pair("huge", kTop), Pair("pastInt", kTop), Pair("text", 900), Pair("mid", 700),
+                                 Pair("low", 500), Pair("deep", std::numeric_limits<int>::min())));
+}
+
 // A read begun before a reset (the month's turn, another account) may end after the read that follows it: its rows are
 // then those of a board no longer shown, and stay with the caller that asked for them.
 TEST_F(SourcesTest, RowsReadBeforeAResetThatEndLaterAreNotServedAfterIt) {

@@ -1,5 +1,8 @@
 #include "social/ui/leaderboards/data/leaderboard_info_provider.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <regex>
 
 #include "engine/async/wait.h"
@@ -28,6 +31,14 @@ Task<Snapshot> ReadTopRows(const DbRef& board, const std::string& orderBy, int c
 template <class Record>
 using Lookup = Task<Record> (DataCacheManager::*)(std::string, FieldMap, bool);
 
+// What places a row on the board, as its row shows it. The service orders the rows by the number itself, so one past an
+// int stands at the int's bound, above or below every row that shows less or more, rather than as 0.
+int PlaceOnBoard(const Snapshot& value) {
+  const Value& number = value.GetValue();
+  if (!PastAnInt(number)) return ToInt(number);
+  return number.AsDouble() > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
 template <class Record>
 Task<DataCacheList> ToRecordsAsync(Snapshot board, std::string orderBy, Lookup<Record> lookUp) {
   std::vector<Snapshot> rows = board.Children();
@@ -35,9 +46,12 @@ Task<DataCacheList> ToRecordsAsync(Snapshot board, std::string orderBy, Lookup<R
   DataCacheList records;
   for (const Snapshot& row : rows) {
     Record record = co_await (RecordCache().*lookUp)(row.Key(), {}, true);
-    record.orderBy = ToInt(row.Child(orderBy));
+    record.orderBy = PlaceOnBoard(row.Child(orderBy));
     if (record.IsFound()) records.push_back(std::make_shared<Record>(std::move(record)));
   }
+  // The service puts a value that is no number, a text or a record that no build of the game writes, above every
+  // number: each row goes where the value that it shows places it.
+  std::ranges::stable_sort(records, std::greater{}, &IDataCache::OrderBy);
   co_return records;
 }
 
