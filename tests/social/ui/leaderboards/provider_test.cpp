@@ -111,6 +111,20 @@ TEST_F(ProviderTest, TheTopRowsComeHighestFirst) {
   EXPECT_EQ(entries[1].orderByReference, board.Child("a/level"));
 }
 
+// A month's podium shows the rows as the month's list does: one past an int at the int's bound, not as a 0 above every
+// honest row, and one stored as a text where the number that it spells places it.
+TEST_F(ProviderTest, TheTopRowsStandWhereTheValuesThatTheyShowPlaceThem) {
+  const DbRef board = GetMonthlyUserLeaderboardDataReferencePath(0);
+  const std::pair<const char*, Value> rows[] = {{"low", 500}, {"huge", 1e15}, {"text", "600"}, {"mid", 700}};
+  for (const auto& [id, score] : rows) Seed(board.Child(id).Child("userMonthlyScore").GetPath().ToString(), score);
+  std::vector<std::pair<std::string, int>> shown;
+  for (const auto& entry : Await(CreateDataAsync<UserLeaderboardInfoEx>(board, "userMonthlyScore", 10))) {
+    shown.emplace_back(entry.id, entry.orderBy);
+  }
+  EXPECT_THAT(shown, ElementsAre(Pair("huge", std::numeric_limits<int>::max()), Pair("mid", 700), Pair("text", 600),
+                                 Pair("low", 500)));
+}
+
 TEST_F(ProviderTest, TheCleanUpKeepsTenWeeksAndWhatIsNoWeek) {
   const DbRef node = User::GetReference("weeks");
   Seed(node.GetPath().ToString(), Value::Of({{"2025-52", 1}, {"2026-2", 2}, {"2026-09", 3}, {"best", 4}}));

@@ -56,13 +56,13 @@ Task<DataCacheList> ToRecordsAsync(Snapshot board, std::string orderBy, Lookup<R
 }
 
 template <class T>
-T FillData(const Snapshot& row, const Snapshot& value) {
+T FillData(const Snapshot& row, const Snapshot& value, int orderBy) {
   T entry;
   entry.leaderboardData = row;
   entry.id = row.Key();
   entry.dic = FieldMap(Value::Map());
   entry.orderByDataSnapshot = value;
-  entry.orderBy = ToInt(value);
+  entry.orderBy = orderBy;
   return entry;
 }
 
@@ -108,6 +108,8 @@ Task<std::vector<T>> CreateDataAsync(DbRef board, std::string orderBy, int count
   for (T& entry : entries) {
     if (entry.orderByDataSnapshot.Exists()) entry.orderByReference = board.Child(entry.id).Child(orderBy);
   }
+  // As on the board's list: each row where the value that it shows places it.
+  std::ranges::stable_sort(entries, std::greater{}, &T::orderBy);
   co_return entries;
 }
 
@@ -116,7 +118,7 @@ Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, std::string ord
   std::vector<T> entries;
   for (const Snapshot& row : rows) {
     if (!row.HasChild(orderBy)) LogInfo("not found orderBy key:{}", orderBy);
-    entries.push_back(FillData<T>(row, row.Child(orderBy)));
+    entries.push_back(FillData<T>(row, row.Child(orderBy), PlaceOnBoard(row.Child(orderBy))));
   }
   std::ranges::reverse(entries);
   co_return entries;
@@ -129,7 +131,7 @@ Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, OrderFunction o
   const std::vector<Snapshot> values = co_await WhenAll(reads);
   std::vector<T> entries;
   for (const Snapshot& row : rows) {
-    entries.push_back(FillData<T>(row, values[entries.size()]));
+    entries.push_back(FillData<T>(row, values[entries.size()], ToInt(values[entries.size()])));
     entries.back().orderByReference = orderBy(row.Key());
   }
   std::ranges::reverse(entries);
