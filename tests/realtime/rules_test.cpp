@@ -11,13 +11,15 @@ namespace {
 
 // ada is the admin of clan A, with bob and cy, and there is room for one more; cy asks for help and bob has helped. dan
 // is alone in the closed clan B. eve has no clan and asks to join B. ada and eve are friends, and so are eve and dan;
-// eve asks both for a card. bob asks ada to be friends.
+// eve asks both for a card. bob asks ada to be friends. cy's row stands from an older build, with a level in text
+// and a field of its own.
 constexpr const char* kWorld = R"({
   'env': {'helpsPerRequest': 3, 'clanCapacity': 4},
   'users': {'ada':{'clanId':'A'}, 'bob':{'clanId':'A'}, 'cy':{'clanId':'A','name':'Cy'}, 'dan':{'clanId':'B'},
             'eve':{'name':'Eve'}},
   'userStats/bob/gem': 4,
   'usersLeaderboard/bob': {'level':3, 'clanName':'Ace'},
+  'usersLeaderboard/cy': {'name':'Cy', 'level':'3', 'motto':'x'},
   'clansLeaderboard/A': {'name':'Ace', 'score':7},
   'clansLeaderboard/B': {'name':'Bee', 'score':1},
   'clans': {'A':{'name':'Ace','adminId':'ada','nom':3}, 'B':{'name':'Bee','adminId':'dan','nom':1,'clanType':false}},
@@ -212,6 +214,10 @@ TEST(RulesTest, HonestPlayIsAllowed) {
          "{'usersLeaderboard/eve/bestScore':'+1', 'usersLeaderboard/eve/clanName':'Ace', "
          "'usersLeaderboard/eve/clanIcon':'i', 'localUsersLeaderboard/r_c/eve/avatar':'a2'}"},
         {"eve", "{'usersLeaderboard/eve/clanName':'DEL', 'usersLeaderboard/eve/clanIcon':'DEL'}"}}},
+      {"a score and the clan on a row stored with a level in text and a field of its own",
+       {{"cy",
+         "{'usersLeaderboard/cy/bestScore':7, 'usersLeaderboard/cy/clanName':'Ace', "
+         "'usersLeaderboard/cy/clanIcon':'i', 'usersLeaderboard/cy/name':'Cy'}"}}},
       {"editing", {{"ada", "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clansLeaderboard/A/icon':'i'}"}}},
       {"a kick", {kKickBob}},
       {"confirming again after a break, and making up after parting",
@@ -977,7 +983,7 @@ TEST(RulesTest, AChatTextIsNoLongerThanTheGamesKeyboardAllows) {
     bool allowed;
   } cases[] = {
       {repeat("x", 200), true},  {repeat("x", 201), false}, {repeat("\\n", 201), false}, {repeat("é", 200), true},
-      {repeat("€", 201), false}, {repeat("😀", 100), true}, {repeat("😀", 101), false},  {"'JOIN_CLAN_REQUEST'", true},
+      {repeat("€", 201), false}, {repeat("😀", 100), true},  {repeat("😀", 101), false},   {"'JOIN_CLAN_REQUEST'", true},
   };
   for (const auto& [content, allowed] : cases) {
     for (const Step& step :
@@ -1340,9 +1346,7 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
   world.Seed(
       fmt::format("{{'messages/A':{}, 'localUsersLeaderboard/de':{}}}", Value(chat).ToJson(), Value(board).ToJson()));
   // As a server does after a restart, or once another process has written: nothing of them is in memory.
-  {
-    const Tree::Round forgetting(world.tree);
-  }
+  { const Tree::Round forgetting(world.tree); }
   struct Case {
     const char* name;
     Step step;
