@@ -213,6 +213,10 @@ class HomePage : public Component {
     const Ref<ui::UIStack> stack = Screens::Stack();
     const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
     if (!stack || !cache) co_return;
+    // A panel the player opened during the reads (the settings, the streak's page, more lives) is where the player
+    // went: the choice would open over it, and Play there would start the level under it.
+    const Ref<ui::UIPanel> home = GetObject().GetInParents<ui::UIPanel>();
+    if (stack->TopPanel() != home || !stack->IsInteractable()) co_return;
     const BoosterSelectParameter choice{
         .level = std::max(cache->level, 0), .winStreak = streak.Result(), .levelInfo = info.Result()};
     stack->PushAsync<BoosterSelectParameter>("BoosterSelectPanel", choice, false).Forget();

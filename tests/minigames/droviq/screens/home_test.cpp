@@ -150,6 +150,40 @@ TEST_F(Home, PlayTappedAgainOrLeftWhileItsRecordsAreReadOpensOneChoiceOrNothing)
   EXPECT_EQ(Top(), "Droviq_HomePanel");
 }
 
+// A panel opened from the home while Play's reads are on their way is where the player went: the booster choice does
+// not open over it (where its Play would start the level under that panel), and Play opens it once that panel is shut.
+TEST_F(Home, APanelOpenedWhilePlayReadsStaysOnTopAndNoChoiceOpensOverIt) {
+  const struct {
+    std::string button, panel, close;
+  } cases[] = {
+      {"Droviq_HomePanel/TopMenu/Settings", "Droviq_SettingPanel", "Droviq_SettingPanel/Window/Close"},
+      {"Droviq_HomePanel/Streak", "Droviq_WinningStreakInfoPanel", "Droviq_WinningStreakInfoPanel/Window/OK"},
+      {"Droviq_HomePanel/TopMenu/Lives", "GetMoreLivesPanel", "GetMoreLivesPanel/Window/Close"},
+  };
+  Open("Droviq_HomePanel");
+  Wait(6);
+  for (const auto& [button, panel, close] : cases) {
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    Tap("Droviq_HomePanel/Play");
+    Wait(0.5);
+    Tap(button);
+    RunUntil([&] { return Top() == panel; }, 5);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+    EXPECT_EQ(Top(), panel);
+    EXPECT_EQ(Stack().Count(), 2) << panel;
+    Wait(2);
+    Tap(close);
+    RunUntil([&] { return Top() == "Droviq_HomePanel"; }, 5);
+    Wait(1);
+    Tap("Droviq_HomePanel/Play");
+    RunUntil([&] { return Top() == "BoosterSelectPanel"; }, 5);
+    Wait(1);
+    Await(Stack().Pop(1));
+    Settle();
+  }
+}
+
 // Online, Play's reads of a level's records go to the service together: a tap waits for one answer, not for one
 // after another. Seven of them are records that nothing of the visit follows (two stocks, the win streak, the three
 // unlimited periods and the lives bank), so each is a read of the service; a stalled link holds what has been asked.
