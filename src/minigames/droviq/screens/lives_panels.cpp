@@ -4,6 +4,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/core/int_range.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
@@ -136,8 +137,12 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   // A pop-up closed, or a visit ended, while the lives were read takes nothing from the bank.
   Task<> OnBankLifeButtonClicked() {
-    if (closed) co_return;
+    if (closed || deciding) co_return;
     const Ref<OutOfLivesPanel> self(this);
+    deciding = true;
+    const Finally decided([self] {
+      if (self) self->deciding = false;
+    });
     const int lives = co_await Progress().Read(social::Counter::Lives);
     if (!self || self->closed) co_return;
     social::User::UseLivesBankItemsAsync(RoomFor(lives)).Forget();
@@ -149,8 +154,12 @@ class OutOfLivesPanel : public ui::UIPanel {
   // from a pop-up still open: one closed while the spend was decided has gone home, and a visit that ended has no
   // level.
   Task<> OnRefillButtonClicked() {
-    if (closed) co_return;
+    if (closed || deciding) co_return;
     const Ref<OutOfLivesPanel> self(this);
+    deciding = true;
+    const Finally decided([self] {
+      if (self) self->deciding = false;
+    });
     if (co_await Progress().Read(social::Counter::Lives) >= kMaxLives) co_return;
     if (!self || self->closed) co_return;
     if (!co_await Progress().TrySpend(social::Counter::Currency, cost, {{social::User::Lives(), kMaxLives}})) co_return;
@@ -161,6 +170,9 @@ class OutOfLivesPanel : public ui::UIPanel {
   virtual void AfterRefill() { RestartTheLevel(); }
 
   bool closed = false;
+  // The refill and the bank each fill the lives up: while one of them is being decided the other's taps are ignored,
+  // so that the player neither pays for lives the bank has just given nor has the bank's set over by a refill.
+  bool deciding = false;
   // As the panel last heard of the lives.
   bool livesMissing = false;
 

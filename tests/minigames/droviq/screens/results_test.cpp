@@ -469,5 +469,39 @@ TEST_F(LivesMeanwhile, ARefillOrABankFillDecidedAfterThePopUpWentStartsNoLevel) 
   }
 }
 
+// Out of lives at a level, the player taps the refill and the bank one after the other, the second before the first
+// is decided. Only the first fills the lives: a refill paid for takes nothing from the bank, a bank fill is not paid
+// for, and the level starts again once.
+TEST_F(LivesMeanwhile, ARefillAndABankFillTappedTogetherFillTheLivesOnce) {
+  for (const std::string first : {"Refill", "Bank"}) {
+    SCOPED_TRACE(first + " first");
+    SetStored(social::User::Lives(), 0);
+    SetStored(social::User::Currency(), 1000);
+    SetStored(social::User::LivesBankCnt(), 3);
+    progress->spent.clear();
+    Publish(GameState::Failure);
+    Open("OutOfLivesPanel");
+    if (first == "Refill") {
+      progress->spendDelayMs = 1000;
+      Tap("OutOfLivesPanel/Window/Refill");
+      Tap("OutOfLivesPanel/Window/Bank");
+    } else {
+      progress->beforeRead = [&] {
+        progress->beforeRead = nullptr;
+        progress->spendDelayMs = 1000;
+        Tap("OutOfLivesPanel/Window/Refill");
+      };
+      Tap("OutOfLivesPanel/Window/Bank");
+    }
+    Wait(2);
+    progress->spendDelayMs = 0;
+    EXPECT_EQ(progress->spent.size(), first == "Refill" ? 1u : 0u);
+    EXPECT_EQ(Stored(social::User::LivesBankCnt()), first == "Refill" ? 3 : 0);
+    // No level is laid out here, so the one restart says that it falls back to the first level.
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("cannot be played")));
+    EXPECT_EQ(Top(), "");
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
