@@ -160,6 +160,9 @@ void TopBar::OnItemClicked(const OnEventItemClicked&) {
 
 void TopBar::OnSettingButtonClicked() {
   LogInfo("OnSettingButtonClicked");
+  // Only a level in play is paused. One that has ended, or waits under an offer, would stand still under the pop-up
+  // that it opens: the victory's stars appear in game time, and its buttons never came.
+  if (!LevelInPlay()) return;
   Screens::Publish(GameState::Pause);
   Screens::Stack()->PushAsync("PausePanel", false).Forget();
 }

@@ -216,6 +216,24 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   EXPECT_EQ(Top(), "");
 }
 
+// The pause pauses only a level in play. Over a level that has ended, or waits under an offer, it does nothing: a
+// pause over the victory held the time that its stars appear in, and the panel never took a tap.
+TEST_F(InLevel, ThePauseButtonPausesOnlyALevelInPlay) {
+  for (const GameState state : {GameState::Victory, GameState::Failure, GameState::TimeUp, GameState::OutOfSpace,
+                                GameState::Quit, GameState::Pause}) {
+    Publish(state);
+    states.clear();
+    Tap("TopBar/Pause");
+    Wait(1);
+    EXPECT_THAT(states, testing::IsEmpty()) << static_cast<int>(state);
+    EXPECT_EQ(Top(), "") << static_cast<int>(state);
+  }
+  Publish(GameState::Resume);
+  Tap("TopBar/Pause");
+  RunUntil([&] { return Top() == "PausePanel"; });
+  EXPECT_EQ(CurrentGameState(), GameState::Pause);
+}
+
 // The developer's controls on the top bar, there only with --dev: Win wins the level at once, and a whole number typed
 // into the field is the level to play; anything else sets nothing.
 TEST_F(InLevel, TheDevelopersControlsWinTheLevelAndChooseTheTestLevel) {
@@ -275,6 +293,8 @@ TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensTh
 // A button with the game's own click plays it in place of the engine's, on every tap, however fast they come: by its
 // name, or by its number among the sound service's clips.
 TEST_F(InLevel, AButtonWithTheGamesClickPlaysItsOwnClipOnEveryTapInPlaceOfTheEngines) {
+  Publish(GameState::Start);
+  TakeSounds();
   Tap("TopBar/Pause");
   RunUntil([&] { return Top() == "PausePanel"; });
   EXPECT_THAT(TakeSounds(), testing::ElementsAre("IntoGame"));
@@ -399,6 +419,19 @@ TEST_F(InLevel, TheEventItemCounterHidesAtTheStartAndShowsTheLevelsCountWhenTher
     Publish(GameState::Resume);
     EXPECT_TRUE(IsVisible("TopBar/Cookies"));
   }
+}
+
+// A level won by the developer's Win shows its stars and leads home, also when its pause is tapped straight after.
+TEST_F(InLevelInPlay, APauseTappedAsTheDevelopersWinComesInLeavesTheVictoryToLeadHome) {
+  Shared<LaunchOptions>().dev = true;
+  Enter();
+  Wait(6);
+  PlayFromTheHome(1);
+  Tap("TopBar/Dev/NextLevel");
+  Tap("TopBar/Pause");
+  RunUntil([&] { return Service<ui::UIStack>()->TopPanel()->GetObject().Name() == "VictoryPanel"; }, 10);
+  Tap("VictoryPanel/Window/Continue");
+  RunUntil([&] { return CurrentGameState() == GameState::BackToHome; }, 5);
 }
 
 // On a stalled link a booster's last one is used once: the stock that a tap finds already holds the use before it, so
