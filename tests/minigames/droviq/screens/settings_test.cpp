@@ -1,6 +1,7 @@
 // The game's settings and language, which the game and the host both keep.
 
 #include "engine/canvas/camera.h"
+#include "engine/scene/templates.h"
 #include "minigames/droviq/screens/offers.h"
 #include "screens_fixture.h"
 #include "services/localization/localization.h"
@@ -108,6 +109,43 @@ TEST_F(Settings, ClosingFromTheHomeScreenPublishesNothing) {
   RunUntil([&] { return Top().empty(); });
   Settle();
   EXPECT_THAT(states, testing::IsEmpty());
+}
+
+// The game's second settings panel, which none of its screens opens: closed from a pause it sounds and resumes the
+// level, and a button that its layout binds to the notification flips that setting each time.
+TEST_F(Settings, TheOtherSettingsPanelSoundsAsItClosesAndItsLayoutsButtonFlipsTheNotification) {
+  Shared<Templates>().AddText("SettingPanel", R"(<Dialog title="@dqSettingsTitle" window="860 1220" onClose="">
+    <SettingPanel bgmBtn="Music" soundBtn="Sound" vibrateBtn="Vibrate" languageBtn="Language" termsBtn="Legal/Terms"
+                  privacyBtn="Legal/Privacy" closeBtn="Close" socialLoginButton="SocialLogin"
+                  platformLoginButton="PlatformLogin"/>
+    <DqSwitch name="Music" type="Music" text="@dqSettingsMusic" anchor="top" pos="0 -140"/>
+    <DqSwitch name="Sound" type="Sound" text="@dqSettingsSound" anchor="top" pos="0 -280"/>
+    <DqSwitch name="Vibrate" type="Vibrate" text="@dqSettingsVibrate" anchor="top" pos="0 -420"/>
+    <IconTextButton name="Language" icon="icon_globe" text="@dqSettingsLanguage" anchor="top" pos="0 -580"/>
+    <IconTextButton name="Notification" icon="icon_help" text="" anchor="top" pos="0 -770"
+                    onClick="NotificationOnClick"/>
+    <IconTextButton name="SocialLogin" icon="icon_user" text="" anchor="top" pos="0 -960" active="false"/>
+    <IconTextButton name="PlatformLogin" icon="icon_link" text="" anchor="top" pos="0 -960" active="false"/>
+    <Object name="Legal" anchor="bottom" pos="0 150" size="760 110">
+      <Text name="Privacy" style="note" raycastTarget="true" anchor="left" size="360 110"><Button/></Text>
+      <Text name="Terms" style="note" raycastTarget="true" anchor="right" size="360 110"><Button/></Text>
+    </Object>
+  </Dialog>)",
+                              "droviq");
+  GameData_Droviq& data = Service<GameDataManager_Droviq>()->GameData;
+  ASSERT_FALSE(data.notification);
+  PublishGameState(*Service<IEventBus>(), GameState::Pause);
+  Open("SettingPanel");
+  Tap("SettingPanel/Window/Notification");
+  EXPECT_TRUE(data.notification);
+  Tap("SettingPanel/Window/Notification");
+  EXPECT_FALSE(data.notification);
+
+  TakeSounds();
+  Tap("SettingPanel/Window/Close");
+  RunUntil([&] { return CurrentGameState() == GameState::Resume; });
+  EXPECT_THAT(TakeSounds(), testing::Contains("CloseButton"));
+  EXPECT_EQ(Top(), "");
 }
 
 // The game's exit saves the data and lets go of the game's services, and its objects go at the end of the frame; a
