@@ -320,7 +320,9 @@ class TabButtonHandler : public Component {
         .Add(FIELD(_unselectedIconPos))
         .Add(FIELD(_selectedIconScale))
         .Add(FIELD(_unselectedIconScale))
-        .Add(FIELD(_targetScreen));
+        .Add(FIELD(_targetScreen))
+        .Method("Select", &TabButtonHandler::Select)
+        .Method("UnSelect", &TabButtonHandler::UnSelect);
   }
 
   void OnFocusTab(int index) {

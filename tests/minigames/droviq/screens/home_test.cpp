@@ -70,6 +70,31 @@ TEST_F(Home, ThePagesTestActionsGiveAThousandCoinsAndTakeThemAll) {
   EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
 }
 
+// A tab's icon rises and grows while its page shows, and shrinks back when another shows. Only the run's very first
+// selection goes without a punch; each later one punches, and ends where the selection puts the icon.
+TEST_F(Home, ATabsIconRisesAndGrowsOnSelectionAndOnlyTheRunsFirstGoesWithoutAPunch) {
+  const Ref<Object> tab = Build(R"(<Object name="Tab"><Object name="Icon"/><Object name="Page"/>
+    <droviq.TabButtonHandler _icon="Icon" _selectedIconPos="0 40" _unselectedIconPos="0 0" _targetScreen="Page"/></Object>)");
+  const Ref<Object> icon = tab->Find("Icon");
+  const auto scaleDuringPunch = [&](const char* action) {
+    bool found = false;
+    for (const Ref<Component>& component : tab->GetAll<Component>()) found = component->Invoke(action) || found;
+    EXPECT_TRUE(found) << action;
+    Wait(0.1);
+    const float scale = icon->LocalScale().x;
+    Wait(0.5);
+    return scale;
+  };
+  EXPECT_FLOAT_EQ(scaleDuringPunch("Select"), 1.3f);
+  EXPECT_EQ(icon->AnchoredPosition(), Vec2(0, 40));
+  EXPECT_FLOAT_EQ(scaleDuringPunch("UnSelect"), 1);
+  EXPECT_EQ(icon->AnchoredPosition(), Vec2(0, 0));
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_GT(scaleDuringPunch("Select"), 1.3f + 0.05f) << again;
+    EXPECT_NEAR(icon->LocalScale().x, 1.3f, 1e-3f) << again;
+  }
+}
+
 // The panel's input block: taps are ignored for 6 s from the last block laid, or until the block is lifted.
 TEST_F(Home, ThePanelIgnoresTapsForSixSecondsOrUntilItTakesThemAgain) {
   Open("Droviq_HomePanel");
