@@ -40,10 +40,14 @@ Task<> LoseItemGroup::SetAllLoseItem(std::map<std::string, Sprite> iconDic, Game
     _eventItems->Init(IconOf(iconDic, "bp_cookie"), collected);
     _star->Init(IconOf(iconDic, "stars"), 1);
     _heart->GetObject().SetActive(false);
+    // The group lives in the panel that shows it, which may go during the read, and the group with it: the rows still
+    // to fill are held here, and what has gone is not filled.
+    const Ref<LoseItem> crown = _crown, lightning = _lightning, extraTime = _extraTime;
     const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
-    DroviqExtensions::Init(*_crown, iconDic, streak);
-    _lightning->Init(IconOf(iconDic, "Reward_Shadow_SuperLightning"), streak);
-    _extraTime->Init(IconOf(iconDic, "Reward_Shadow_ExtraTime"), streak);
+    if (!crown || !lightning || !extraTime) co_return;
+    DroviqExtensions::Init(*crown, iconDic, streak);
+    lightning->Init(IconOf(iconDic, "Reward_Shadow_SuperLightning"), streak);
+    extraTime->Init(IconOf(iconDic, "Reward_Shadow_ExtraTime"), streak);
   } catch (const KeyNotFound& missing) {
     LogError("{}", missing.what());
   }

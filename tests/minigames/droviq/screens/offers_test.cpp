@@ -305,6 +305,22 @@ TEST_F(Offers, AStayWhileAQuitStillReadsTheStreakKeepsTheLevel) {
   TakeLog(LogLevel::Warning);
 }
 
+// A pop-up that is left while its list of what is lost still reads the streak, and has gone by the time the answer
+// comes, is not filled in after it has gone.
+TEST_F(Offers, AListOfWhatIsLostWhosePopUpHasGoneIsNotFilledAfterIt) {
+  SetStored(PlayerDB_Droviq::winStreak(), 2);
+  for (const char* panel : {"TimeUpPanel", "OutOfSpacePanel", "QuitLevelPopupPanel"}) {
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    Open(panel);
+    Await(Stack().Pop(1));
+    Wait(3);  // long enough for the closed pop-up to go
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(2);
+    EXPECT_EQ(Top(), "") << panel;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 // Quit and close both quit. Tapped one after the other while the streak is read on a slow link, they turn to the
 // streak's page once: the level is lost only by a quit from that page.
 TEST_F(Offers, AQuitAndACloseTappedWhileTheStreakIsReadTurnToTheStreaksPageOnce) {
