@@ -387,8 +387,10 @@ void DroviqGameManager::OnUpdate() {
   const Input& input = Shared<Input>();
   auto* stack = Service<ui::UIStack>();
   if (!stack) return;
-  if (input.WasKeyPressed("l")) stack->PushAsync("TimeUpPanel", true).Forget();
-  if (input.WasKeyPressed("j")) stack->PushAsync("OutOfSpacePanel", true).Forget();
+  // Opened over the level as the game opens them: the panel below is the home, which the level hides, and an offer
+  // that hid it would show it again over the level as it closes.
+  if (input.WasKeyPressed("l")) stack->PushAsync("TimeUpPanel", false).Forget();
+  if (input.WasKeyPressed("j")) stack->PushAsync("OutOfSpacePanel", false).Forget();
 }
 
 void DroviqGameManager::OnFixedStep() {

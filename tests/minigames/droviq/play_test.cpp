@@ -210,11 +210,13 @@ TEST_F(DroviqPlay, TheDevelopersWinDuringTheShowCountsTheLevelOnce) {
 }
 
 // The developer's keys in a level: B writes the goals left, P each slot's state and item, L and J open the time-up and
-// the out-of-space panels over the level.
+// the out-of-space panels over the level, which stays in sight under them and after them, without the home screen.
 TEST_F(DroviqPlay, TheDevelopersKeysLogTheGoalsAndSlotsAndOpenTheEndPanels) {
   Shared<LaunchOptions>().dev = true;
   Enter();
-  StartLevel(0);
+  PlayFromTheHome(0);
+  const Ref<Object> home = Service<DroviqGameManager>()->homePanelObject;
+  ASSERT_TRUE(home && !home->IsActive());
   const auto goals = std::map(Field().GoalDic());
   Pick(Of(goals.begin()->first).front());
   TakeLog(LogLevel::Info);
@@ -238,6 +240,8 @@ TEST_F(DroviqPlay, TheDevelopersKeysLogTheGoalsAndSlotsAndOpenTheEndPanels) {
     const auto top = Service<ui::UIStack>()->TopPanel();
     ASSERT_TRUE(top) << key;
     EXPECT_EQ(top->GetObject().Name(), std::string(key) == "l" ? "TimeUpPanel" : "OutOfSpacePanel");
+    Await(Service<ui::UIStack>()->Pop(1));
+    EXPECT_FALSE(home->IsActive()) << key;
   }
 }
 
