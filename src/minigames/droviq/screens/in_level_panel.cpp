@@ -255,6 +255,8 @@ void BottomBar::OnGameRestartOrStart(const OnGameStateChangedEvemt& event) {
 }
 
 void BottomBar::OnPauseButtonClicked() {
+  // As the top bar's: a level that has ended, or waits under an offer, is not paused.
+  if (!LevelInPlay()) return;
   Screens::Stack()->PushAsync("PausePanel", false).Forget();
   Screens::Publish(GameState::Pause);
 }

@@ -216,22 +216,32 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   EXPECT_EQ(Top(), "");
 }
 
-// The pause pauses only a level in play. Over a level that has ended, or waits under an offer, it does nothing: a
-// pause over the victory held the time that its stars appear in, and the panel never took a tap.
+// The pause, and the developer's on the bottom bar, pause only a level in play. Over a level that has ended, or waits
+// under an offer, they do nothing: a pause over the victory held the time that its stars appear in, and the panel
+// never took a tap.
 TEST_F(InLevel, ThePauseButtonPausesOnlyALevelInPlay) {
-  for (const GameState state : {GameState::Victory, GameState::Failure, GameState::TimeUp, GameState::OutOfSpace,
-                                GameState::Quit, GameState::Pause}) {
-    Publish(state);
-    states.clear();
-    Tap("TopBar/Pause");
-    Wait(1);
-    EXPECT_THAT(states, testing::IsEmpty()) << static_cast<int>(state);
-    EXPECT_EQ(Top(), "") << static_cast<int>(state);
+  Shared<LaunchOptions>().dev = true;
+  const Ref<Object> bar = Find("BottomBar");
+  bar->SetActive(false);
+  bar->SetActive(true);
+  for (const char* button : {"TopBar/Pause", "BottomBar/Dev/Pause"}) {
+    SCOPED_TRACE(button);
+    for (const GameState state : {GameState::Victory, GameState::Failure, GameState::TimeUp, GameState::OutOfSpace,
+                                  GameState::Quit, GameState::Pause}) {
+      Publish(state);
+      states.clear();
+      Tap(button);
+      Wait(1);
+      EXPECT_THAT(states, testing::IsEmpty()) << static_cast<int>(state);
+      EXPECT_EQ(Top(), "") << static_cast<int>(state);
+    }
+    Publish(GameState::Resume);
+    Tap(button);
+    RunUntil([&] { return Top() == "PausePanel"; });
+    EXPECT_EQ(CurrentGameState(), GameState::Pause);
+    Tap("PausePanel/Window/Resume");
+    RunUntil([&] { return CurrentGameState() == GameState::Resume; });
   }
-  Publish(GameState::Resume);
-  Tap("TopBar/Pause");
-  RunUntil([&] { return Top() == "PausePanel"; });
-  EXPECT_EQ(CurrentGameState(), GameState::Pause);
 }
 
 // The developer's controls on the top bar, there only with --dev: Win wins the level at once, and a whole number typed
@@ -284,6 +294,7 @@ TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensTh
   bar->SetActive(false);
   bar->SetActive(true);
   ASSERT_TRUE(dev->IsActive());
+  Publish(GameState::Resume);
   Tap("BottomBar/Dev/Pause");
   RunUntil([&] { return Top() == "PausePanel"; });
   EXPECT_EQ(CurrentGameState(), GameState::Pause);
