@@ -983,7 +983,7 @@ TEST(RulesTest, AChatTextIsNoLongerThanTheGamesKeyboardAllows) {
     bool allowed;
   } cases[] = {
       {repeat("x", 200), true},  {repeat("x", 201), false}, {repeat("\\n", 201), false}, {repeat("é", 200), true},
-      {repeat("€", 201), false}, {repeat("😀", 100), true},  {repeat("😀", 101), false},   {"'JOIN_CLAN_REQUEST'", true},
+      {repeat("€", 201), false}, {repeat("😀", 100), true}, {repeat("😀", 101), false},  {"'JOIN_CLAN_REQUEST'", true},
   };
   for (const auto& [content, allowed] : cases) {
     for (const Step& step :
@@ -1346,7 +1346,9 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
   world.Seed(
       fmt::format("{{'messages/A':{}, 'localUsersLeaderboard/de':{}}}", Value(chat).ToJson(), Value(board).ToJson()));
   // As a server does after a restart, or once another process has written: nothing of them is in memory.
-  { const Tree::Round forgetting(world.tree); }
+  {
+    const Tree::Round forgetting(world.tree);
+  }
   struct Case {
     const char* name;
     Step step;

@@ -531,11 +531,8 @@ TEST_F(PathTest, BadPathDataLeavesTheItemStandingWithALog) {
     size_t points;
     const char* log;
   } cases[] = {
-      {"one point", [&] { return Walker(0); },
-       [](Item_MorvaneEditor& item) {
-         item.SetPath({{0, 0, 0}});
-       },
-       0, "needs two or more, so it stands still"},
+      {"one point", [&] { return Walker(0); }, [](Item_MorvaneEditor& item) { item.SetPath({{0, 0, 0}}); }, 0,
+       "needs two or more, so it stands still"},
       {"an unknown path", [&] { return Walker(0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Nowhere"); },
        0, "needs two or more, so it stands still"},
       {"no speed", [&] { return Walker(0, 0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 0,
