@@ -91,6 +91,19 @@ class OlderAdventure : public test::EngineTest {
     return *calendar.Month().cells[calendar.Month().firstDayWeekIdx + calendar.CurrDay() - 1];
   }
 
+  // A level of three gems in row 0, red, blue and green among blocks, which one piece placed at its end completes.
+  static LevelInfo ThreeGemsInRowZero() {
+    LevelInfo gems{
+        .pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}, {"blue", 1}, {"green", 1}}, .hasTarget = true};
+    const std::map<int, std::string> gemAt = {{1, "red"}, {3, "blue"}, {5, "green"}};
+    for (int x = 0; x < kMainLen - 1; ++x) {
+      const auto gem = gemAt.find(x);
+      gems.board.push_back(
+          {.pos = {x, 0}, .color = gem == gemAt.end() ? "purple" : "", .gem = gem == gemAt.end() ? "" : gem->second});
+    }
+    return gems;
+  }
+
   // Plays `level` as the calendar would have chosen it for today; `again` chooses the level before once more.
   void EnterLevel(const LevelInfo& level, bool isGem, bool again = false) {
     OpenLevel(level, isGem, again);
@@ -1246,16 +1259,7 @@ TEST_F(OlderAdventure, ALevelWonByItsLastPieceDealsNoMore) {
 
 TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenths) {
   OpenCalendar();
-  // Three gems in row 0, which one piece completes.
-  LevelInfo gems{
-      .pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}, {"blue", 1}, {"green", 1}}, .hasTarget = true};
-  const std::map<int, std::string> gemAt = {{1, "red"}, {3, "blue"}, {5, "green"}};
-  for (int x = 0; x < kMainLen - 1; ++x) {
-    const auto gem = gemAt.find(x);
-    gems.board.push_back(
-        {.pos = {x, 0}, .color = gem == gemAt.end() ? "purple" : "", .gem = gem == gemAt.end() ? "" : gem->second});
-  }
-  EnterLevel(gems, true);
+  EnterLevel(ThreeGemsInRowZero(), true);
   ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {7, 0}));
   RunUntil([this] { return IsVisible("AdventureWin/AdventureWinFirework"); });
   EXPECT_TRUE(IsVisible("AdventureWin/WellDone"));
@@ -1294,16 +1298,7 @@ TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenth
 // own gems only, and the win before does not put the new one away.
 TEST_F(OlderAdventure, ANewGameStartedDuringAGemWinWinsWithItsOwnGems) {
   OpenCalendar();
-  // Three gems in row 0, which one piece completes.
-  LevelInfo gems{
-      .pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}, {"blue", 1}, {"green", 1}}, .hasTarget = true};
-  const std::map<int, std::string> gemAt = {{1, "red"}, {3, "blue"}, {5, "green"}};
-  for (int x = 0; x < kMainLen - 1; ++x) {
-    const auto gem = gemAt.find(x);
-    gems.board.push_back(
-        {.pos = {x, 0}, .color = gem == gemAt.end() ? "purple" : "", .gem = gem == gemAt.end() ? "" : gem->second});
-  }
-  EnterLevel(gems, true);
+  EnterLevel(ThreeGemsInRowZero(), true);
   const Ref<Object> win = World::Current().FindComponent<AdventureTargets>()->GetObject().FindDeep("AdventureWin");
   const auto gemsShown = [&win] {
     int count = 0;
