@@ -125,6 +125,20 @@ TEST_F(ProviderTest, TheTopRowsStandWhereTheValuesThatTheyShowPlaceThem) {
                                  Pair("low", 500)));
 }
 
+// A week's group ranks its members as the boards do: a score past an int stands at the int's bound, not as a 0 below
+// every honest score.
+TEST_F(ProviderTest, AGroupRanksAScorePastAnIntAtTheIntsBound) {
+  const std::pair<const char*, Value> scores[] = {{"low", 500}, {"huge", 1e15}, {"mid", 700}};
+  for (const auto& [id, score] : scores) {
+    SeedPlayer(id);
+    Seed(SavePath().Child(id).GetPath().ToString(), "");
+    Seed(WeeklyScore(id).GetPath().ToString(), score);
+  }
+  std::vector<std::pair<std::string, int>> shown;
+  for (const auto& entry : Group(20)) shown.emplace_back(entry.id, entry.orderBy);
+  EXPECT_THAT(shown, ElementsAre(Pair("huge", std::numeric_limits<int>::max()), Pair("mid", 700), Pair("low", 500)));
+}
+
 TEST_F(ProviderTest, TheCleanUpKeepsTenWeeksAndWhatIsNoWeek) {
   const DbRef node = User::GetReference("weeks");
   Seed(node.GetPath().ToString(), Value::Of({{"2025-52", 1}, {"2026-2", 2}, {"2026-09", 3}, {"best", 4}}));

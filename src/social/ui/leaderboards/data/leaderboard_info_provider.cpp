@@ -131,7 +131,7 @@ Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, OrderFunction o
   const std::vector<Snapshot> values = co_await WhenAll(reads);
   std::vector<T> entries;
   for (const Snapshot& row : rows) {
-    entries.push_back(FillData<T>(row, values[entries.size()], ToInt(values[entries.size()])));
+    entries.push_back(FillData<T>(row, values[entries.size()], PlaceOnBoard(values[entries.size()])));
     entries.back().orderByReference = orderBy(row.Key());
   }
   std::ranges::reverse(entries);

@@ -32,7 +32,8 @@ Task<DataCacheList> ToClanRecordsAsync(Snapshot rows, std::string orderBy);
 // The top `count` rows as entries that are not built yet, highest first. The query stays synced.
 template <class T>
 Task<std::vector<T>> CreateDataAsync(DbRef board, std::string orderBy, int count);
-// One entry for each row, in the reverse of their order; a value past an int shows as the int's bound.
+// One entry for each row, in the reverse of their order. Its value is the row's child `orderBy`, or the node that
+// `orderBy` gives for the row's key; one past an int shows as the int's bound.
 template <class T>
 Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, std::string orderBy);
 template <class T>
