@@ -339,6 +339,38 @@ TEST_F(StatsBridgeTest, AScoreReachesTheBoardsOverADamagedNumberInTheRecord) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("is not an integer")));
 }
 
+// A damaged record may hold a number below zero. Its member brought it into the sums on joining, so every way out of
+// the clan takes it out again: the sums stay those of the members that the clan has.
+TEST_F(StatsBridgeTest, ANegativeShareLeavesTheSumsWithItsMember) {
+  enum class Way { Leave, Change, Kick };
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo owls = FoundClan();
+  AddPlayer("Cat");
+  const ClanInfo bats = FoundClan("Bats");
+  int player = 0;
+  for (const Way way : {Way::Leave, Way::Change, Way::Kick}) {
+    SCOPED_TRACE(player);
+    const Player bob = AddPlayer(fmt::format("Bob{}", player++));
+    service->Set(fmt::format("users/{}/gem", bob.id), -40);
+    service->Set(fmt::format("users/{}/bestScore", bob.id), 30);
+    Await(User::JoinClanAsync(owls, FillerOf(std::make_shared<OnJoinClanAction>(), owls)));
+    EXPECT_EQ(OnAllRows("Clans", owls.Id(), "gem"), -40);
+    if (way == Way::Leave) {
+      Await(User::LeaveClanAsync(owls, FillerOf(std::make_shared<OnLeaveClanAction>(), owls)));
+    } else if (way == Way::Change) {
+      Await(User::ChangeClanAsync(owls, bats, FillerOf(std::make_shared<OnChangeClanAction>(), owls, bats)));
+    } else {
+      As(ann);
+      const ClanMemberInfo member(bob.id, FieldMap::From(Stored("members/{}/{}", owls.Id(), bob.id)));
+      Await(
+          User::KickClanMemberAsync(member, owls, FillerOf(std::make_shared<OnKickClanMemberAction>(), member, owls)));
+    }
+    EXPECT_EQ(OnAllRows("Clans", owls.Id(), "gem"), 0);
+    EXPECT_EQ(OnAllRows("Clans", owls.Id(), "bestScore"), 0);
+  }
+  EXPECT_EQ(OnAllRows("Clans", bats.Id(), "gem"), -40);
+}
+
 // Every member adds his scores to the clan's rows, beside his own rows that copy the clan's icon, so nobody in the clan
 // can take them to their size for the next score to pass it: that score, and the player's own copies with it, would
 // be refused.

@@ -31,8 +31,12 @@ void BringShare(const UpdateDictionary& update, const ClanInfo& clan, const Fiel
 void TakeShare(const UpdateDictionary& update, const ClanInfo& clan, const FieldMap& player) {
   if (DeletesClan(update, clan.Id())) return;
   for (const char* field : kProgressFields) {
-    const std::int64_t share = SafeGetLong(player, field);
-    if (share > 0) AddToSum(update, clan, field, -share);
+    // A damaged record may hold a number below zero, which the member brought in all the same. The lowest 64-bit
+    // number has no opposite, and stays.
+    std::int64_t taken = 0;
+    if (!__builtin_sub_overflow(0, SafeGetLong(player, field), &taken) && taken != 0) {
+      AddToSum(update, clan, field, taken);
+    }
   }
 }
 
