@@ -39,8 +39,13 @@ class IUserStatsProvider {
   virtual Task<FieldMap> GetOtherStatsAsync(std::string userId) { return FromResult(FieldMap()); }
 };
 
+// A candidate is known by its id alone: equality and the hash ignore the counts.
 struct UserRecommendData {
   bool operator==(const UserRecommendData& other) const { return userId == other.userId; }
+  std::string ToString() const {
+    return "userId: " + userId + ", mutualFriendsCount: " + std::to_string(mutualFriendsCount) +
+           ", latestLogin: " + std::to_string(latestLogin);
+  }
 
   std::string userId;
   int mutualFriendsCount = 0;
@@ -76,3 +81,11 @@ class IReceiveCard {
 };
 
 }  // namespace zembrel::social
+
+// 0 for a candidate without an id.
+template <>
+struct std::hash<zembrel::social::UserRecommendData> {
+  size_t operator()(const zembrel::social::UserRecommendData& candidate) const noexcept {
+    return candidate.userId.empty() ? 0 : std::hash<std::string>()(candidate.userId);
+  }
+};

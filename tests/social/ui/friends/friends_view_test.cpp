@@ -477,6 +477,18 @@ TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetti
   EXPECT_EQ(Stored("{}/list/a/mutualFriendsCount", Node()), 2);
 }
 
+TEST(UserRecommendData, ACandidateIsKnownByItsIdAloneAndNamesAllItHolds) {
+  const UserRecommendData counted{"p1", 3, 100};
+  const std::hash<UserRecommendData> hash;
+  for (const UserRecommendData& same : {UserRecommendData{"p1"}, UserRecommendData{"p1", 0, 900}}) {
+    EXPECT_EQ(same, counted);
+    EXPECT_EQ(hash(same), hash(counted));
+  }
+  EXPECT_NE((UserRecommendData{"p2", 3, 100}), counted);
+  EXPECT_EQ(hash({"", 5, 7}), 0u);
+  EXPECT_EQ(counted.ToString(), "userId: p1, mutualFriendsCount: 3, latestLogin: 100");
+}
+
 // More friends and friends of friends than the suggestions read at once: each candidate keeps its own count and last
 // visit, and one whom several friends know is counted once. hub knows every friend; each of the others knows one
 // friend and one player further away, and all are seen at times that rank them out of the order of their names.
