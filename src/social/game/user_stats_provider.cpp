@@ -25,20 +25,24 @@ struct Statistic {
   double held = 0;
 };
 
-Statistic ReadInt(const Value& value) { return {ToInt(value), value.AsDouble()}; }
+Statistic Read(std::string_view name, const Value& value) { return {ShownStatistic(name, value), value.AsDouble()}; }
 
-// Only old records have the first field of each pair.
+// Only old records have the first field of each pair, which names the statistic.
 Statistic EitherField(const FieldMap& record, std::string_view older, std::string_view current) {
-  return ReadInt(record[record.Contains(older) ? older : current]);
+  return Read(older, record[record.Contains(older) ? older : current]);
 }
 
 Statistic LevelsWon(const FieldMap& record) {
-  if (!record.Contains("adventureScore")) return ReadInt(record["adventureLevel"]);
+  if (!record.Contains("adventureScore")) return Read("level", record["adventureLevel"]);
   const Value& score = record["adventureScore"];
   return {ToInt(score) / kAdventureScorePerLevel, std::trunc(score.AsDouble() / kAdventureScorePerLevel)};
 }
 
 }  // namespace
+
+std::int64_t ShownStatistic(std::string_view name, const Value& stored) {
+  return name == "totalScore" ? ToLong(stored) : ToInt(stored);
+}
 
 Task<FieldMap> UserStatsProvider::GetStatsAsync() { return UserStatsDB::GetDicAsync(); }
 
@@ -46,12 +50,12 @@ Task<FieldMap> UserStatsProvider::GetOtherStatsAsync(std::string userId) {
   const FieldMap record = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::Users(), userId)));
   if (!record) co_return FieldMap();
   const std::pair<const char*, Statistic> statistics[] = {
-      {"totalScore", {ToLong(record["totalScore"]), record["totalScore"].AsDouble()}},
-      {"bestScore", ReadInt(record["bestScore"])},
-      {"gem", ReadInt(record["gem"])},
+      {"totalScore", Read("totalScore", record["totalScore"])},
+      {"bestScore", Read("bestScore", record["bestScore"])},
+      {"gem", Read("gem", record["gem"])},
       {"level", LevelsWon(record)},
       {"firstTryWins", EitherField(record, "firstTryWins", "firstTryWin")},
-      {"highestCombo", ReadInt(record["highestCombo"])},
+      {"highestCombo", Read("highestCombo", record["highestCombo"])},
       {"loginDays", EitherField(record, "loginDays", "logindDays")}};
   FieldMap stats;
   Value::Map copy;

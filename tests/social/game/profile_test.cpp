@@ -78,6 +78,28 @@ TEST_F(OthersProfile, TheGreatestLevelThatAPeerCanStoreDoesNotOverflow) {
   EXPECT_EQ(TextOf("Window/Level"), Tr("profileLevel", "2147483648"));
 }
 
+// A peer may store any number as his statistics: the profile shows each as the game reads his record, a fraction at
+// its nearest whole number and one past the statistic's range as 0, where it showed the stored number as it stands.
+TEST_F(OthersProfile, StoredStatisticsShowAsTheGameReadsThem) {
+  const struct {
+    const char* field;
+    Value stored;
+    const char* shown;
+  } cases[] = {{"bestScore", 1e19, "0"}, {"totalScore", 5e12, "5000000000000"}, {"gem", 12.6, "13"},
+               {"level", 2.0, "2"},      {"firstTryWins", -3e9, "0"},           {"highestCombo", 7, "7"},
+               {"loginDays", 12.5, "12"}};
+  SeedPlayer("ann");
+  Value::Map stats;
+  for (const auto& [field, stored, shown] : cases) stats.emplace(field, stored);
+  Seed("userStats/ann", Value(std::move(stats)));
+  ASSERT_TRUE(Await(Open("ann")));
+  for (const auto& [field, stored, shown] : cases) {
+    EXPECT_EQ(TextOf(std::string(field) + "/Value"), shown) << field << " " << stored.ToJson();
+  }
+  EXPECT_EQ(TextOf("Window/Level"), Tr("profileLevelsWon", "2"));
+  TakeLog(LogLevel::Error);
+}
+
 // The button opens the profile of the player who tapped it: one whose statistics come once another player has signed
 // in opens nothing, where it showed that player with the statistics of the one before.
 TEST_F(OwnProfile, TheOwnProfileOpensOnlyForThePlayerWhoAskedForIt) {

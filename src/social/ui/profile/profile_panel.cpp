@@ -98,7 +98,7 @@ void ProfilePanel::SetNoClan() {
 
 void ProfilePanel::ShowStats() {
   for (const auto& [statName, statValueText] : statItems) {
-    if (data.stats.Contains(statName)) statValueText->SetText(SafeGetStr(data.stats, statName));
+    if (data.stats.Contains(statName)) statValueText->SetText(ShownStat(statName));
   }
 }
 

@@ -63,6 +63,8 @@ class ProfilePanel : public ui::DialogPanel, public ui::IParameterReceiver<Profi
   Task<> OnEnterForeground(Ref<UIPanel> popPanel, CancellationToken token) override;
 
   virtual std::int64_t ShownLevel() const { return data.level; }
+  // The text of a statistic that the input holds.
+  virtual std::string ShownStat(const std::string& name) const { return SafeGetStr(data.stats, name); }
   virtual void OnNoClanBtnClick() {}
   void SetNoClan();
 
