@@ -1,5 +1,7 @@
 #include "social/ui/profile/rename_reward.h"
 
+#include <limits>
+
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/text.h"
 #include "engine/core/finally.h"
@@ -25,6 +27,9 @@ struct RewardWatch {
   // The account whose rename the watch waits for now, until it has seen one; none before and after.
   std::string waitingFor;
 };
+
+// The balance is read as an int, so the reward stops it at the largest one, also for two devices that add at once.
+Value AddedToBalance(int reward) { return Value::IncrementUpTo(reward, std::numeric_limits<int>::max()); }
 
 }  // namespace
 
@@ -92,8 +97,8 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   if (paid.Result() || name == defaultName || name == oldName.Result()) {
     co_return co_await User::RenameAsync(std::move(name));
   }
-  const Task<bool> renamed = User::RenameAsync(
-      std::move(name), {{kRenameFlagKey, true}, {"currency", CreateServerValueIncrement(reward.Result())}});
+  const Task<bool> renamed =
+      User::RenameAsync(std::move(name), {{kRenameFlagKey, true}, {"currency", AddedToBalance(reward.Result())}});
   if (co_await renamed) {
     toast.Show(reward.Result());
   } else {
@@ -110,7 +115,7 @@ bool RenameCurrencyReward::IsWatchingForARename() {
 Task<> RenameCurrencyReward::OnRenamed(int reward) const {
   const UpdateDictionary update;
   update.Set(kRenameFlagKey, true);
-  update.Set("currency", CreateServerValueIncrement(reward));
+  update.Set("currency", AddedToBalance(reward));
   const PaidToast toast = Toast();
   if (co_await IsTaken(CommitAsync(User::GetRecordReference(), update))) {
     toast.Show(reward);

@@ -138,6 +138,31 @@ TEST_F(RenameRewardTest, ARenameTheWatchPaysShowsItsRewardOnlyOnceTheServiceTake
   }
 }
 
+// The balance is read as an int: a reward stops it at the largest one, where it went past and read as 0. So it does
+// whether the dialog takes the name or the watch sees a rename made elsewhere.
+TEST_F(RenameRewardTest, ARewardStopsTheBalanceAtTheLargestNumberThatItIsRead) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  for (const bool byTheDialog : {true, false}) {
+    SCOPED_TRACE(byTheDialog ? "renamed in the dialog" : "renamed elsewhere");
+    SignIn();
+    Seed(fmt::format("users/{}/currency", me.id), kMost - 40);
+    OpenRename();
+    if (byTheDialog) {
+      TakeName("Mina");
+    } else {
+      Tap("RenamePanel/Window/Close");
+      Wait(1);
+      social::SendUnawaited(social::User::RenameAsync("Mina"));
+    }
+    EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
+    EXPECT_EQ(Stored("users/{}/currency", me.id), kMost);
+    EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+}
+
 // Offline the reward waits in its write, and so does its toast: both come when the service takes it.
 TEST_F(RenameRewardTest, AFirstRenameMadeOfflineShowsItsRewardWhenTheServiceTakesIt) {
   SignIn();
