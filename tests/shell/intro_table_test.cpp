@@ -1,5 +1,6 @@
 #include "shell/animation/intro_table.h"
 
+#include <limits>
 #include <map>
 
 #include "engine/core/date_time.h"
@@ -156,6 +157,30 @@ TEST_F(IntroDraws, TheHourSeedsTheOlderDrawAndTheHostDrawsAsTheGeneratorStands) 
   constexpr std::int64_t kTicksAt1970 = 621'355'968'000'000'000;
   const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(Time::Now().time_since_epoch()).count() / 100;
   EXPECT_EQ(shared.NextBits(), Random(static_cast<std::int32_t>(kTicksAt1970 + ticks)).NextBits());
+}
+
+// A device clock may be set to any date: the hour still gives its ten digits, and past an int (from the year 2148)
+// their low 32 bits, where reading them threw. The calendar ends at the years 1 and 9999.
+TEST_F(IntroDraws, EveryClockGivesAnHourSeed) {
+  constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::int64_t millis;
+    int seed;
+  } clocks[] = {
+      {DateTime::Utc(2026, 3, 2, 14, 5).UnixMillis(), 2026030214},
+      {DateTime::Utc(1969, 12, 31, 23, 59).UnixMillis(), 1969123123},
+      {DateTime::Utc(2147, 12, 31, 23, 59).UnixMillis(), 2147123123},
+      {DateTime::Utc(2148, 1, 1).UnixMillis(), static_cast<int>(2148010100 - (1LL << 32))},
+      {DateTime::Utc(2262, 4, 11, 23).UnixMillis(), static_cast<int>(2262041123 - (1LL << 32))},
+      {DateTime::Utc(9999, 12, 31, 23).UnixMillis(), static_cast<int>(9999123123 - 2 * (1LL << 32))},
+      {kLatest, static_cast<int>(9999123123 - 2 * (1LL << 32))},
+      {-kLatest - 1, 1010100},
+  };
+  for (const auto& [millis, seed] : clocks) EXPECT_EQ(IntroHourSeed(millis), seed) << millis;
+
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2200, 7, 4, 18, 30).TimePoint());
+  Random hour(static_cast<int>(2200070418 - (1LL << 32)));
+  EXPECT_EQ(&DrawIntroRow(IntroSeed::LocalHour), &IntroRowForDraw(hour.Range(0, kIntroWeightTotal)));
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ const IntroRow* FindIntroRow(std::string_view name) {
 }
 
 int IntroHourSeed(std::int64_t unixMillis) {
-  return std::stoi(DateTime::FromUnixMillis(unixMillis).ToLocalTime().Format("yyyyMMddHH"));
+  const DateTime local = DateTime::FromUnixMillis(unixMillis).ToLocalTime();
+  const std::int64_t digits = ((local.Year() * 100LL + local.Month()) * 100 + local.Day()) * 100 + local.Hour();
+  // From the year 2148 the digits pass an int; their low 32 bits still tell one hour from the next.
+  return static_cast<std::int32_t>(digits);
 }
 
 const IntroRow& DrawIntroRow(IntroSeed seed) {

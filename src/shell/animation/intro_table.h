@@ -105,7 +105,7 @@ const IntroRow& IntroRowForDraw(int draw);
 // Nothing when no row has that name.
 const IntroRow* FindIntroRow(std::string_view name);
 
-// "yyyyMMddHH" of the local time, as a number.
+// "yyyyMMddHH" of the local time, as a number; past an int, from the year 2148, its low 32 bits.
 int IntroHourSeed(std::int64_t unixMillis);
 
 // Seeds the shared generator as `seed` says and draws a row.
