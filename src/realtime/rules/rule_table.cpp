@@ -215,8 +215,8 @@ bool ChangesOnlyFieldsThat(const Access& a, const Holds& holds) {
   });
 }
 
-// A profile shows each of the player's statistics as it stands, and the game writes each as a number: a text, or a
-// record, in its place would stand before every player who opens the profile.
+// A profile shows each of the player's statistics as a number, and the game writes each as one: a text, or a record,
+// in its place would stand before every player who opens the profile.
 bool HoldsStatisticsAsNumbers(const Access& a) {
   return ChangesOnlyFieldsThat(a, [](const auto&, const Value& value) { return value.IsNumber(); });
 }
