@@ -31,7 +31,7 @@ int GemKindOf(const GameJsonDataManager& tables, int which) {
   const auto row = tables.AdventureLevelConfig.find(KindKey(which));
   if (row == tables.AdventureLevelConfig.end()) return 0;
   const auto& [key, kind] = *row;
-  LogDebug("{} {} {}", key, kind.GemKind, kind.TargetType);
+  LogError("{} {} {}", key, kind.GemKind, kind.TargetType);
   return kind.TargetType == "Gem" ? kind.GemKind : 0;
 }
 

@@ -76,11 +76,11 @@ std::vector<PlacementResult> GetFiniteBestShapes(const BlockGrid& board, std::sp
   for (int i = 0; i < n; ++i) {
     const BlockGrid& current = played.empty() ? board : played.back().endMatrix;
     const auto ranking = GetSortedResultsForAllShapes(current, shapes, Intent::AlsoGetTheScore);
-    LogDebug("{0}-------------{1}", i, ranking.size());
+    LogError("{0}-------------{1}", i, ranking.size());
     if (ranking.empty()) continue;
     if (i >= std::ssize(ranks)) throw std::invalid_argument("i not supported");
     const PlacementResult& pick = ranking.at(ranks[i]);
-    LogDebug("{}", pick.isPutable);
+    LogError("{}", pick.isPutable);
     if (!pick.isPutable) break;
     played.push_back(pick);
   }

@@ -118,8 +118,13 @@ TEST(FillSearch, RanksByFitThenLinesThenCompactnessAndPlaysOn) {
   EXPECT_EQ(ranking[1].shape.GetCellCount(), 2);
   EXPECT_FALSE(ranking[3].isPutable);
 
+  std::vector<std::string> errors;
+  const LogListener listener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
   const auto played = GetFiniteBestShapes(board, shapes, 3, 1, 0, 3);
   ASSERT_EQ(played.size(), 2u) << "the third pick does not fit";
+  EXPECT_THAT(errors, ElementsAre("0-------------4", "true", "1-------------4", "true", "2-------------4", "false"));
   EXPECT_EQ(played[1].fullLines.Count(), 1);
   Random random(1);
   EXPECT_THAT(GetSmartShapesToFillMainMatrix(board, shapes, 1, std::array{1}, random),

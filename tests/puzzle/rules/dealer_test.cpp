@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <utility>
 
+#include "engine/core/log.h"
 #include "puzzle/rules/auto_player.h"
 #include "puzzle/rules/daily_level.h"
 #include "support/puzzle/puzzle_fixtures.h"
@@ -180,7 +182,14 @@ TEST_F(DailyLevel, IsTheSameEveryTimeAndItsGemsAreItsTargets) {
 
 TEST_F(DailyLevel, KindsRepeatAfterFiftyAndTargetsFollowProgress) {
   tables.AdventureLevelConfig = {{41, {"Gem", 2}}, {42, {"Gem", 3}}, {43, {"Gem", 9}}};
+  std::vector<std::string> errors;
+  const LogListener listener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
   EXPECT_THAT(Level(60, 100000).level.target, ElementsAre(testing::Pair(testing::_, 1), testing::Pair(testing::_, 1)));
+  EXPECT_THAT(std::exchange(errors, {}), ElementsAre("41 2 Gem")) << "the kind found is logged";
+  Level(44, 100);
+  EXPECT_THAT(errors, testing::IsEmpty()) << "a kind that the table lacks is not";
 
   const auto targets = Level(51, 10).level.target;
   EXPECT_EQ(targets.size(), 3u);
