@@ -1,6 +1,7 @@
 #include "puzzle/play/revive_dialog.h"
 
 #include "engine/core/finally.h"
+#include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/uncovered.h"
@@ -62,7 +63,10 @@ Task<ReviveChoice> ReviveDialog::RevivePanel(Ref<ui::UIPanel> screen, Cancellati
   Appear(offer.Token());
   UnlockSoon(offer.Token()).Forget();
   CountDown(std::move(screen), offer.Token()).Forget();
-  co_return co_await WithCancellation(choice.GetTask(), token);
+  const ReviveChoice chosen = co_await WithCancellation(choice.GetTask(), token);
+  // A revive taken ends the count-down before its time.
+  if (chosen != ReviveChoice::None) LogError("canceled");
+  co_return chosen;
 }
 
 void ReviveDialog::Appear(CancellationToken token) {

@@ -75,6 +75,8 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
     if (spent) spends.emplace_back(Counter::Coins, 100);
     EXPECT_EQ(progress->spent, spends);
     EXPECT_EQ(Top() == "GameplayPanel" && Drive("board")["ready"].get<bool>(), spent > 0) << "revived";
+    // Only a revive taken ends the count-down early, and says so.
+    EXPECT_EQ(TakeLog(LogLevel::Error), std::vector<std::string>(spent ? 1 : 0, "canceled"));
   }
 }
 
