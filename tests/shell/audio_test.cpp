@@ -35,6 +35,22 @@ TEST_F(Audio, AClipDoesNotStartTwiceWithinATenthOfASecondUnlessForced) {
   EXPECT_EQ(TakeSounds().size(), 2);
 }
 
+// A pause, a dialog or a full-screen ad stops the game's time, but not the sound: the player still hears each tap, and
+// a clip ends when it has been heard.
+TEST_F(Audio, ClipsKeepTheirOwnTimeWhileTheGamesTimeStandsStill) {
+  Time::SetScale(0);
+  bool completed = false;
+  audio->PlaySfx("Put", [&] { completed = true; });
+  Wait(0.15);
+  audio->PlaySfx("Put");
+  audio->PlaySfx("Put");
+  EXPECT_EQ(TakeSounds().size(), 2);
+  Wait(GetClip("Put").Length() + 0.1);
+  EXPECT_TRUE(completed);
+  EXPECT_THAT(Playing(), ElementsAre());
+  Time::SetScale(1);
+}
+
 TEST_F(Audio, TheCallbackRunsWhenTheClipEndsAndItsSourceIsUsedAgain) {
   bool completed = false;
   audio->PlaySfx("Put", [&] { completed = true; }, false, true);

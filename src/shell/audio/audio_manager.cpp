@@ -87,8 +87,9 @@ bool AudioManager::Admit(const AudioClip& clip, bool forcePlay) {
   return isNew || forcePlay;
 }
 
+// The game's time may stand still, under a pause or a dialog; the sound's does not.
 Task<> AudioManager::GuardBriefly(AudioClip clip) {
-  co_await Delay(RepeatPlayTime);
+  co_await DelayUnscaled(RepeatPlayTime);
   cacheClips.erase(clip);
 }
 

@@ -49,7 +49,8 @@ size_t AudioSourceController::Start(const AudioClip& clip, float pitch, bool loo
 }
 
 Task<> AudioSourceController::EndAfter(size_t voice, float seconds, std::function<void()> complete) {
-  co_await Delay(seconds, voices[voice].pendingEnd.Token());
+  // The clip is heard in real time, whatever the game's time does meanwhile.
+  co_await DelayUnscaled(seconds, voices[voice].pendingEnd.Token());
   Return(voices[voice]);
   if (complete) complete();
 }
