@@ -35,8 +35,8 @@ TEST_F(Audio, AClipDoesNotStartTwiceWithinATenthOfASecondUnlessForced) {
   EXPECT_EQ(TakeSounds().size(), 2);
 }
 
-// A pause, a dialog or a full-screen ad stops the game's time, but not the sound: the player still hears each tap, and
-// a clip ends when it has been heard.
+// A pause or a dialog stops the game's time, but not the sound: the player still hears each tap, a clip ends when it
+// has been heard, and a loop goes on.
 TEST_F(Audio, ClipsKeepTheirOwnTimeWhileTheGamesTimeStandsStill) {
   Time::SetScale(0);
   bool completed = false;
@@ -48,6 +48,12 @@ TEST_F(Audio, ClipsKeepTheirOwnTimeWhileTheGamesTimeStandsStill) {
   Wait(GetClip("Put").Length() + 0.1);
   EXPECT_TRUE(completed);
   EXPECT_THAT(Playing(), ElementsAre());
+
+  const CancellationSource loop;
+  audio->LoopSfx("Good", loop.Token());
+  Wait(GetClip("Good").Length() * 2.5);
+  loop.Cancel();
+  EXPECT_EQ(TakeSounds().size(), 3);
   Time::SetScale(1);
 }
 

@@ -96,7 +96,7 @@ Task<> AudioManager::GuardBriefly(AudioClip clip) {
 Task<> AudioManager::Loop(AudioClip clip, CancellationToken token) {
   while (!token.IsCancelled()) {
     PlaySfx(clip, nullptr, true);
-    co_await Delay(clip.Length(), token);
+    co_await DelayUnscaled(clip.Length(), token);
   }
 }
 
