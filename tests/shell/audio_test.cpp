@@ -1,5 +1,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/canvas.h"
+#include "engine/core/clock.h"
 #include "engine/core/shared.h"
 #include "shell/audio/audio_manager.h"
 #include "support/engine/engine_test.h"
@@ -8,6 +9,7 @@ namespace zembrel::shell {
 namespace {
 
 using testing::ElementsAre;
+using testing::UnorderedElementsAre;
 
 class Audio : public test::EngineTest {
  protected:
@@ -55,6 +57,26 @@ TEST_F(Audio, ClipsKeepTheirOwnTimeWhileTheGamesTimeStandsStill) {
   loop.Cancel();
   EXPECT_EQ(TakeSounds().size(), 3);
   Time::SetScale(1);
+}
+
+// A minimised window holds every sound where it is; on its return a clip and a loop play on from there.
+TEST_F(Audio, AClipAndALoopPlayOnFromWhereAMinimisedWindowHeldThem) {
+  bool completed = false;
+  const CancellationSource loop;
+  audio->PlaySfx("Good", [&] { completed = true; });
+  audio->LoopSfx("Great", loop.Token());
+  Wait(0.5);
+  GetHost().SetPaused(true);
+  Shared<VirtualClock>().Advance(100);
+  GetHost().SetPaused(false);
+  Frames(1);
+  EXPECT_THAT(Playing(), UnorderedElementsAre("Good", "Great"));
+  EXPECT_FALSE(completed);
+  Wait(GetClip("Good").Length() - 0.5 + 0.05);
+  EXPECT_TRUE(completed);
+  EXPECT_THAT(Playing(), ElementsAre("Great"));
+  loop.Cancel();
+  EXPECT_THAT(TakeSounds(), ElementsAre("Good", "Great"));
 }
 
 TEST_F(Audio, TheCallbackRunsWhenTheClipEndsAndItsSourceIsUsedAgain) {

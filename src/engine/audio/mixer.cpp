@@ -1,6 +1,8 @@
 #include "engine/audio/mixer.h"
 
 #include "engine/async/scheduler.h"
+#include "engine/async/wait.h"
+#include "engine/core/shared.h"
 
 namespace zembrel {
 
@@ -81,6 +83,7 @@ void Mixer::Advance() {
   if (suspended || std::exchange(justResumed, false)) {
     return;
   }
+  playedSeconds += Time::UnscaledDelta();
   for (auto& [id, voice] : voices) {
     if (!voice.settings.paused) {
       voice.position += Time::UnscaledDelta() * voice.settings.pitch;
@@ -97,6 +100,12 @@ VoiceSettings Mixer::Audible(VoiceSettings settings) const {
   settings.paused = settings.paused || suspended;
   settings.gain *= Hears() ? listenerVolume : 0;
   return settings;
+}
+
+Task<> DelayPlayed(float seconds, CancellationToken token) {
+  const Mixer& mixer = Shared<Mixer>();
+  const double end = mixer.PlayedSeconds() + seconds - kFrameTimeTolerance;
+  return WaitUntil([&mixer, end] { return mixer.PlayedSeconds() >= end; }, std::move(token));
 }
 
 }  // namespace zembrel

@@ -45,6 +45,8 @@ class Mixer {
   const Voice* Find(VoiceId id) const;
 
   const std::map<VoiceId, Voice>& Voices() const { return voices; }
+  // How long sound has played since the mixer began: the unscaled clock, less the pauses that held every voice.
+  double PlayedSeconds() const { return playedSeconds; }
   Observable<Voice> OnStarted() const { return started; }
 
  private:
@@ -59,8 +61,13 @@ class Mixer {
   float listenerVolume = 1;
   std::map<const void*, bool> ears;
   bool justResumed = false;
+  double playedSeconds = 0;
   Subject<Voice> started;
   Subscription everyFrame;
 };
+
+// Completes once sound has played that much longer, as a voice started now would have: game time standing still does
+// not hold it, a paused game does.
+Task<> DelayPlayed(float seconds, CancellationToken token = {});
 
 }  // namespace zembrel

@@ -1,6 +1,7 @@
 #include "shell/audio/audio_manager.h"
 
 #include "engine/assets/assets.h"
+#include "engine/audio/mixer.h"
 #include "engine/canvas/button.h"
 #include "engine/core/shared.h"
 #include "engine/scene/scene.h"
@@ -87,16 +88,16 @@ bool AudioManager::Admit(const AudioClip& clip, bool forcePlay) {
   return isNew || forcePlay;
 }
 
-// The game's time may stand still, under a pause or a dialog; the sound's does not.
+// Sound keeps its own time: the game's may stand still under a pause or a dialog.
 Task<> AudioManager::GuardBriefly(AudioClip clip) {
-  co_await DelayUnscaled(RepeatPlayTime);
+  co_await DelayPlayed(RepeatPlayTime);
   cacheClips.erase(clip);
 }
 
 Task<> AudioManager::Loop(AudioClip clip, CancellationToken token) {
   while (!token.IsCancelled()) {
     PlaySfx(clip, nullptr, true);
-    co_await DelayUnscaled(clip.Length(), token);
+    co_await DelayPlayed(clip.Length(), token);
   }
 }
 

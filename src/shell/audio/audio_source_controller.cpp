@@ -1,6 +1,6 @@
 #include "shell/audio/audio_source_controller.h"
 
-#include "engine/async/wait.h"
+#include "engine/audio/mixer.h"
 
 namespace zembrel::shell {
 namespace {
@@ -49,8 +49,8 @@ size_t AudioSourceController::Start(const AudioClip& clip, float pitch, bool loo
 }
 
 Task<> AudioSourceController::EndAfter(size_t voice, float seconds, std::function<void()> complete) {
-  // The clip is heard in real time, whatever the game's time does meanwhile.
-  co_await DelayUnscaled(seconds, voices[voice].pendingEnd.Token());
+  // The clip ends when it has been played, whatever the game's time does meanwhile.
+  co_await DelayPlayed(seconds, voices[voice].pendingEnd.Token());
   Return(voices[voice]);
   if (complete) complete();
 }
