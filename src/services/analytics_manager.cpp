@@ -4,6 +4,7 @@
 #include "engine/core/unicode.h"
 #include "engine/scene/scene.h"
 #include "platform/ads/ad_mediation.h"
+#include "platform/analytics/attribution.h"
 #include "platform/analytics/event_log.h"
 
 namespace zembrel::services {
@@ -82,13 +83,22 @@ void AnalyticsManager::ReportNow() {
   });
 }
 
+void AttributionManager::Describe(Fields<AttributionManager>& f) {
+  f.Add(FIELD(androidAppKey));
+  f.Add(FIELD(iosAppKey));
+}
+
 void AttributionManager::OnPause(bool paused) {
   if (!paused) Init();
 }
 
 Task<> AttributionManager::AttributionConnect() {
+  platform::Attribution& attribution = platform::Attribution::Instance(GetAppKey());
+  attribution.OptIn();
   co_await NextFrame(DestroyToken());
-  Shared<platform::EventLog>().Track("attribution_connect");
+  attribution.SetStore(platform::AppStore::Platform);
+  LogDebug("Attribution connecting");
+  attribution.Connect();
   LogDebug("Attribution connected");
 }
 

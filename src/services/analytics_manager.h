@@ -32,11 +32,17 @@ class AnalyticsManager : public Component {
 // Connects attribution at start-up and whenever the game comes back from the background.
 class AttributionManager : public Component {
  public:
+  static void Describe(Fields<AttributionManager>& f);
+
   void Init() { AttributionConnect().Forget(); }
+  const std::string& GetAppKey() const { return androidAppKey; }
 
  private:
   void OnPause(bool paused) override;
   Task<> AttributionConnect();
+
+  std::string androidAppKey;
+  std::string iosAppKey;  // for the other mobile platform's builds; this one does not read it
 };
 
 }  // namespace zembrel::services

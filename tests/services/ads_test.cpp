@@ -6,6 +6,7 @@
 #include "engine/host/desktop.h"
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
+#include "platform/analytics/attribution.h"
 #include "platform/analytics/event_log.h"
 #include "platform/audio_session.h"
 #include "services/ads/mediation_ads.h"
@@ -199,6 +200,29 @@ TEST_F(Ads, AnalyticsSayTheyAreWrittenOnlyOnceTheyAre) {
   analytics->ReportNow();
   Frames(2);
   EXPECT_THAT(TakeLog(LogLevel::Info), Contains("Analytics events written"));
+}
+
+TEST_F(Ads, AttributionConnectsUnderTheScenesKeyAtStartAndOnEveryReturn) {
+  const auto manager = Build(R"(<AttributionManager androidAppKey="key-a" iosAppKey="key-i"/>)");
+  const auto connects = [] {
+    return std::ranges::count(Shared<platform::EventLog>().Events(), "attribution_connect",
+                              &platform::EventLog::Event::name);
+  };
+  const platform::Attribution& attribution = platform::Attribution::Instance("key-a");
+  manager->Get<AttributionManager>()->Init();
+  EXPECT_TRUE(attribution.IsOptedIn());
+  EXPECT_EQ(connects(), 0) << "the store and the connect wait a frame";
+  Frames();
+  EXPECT_EQ(attribution.Store(), platform::AppStore::Platform);
+  EXPECT_EQ(connects(), 1);
+
+  GetHost().SetPaused(true);
+  Frames(2);
+  EXPECT_EQ(connects(), 1);
+  GetHost().SetPaused(false);
+  Frames(2);
+  EXPECT_EQ(connects(), 2);
+  EXPECT_FALSE(platform::Attribution::Instance("key-i").IsOptedIn());
 }
 
 }  // namespace
