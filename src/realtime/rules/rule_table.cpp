@@ -231,6 +231,10 @@ bool HoldsMonthlyScore(const Access& a) {
   });
 }
 
+// A clan's monthly row is its members' to score on, but not to take off: one member could otherwise wipe out the month
+// that every member has scored. The game never removes one; the clan's dissolution takes it along.
+bool KeepsRow(const Access& a) { return !Removes(a); }
+
 // The node that the pattern names is one of at most so many children, which only a new one can exceed.
 template <const Limit& limit>
 bool IsOneOfFew(const Access& a) {
@@ -1005,7 +1009,7 @@ std::span<const Rule> RuleTable() {
                                                                   Nobody,  All<MemberOrJoining, KeepsClanName, HoldsClanRowFields,
                                                                                Small, InFewPlaces>},
     {"monthlyClansLeaderboard/$month/$clan",                      Nobody,  All<MemberOrJoining, CurrentMonth, HoldsMonthlyScore,
-                                                                               Small>},
+                                                                               KeepsRow, Small>},
     // Others read no more than a week's score.
     {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Nobody},
     {"weeklyUserLeaderboard/user/$uid/latestCycle",               Nobody,  All<Owner, Small>},
