@@ -9,12 +9,15 @@
 
 #include "engine/async/observable.h"
 #include "engine/async/wait.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
 
 namespace zembrel::test {
 
-// Keeps in memory what a game hands to the player's balances and lasting record, and writes nothing. A spend takes
-// what the balance holds, as this device would, and keeps its goods.
+// Keeps in memory what a game hands to the player's balances and lasting record. A spend takes what the balance holds,
+// as this device would, and keeps its goods. It writes nothing but what a win that it takes gives alongside, in one
+// write, as the real one does.
 class FakeProgress final : public social::IProgress {
  public:
   DateTime Now() const override { return now; }
@@ -54,11 +57,15 @@ class FakeProgress final : public social::IProgress {
     co_return Cell(level).Get();
   }
   void MoveOn(social::Place place, int steps) override { places[place] += steps; }
-  // Refused where the level stands at `won` already, as the service refuses it.
-  void MoveOnForWin(social::Place place, social::Level level, int won) override {
+  // Refused where the level stands at `won` already, as the service refuses it, with what it gives alongside.
+  void MoveOnForWin(social::Place place, social::Level level, int won, social::Goods alongside = {}) override {
     if (known.contains(level) && Cell(level).Get() >= won) return;
     Stored(level).Set(won);
     places[place] += 1;
+    if (alongside.empty()) return;
+    social::BatchSubmitter given(social::DBCache::Root());
+    for (auto& [node, value] : alongside) given.UpdateChild(social::GetPath(node), std::move(value));
+    social::SendUnawaited(given.CommitAsync());
   }
   void Put(social::Place place, int value) override { places[place] = value; }
   Task<int> Read(social::Place place) override {

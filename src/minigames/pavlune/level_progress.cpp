@@ -47,8 +47,8 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
 namespace {
 
 // Both counters one on from the levels won that this device shows (`won`), or from those that the level played was
-// chosen at where given.
-void MoveOnFrom(int won, std::optional<int> chosenAt) {
+// chosen at where given; with the winning streak's step where given.
+void MoveOnFrom(int won, std::optional<int> chosenAt, social::Goods alongside = {}) {
   // A win of the same level that another device has recorded since the level was chosen, and this device has seen,
   // is the same win: counted from what it shows now, it would pass for the next level's and move the place on again.
   if (chosenAt) won = std::min(won, *chosenAt);
@@ -56,8 +56,9 @@ void MoveOnFrom(int won, std::optional<int> chosenAt) {
   // which the service refuses where another device has recorded the same win already.
   if (won == std::numeric_limits<int>::max()) {
     Progress().MoveOn(social::Place::City, 1);
+    for (auto& [node, value] : alongside) minigames::UpdateDataAsync(node, std::move(value));
   } else {
-    Progress().MoveOnForWin(social::Place::City, social::Level::City, won + 1);
+    Progress().MoveOnForWin(social::Place::City, social::Level::City, won + 1, std::move(alongside));
   }
 }
 
@@ -72,11 +73,10 @@ Task<> RecordWin(std::optional<int> chosenAt) {
   const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
   // A streak stored as a text or a flag, which the service would add to as 0, goes on from what it reads as.
   co_await minigames::SettleAsNumber(db::winningStreak());
-  // Every read done, the level and the streak are queued in one frame, so that a game killed after the win keeps both
-  // or neither.
-  MoveOnFrom(won, chosenAt);
-  // It stays at the int range's end, past which it would read as no streak at all.
-  minigames::IncDataUpToAsync(db::winningStreak(), 1, std::numeric_limits<int>::max());
+  // Every read done, the level and the streak go in one write, so that a game killed after the win keeps both or
+  // neither, and the same level won on two devices steps the streak once, as it moves the place on once. The streak
+  // stays at the int range's end, past which it would read as no streak at all.
+  MoveOnFrom(won, chosenAt, {{db::winningStreak(), social::Value::IncrementUpTo(1, std::numeric_limits<int>::max())}});
 }
 
 }  // namespace zembrel::pavlune

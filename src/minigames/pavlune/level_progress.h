@@ -36,8 +36,9 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
 // knows; levels won that stand lower now, having been put back, count from there. Completes once this device shows
 // both moved on, so that the next level read after it finds them, online or not.
 Task<> MoveOnOneLevel(std::optional<int> chosenAt = {});
-// A won level: one level on, and the winning streak up by one. Both are sent in the same frame, once what they are
-// counted from has been read.
+// A won level: one level on, and the winning streak up by one. Both go in the same write, once what they are counted
+// from has been read, so that the service refuses the streak's step with the move where another device has won that
+// level already.
 Task<> RecordWin(std::optional<int> chosenAt = {});
 
 }  // namespace zembrel::pavlune

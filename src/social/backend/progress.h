@@ -94,7 +94,9 @@ class IProgress {
   // A won level: the level raised to `won` and the place moved on by one, in one write, shown and queued like the two
   // apart. The service refuses it whole where the level stood at `won` already: another device has recorded the same
   // win, and moved the place on for it. So one win moves the place on once, while two wins on two devices both count.
-  virtual void MoveOnForWin(Place place, Level level, int won) = 0;
+  // What the win gives besides (`alongside`, such as a step of a winning streak) goes in the same write, so that it is
+  // given once for the level too.
+  virtual void MoveOnForWin(Place place, Level level, int won, Goods alongside = {}) = 0;
   virtual void Put(Place place, int value) = 0;
   // The place once, as this device knows it; 0 while none is stored.
   virtual Task<int> Read(Place place) = 0;

@@ -92,11 +92,11 @@ Task<> RaiseHighestComboIn(int combo) {
 }
 
 // The service refuses the write when the level stood at `won` already; then this device shows what it holds.
-Task<> MoveOnForWinIn(DbRef place, DbRef level, int won) {
-  const bool taken = co_await IsTaken(Batch(DBCache::Root())
-                                          .UpdateChild(GetPath(level), Value::Raise(won))
-                                          .UpdateChild(GetPath(place), Value::Increment(1))
-                                          .CommitAsync());
+Task<> MoveOnForWinIn(DbRef place, DbRef level, int won, Goods alongside) {
+  BatchSubmitter win(DBCache::Root());
+  win.UpdateChild(GetPath(level), Value::Raise(won)).UpdateChild(GetPath(place), Value::Increment(1));
+  for (auto& [node, value] : alongside) win.UpdateChild(GetPath(node), std::move(value));
+  const bool taken = co_await IsTaken(win.CommitAsync());
   if (!taken) LogInfo("Level {} was won on another device of the account already", won);
 }
 
@@ -156,8 +156,8 @@ void CloudProgress::MoveOn(Place place, int steps) {
   SendUnawaited(SetValueAsync(Node(place), Value::Increment(steps)));
 }
 
-void CloudProgress::MoveOnForWin(Place place, Level level, int won) {
-  SendUnawaited(MoveOnForWinIn(Node(place), Node(level), won));
+void CloudProgress::MoveOnForWin(Place place, Level level, int won, Goods alongside) {
+  SendUnawaited(MoveOnForWinIn(Node(place), Node(level), won, std::move(alongside)));
 }
 
 void CloudProgress::Put(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), value)); }

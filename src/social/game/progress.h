@@ -19,7 +19,7 @@ class CloudProgress final : public IProgress {
   Observable<int> Watch(Level level) override;
   Task<std::optional<int>> Read(Level level) override;
   void MoveOn(Place place, int steps) override;
-  void MoveOnForWin(Place place, Level level, int won) override;
+  void MoveOnForWin(Place place, Level level, int won, Goods alongside = {}) override;
   void Put(Place place, int value) override;
   Task<int> Read(Place place) override;
   Task<> RaiseHighestCombo(int combo) override;

@@ -264,6 +264,28 @@ TEST_F(PlayerDataTest, AWinMovesTheLevelAndTheStreakTogether) {
   }
 }
 
+// The streak counts levels won in a row: a win of the level that another device has recorded since it was chosen
+// moves nothing on, and steps the streak no further either, where the same level won on two devices counted twice.
+TEST_F(PlayerDataTest, TheSameLevelWonOnTwoDevicesStepsTheStreakOnce) {
+  struct Case {
+    const char* what;
+    int chosenAt;               // the levels won as the level was chosen; 12 are recorded now
+    std::pair<int, int> after;  // levels won, streak
+  };
+  const Case cases[] = {
+      {"a level that no other device has won", 12, {13, 4}},
+      {"the level that another device has won meanwhile", 11, {12, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    progress->Stored(social::Level::City).Set(12);
+    Seed("winningStreak", 3);
+    Await(RecordWin(c.chosenAt));
+    Settle();
+    EXPECT_EQ(std::pair(progress->Stored(social::Level::City).Get(), Stock("winningStreak")), c.after);
+  }
+}
+
 // A streak or a stock stored as a text or a flag, which the game reads and shows as a number, goes on from what it
 // reads and is a number after it: a win, where the service's addition took it for 0 and the streak started again, and
 // the first-login gift given again, where the stock lost what it held. A number or nothing is added to as before.

@@ -1,8 +1,11 @@
 #include "social/game/progress.h"
 
 #include <limits>
+#include <tuple>
 
 #include "shell/cloud/player_db.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
 #include "support/backend_test.h"
 
@@ -257,40 +260,50 @@ TEST_F(CloudProgressTest, APlaceMovesOnByAdditionsThatTwoDevicesBothCountAndIsPu
   EXPECT_EQ(Stored("{}", path), 2);
 }
 
-// A win raises the level and moves the place on in one write. The same level won on two devices moves the place on
-// once, where it would pass over a level never played; two levels won count two, whichever device won them.
+// A win raises the level and moves the place on in one write, with what it gives besides (here a streak's step). The
+// same level won on two devices moves the place on and steps the streak once, where it would pass over a level never
+// played and count one level twice; two levels won count two, whichever device won them.
 TEST_F(CloudProgressTest, TheSameLevelWonOnTwoDevicesMovesThePlaceOnOnce) {
   const Player ann = AddPlayer("Ann");
   const std::string level = LevelPath(Level::City, ann);
   const std::string place = fmt::format("pavlune/users/{}/Qzv_RealLevel", ann.id);
-  using Counters = std::pair<std::int64_t, std::int64_t>;  // levels won, place
-  const auto stored = [&] { return Counters(Stored("{}", level).AsInt(), Stored("{}", place).AsInt()); };
-  const auto shown = [&] {
-    return Counters(Await(progress.Read(Level::City)).value_or(0), Await(progress.Read(Place::City)));
+  const std::string streak = fmt::format("pavlune/users/{}/winningStreak", ann.id);
+  const DbRef streakNode = DBCache::Root().Child("pavlune").Child("users").Child(ann.id).Child("winningStreak");
+  const auto win = [&](int won) {
+    progress.MoveOnForWin(Place::City, Level::City, won, {{streakNode, Value::Increment(1)}});
   };
-  progress.MoveOnForWin(Place::City, Level::City, 1);
-  EXPECT_EQ(shown(), Counters(1, 1)) << "shown at once";
-  EXPECT_EQ(stored(), Counters(1, 1));
+  using Counters = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // levels won, place, streak
+  const auto stored = [&] {
+    return Counters(Stored("{}", level).AsInt(), Stored("{}", place).AsInt(), Stored("{}", streak).AsInt());
+  };
+  const auto shown = [&] {
+    return Counters(Await(progress.Read(Level::City)).value_or(0), Await(progress.Read(Place::City)),
+                    Await(GetIntValueAsync(streakNode)));
+  };
+  win(1);
+  EXPECT_EQ(shown(), Counters(1, 1, 1)) << "shown at once";
+  EXPECT_EQ(stored(), Counters(1, 1, 1));
 
   struct Case {
     const char* what;
-    std::pair<int, int> elsewhere;  // what another device has stored meanwhile
-    int wonHere;                    // levels won on this device, offline, one after another
+    Counters elsewhere;  // what another device has stored meanwhile
+    int wonHere;         // levels won on this device, offline, one after another
     Counters after;
   };
   const Case cases[] = {
-      {"the same level won on both", {2, 2}, 1, {2, 2}},
-      {"the same level, then the next one here", {3, 3}, 2, {4, 4}},
-      {"the next level won here only", {4, 4}, 1, {5, 5}},
-      {"a place put back at the list's end", {6, 100}, 1, {6, 100}},
+      {"the same level won on both", {2, 2, 2}, 1, {2, 2, 2}},
+      {"the same level, then the next one here", {3, 3, 3}, 2, {4, 4, 4}},
+      {"the next level won here only", {4, 4, 4}, 1, {5, 5, 5}},
+      {"a place put back at the list's end", {6, 100, 6}, 1, {6, 100, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int known = shown().first;
+    const int known = static_cast<int>(std::get<0>(shown()));
     ann.Client().SetLinkFault(LinkFault::Down);
-    service->Set(level, c.elsewhere.first);
-    service->Set(place, c.elsewhere.second);
-    for (int won = known + 1; won <= known + c.wonHere; ++won) progress.MoveOnForWin(Place::City, Level::City, won);
+    service->Set(level, std::get<0>(c.elsewhere));
+    service->Set(place, std::get<1>(c.elsewhere));
+    service->Set(streak, std::get<2>(c.elsewhere));
+    for (int won = known + 1; won <= known + c.wonHere; ++won) win(won);
     ann.Client().SetLinkFault(LinkFault::None);
     EXPECT_EQ(stored(), c.after);
     EXPECT_EQ(shown(), c.after);
