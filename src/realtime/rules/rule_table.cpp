@@ -506,6 +506,26 @@ bool PaysRenameRewardOnce(const Access& a) {
   return !a.Before({"users", a.me, "hasRenamed"}).AsBool() || !a.tree.Increments(KeysOf({"users", a.me, "currency"}));
 }
 
+// Each allowance of requests to friends is refilled once a day, its count written with the time of the refill in one
+// write. This refuses the refill of a second device whose copy of that time was older than another device's refill of
+// the same day, which would give back the requests used since. A count written alone, as a request lowers it, and a
+// first count pass.
+bool RefillsAllowancesOncePerDay(const Access& a) {
+  constexpr std::pair<std::string_view, std::string_view> kAllowances[] = {
+      {"friendLifeDonationRequestsCount", "latestFriendLifeDonationRequestsTime"},
+      {"friendCardDonationRequestsCount", "latestFriendCardDonationRequestsTime"},
+  };
+  constexpr double kDayMs = 86'400'000;
+  const auto day = [](const Value& time) { return std::floor(time.AsDouble() / kDayMs); };
+  return std::ranges::all_of(kAllowances, [&](const auto& allowance) {
+    const auto& [count, time] = allowance;
+    if (!Reaches(a, count) || !KeepsRecord(a) || !a.tree.Existed(KeysOf({"users", a.me, count}))) return true;
+    const Value& before = a.Before({"users", a.me, time});
+    const Value& after = a.After({"users", a.me, time});
+    return after == before || before.IsNull() || day(after) > day(before);
+  });
+}
+
 // Likewise the city game's gift at an account's first entry comes with the flag that says it was given, once. This
 // refuses it to a second device whose first entry read the flag before the first device's gift was stored. Once the
 // flag is removed, the gift may come again.
@@ -977,6 +997,7 @@ std::span<const Rule> RuleTable() {
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
                                                                                KeepsCounters, PaysRenameRewardOnce,
+                                                                               RefillsAllowancesOncePerDay,
                                                                                Readable, ShortClanNameField,
                                                                                ShortPlayerName>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},

@@ -5,8 +5,11 @@
 #include "engine/host/stored_settings.h"
 #include "engine/render/viewport.h"
 #include "friends_fixture.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/friends/daily_allowances.h"
 #include "social/ui/friends/user_recommend.h"
 
 namespace zembrel::social {
@@ -329,6 +332,45 @@ TEST_F(Friends, LifeRequestsAreRefilledOncePerDay) {
     EXPECT_EQ(Stored("{}", count), left) << days;
     Await(stack->Pop());
     service->Set(count, 1);
+  }
+}
+
+// Two devices that refill an allowance on one new day refill it once: the device whose copy of the last refill was
+// older no longer gives back the requests used on the other since.
+TEST_F(Friends, AnAllowanceRefilledOnTwoDevicesOnOneNewDayIsRefilledOnce) {
+  struct Case {
+    const char* what;
+    Task<> (*refill)();
+    DbRef count;
+    DbRef time;
+    DbRef total;
+  };
+  const Case cases[] = {
+      {"life requests", InitFriendAskLife, User::FriendLifeDonationRequestsCount(),
+       User::LatestFriendLifeDonationRequestsTime(), DBCache::FriendLifeDonationRequestsTotal()},
+      {"card requests", InitRequestData, User::FriendCardDonationRequestsCount(),
+       User::LatestFriendCardDonationRequestsTime(), DBCache::FriendCardDonationRequestsTotal()},
+  };
+  const std::int64_t today = NetworkToday().UnixMillis();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Subscriptions shown;
+    for (const DbRef& node : {c.count, c.time, c.total}) {
+      shown.Add(OnValueChangedAsObservable(node).Subscribe([](const Snapshot&) {}));
+    }
+    Seed(GetPath(c.count), 0);
+    Seed(GetPath(c.time), today - 1000);
+    me.Client().SetLinkFault(realtime::LinkFault::Down);
+    Await(c.refill());
+    EXPECT_EQ(Await(GetIntValueAsync(c.count)), 3) << "refilled on this device's copy";
+    // Meanwhile another device has refilled it today, and used one.
+    service->Set(GetPath(c.count), 2);
+    service->Set(GetPath(c.time), today + 1000);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Settle();
+    EXPECT_EQ(Stored("{}", GetPath(c.count)), 2);
+    EXPECT_EQ(Await(GetIntValueAsync(c.count)), 2);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("network time"))) << "offline";
   }
 }
 
