@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -67,6 +68,8 @@ class FakeProgress final : public social::IProgress {
     for (auto& [node, value] : alongside) given.UpdateChild(social::GetPath(node), std::move(value));
     social::SendUnawaited(given.CommitAsync());
   }
+  // Keeps the higher, as the service does.
+  void Raise(social::Place place, int value) override { places[place] = std::max(places[place], value); }
   void Put(social::Place place, int value) override { places[place] = value; }
   Task<int> Read(social::Place place) override {
     if (placeReadDelayMs > 0) co_await DelayMs(placeReadDelayMs);

@@ -33,7 +33,13 @@ NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::o
   const LevelChoice choice = NextLevel(names, stored.level, stored.real, GamePlay_Pavlune::kWrapLevelIndex, most);
   for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
   if (choice.levelMoved) Progress().Raise(social::Level::City, choice.level);
-  if (choice.realMoved) Progress().Put(social::Place::City, choice.real);
+  // An entry passed over moves the place on only: a device that read it before another device moved it further takes
+  // it back over no level played there. A wrap puts it back.
+  if (choice.realMoved && choice.real > std::max(0, stored.real)) {
+    Progress().Raise(social::Place::City, choice.real);
+  } else if (choice.realMoved) {
+    Progress().Put(social::Place::City, choice.real);
+  }
   NextEntry next{.skipped = static_cast<int>(choice.skipped.size()), .won = choice.level};
   if (choice.index < 0) {
     LogError("No entry left in the city's level list names a level; there is no level to play");

@@ -28,7 +28,8 @@ struct NextEntry {
   int won = 0;
 };
 // The entry to play from the stored counters, skipping unnamed entries and wrapping past the end (`NextLevel`, which
-// passes over at most `most` entries), and writing back whichever counter that moved, without waiting.
+// passes over at most `most` entries), and writing back whichever counter that moved, without waiting: passing over
+// raises both, and a wrap puts the place back.
 NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::optional<int> most = {});
 // One level on: both counters go up by one in one write, the level as a raise and the place as an addition that the
 // service makes, which it refuses whole where another device has won that level already. The raise is to one above

@@ -97,6 +97,10 @@ class IProgress {
   // What the win gives besides (`alongside`, such as a step of a winning streak) goes in the same write, so that it is
   // given once for the level too.
   virtual void MoveOnForWin(Place place, Level level, int won, Goods alongside = {}) = 0;
+  // Passing over entries: the place moved on to `value`, unless it stands there or further on already, where another
+  // device has moved it on since this one read it. Shown and queued like an addition.
+  virtual void Raise(Place place, int value) = 0;
+  // Wrapping: the place put where the game's rule says, whatever it holds.
   virtual void Put(Place place, int value) = 0;
   // The place once, as this device knows it; 0 while none is stored.
   virtual Task<int> Read(Place place) = 0;

@@ -160,6 +160,8 @@ void CloudProgress::MoveOnForWin(Place place, Level level, int won, Goods alongs
   SendUnawaited(MoveOnForWinIn(Node(place), Node(level), won, std::move(alongside)));
 }
 
+void CloudProgress::Raise(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), Value::Raise(value))); }
+
 void CloudProgress::Put(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), value)); }
 
 // A number above every int is past the end of any list, where the game puts the place back; read as 0 it would replay

@@ -9,6 +9,7 @@
 #include "engine/render/viewport.h"
 #include "engine/sprites/skeleton_animation.h"
 #include "headless/gestures.h"
+#include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/quote_helper.h"
@@ -594,6 +595,37 @@ TEST_F(LevelListTest, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEndToEntry10
     EXPECT_EQ(Real(), c.wantReal);
     EXPECT_EQ(LevelsWon(), c.wantLevel);
   }
+}
+
+// The entry is chosen from counters read before: another device may have moved them on since. Passing over an unnamed
+// entry then takes the place back over no level that the player has won, where it put the place back to replay one;
+// the same entry passed over on both moves it on once. A wrap still puts it back.
+TEST_F(LevelListTest, AnEntryPassedOverFromCountersReadBeforeTakesThePlaceBackOverNoWin) {
+  std::string entries;
+  for (const char* name : {"L", "L", "", "L", "L", "L"})
+    entries += fmt::format(R"(<levelEntries levelName="{}"/>)", name);
+  const Ref<Object> list =
+      Build(fmt::format("<Object><pavlune.LevelManagerData>{}</pavlune.LevelManagerData></Object>", entries));
+  struct Case {
+    const char* what;
+    StoredLevel read;               // as this device read them
+    std::pair<int, int> elsewhere;  // levels won and place, as another device has left them since
+    std::pair<int, int> after;
+  };
+  const Case cases[] = {
+      {"another device has won the next level", {2, 2}, {4, 4}, {4, 4}},
+      {"another device has passed over the same entry", {2, 2}, {3, 3}, {3, 3}},
+      {"nothing moved elsewhere", {2, 2}, {2, 2}, {3, 3}},
+      {"a wrap past the end", {9, 9}, {9, 9}, {9, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    progress->Stored(social::Level::City).Set(c.elsewhere.first);
+    StoreReal(c.elsewhere.second);
+    TakeNextLevel(*list->Get<LevelManagerData>(), c.read);
+    EXPECT_EQ(std::pair(LevelsWon(), Real()), c.after);
+  }
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(LevelListTest, AListWithoutANamedEntryGivesNoLevelAfterOnePass) {

@@ -258,6 +258,16 @@ TEST_F(CloudProgressTest, APlaceMovesOnByAdditionsThatTwoDevicesBothCountAndIsPu
   progress.Put(Place::City, 2);
   EXPECT_EQ(Await(progress.Read(Place::City)), 2);
   EXPECT_EQ(Stored("{}", path), 2);
+
+  // Entries passed over move it on, but never back over what another device has moved it past meanwhile.
+  progress.Raise(Place::City, 3);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 3) << "shown at once";
+  ann.Client().SetLinkFault(LinkFault::Down);
+  service->Set(path, 6);
+  progress.Raise(Place::City, 4);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", path), 6);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 6);
 }
 
 // A win raises the level and moves the place on in one write, with what it gives besides (here a streak's step). The
