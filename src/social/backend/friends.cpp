@@ -74,7 +74,9 @@ Task<> AskUsingAllowance(Turn turn, std::string friendId, CompletionSource<bool>
   const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
   const auto request =
       allowance < 1 ? std::nullopt : co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "");
-  if (request) SendUnawaited(SetValueAsync(FriendLifeDonationRequestsCount(), allowance - 1));
+  // A take that the service makes, so that a request made from a copy that holds more than the service does, offline
+  // or on another device at once, keeps what was used meanwhile.
+  if (request) SendUnawaited(SetValueAsync(FriendLifeDonationRequestsCount(), Value::Take(1)));
   sent.SetResult(request.has_value());
   co_await turn.EndWith(Task<>());
 }

@@ -2,6 +2,7 @@
 
 #include "realtime/model/protocol.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -155,6 +156,25 @@ TEST_F(FriendsTest, ALifeRequestUsesTheAllowanceOnlyWhenItIsSent) {
   const Value chat = Stored("friends/friendsChat/{}", Entry(ann, bob).chatKey);
   ASSERT_EQ(chat.Children().size(), 2);
   for (const auto& [key, message] : chat.Children()) EXPECT_EQ(message["friendMessageType"], "LifeRequest");
+}
+
+// A request takes one from the allowance as the service holds it: asked offline, from a copy that held more than
+// another device had left, it no longer gives back what that device used meanwhile.
+TEST_F(FriendsTest, ALifeRequestMadeOfflineKeepsWhatAnotherDeviceUsedOfTheAllowance) {
+  Befriend(bob, ann);
+  const std::string count = fmt::format("users/{}/friendLifeDonationRequestsCount", ann.id);
+  Await(SetValueAsync(User::FriendLifeDonationRequestsCount(), 3));
+  const Subscription shown =
+      OnValueChangedAsObservable(User::FriendLifeDonationRequestsCount()).Subscribe([](auto&&) {});
+  const Subscription entry = OnValueChangedAsObservable(User::FriendEntry(ann.id, bob.id)).Subscribe([](auto&&) {});
+  Settle();
+  ann.Client().SetLinkFault(realtime::LinkFault::Down);
+  service->Set(count, 1);
+  EXPECT_TRUE(Await(User::AskForFriendHelpAsync(bob.id)));
+  EXPECT_EQ(Await(GetIntValueAsync(User::FriendLifeDonationRequestsCount())), 2) << "on this device's copy";
+  ann.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Stored("{}", count), 0);
+  EXPECT_EQ(Await(GetIntValueAsync(User::FriendLifeDonationRequestsCount())), 0);
 }
 
 // The second answer is a retry, or comes from another device of Bob's that has heard of the first but still shows it.
