@@ -337,6 +337,11 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"bob",
          "{'users/bob/friendCardDonationRequestsCount':3, "
          "'users/bob/latestFriendCardDonationRequestsTime':86400000}"}}},
+      {"an allowance refilled on the service's day after a refill dated ten days ahead by a device's clock",
+       {{"bob",
+         "{'users/bob/friendLifeDonationRequestsCount':3, 'users/bob/latestFriendLifeDonationRequestsTime':864000000}"},
+        {"bob",
+         "{'users/bob/friendLifeDonationRequestsCount':3, 'users/bob/latestFriendLifeDonationRequestsTime':9}"}}},
       {"an event invitation",
        {{"ada", "{'eventInvitations/1970-1/eve/ada':''}"},
         {"ada", "eventInvitations/1970-1/eve"},

@@ -509,20 +509,23 @@ bool PaysRenameRewardOnce(const Access& a) {
 // Each allowance of requests to friends is refilled once a day, its count written with the time of the refill in one
 // write. This refuses the refill of a second device whose copy of that time was older than another device's refill of
 // the same day, which would give back the requests used since. A count written alone, as a request lowers it, and a
-// first count pass.
+// first count pass. So does a refill after one of a day that the service's clock has not reached: a device whose clock
+// was ahead made that one offline, and kept, it would hold the allowance back until that day came.
 bool RefillsAllowancesOncePerDay(const Access& a) {
   constexpr std::pair<std::string_view, std::string_view> kAllowances[] = {
       {"friendLifeDonationRequestsCount", "latestFriendLifeDonationRequestsTime"},
       {"friendCardDonationRequestsCount", "latestFriendCardDonationRequestsTime"},
   };
   constexpr double kDayMs = 86'400'000;
-  const auto day = [](const Value& time) { return std::floor(time.AsDouble() / kDayMs); };
+  const auto day = [](double time) { return std::floor(time / kDayMs); };
   return std::ranges::all_of(kAllowances, [&](const auto& allowance) {
     const auto& [count, time] = allowance;
     if (!Reaches(a, count) || !KeepsRecord(a) || !a.tree.Existed(KeysOf({"users", a.me, count}))) return true;
     const Value& before = a.Before({"users", a.me, time});
     const Value& after = a.After({"users", a.me, time});
-    return after == before || before.IsNull() || day(after) > day(before);
+    if (after == before || before.IsNull()) return true;
+    const double refilled = day(before.AsDouble());
+    return day(after.AsDouble()) > refilled || refilled > day(static_cast<double>(a.tree.Now()));
   });
 }
 
