@@ -56,9 +56,10 @@ void RemoveMemberOrClan(const UpdateDictionary& dic, const std::string& userId, 
 
 void SubtractProgress(const UpdateDictionary& dic, const FieldMap& member, const ClanInfo& clan) {
   for (const char* field : kProgressFields) {
-    if (!member.Contains(field)) continue;
-    UpdateClansLeaderboardField(dic, clan.Id(), field, CreateServerValueIncrement(-SafeGetLong(member, field)),
-                                clan.Region());
+    // The lowest 64-bit number has no opposite: a share of it stays.
+    std::int64_t taken = 0;
+    if (!member.Contains(field) || __builtin_sub_overflow(0, SafeGetLong(member, field), &taken)) continue;
+    UpdateClansLeaderboardField(dic, clan.Id(), field, CreateServerValueIncrement(taken), clan.Region());
   }
 }
 

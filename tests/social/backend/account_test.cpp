@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "social/backend/clan.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
@@ -208,6 +210,26 @@ TEST_F(AccountTest, DeletionHandsTheClanOnAndTheLastMemberTakesItAlong) {
   As(bob);
   Await(User::DeleteAsync());
   EXPECT_THAT(Stored("").Children(), ElementsAre(testing::Key("env"), testing::Key("remoteConfig")));
+}
+
+// A member copy may hold the lowest 64-bit number, which has no opposite: that share stays in the clan's sums, and the
+// rest of the member's share leaves with him.
+TEST_F(AccountTest, DeletionTakesTheMembersShareOutOfTheClansSumsWhereItHasAnOpposite) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  AddPlayer("Bob");
+  Await(User::JoinClanAsync(clan));
+  for (const char* row : {"clansLeaderboard", "localClansLeaderboard/de_by_munich", "countryClansLeaderboard/de"}) {
+    service->Set(fmt::format("{}/{}/bestScore", row, clan.Id()), 50);
+    service->Set(fmt::format("{}/{}/gem", row, clan.Id()), 7);
+  }
+  service->Set(fmt::format("members/{}/{}/bestScore", clan.Id(), ann.id), 30);
+  service->Set(fmt::format("members/{}/{}/gem", clan.Id(), ann.id), std::numeric_limits<std::int64_t>::min());
+
+  As(ann);
+  Await(User::DeleteAsync());
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 20);
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "gem"), 7);
 }
 
 TEST_F(AccountTest, PoolsCountEachPlayerAndClanOnceWhileTheyHaveRoom) {
