@@ -1,9 +1,12 @@
 #include "services/analytics_manager.h"
 
+#include <fmt/ranges.h>
+
 #include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
 #include "engine/scene/scene.h"
 #include "platform/ads/ad_mediation.h"
+#include "platform/analytics/analytics.h"
 #include "platform/analytics/attribution.h"
 #include "platform/analytics/event_log.h"
 
@@ -37,6 +40,8 @@ ZEMBREL_COMPONENT(AttributionManager);
 void AnalyticsManager::Describe(Fields<AnalyticsManager>& f) {
   f.Add(FIELD(autoInit));
   f.Add(FIELD(useRcConfig));
+  f.Add(FIELD(appAndroidKey));
+  f.Add(FIELD(appIOSKey));
   f.Add(FIELD(attAuthorizationWaitingInterval));
   f.Add(FIELD(debugMode));
 }
@@ -49,23 +54,38 @@ void AnalyticsManager::OnFirstFrame() {
 }
 
 void AnalyticsManager::InitSDK() {
+  appkey = appAndroidKey;
   if (debugMode) LogInfo("Analytics debug mode is on");
+  platform::Analytics& analytics = Shared<platform::Analytics>();
+  analytics.PreInit(appkey);
   LogDebug("Starting analytics");
-  Shared<platform::EventLog>().Track("analytics_start",
-                                     {{"debug", fmt::to_string(debugMode)},
-                                      {"remoteConfig", fmt::to_string(useRcConfig)},
-                                      {"authorizationWait", fmt::to_string(attAuthorizationWaitingInterval)}});
+  platform::AnalyticsConfig config{
+      .debugModel = debugMode,
+      .logging = true,
+      .privacy = {},
+      .authorizationWaitSeconds = attAuthorizationWaitingInterval,
+      .onAttribution =
+          [](int error, const std::map<std::string, std::string>& attribution) {
+            if (error != 0) return LogError("Attribution failed with the code {}", error);
+            LogInfo("Attribution: {}", attribution);
+          },
+      .onInitCompleted = [&analytics](int) { LogInfo("Analytics started, distinct id {}", analytics.DistinctId()); },
+  };
+  std::optional<platform::AnalyticsRemoteConfig> remoteConfig;
+  if (useRcConfig) remoteConfig = platform::AnalyticsRemoteConfig{.enabled = true};
+  analytics.Init(appkey, std::move(config), std::move(remoteConfig));
 }
 
 void AnalyticsManager::ReportMediationAd(ADType type, const std::string& unitId, double eCPM) {
   const std::string network = platform::AdMediation().Name();
-  Shared<platform::EventLog>().Track("ad_impression", {{"adNetwork", network},
-                                                       {"mediation", network},
-                                                       {"adId", unitId},
-                                                       {"adType", fmt::to_string(static_cast<int>(type))},
-                                                       {"eCPM", fmt::to_string(eCPM)},
-                                                       {"currency", "USD"},
-                                                       {"rendered", "true"}});
+  Shared<platform::Analytics>().Track({.adNetwork = network,
+                                       .mediation = network,
+                                       .adAppId = appkey,
+                                       .adId = unitId,
+                                       .adType = static_cast<int>(type),
+                                       .eCPM = eCPM,
+                                       .currency = "USD",
+                                       .rendered = true});
   LogInfo("Ad impression: {} {} eCPM {}", NameOf(type), unitId, eCPM);
 }
 

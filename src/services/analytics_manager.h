@@ -25,8 +25,11 @@ class AnalyticsManager : public Component {
 
   bool autoInit = false;
   bool useRcConfig = false;
+  std::string appAndroidKey;
+  std::string appIOSKey;  // for the other mobile platform's builds; this one does not read it
   int attAuthorizationWaitingInterval = 120;
   bool debugMode = false;
+  std::string appkey;  // the key in use, once InitSDK has set it
 };
 
 // Connects attribution at start-up and whenever the game comes back from the background.

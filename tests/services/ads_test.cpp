@@ -4,8 +4,10 @@
 #include "engine/canvas/hit_test.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
+#include "engine/host/device.h"
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
+#include "platform/analytics/analytics.h"
 #include "platform/analytics/attribution.h"
 #include "platform/analytics/event_log.h"
 #include "platform/audio_session.h"
@@ -22,6 +24,7 @@ using platform::HouseAds;
 using platform::HouseAdView;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::Not;
 using testing::SizeIs;
 
@@ -200,6 +203,86 @@ TEST_F(Ads, AnalyticsSayTheyAreWrittenOnlyOnceTheyAre) {
   analytics->ReportNow();
   Frames(2);
   EXPECT_THAT(TakeLog(LogLevel::Info), Contains("Analytics events written"));
+}
+
+TEST_F(Ads, AnImpressionCarriesTheScenesKeyOnceAnalyticsStartAndNeitherTheFileNorTheLogHoldsIt) {
+  const auto analytics =
+      Build(R"(<AnalyticsManager appAndroidKey="key-a" appIOSKey="key-i"/>)")->Get<AnalyticsManager>();
+  const platform::Analytics& sdk = Shared<platform::Analytics>();
+  analytics->OnNativeAdRevenueCallback("1.8@unitA");
+  EXPECT_EQ(sdk.LastImpression()->adAppId, "") << "no key is in use before the start";
+  analytics->InitSDK();
+  Conditions().revenue = 0.0025;
+  MediationInterstitialAd ad("unit", 0);
+  Load(ad);
+  Await(ad.ShowAsync());
+
+  const platform::AdImpression& impression = *sdk.LastImpression();
+  EXPECT_EQ(impression.adAppId, "key-a");
+  EXPECT_EQ(impression.adId, "unit");
+  EXPECT_EQ(impression.adType, 3);
+  EXPECT_EQ(impression.eCPM, 2.5);
+  EXPECT_EQ(impression.currency, "USD");
+  EXPECT_TRUE(impression.rendered);
+  Frames(2);
+  const std::string file = *Shared<DataFolder>().Read(platform::EventLog::kFile);
+  EXPECT_THAT(file, HasSubstr("analytics_start"));
+  EXPECT_THAT(file, HasSubstr("unitA"));
+  EXPECT_THAT(file, Not(HasSubstr("key-")));
+  for (const LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error}) {
+    EXPECT_THAT(TakeLog(level), Not(Contains(HasSubstr("key-"))));
+  }
+}
+
+TEST_F(Ads, AnalyticsStartWithTheScenesFlagsAndLogWhatTheyAnswer) {
+  struct Case {
+    const char* manager;
+    int attributionError;
+    bool debug;
+    int wait;
+    bool remoteConfig;
+    std::vector<std::string> info;
+    std::vector<std::string> errors;
+  };
+  const std::string started = "Analytics started, distinct id " + Shared<Device>().UniqueId();
+  const Case cases[] = {
+      {R"(<AnalyticsManager appAndroidKey="key-a" debugMode="true" useRcConfig="true"
+                            attAuthorizationWaitingInterval="30"/>)",
+       0,
+       true,
+       30,
+       true,
+       {"Analytics debug mode is on", started, "Attribution: {\"status\": \"organic\"}"},
+       {}},
+      {R"(<AnalyticsManager appAndroidKey="key-b"/>)",
+       7,
+       false,
+       120,
+       false,
+       {started},
+       {"Attribution failed with the code 7"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.manager);
+    platform::Analytics& sdk = Shared<platform::Analytics>();
+    sdk.conditions.attributionError = test.attributionError;
+    Build(test.manager)->Get<AnalyticsManager>()->InitSDK();
+    const std::string key = test.debug ? "key-a" : "key-b";
+    EXPECT_EQ(sdk.PreInitKey(), key);
+    EXPECT_EQ(sdk.AppKey(), key);
+    EXPECT_EQ(sdk.Config().debugModel, test.debug);
+    EXPECT_TRUE(sdk.Config().logging);
+    EXPECT_EQ(sdk.Config().privacy, platform::AnalyticsPrivacy{});
+    EXPECT_EQ(sdk.Config().authorizationWaitSeconds, test.wait);
+    EXPECT_EQ(sdk.RemoteConfig().has_value(), test.remoteConfig);
+    if (sdk.RemoteConfig()) {
+      EXPECT_TRUE(sdk.RemoteConfig()->enabled);
+      EXPECT_EQ(sdk.RemoteConfig()->merge, platform::RemoteConfigMerge::Default);
+      EXPECT_THAT(sdk.RemoteConfig()->customProperties, testing::IsEmpty());
+    }
+    EXPECT_EQ(TakeLog(LogLevel::Info), test.info);
+    EXPECT_EQ(TakeLog(LogLevel::Error), test.errors);
+  }
 }
 
 TEST_F(Ads, AttributionConnectsUnderTheScenesKeyAtStartAndOnEveryReturn) {
