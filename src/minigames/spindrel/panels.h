@@ -9,6 +9,7 @@
 #include "engine/async/observable.h"
 #include "engine/canvas/pointer_events.h"
 #include "engine/scene/component.h"
+#include "engine/scene/event.h"
 #include "minigames/spindrel/scope.h"
 #include "ui/ui_panel.h"
 
@@ -209,10 +210,13 @@ class MainPanelController : public Component {
   bool waitingForModel = false;
 };
 
-// The row of stars: a tap fills them up to the star tapped.
+// The row of stars: a tap fills them up to the star tapped, and tells `onRate` the rating it gives.
 class RateGroup : public Component, public IClickHandler {
  public:
   static void Describe(Fields<RateGroup>& f);
+
+  // The new rating after each tap on a star; a template may bind its own calls to it.
+  Event<int> onRate;
 
   int Rate() const { return rate; }
   void OnPointerClick(const PointerEvent& event) override;

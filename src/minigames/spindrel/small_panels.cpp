@@ -67,7 +67,7 @@ ZEMBREL_COMPONENT(EventHub);
 ZEMBREL_COMPONENT(GamePlayScoreUIControler);
 ZEMBREL_COMPONENT(CameraFit);
 
-void RateGroup::Describe(Fields<RateGroup>& f) { f.Add(FIELD(checkStateSprite)); }
+void RateGroup::Describe(Fields<RateGroup>& f) { f.Add(FIELD(checkStateSprite)).Add(FIELD(onRate)); }
 
 void RateGroup::OnFirstFrame() {
   images = GetObject().GetAllInChildren<Image>();
@@ -82,6 +82,7 @@ void RateGroup::OnPointerClick(const PointerEvent& event) {
   const auto found = std::ranges::find(images, image);
   rate = found == images.end() ? 0 : static_cast<int>(found - images.begin()) + 1;
   Show();
+  onRate.Emit(rate);
 }
 
 void RateGroup::Show() {
