@@ -1,6 +1,8 @@
 #include "minigames/spindrel/player_model.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "engine/core/int_range.h"
@@ -69,10 +71,12 @@ Task<> PlayerModel::LoadData(CancellationToken visit) {
 }
 
 Task<> PlayerModel::ReadValues(CancellationToken visit) {
-  for (const auto& [cell, level] :
-       {std::pair{&curLevel, social::Level::Spindrel}, std::pair{&curTurboLevel, social::Level::SpindrelTurbo}}) {
+  for (const auto& [cell, level, key] : {std::tuple{&curLevel, social::Level::Spindrel, kCurLevel},
+                                         std::tuple{&curTurboLevel, social::Level::SpindrelTurbo, kCurTurboLevel}}) {
     visit.ThrowIfCancelled();
-    cell->Set((co_await Progress().Read(level)).value_or(1));
+    const std::optional<int> stored = co_await Progress().Read(level);
+    if (!stored) LogInfo("GetData: {} {}", key, 1);
+    cell->Set(stored.value_or(1));
   }
   unreadableBests.clear();
   for (const auto& [cell, key] :

@@ -330,6 +330,11 @@ TEST_F(Spindrel, AWindowReshapedInARunFitsTheTowerCameraAgain) {
 
 TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValues) {
   Enter();
+  // Each value that the player has not stored yet is said, with the default it starts from.
+  EXPECT_THAT(TakeLog(LogLevel::Info),
+              testing::IsSupersetOf({"GetData: curLevel 1", "GetData: curTurboLevel 1", "GetData: levelModeBestScore 0",
+                                     "GetData: endlessModeBestScore 0", "GetData: turboEndlessModeBestScore 0",
+                                     "GetData: numberOfCheckoutInterfaces 0"}));
   Look("spindrel-menu");
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
