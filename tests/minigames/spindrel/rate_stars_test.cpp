@@ -9,9 +9,11 @@ namespace {
 using RateStars = test::EngineTest;
 
 TEST_F(RateStars, ATapFillsTheStarsUpToTheOneTappedAndTellsTheRatingItGives) {
-  const Ref<Object> row = Build(R"(<Object name="Stars"><spindrel.RateGroup checkStateSprite="star"/>
+  // The template closes the pop-up with the first rating.
+  const Ref<Object> row = Build(R"(<Object name="Stars">
+    <spindrel.RateGroup checkStateSprite="star" onRate="Card:Dismiss"/>
     <Image name="Star1" sprite="star_empty"/><Image name="Star2" sprite="star_empty"/>
-    <Image name="Star3" sprite="star_empty"/><Object name="Caption"/></Object>)");
+    <Image name="Star3" sprite="star_empty"/><Object name="Card"><spindrel.RatePanelController/></Object></Object>)");
   Frames(2);
   const Ref<RateGroup> group = row->Get<RateGroup>();
   std::vector<int> heard;
@@ -35,9 +37,10 @@ TEST_F(RateStars, ATapFillsTheStarsUpToTheOneTappedAndTellsTheRatingItGives) {
     EXPECT_EQ(filled(), tap.stars) << tap.tapped;
   }
   // What is no star gives no rating and tells nothing.
-  group->OnPointerClick(PointerEvent{.hit = row->Find("Caption")});
+  group->OnPointerClick(PointerEvent{.hit = row->Find("Card")});
   EXPECT_EQ(group->Rate(), 2);
   EXPECT_THAT(heard, testing::ElementsAre(3, 1, 2));
+  EXPECT_FALSE(row->Find("Card")->IsActive());
 }
 
 }  // namespace
