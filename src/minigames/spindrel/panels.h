@@ -311,14 +311,14 @@ class SwitcherToggle : public Component {
 };
 
 // Each floor passed pops its score up where the ball is, rising 200 units in a second. It watches every mode of the
-// game-play object, of which one runs at a time. A win or a fail clears the pop-ups still rising, so none stands over
-// the result, and so does a mode's reset, so that none is left over the menu after Home or in the next run. The text
-// stands just above the ball, so the ball stays in sight, in the first place above or beside it that keeps it clear of
-// the pop-ups still rising for the whole of its rise: floors passed in quick succession put their scores side by side
-// rather than one over the other. A pop-up stays above the ball whatever the camera does: a ball that comes up the
-// screen faster than it rises, as it bounces while the camera settles on the floor it landed on, pushes it up, and it
-// pushes up those standing on it. A pop-up pushed above its rise waits there until its rise has caught up, so that it
-// ends no higher than the ball has sent it; none ever comes down.
+// game-play object, of which one runs at a time, but the turbo level, which keeps no score. A win or a fail clears the
+// pop-ups still rising, so none stands over the result, and so does a mode's reset, so that none is left over the menu
+// after Home or in the next run. The text stands just above the ball, so the ball stays in sight, in the first place
+// above or beside it that keeps it clear of the pop-ups still rising for the whole of its rise: floors passed in quick
+// succession put their scores side by side rather than one over the other. A pop-up stays above the ball whatever the
+// camera does: a ball that comes up the screen faster than it rises, as it bounces while the camera settles on the
+// floor it landed on, pushes it up, and it pushes up those standing on it. A pop-up pushed above its rise waits there
+// until its rise has caught up, so that it ends no higher than the ball has sent it; none ever comes down.
 class GamePlayScoreUIControler : public Component {
  public:
   static void Describe(Fields<GamePlayScoreUIControler>& f);

@@ -180,7 +180,10 @@ void GamePlayScoreUIControler::Describe(Fields<GamePlayScoreUIControler>& f) {
 void GamePlayScoreUIControler::OnFirstFrame() {
   format = bonusTextOrigin->GetText();
   for (const Ref<AbstractBaseGamePlay>& mode : gamePlay->GetAll<AbstractBaseGamePlay>()) {
-    mode->ScoreEv().Subscribe(this, [this](const ScoreEvent& e) { OnGamePlayScore(e.score); });
+    // The turbo level is won without a score, which the game panel shows neither in play nor in its result.
+    if (!dynamic_cast<TurboLevelGamePlay*>(mode.Get())) {
+      mode->ScoreEv().Subscribe(this, [this](const ScoreEvent& e) { OnGamePlayScore(e.score); });
+    }
     mode->WinEv().Subscribe(this, [this] { ClearAll(); });
     mode->FailEv().Subscribe(this, [this] { ClearAll(); });
     mode->ResetEv().Subscribe(this, [this] { ClearAll(); });

@@ -138,11 +138,15 @@ class Spindrel : public test::ScreensTest {
       return Mode()->CrossFloorCnt() > passed;
     });
   }
-  void WinLevel() {
+  // Steers through every gap to the end of the level; gives the most score pop-ups seen at once on the way.
+  int WinLevel() {
+    int most = 0;
     RunUntil([&] {
       if (const Ref<Floor> top = Mode()->TopFloor(); top && Mode()->IsPlaying() && GapOf(*top)) Aim(*GapOf(*top));
+      most = std::max(most, ScorePopups());
       return IsVisible("NextLevel");
     });
+    return most;
   }
   // Bounces once on the floor below, then turns a danger sector under the ball.
   void LandOnDanger() {
@@ -1423,7 +1427,7 @@ TEST_F(SpindrelServed, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelMo
   EXPECT_EQ(TextOf("Top/Next/Text"), "2");
   EXPECT_TRUE(IsVisible("Top/Progress"));
   EXPECT_FALSE(IsVisible("Game/Score")) << "the turbo level keeps no score";
-  WinLevel();
+  EXPECT_EQ(WinLevel(), 0) << "nor do its floors pop one up";
   EXPECT_EQ(Model()->curTurboLevel.Get(), 2);
   EXPECT_EQ(Model()->curLevel.Get(), 5);
   EXPECT_EQ(Model()->levelModeBestScore.Get(), 0);
