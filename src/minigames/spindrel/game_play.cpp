@@ -421,6 +421,8 @@ Task<> AbstractBaseGamePlay::Relive() {
   const Vec3 at = ball->GetObject().WorldPosition();
   ball->GetObject().SetWorldPosition({at.x, ballOriginPos.y - topFloorPos->WorldPosition().y + y, at.z});
   co_await NextFrame(DestroyToken());
+  // Home may have switched the mode off in the frame waited: the run stays off behind the menu.
+  if (!IsEnabled()) co_return;
   ball->Reset();
   Play();
 }

@@ -1072,6 +1072,31 @@ TEST_F(Spindrel, ARevivePressedWhenItsAdCanNoLongerBeShownLeavesOnlyRestart) {
   RunUntil([&] { return Mode()->IsPlaying(); });
 }
 
+// A revived ball comes back a frame after its ad has closed. Home tapped in that frame keeps the run off: a drag on
+// the menu leaves the tower still, and the next run starts from it as it stands.
+TEST_F(Spindrel, HomeTappedAsARevivedBallComesBackLeavesTheTowerStillBehindTheMenu) {
+  FallWithAnAdReady();
+  Tap("Relive");
+  RunUntil([&] { return IsVisible("BackHome"); });
+  // A finger down and up within that one frame.
+  const Vec2 home = headless::TapPoint(*Find("BackHome"));
+  Input& input = Shared<Input>();
+  input.PointerMove(kMouse, home);
+  input.PointerDown(kMouse, home);
+  input.PointerUp(kMouse, home);
+  UntilVisible("Main");
+  Frames(2);
+  EXPECT_EQ(Mode(), nullptr);
+  const Ref<Object> group = GamePlay()->GetAll<AbstractBaseGamePlay>().front()->FloorGroup();
+  // Beside the menu's buttons.
+  const Vec2 side(40, ScreenSize().y / 2);
+  headless::Drag(GetHost(), side, side + Vec2(200, 0));
+  EXPECT_NEAR(YawDegrees(group->WorldRotationQuat()), 0, 0.01) << "the tower turned behind the menu";
+  Tap("Level");
+  FallThrough();
+  EXPECT_EQ(Mode()->CrossFloorCnt(), 1);
+}
+
 TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingBack) {
   Enter();
   CountInterstitials();
