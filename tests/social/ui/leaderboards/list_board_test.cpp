@@ -29,6 +29,19 @@ constexpr const char* kBoard = R"(
   </Image>
 </Image>)";
 
+// A toggle board of players, its world tab on.
+constexpr const char* kToggleBoard = R"(
+<Object name="Players" size="900 900">
+  <UserLeaderboardView listView="WorldList" worldToggle="Scopes/WorldTab" localToggle="Scopes/LocalTab"/>
+  <ScopeTabs name="Scopes"/>
+  <PlainBoardList name="WorldList" inset="0 132 0 0"><UserLeaderboardListView itemTemplate="Template"/></PlainBoardList>
+  <Image name="Template" sprite="row" size="900 100" active="false">
+    <UserLeaderboardListItem rankText="Rank" userNameText="Name" clanNameText="Clan" levelText="Value"
+                             avatarImg="Picture" frameImg="Picture"/>
+    <Text name="Rank"/><Text name="Name"/><Text name="Clan"/><Text name="Value"/><Image name="Picture"/>
+  </Image>
+</Object>)";
+
 class ListBoardTest : public test::BoardTest {
  protected:
   // Loads the board, and keeps what it reports.
@@ -229,17 +242,6 @@ TEST_F(ListBoardTest, ThePinnedCopyOfARowThatCountsFromAnOffsetShowsTheRowsRank)
 // On a toggle board, an own row that was not on it comes in from below. Only a board whose query has given all the rows
 // it may give up to its last row shown makes that row way for it; rows never shown keep their places in the query.
 TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIsFull) {
-  constexpr const char* kToggleBoard = R"(
-<Object name="Players" size="900 900">
-  <UserLeaderboardView listView="WorldList" worldToggle="Scopes/WorldTab" localToggle="Scopes/LocalTab"/>
-  <ScopeTabs name="Scopes"/>
-  <PlainBoardList name="WorldList" inset="0 132 0 0"><UserLeaderboardListView itemTemplate="Template"/></PlainBoardList>
-  <Image name="Template" sprite="row" size="900 100" active="false">
-    <UserLeaderboardListItem rankText="Rank" userNameText="Name" clanNameText="Clan" levelText="Value"
-                             avatarImg="Picture" frameImg="Picture"/>
-    <Text name="Rank"/><Text name="Name"/><Text name="Clan"/><Text name="Value"/><Image name="Picture"/>
-  </Image>
-</Object>)";
   for (const auto& [id, level] : {std::pair("r1", 30), {"r2", 20}}) {
     SeedPlayer(id);
     Seed(fmt::format("usersLeaderboard/{}/level", id), level);
@@ -282,6 +284,25 @@ TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIs
     Seed("usersLeaderboard/r3", nullptr);
   }
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::ghost"));
+}
+
+// The service orders a board's rows by the number that each holds, and puts a value that is no number, which no build
+// of the game writes, above every number. On a toggle board too, each row stands where the value that it shows places
+// it: a number past an int as the int's bound.
+TEST_F(ListBoardTest, OnAToggleBoardEachRowStandsWhereTheValueThatItShowsPlacesIt) {
+  Seed("env/usersLeaderboardQueryLimit", 10);
+  Seed("usersLeaderboard/" + me.id, nullptr);
+  const std::pair<const char*, Value> rows[] = {
+      {"low", 500}, {"huge", 1e18}, {"text", "900"}, {"deep", -1e18}, {"mid", 700}};
+  for (const auto& [id, level] : rows) {
+    SeedPlayer(id);
+    Seed(fmt::format("usersLeaderboard/{}/level", id), level);
+  }
+  const Ref<Object> board = Build(kToggleBoard, stack->GetObject());
+  Wait(1);
+  EXPECT_EQ(TextOf("Players/WorldList/Viewport"),
+            "1 Player huge 2147483647 2 Player text 900 3 Player mid 700 4 Player low 500 5 Player deep -2147483648");
+  board->Destroy();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <regex>
 
 #include "engine/async/wait.h"
@@ -14,6 +13,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "social/ui/leaderboards/data/data_cache_manager.h"
+#include "social/ui/leaderboards/data/own_value.h"
 
 namespace zembrel::social::LeaderboardInfoProvider {
 namespace {
@@ -31,14 +31,6 @@ Task<Snapshot> ReadTopRows(const DbRef& board, const std::string& orderBy, int c
 template <class Record>
 using Lookup = Task<Record> (DataCacheManager::*)(std::string, FieldMap, bool);
 
-// What places a row on the board, as its row shows it. The service orders the rows by the number itself, so one past an
-// int stands at the int's bound, above or below every row that shows less or more, rather than as 0.
-int PlaceOnBoard(const Snapshot& value) {
-  const Value& number = value.GetValue();
-  if (!PastAnInt(number)) return ToInt(number);
-  return number.AsDouble() > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
-}
-
 template <class Record>
 Task<DataCacheList> ToRecordsAsync(Snapshot board, std::string orderBy, Lookup<Record> lookUp) {
   std::vector<Snapshot> rows = board.Children();
@@ -46,7 +38,7 @@ Task<DataCacheList> ToRecordsAsync(Snapshot board, std::string orderBy, Lookup<R
   DataCacheList records;
   for (const Snapshot& row : rows) {
     Record record = co_await (RecordCache().*lookUp)(row.Key(), {}, true);
-    record.orderBy = PlaceOnBoard(row.Child(orderBy));
+    record.orderBy = PlaceOnBoard(row.Child(orderBy).GetValue());
     if (record.IsFound()) records.push_back(std::make_shared<Record>(std::move(record)));
   }
   // The service puts a value that is no number, a text or a record that no build of the game writes, above every
@@ -118,7 +110,8 @@ Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, std::string ord
   std::vector<T> entries;
   for (const Snapshot& row : rows) {
     if (!row.HasChild(orderBy)) LogInfo("not found orderBy key:{}", orderBy);
-    entries.push_back(FillData<T>(row, row.Child(orderBy), PlaceOnBoard(row.Child(orderBy))));
+    const Snapshot value = row.Child(orderBy);
+    entries.push_back(FillData<T>(row, value, PlaceOnBoard(value.GetValue())));
   }
   std::ranges::reverse(entries);
   co_return entries;
@@ -131,7 +124,8 @@ Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, OrderFunction o
   const std::vector<Snapshot> values = co_await WhenAll(reads);
   std::vector<T> entries;
   for (const Snapshot& row : rows) {
-    entries.push_back(FillData<T>(row, values[entries.size()], PlaceOnBoard(values[entries.size()])));
+    const Snapshot& value = values[entries.size()];
+    entries.push_back(FillData<T>(row, value, PlaceOnBoard(value.GetValue())));
     entries.back().orderByReference = orderBy(row.Key());
   }
   std::ranges::reverse(entries);

@@ -7,6 +7,10 @@
 // How every board follows the value of the player's own entry. Entries are highest first.
 namespace zembrel::social {
 
+// What places a row on a board, as its row shows it. The service orders the rows by the number itself, so one past an
+// int stands at the int's bound, above or below every row that shows less or more, rather than as 0.
+int PlaceOnBoard(const Value& value);
+
 // Every value of the node after its present one.
 inline Observable<int> OnLaterValues(DbRef node) { return Skip(OnIntValueChangedAsObservable(std::move(node)), 1); }
 

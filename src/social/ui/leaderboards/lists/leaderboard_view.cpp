@@ -1,5 +1,7 @@
 #include "social/ui/leaderboards/lists/leaderboard_view.h"
 
+#include <algorithm>
+#include <functional>
 #include <ranges>
 
 #include "engine/core/finally.h"
@@ -119,12 +121,18 @@ Task<> LeaderboardView<T>::Read(Board* board) {
   const DbQuery query = co_await makeQuery(board->scope, orderBy);
   const std::vector<Snapshot> rows = (co_await GetSyncedAsync(query)).Children();
   std::vector<T> entries;
-  std::vector<std::string> ranked;
+  std::vector<std::pair<std::string, int>> ranked;
   for (const Snapshot& row : rows | std::views::reverse) {
-    ranked.push_back(row.Key());
-    if (const std::optional<T> entry = co_await IdToItem(row)) entries.push_back(*entry);
+    const std::optional<T> entry = co_await IdToItem(row);
+    if (entry) entries.push_back(*entry);
+    ranked.emplace_back(row.Key(), entry ? entry->orderBy : PlaceOnBoard(row.Child(orderBy).GetValue()));
   }
-  board->ranked = std::move(ranked);
+  // The service puts a value that is no number, which no build of the game writes, above every number: each row goes
+  // where the value that it shows places it, and so do the rows never shown.
+  std::ranges::stable_sort(entries, std::greater{}, &T::orderBy);
+  std::ranges::stable_sort(ranked, std::greater{}, &std::pair<std::string, int>::second);
+  board->ranked.clear();
+  for (const std::string& id : ranked | std::views::keys) board->ranked.push_back(id);
   board->limit = query.GetQuery().limit.value_or(SIZE_MAX);
   board->ownId = co_await EntryKind<T>::OwnId();
   board->node = DBCache::Root().Child(query.GetQuery().path.ToString());
@@ -182,7 +190,7 @@ Task<std::optional<T>> LeaderboardView<T>::IdToItem(Snapshot row) {
   } else {
     entry.BuildData(co_await RecordCache().GetClanData(row.Key(), fields));
   }
-  entry.orderBy = SafeGetInt(fields, orderBy);
+  entry.orderBy = PlaceOnBoard(fields[orderBy]);
   co_return entry.name.empty() ? std::nullopt : std::optional(entry);
 }
 
