@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/text.h"
 #include "social/backend/readers.h"
@@ -59,7 +61,7 @@ class ListBoardTest : public test::BoardTest {
     Frames(3);
   }
 
-  void SetOwnValue(int value) {
+  void SetOwnValue(const Value& value) {
     Seed("usersLeaderboard/" + source->ownId + "/level", value);
     Frames(3);
   }
@@ -124,6 +126,26 @@ TEST_F(ListBoardTest, TheOwnValueCountsFromTheLowestEntryOnTheBoard) {
   EXPECT_EQ(Names().front(), "p15");
   EXPECT_EQ(list->HighlightIndex(), 0);
   EXPECT_TRUE(list->GetItem(0).As<Highlightable>()->IsHighlight());
+}
+
+// The service orders the rows by the number itself: an own value past an int stands at the int's bound, not as a 0 that
+// no longer reaches the board.
+TEST_F(ListBoardTest, AnOwnValuePastAnIntStandsAtTheIntsBound) {
+  struct Case {
+    Value value;
+    int place;
+    int shown;
+  };
+  for (const auto& [value, place, shown] : {Case{3e9, 0, std::numeric_limits<int>::max()}, {-3e9, 15, 50}}) {
+    SCOPED_TRACE(value.ToJson());
+    Open();
+    SetOwnValue(value);
+    EXPECT_EQ(list->HighlightIndex(), place);
+    EXPECT_EQ(list->GetItem(place)->Data().OrderBy(), shown);
+    EXPECT_EQ(Copy()->Find("Value")->Get<Text>()->GetText(), std::to_string(shown));
+    board->Destroy();
+    Frames(1);
+  }
 }
 
 TEST_F(ListBoardTest, WhileTheListIsHiddenItIsFilledOnceAFrameAfterItShows) {
@@ -288,7 +310,7 @@ TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIs
 
 // The service orders a board's rows by the number that each holds, and puts a value that is no number, which no build
 // of the game writes, above every number. On a toggle board too, each row stands where the value that it shows places
-// it: a number past an int as the int's bound.
+// it: a number past an int as the int's bound, and so does the own value that comes in past it.
 TEST_F(ListBoardTest, OnAToggleBoardEachRowStandsWhereTheValueThatItShowsPlacesIt) {
   Seed("env/usersLeaderboardQueryLimit", 10);
   Seed("usersLeaderboard/" + me.id, nullptr);
@@ -302,6 +324,12 @@ TEST_F(ListBoardTest, OnAToggleBoardEachRowStandsWhereTheValueThatItShowsPlacesI
   Wait(1);
   EXPECT_EQ(TextOf("Players/WorldList/Viewport"),
             "1 Player huge 2147483647 2 Player text 900 3 Player mid 700 4 Player low 500 5 Player deep -2147483648");
+  Seed("usersLeaderboard/" + me.id + "/level", 3e9);
+  Wait(0.3);
+  EXPECT_EQ(TextOf("Players/WorldList/Viewport"),
+            fmt::format("1 Player huge 2147483647 2 {} 2147483647 3 Player text 900 4 Player mid 700 5 Player low 500 "
+                        "6 Player deep -2147483648",
+                        Await(GetStringValueAsync(User::Name()))));
   board->Destroy();
 }
 

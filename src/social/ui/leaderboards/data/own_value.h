@@ -11,8 +11,8 @@ namespace zembrel::social {
 // int stands at the int's bound, above or below every row that shows less or more, rather than as 0.
 int PlaceOnBoard(const Value& value);
 
-// Every value of the node after its present one.
-inline Observable<int> OnLaterValues(DbRef node) { return Skip(OnIntValueChangedAsObservable(std::move(node)), 1); }
+// Every value of the node after its present one, as it places the own row.
+Observable<int> OnLaterValues(DbRef node);
 
 template <class T>
 bool ReachesBoard(const std::vector<T>& entries, int value) {
