@@ -211,12 +211,15 @@ class HomePage : public Component {
     Task<std::shared_ptr<LevelInfo_Droviq>> info = ReadLevelInfo(levels, level);
     co_await WhenAll(streak, info);
     const Ref<ui::UIStack> stack = Screens::Stack();
+    const Ref<ui::UIPanel> home = GetObject().GetInParents<ui::UIPanel>();
+    if (!stack || !home) co_return;
+    // A panel that opens or closes as the reads end has its way first: one that closes leaves the home on top again.
+    co_await WaitUntil([stack] { return stack->IsInteractable(); }, home->ExitToken());
     const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
-    if (!stack || !cache) co_return;
+    if (!cache) co_return;
     // A panel the player opened during the reads (the settings, the streak's page, more lives) is where the player
     // went: the choice would open over it, and Play there would start the level under it.
-    const Ref<ui::UIPanel> home = GetObject().GetInParents<ui::UIPanel>();
-    if (stack->TopPanel() != home || !stack->IsInteractable()) co_return;
+    if (stack->TopPanel() != home) co_return;
     const BoosterSelectParameter choice{
         .level = std::max(cache->level, 0), .winStreak = streak.Result(), .levelInfo = info.Result()};
     stack->PushAsync<BoosterSelectParameter>("BoosterSelectPanel", choice, false).Forget();

@@ -209,6 +209,32 @@ TEST_F(Home, APanelOpenedWhilePlayReadsStaysOnTopAndNoChoiceOpensOverIt) {
   }
 }
 
+// Play's reads that end while a panel opens or closes wait for it: one that opens is where the player went, and stays
+// on top with no choice over it; once one that closes has gone, the home is on top again and the first tap opens the
+// choice.
+TEST_F(Home, PlayWhoseReadsEndWhileAPanelOpensOrClosesOpensTheChoiceOnlyOnceTheHomeIsOnTop) {
+  Open("Droviq_HomePanel");
+  Wait(6);
+  for (const bool closes : {true, false}) {
+    SCOPED_TRACE(closes ? "closes" : "opens");
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    Tap("Droviq_HomePanel/Play");
+    Wait(0.5);
+    if (closes) {
+      Tap("Droviq_HomePanel/TopMenu/Settings");
+      RunUntil([&] { return Top() == "Droviq_SettingPanel"; }, 5);
+      Wait(2);
+    }
+    Tap(closes ? "Droviq_SettingPanel/Window/Close" : "Droviq_HomePanel/TopMenu/Settings");
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+    EXPECT_EQ(Top(), closes ? "BoosterSelectPanel" : "Droviq_SettingPanel");
+    EXPECT_EQ(Stack().Count(), 2);
+    Await(Stack().Pop(1));
+    Settle();
+  }
+}
+
 // Online, Play's reads of a level's records go to the service together: a tap waits for one answer, not for one
 // after another. Seven of them are records that nothing of the visit follows (two stocks, the win streak, the three
 // unlimited periods and the lives bank), so each is a read of the service; a stalled link holds what has been asked.
