@@ -1654,6 +1654,33 @@ TEST_F(DroviqPlay, ABattlePositionTheDifficultyTableLacksPlaysTheLevelAsWritten)
   EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is played as written")));
 }
 
+// A "?" draws an item that its list does not name, and a walking animal's id names the animal that it stands for that
+// day: with as many "?" as there are items, every item but that animal is drawn once, and the last "?" finds none left.
+TEST_F(DroviqPlay, AnAnyItemNeverDrawsTheWalkingAnimalThatItsListNames) {
+  Enter();
+  os::TempFolder folder;
+  std::filesystem::create_directories(folder / "dqany");
+  std::ofstream(folder / "dqany" / "level_0000.json")
+      << Await(services::LoadedAsset::LoadAsync("droviq:levels/level_0000.json")).As<std::string>();
+  const size_t items = Service<LevelManager_Droviq>()->GetModelDic().size();
+  std::string board = R"({"id": "movingAnimal_1", "count": 3})";
+  for (size_t i = 0; i < items; ++i) board += R"(, {"id": "?", "count": 1})";
+  std::ofstream(folder / "dqany" / "level_0005.json")
+      << R"({"duration": 120, "goals": [{"id": "dice", "count": 3}], "board": [)" << board << "]}";
+  Shared<Assets>().Mount(folder.Path());
+  Service<LevelData>()->levelFolder = "dqany/";
+  StartLevel(5);
+  std::string animal;
+  for (const auto& item : Field().AllObjList()) {
+    if (item->GetObject().Name() == "movingAnimal_1") animal = item->id;
+  }
+  ASSERT_TRUE(animal.starts_with("moving")) << animal;
+  EXPECT_EQ(Field().BoardDic().at(animal), 3);
+  EXPECT_EQ(Field().BoardDic().size(), items);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("has no item left for its entry ?")));
+  Shared<Assets>().Unmount(folder.Path());
+}
+
 // A level file without a goal to collect, or without time to play it in, is damaged: the first level is played in its
 // place, where the level could never be won or was up at once.
 TEST_F(DroviqPlay, ALevelFileWithoutAGoalOrATimeIsDamagedAndTheFirstLevelIsPlayedInstead) {

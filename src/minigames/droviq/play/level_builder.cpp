@@ -91,15 +91,18 @@ Ref<ClickableInGameItem> LevelBuilder::Spawn(const Ref<ClickableInGameItem>& mod
   return item;
 }
 
+std::string LevelBuilder::KeyOf(const std::string& id) const {
+  if (id == "movingAnimal_1") return movingAnimal_1;
+  if (id == "movingAnimal_2") return movingAnimal_2;
+  if (id == "movingAnimal_3") return movingAnimal_3;
+  return id;
+}
+
 Ref<ClickableInGameItem> LevelBuilder::TemplateOf(const std::string& id) const {
   LevelManager_Droviq* levels = Droviq_GamePlayerManager::Levels();
   if (!levels) return nullptr;
   const ModelData::ModelDic& models = levels->GetModelDic();
-  std::string key = id;
-  if (id == "movingAnimal_1") key = movingAnimal_1;
-  if (id == "movingAnimal_2") key = movingAnimal_2;
-  if (id == "movingAnimal_3") key = movingAnimal_3;
-  const auto found = models.find(key);
+  const auto found = models.find(KeyOf(id));
   return found == models.end() ? nullptr : found->second;
 }
 
@@ -153,8 +156,9 @@ void LevelBuilder::SelectAndGenerateInGameItem(int levelIndex, const ItemList& l
   if (!levels) return;
   const ModelData::ModelDic& models = levels->GetModelDic();
   GoalCount& counts = field.Level().counts;
+  // A walking animal's id names the animal that it stands for today.
   std::set<std::string> named;
-  for (const ItemInfo_Droviq& entry : list) named.insert(entry.id);
+  for (const ItemInfo_Droviq& entry : list) named.insert(IsMovingAnimalId(entry.id) ? KeyOf(entry.id) : entry.id);
   for (const ItemInfo_Droviq& entry : list) {
     // None of it to lay out, and so nothing to count: a difficulty may take a board entry down to nothing or below.
     if (entry.count <= 0) {
@@ -167,7 +171,7 @@ void LevelBuilder::SelectAndGenerateInGameItem(int levelIndex, const ItemList& l
       // "?" and unknown ids draw from the items this list does not name.
       std::vector<std::string> eligible;
       for (const std::string& key : keys) {
-        if (!named.contains(key) && !IsMovingAnimalId(key)) eligible.push_back(key);
+        if (!named.contains(key)) eligible.push_back(key);
       }
       if (eligible.empty()) {
         LogError("Level {} has no item left for its entry {}", levelIndex, entry.id);

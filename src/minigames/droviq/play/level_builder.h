@@ -33,6 +33,8 @@ class LevelBuilder {
   void GenerateFirstLevelItem(const LevelInfo_Droviq& info);
   void SelectAndGenerateInGameItem(int levelIndex, const ItemList& list, bool goals, std::vector<std::string>& keys);
   void GenerateBattlePassItem(int levelIndex, const LevelInfo_Droviq& info);
+  // The item that a level's id names: the one it stands for, for "movingAnimal_1" to "movingAnimal_3".
+  std::string KeyOf(const std::string& id) const;
   Ref<ClickableInGameItem> TemplateOf(const std::string& id) const;
 
   Droviq_GamePlayerManager& field;
