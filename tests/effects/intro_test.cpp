@@ -1,5 +1,6 @@
 #include "effects/intro/main_matrix.h"
 #include "effects_fixture.h"
+#include "engine/core/finally.h"
 #include "engine/core/random.h"
 #include "engine/render/viewport.h"
 #include "shell/animation/intro_cells.h"
@@ -60,6 +61,34 @@ TEST_F(Intro, EveryPatternTakesTheBlocksAwayAndBringsEachBackToItsCell) {
         Wait(kLongestTail);
         ExpectAllHome();
       }
+    }
+  }
+}
+
+// A window that turns while the blocks wait at its side, to a shape wider than the interface or back, takes the blocks
+// still waiting beyond its new edge: each still flies home from out of sight.
+TEST_F(Intro, ASideFlyInWaitsBeyondTheEdgeOfAWindowThatTurnsMeanwhile) {
+  const Finally referenceAgain([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  const CellList cells = OneByOne(RowsBottomToTop());
+  for (const auto& [from, to] : {std::pair(kScreenSize, Vec2(1600, 900)), {Vec2(1600, 900), kScreenSize}}) {
+    for (const std::string_view pattern : {"Row_BottomToTop_FlyInFromLeft", "Col_RightToLeft_FlyInFromLeft"}) {
+      SCOPED_TRACE(fmt::format("{} turned from {} to {}", pattern, from.x, to.x));
+      SetScreenShape(from.x, from.y);
+      Frames();
+      Paint(cells);
+      const Task<> intro = Play(pattern);
+      Wait(0.2);
+      SetScreenShape(to.x, to.y);
+      for (int frame = 0; !intro.IsDone(); ++frame) {
+        Frames();
+        const Rect wholeScreen = {{0, 0}, ScreenSize()};
+        for (Cell cell : cells) {
+          if (IsFlying(cell) || ScreenPosition(Block(cell)) == board->CellScreenPos(cell)) continue;
+          ASSERT_FALSE(ScreenRect(Block(cell)).Overlaps(wholeScreen)) << "frame " << frame;
+        }
+      }
+      Wait(kLongestTail);
+      ExpectAllHome();
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/async/wait.h"
 #include "engine/canvas/camera.h"
 #include "engine/core/errors.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -64,6 +65,36 @@ Vec2 OnThisScreen(Vec2 offset, const Object& board) {
   const Vec2 middle = ScreenPosition(board);
   offset.x += std::copysign(glm::distance(worldAt(middle), worldAt(middle + Vec2(margin, 0))), offset.x);
   return offset;
+}
+
+// The blocks of a fly-in that have not left yet, and how far they stand from their cells.
+struct Waiting {
+  Vec2 offset;  // as the pattern gives it
+  Vec2 shown;   // on this window
+  CellGroups lines;
+  size_t next = 0;  // the first line still waiting
+
+  // A window that has turned to another shape has other margins: the blocks still waiting move with its edge.
+  void Follow(const IntroStage& stage) {
+    const Vec2 now = OnThisScreen(offset, stage.Board());
+    if (now == shown) return;
+    for (size_t line = next; line < lines.size(); ++line) {
+      for (Cell cell : lines[line]) {
+        if (const Ref<Object> block = stage.BlockAt(cell)) {
+          block->SetWorldPosition(block->WorldPosition() + Vec3(now - shown, 0));
+        }
+      }
+    }
+    shown = now;
+  }
+};
+
+// Each frame until cancelled. A board rebuilt meanwhile ends it.
+Task<> FollowTheWindow(std::shared_ptr<IntroStage> stage, std::shared_ptr<Waiting> waiting, CancellationToken token) {
+  while (true) {
+    co_await NextFrame(token);
+    waiting->Follow(*stage);
+  }
 }
 
 // Shrinks every block to nothing and says how many there were.
@@ -178,17 +209,24 @@ Task<> FlyIn(Stage stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFligh
       on.Land(cell, block, MoveBackPast(block, way, kFly));
     };
   }
-  offset = OnThisScreen(offset, stage->Board());
-  for (const Ref<Object>& block : stage->Blocks()) block->SetWorldPosition(block->WorldPosition() + Vec3(offset, 0));
+  const auto waiting = std::make_shared<Waiting>(Waiting{offset, OnThisScreen(offset, stage->Board()), lines});
+  for (const Ref<Object>& block : stage->Blocks()) {
+    block->SetWorldPosition(block->WorldPosition() + Vec3(waiting->shown, 0));
+  }
+  const CancellationSource flown = CancellationSource::Linked(stage->Stopping());
+  const Finally landed([flown] { flown.Cancel(); });
+  FollowTheWindow(stage, waiting, flown.Token()).Forget();
   co_await Hold(*stage, kHoldMs);
   for (const CellList& line : lines) {
+    waiting->Follow(*stage);
+    ++waiting->next;
     bool any = false;
     for (Cell cell : line) {
       const Ref<Object> block = stage->BlockAt(cell);
       if (!block) continue;
       any = true;
       stage->Lift(cell, block);
-      flight(*stage, cell, block, Vec3(-offset, 0));
+      flight(*stage, cell, block, Vec3(-waiting->shown, 0));
     }
     if (!any) continue;
     stage->Play({.clip = "BlockPopup"});

@@ -58,7 +58,8 @@ Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_pt
 using IntroFlight = std::function<void(IntroStage& stage, puzzle::Cell cell, const Ref<Object>& block, Vec3 way)>;
 // Displaces the blocks by `offset`, and flies them back one line at a time, each a little too far and back unless
 // `flight` says otherwise. An empty line takes no time. A way from the side is as long beyond the screen's edge as on
-// the reference screen: a screen wider than the interface adds the margin at its sides to it.
+// the reference screen: a screen wider than the interface adds the margin at its sides to it, and the blocks still
+// waiting follow a window that turns to another shape meanwhile.
 Task<> FlyIn(std::shared_ptr<IntroStage> stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFlight flight = {});
 // Grows the block in that cell, a little too far and back, and waits `pauseMs`; a cell without one takes no time.
 Task<> GrowOne(std::shared_ptr<IntroStage> stage, puzzle::Cell cell, IntroSpin spin, int pauseMs);
