@@ -87,6 +87,20 @@ TEST_F(Ads, ARewardedAdAnswersWhetherTheRewardWasEarned) {
   EXPECT_FALSE(ad.IsReady());
 }
 
+TEST_F(Ads, ARewardReportedWhenNoRewardedAdShowsCountsForNoLaterShow) {
+  MediationRewardAd ad("unit");
+  int completed = 0;
+  const Subscription completion = ad.OnComplete().Subscribe([&] { ++completed; });
+  Load(ad);
+  Conditions().grantReward = false;
+  EXPECT_FALSE(Await(ad.ShowAsync()));
+  // Late after that ad closed, or for another unit of the same kind.
+  platform::AdMediation().Events(AdFormat::Rewarded).receivedReward.Emit();
+  Frames(2);
+  EXPECT_FALSE(Await(ad.ShowAsync()));
+  EXPECT_EQ(completed, 0);
+}
+
 // Notes each call, and whether the show it follows has answered by then.
 class SessionLog final : public platform::IAudioSession {
  public:

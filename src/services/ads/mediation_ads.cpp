@@ -89,6 +89,13 @@ Task<> MediationRewardAd::InitAsync() {
   return {};
 }
 
+Task<bool> MediationRewardAd::ShowAsync() {
+  if (!IsReady()) return FromResult(false);
+  // A reward reported after the last ad had closed, or for another unit while this one showed nothing, earns nothing.
+  isComplete = false;
+  return unit.Show();
+}
+
 void MediationRewardAd::OnHidden() {
   const bool earned = std::exchange(isComplete, false);
   unit.EndShow(earned);

@@ -67,7 +67,7 @@ class MediationRewardAd final : public IRewardAd {
   bool IsInitialized() const override { return unit.IsInitialized(); }
   const std::string& Id() const override { return unit.Id(); }
   Task<> InitAsync() override;
-  Task<bool> ShowAsync() override { return IsReady() ? unit.Show() : FromResult(false); }
+  Task<bool> ShowAsync() override;
 
  private:
   void OnHidden();
