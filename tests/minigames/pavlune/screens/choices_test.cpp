@@ -430,6 +430,23 @@ TEST_F(CityChoices, ATipCoveredWhenItsRiseEndsGoesOnceItIsOnTopAgain) {
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
+// However its words break in a language, the tip's text stays clear of its close button.
+TEST_F(CityChoices, TheTipsWordsKeepClearOfItsCloseButtonInEveryLanguage) {
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    const Ref<ui::UIPanel> tip = Await(stack->PushAsync("NoNetworkTipsPanel_Pavlune", false));
+    Settle();
+    const Ref<Object> words = tip->GetObject().Find("Card/Text");
+    const Rect ink = LocalToScreen(*words).Bounds(words->Get<Text>()->Layout().bounds);
+    EXPECT_FALSE(ink.Overlaps(ScreenRect(*tip->GetObject().Find("Card/Close"))))
+        << language << ": " << words->Get<Text>()->GetText();
+    Await(stack->Pop());
+    Settle();
+  }
+}
+
 // The streak badge shows the stored streak from its first frame in view, never the grey "x 0" of its layout.
 TEST_F(CityChoices, TheStreakBadgeShowsOnlyTheStoredStreak) {
   SetStock("winningStreak", 7);
