@@ -201,6 +201,25 @@ TEST_F(Friends, TheRequestsHeadingAndItsButtonFitOnOneLineSideBySideInEveryLangu
   services::Localization::Instance().SetLanguage("EN");
 }
 
+// The question that rejecting all requests asks carries a title no smaller than the question itself, in every
+// language: a title too long for its ribbon shrinks there.
+TEST_F(Friends, TheRejectAllQuestionsTitleReadsNoSmallerThanTheQuestionInEveryLanguage) {
+  Request("asks", 20);
+  Open();
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    Wait(0.2);
+    Tap("Requests/Heading/RejectAll");
+    Wait(0.5);
+    const Text& title = *Find("OkCancelPanel/Window/Ribbon/Title")->Get<Text>();
+    EXPECT_GE(title.Layout().size, Find("OkCancelPanel/Window/Content")->Get<Text>()->Layout().size)
+        << language << ": " << title.GetText();
+    Tap("Cancel");
+    Wait(0.5);
+  }
+  services::Localization::Instance().SetLanguage("EN");
+}
+
 TEST_F(Friends, AFriendWhoEndedTheFriendshipLeavesTheListAndCanAskAgain) {
   AddFriend("pal", 9);
   AddFriend("left", 8);
