@@ -495,6 +495,35 @@ TEST_F(BootRoad, InArabicTheOlderResultAndItsRatingRunFromTheRight) {
   }
 }
 
+// Where the older classic result leaves room for a native ad, the title over its card keeps its letters, the low
+// strokes of "q" and "p" among them, clear of the card's ribbon in every language.
+TEST_F(BootRoad, TheOlderClassicResultsTitleStandsClearOfItsCardsRibbonInEveryLanguage) {
+  // The style "title" draws its outline (6) and its lip (5) below the line.
+  constexpr float kTitleOutlineAndLip = 11;
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    ChooseLanguage(language);
+    Tap("StartTab/PanelStart/Classic");
+    Until("PanelGame");
+    older::State().NativeADSwitch = 1;
+    frame::Global::Its().ToPool(older::GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(older::GlobalKeys::NormalScore, 100);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    RunUntil([&] { return IsVisible("GameOver/Continue"); });
+    Wait(1);
+    const Ref<Object> title = Find("GameOver/Title");
+    const auto toScreen = LocalToScreen(*title);
+    const Rect line = toScreen.Bounds(title->Get<Text>()->Layout().bounds);
+    const float drawnBelow = kTitleOutlineAndLip * glm::length(toScreen.yAxis);
+    EXPECT_GE(line.min.y - drawnBelow, ScreenRect(*Find("GameOver/Card/Ribbon")).Max().y)
+        << language << ": " << title->Get<Text>()->GetText();
+    Tap("GameOver/Continue");
+    Until("PanelGame");
+    Drive("home");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
+}
+
 // The daily mode stays chosen after the calendar has been left; Home out of a classic game then takes only the game.
 TEST_F(BootRoad, HomeOutOfAClassicGameAfterTheCalendarLeavesTheHome) {
   LaunchAnOlderPlayerPastTheRenameOffer();

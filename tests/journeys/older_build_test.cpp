@@ -168,7 +168,7 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
 
   // NativeADSwitch at 0: the result's title takes the native ad's room, and a score of 3000 asks for a rating.
   RunUntil([&] { return Top() == "PanelClassicOver"; }, 10);
-  EXPECT_EQ(Find("GameOver/Title")->LocalPosition().y, 390 + 300);
+  EXPECT_EQ(Find("GameOver/Title")->LocalPosition().y, 420 + 300);
   Until("GroupRateUs");
   Tap("Window/Close");
   RunUntil([&] { return IsVisible("GameOver/Continue"); });

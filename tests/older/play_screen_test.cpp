@@ -1353,7 +1353,7 @@ TEST_F(OlderPlay, TheResultsTitlesRiseWhereNoNativeAdIsShown) {
     const float rise = c.rises ? 300 : 0;
     const std::string what = fmt::format("switch {}, {} games", c.nativeADSwitch, c.classicPlayCount);
     if (c.gameOver) {
-      EXPECT_EQ(at("GameOver/Title"), Vec3(0, 390 + rise, 0)) << what;
+      EXPECT_EQ(at("GameOver/Title"), Vec3(0, 420 + rise, 0)) << what;
       EXPECT_EQ(at("GameOver/Score"), Vec3(0, 0, 0)) << what;
     } else {
       EXPECT_EQ(at("BestScore/BestScoreAnimation/Caption"), Vec3(0, -720 + rise, 0)) << what;
