@@ -1,6 +1,7 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
 #include "minigames/droviq/screens/offers.h"
+#include "minigames/droviq/screens/screen_kit.h"
 #include "screens_fixture.h"
 
 namespace zembrel::minigames::droviq {
@@ -87,6 +88,25 @@ TEST_P(DifficultyBadges, HoldTheirWordWholeBesideTheirPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DifficultyBadges, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
+
+class LevelNumbers : public test::DroviqScreens, public testing::WithParamInterface<std::string> {
+ protected:
+  LevelNumbers() : DroviqScreens(GetParam()) {}
+};
+
+// The booster choice writes its level, and the levels that unlock its boosters, as the level's own top bar writes a
+// level, space and all. Chinese is left out: its choice says "the 5th level" where the bar says "level 5".
+TEST_P(LevelNumbers, ReadOnTheBoosterChoiceAsOnTheTopBar) {
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 4, .winStreak = 0});
+  EXPECT_EQ(TextOf("BoosterSelectPanel/Window/Ribbon/Title"), Screens::GameTextThen("mainScreenLevel", "5"));
+  for (const auto [locked, level] : {std::pair{"LightningLocked", "12"}, {"ExtraTimeLocked", "14"}}) {
+    const std::string label = fmt::format("BoosterSelectPanel/Window/Boosters/{}/Level", locked);
+    ASSERT_TRUE(IsVisible(label));
+    EXPECT_EQ(TextOf(label), Screens::GameTextThen("mainScreenLevel", level));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LevelNumbers, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "AR"));
 
 }  // namespace
 }  // namespace zembrel::minigames::droviq
