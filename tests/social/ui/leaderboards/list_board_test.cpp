@@ -7,6 +7,7 @@
 #include "social/fixed_board_source.h"
 #include "social/ui/leaderboards/data/leaderboard_info_ex.h"
 #include "social/ui/leaderboards/lists/leaderboard.h"
+#include "social/ui/profile/profile_panel.h"
 #include "support/board_test.h"
 
 namespace zembrel::social {
@@ -43,6 +44,15 @@ constexpr const char* kToggleBoard = R"(
     <Text name="Rank"/><Text name="Name"/><Text name="Clan"/><Text name="Value"/><Image name="Picture"/>
   </Image>
 </Object>)";
+
+// A decoration as the game would make one: it keeps the ids that it was given.
+class Adornment : public Component, public IDecorationController {
+ public:
+  static void Describe(Fields<Adornment>&) {}
+  void Init(const std::string& userId) override { ids.push_back(userId); }
+  std::vector<std::string> ids;
+};
+ZEMBREL_COMPONENT(Adornment);
 
 class ListBoardTest : public test::BoardTest {
  protected:
@@ -103,6 +113,29 @@ TEST_F(ListBoardTest, ARiseIsReportedOnlyFromAKnownLowerPlace) {
     Open();
     EXPECT_EQ(events, test.events);
     board->Destroy();
+  }
+}
+
+TEST_F(ListBoardTest, EachDecorationOfARowIsGivenThePlayerThatTheRowShows) {
+  const std::string plain = R"(<CacheUserLeaderboardListItem background=".")";
+  const std::string adorned = plain + R"( frameDecoration="Frame" badgeDecoration="Badge" nameTextDecoration="Bare")";
+  const std::string decorations =
+      R"(<Object name="Frame"><Adornment/></Object><Object name="Badge"><Adornment/></Object>)"
+      R"(<Object name="Bare"/><Image name="Picture"/>)";
+  std::string layout = kBoard;
+  layout.replace(layout.find(plain), plain.size(), adorned);
+  layout.replace(layout.find(R"(<Image name="Picture"/>)"), 23, decorations);
+  board = Build(layout, stack->GetObject());
+  list = board->Get<CacheUserLeaderboardListView>();
+  board->Get<UserLeaderboard>()->leaderBoardView = source;
+  Frames(3);
+  ASSERT_GT(list->Count(), 2);
+  for (const int row : {0, 2}) {
+    const Object& item = list->GetItem(row)->GetObject();
+    const std::string id = list->GetItem(row)->Data().id;
+    for (const char* place : {"Frame", "Badge"}) {
+      EXPECT_THAT(item.Find(place)->Get<Adornment>()->ids, Contains(id)) << place << " of row " << row;
+    }
   }
 }
 
