@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "screens/links.h"
+#include "services/minigames/mini_game_manager.h"
 #include "shell/cloud/data_cache.h"
 #include "shell/streak_look.h"
 #include "support/journey/screens_test.h"
@@ -88,6 +89,18 @@ TEST_F(Home, TheMenuBarTurnsThePagerAndFollowsASwipe) {
   EXPECT_EQ(Find("Pager")->Get<SnapPager>()->CurrentPage(), 2);
   EXPECT_TRUE(Find("MenuBar/2")->Get<Toggle>()->IsOn());
   EXPECT_THAT(widths(), ElementsAre(245, 245, 345, 245));
+}
+
+TEST_F(Home, TheGamesTabKeepsItsDotWhileSomeGameHasOne) {
+  Launch();
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("GamesDot/red-dot"));
+  for (const Ref<services::MiniGame>& game : The<services::MiniGameManager>()->games) {
+    Settings().SetInt(game->GameTag() + "_RedDot", 0);
+  }
+  Relaunch();
+  Wait(0.5);
+  EXPECT_FALSE(IsVisible("GamesDot/red-dot"));
 }
 
 TEST(StreakLook, ClimbsATierWithEveryFiveWins) {
