@@ -52,6 +52,16 @@ TEST_F(OthersProfile, TheClanButtonSaysThatTheClanHasGone) {
   EXPECT_EQ(Toast(), Tr("boardClanGone"));
 }
 
+TEST_F(OthersProfile, TheClanButtonOfAPlayerWithoutAClanOpensNothing) {
+  SeedPlayer("ann", nullptr);
+  ASSERT_TRUE(Await(Open("ann")));
+  Tap("Window/Clan");
+  EXPECT_EQ(Toast(), "");
+  Wait(2);
+  EXPECT_EQ(stack->Count(), 1);
+  EXPECT_EQ(TextOf("ClanName"), Tr("profileNoClan"));
+}
+
 // The row that opens a profile may know the player's clan from before a change of clan.
 TEST_F(OthersProfile, TheClanShownIsTheOneThatThePlayerIsInNow) {
   const struct {
