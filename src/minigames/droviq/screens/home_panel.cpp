@@ -314,58 +314,40 @@ void Droviq_WinningStreakIItem::ShowInfo() {
 
 // ---------------------------------------------------------------------------------------------------------------------
 
-// A tab's icon, raised and enlarged while its page is shown. The very first selection of a run does not punch.
-class TabButtonHandler : public Component {
- public:
-  static void Describe(Fields<TabButtonHandler>& f) {
-    f.Add(FIELD(_icon))
-        .Add(FIELD(_selectedIconPos))
-        .Add(FIELD(_unselectedIconPos))
-        .Add(FIELD(_selectedIconScale))
-        .Add(FIELD(_unselectedIconScale))
-        .Add(FIELD(_targetScreen))
-        .Method("Select", &TabButtonHandler::Select)
-        .Method("UnSelect", &TabButtonHandler::UnSelect);
-  }
+void TabButtonHandler::Describe(Fields<TabButtonHandler>& f) {
+  f.Add(FIELD(_icon))
+      .Add(FIELD(_selectedIconPos))
+      .Add(FIELD(_unselectedIconPos))
+      .Add(FIELD(_selectedIconScale))
+      .Add(FIELD(_unselectedIconScale))
+      .Add(FIELD(_targetScreen))
+      .Method("Select", &TabButtonHandler::Select)
+      .Method("UnSelect", &TabButtonHandler::UnSelect);
+}
 
-  void OnFocusTab(int index) {
-    if (_targetScreen && index == _targetScreen->SiblingIndex()) {
-      Select();
-    } else {
-      UnSelect();
-    }
+void TabButtonHandler::OnFocusTab(int index) {
+  if (_targetScreen && index == _targetScreen->SiblingIndex()) {
+    Select();
+  } else {
+    UnSelect();
   }
+}
 
-  void Select() {
-    KillTweens(_icon);
-    _icon->SetAnchoredPosition(_selectedIconPos);
-    _icon->SetLocalScale(_selectedIconScale);
-    if (std::exchange(Shared<First>().value, false)) return;
-    PunchScale(_icon, Vec3(kPunch), kPunchSeconds, 1, 0);
-  }
-
-  void UnSelect() {
-    KillTweens(_icon);
-    _icon->SetAnchoredPosition(_unselectedIconPos);
-    _icon->SetLocalScale(_unselectedIconScale);
-  }
-
- private:
+void TabButtonHandler::Select() {
+  KillTweens(_icon);
+  _icon->SetAnchoredPosition(_selectedIconPos);
+  _icon->SetLocalScale(_selectedIconScale);
   // Shared by every tab icon of a run, and so in the run's registry rather than the visit's locator: only the first
   // selection since the program started goes without a punch, not the first of each visit.
-  struct First {
-    bool value = true;
-  };
-  static constexpr float kPunch = 0.3f;
-  static constexpr float kPunchSeconds = 0.3f;
+  if (std::exchange(Shared<First>().value, false)) return;
+  PunchScale(_icon, Vec3(kPunch), kPunchSeconds, 1, 0);
+}
 
-  Ref<Object> _icon;
-  Vec2 _selectedIconPos{0};
-  Vec2 _unselectedIconPos{0};
-  float _selectedIconScale = 1.3f;
-  float _unselectedIconScale = 1;
-  Ref<Object> _targetScreen;
-};
+void TabButtonHandler::UnSelect() {
+  KillTweens(_icon);
+  _icon->SetAnchoredPosition(_unselectedIconPos);
+  _icon->SetLocalScale(_unselectedIconScale);
+}
 
 ZEMBREL_COMPONENT(TabButtonHandler);
 

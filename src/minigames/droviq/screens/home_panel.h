@@ -23,4 +23,31 @@ class Droviq_WinningStreakIItem : public WinningStreakBadge {
   std::vector<Color> materials;
 };
 
+// A tab's icon, raised and enlarged while its page is shown. The very first selection of a run does not punch.
+//
+// Fields: _icon, its position and scale selected and unselected, and _targetScreen (the tab's page).
+class TabButtonHandler : public Component {
+ public:
+  static void Describe(Fields<TabButtonHandler>& f);
+
+  // Selects the icon when the shown page, by its index among its siblings, is the tab's own.
+  void OnFocusTab(int index);
+  void Select();
+  void UnSelect();
+
+ private:
+  struct First {
+    bool value = true;
+  };
+  static constexpr float kPunch = 0.3f;
+  static constexpr float kPunchSeconds = 0.3f;
+
+  Ref<Object> _icon;
+  Vec2 _selectedIconPos{0};
+  Vec2 _unselectedIconPos{0};
+  float _selectedIconScale = 1.3f;
+  float _unselectedIconScale = 1;
+  Ref<Object> _targetScreen;
+};
+
 }  // namespace zembrel::minigames::droviq

@@ -7,6 +7,7 @@
 #include "engine/canvas/text.h"
 #include "minigames/droviq/levels/level_manager.h"
 #include "minigames/droviq/play_fixture.h"
+#include "minigames/droviq/screens/home_panel.h"
 #include "os/temp_folder.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
@@ -92,6 +93,20 @@ TEST_F(Home, ATabsIconRisesAndGrowsOnSelectionAndOnlyTheRunsFirstGoesWithoutAPun
   for (int again = 0; again < 2; ++again) {
     EXPECT_GT(scaleDuringPunch("Select"), 1.3f + 0.05f) << again;
     EXPECT_NEAR(icon->LocalScale().x, 1.3f, 1e-3f) << again;
+  }
+}
+
+// A tab follows the page shown by its index among its siblings: its own page selects it, any other unselects it.
+TEST_F(Home, ATabIsSelectedWhenItsOwnPageIsShownAndOnlyThen) {
+  const Ref<Object> tab = Build(R"(<Object name="Tab"><Object name="Icon"/><Object name="Page"/>
+    <droviq.TabButtonHandler _icon="Icon" _selectedIconPos="0 40" _unselectedIconPos="0 0" _targetScreen="Page"/></Object>)");
+  const Ref<TabButtonHandler> handler = tab->Get<TabButtonHandler>();
+  const Ref<Object> icon = tab->Find("Icon");
+  for (const auto& [index, selected] : {std::pair{1, true}, {0, false}, {1, true}, {2, false}}) {
+    handler->OnFocusTab(index);
+    Wait(0.5);
+    EXPECT_EQ(icon->AnchoredPosition(), selected ? Vec2(0, 40) : Vec2(0, 0)) << index;
+    EXPECT_NEAR(icon->LocalScale().x, selected ? 1.3f : 1, 1e-3f) << index;
   }
 }
 
