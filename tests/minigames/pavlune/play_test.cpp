@@ -351,6 +351,25 @@ TEST_F(PlayTest, ATapPicksTheTopMostItemThatIsNotOnTheBar) {
   EXPECT_THAT(ids(), IsEmpty());
 }
 
+// A map item's dip and rise: it moves by the amplitude down or up in the first time, then back to where it stood in the
+// second, and the task ends there.
+TEST_F(PlayTest, AnItemDipsOrRisesByItsAmplitudeAndComesBackToWhereItStood) {
+  using Motion = Task<> (ClickableItem_Pavlune::*)(float, float, float);
+  for (const auto& [motion, lowest] : {std::pair<Motion, float>{&ClickableItem_Pavlune::PlayGoDownAnimation, 1.5f},
+                                       std::pair<Motion, float>{&ClickableItem_Pavlune::PlayGoUpAnimation, 2.5f}}) {
+    const Ref<Object> item = Build(R"(<Object pos="3 2"><pavlune.ClickableItem_Pavlune id="a"/></Object>)");
+    const Task<> move = (*item->Get<ClickableItem_Pavlune>().*motion)(0.5f, 0.2f, 0.4f);
+    Wait(0.2);
+    EXPECT_NEAR(item->WorldPosition().y, lowest, 0.02f);
+    EXPECT_FALSE(move.IsDone());
+    Wait(0.2);
+    EXPECT_NEAR(item->WorldPosition().y, (lowest + 2) / 2, 0.02f);
+    Wait(0.25);
+    EXPECT_TRUE(move.IsDone());
+    EXPECT_EQ(item->WorldPosition(), Vec3(3, 2, 0));
+  }
+}
+
 // A goal card is drawn by the interface's camera on its layer over the map: a tap on it is a tap on the interface and
 // picks nothing below it, even where a picked item flies over the card. A collider there on another layer is no
 // interface, and neither is an item on its way to the bar alone: a quick tap under it still picks what lies below.
