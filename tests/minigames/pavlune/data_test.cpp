@@ -471,6 +471,59 @@ TEST_F(PathTest, AGroupsOrderHoldsAllItsItemsSomeOfThemOrNone) {
   }
 }
 
+// The authoring tool's setters: a mirrored item turns its picture, or a group itself, and an item taken out of its
+// group leaves both of the group's lists.
+TEST_F(PathTest, AuthoringMirrorsThePictureOrTheGroupAndTakesAnItemOutOfItsGroup) {
+  for (const ItemType type : {ItemType::ImageItem, ItemType::GroupItem}) {
+    const Ref<Object> object =
+        Build(R"(<Object><pavlune.Item_MorvaneEditor moveSpeed="3"/><Object name="Look"/></Object>)");
+    const Ref<Item_MorvaneEditor> item = object->Get<Item_MorvaneEditor>();
+    item->SetItemType(type);
+    const Ref<Object> turned = type == ItemType::GroupItem ? object : object->Find("Look");
+    item->Init(Item_EditType::Target, false, false, true);
+    EXPECT_EQ(turned->LocalScale(), Vec3(-1, 1, 1));
+    EXPECT_EQ(item->IsMirrored(), type == ItemType::GroupItem);
+    EXPECT_EQ(item->moveSpeed, 2.5f);
+    EXPECT_EQ(item->EditType(), Item_EditType::Target);
+    item->Init(Item_EditType::Board, false, false, false);
+    EXPECT_EQ(turned->LocalScale(), Vec3(1, 1, 1));
+  }
+  const Ref<Object> group = Build(R"(<Object><pavlune.Group_MorvaneEditor collectOrder="A B" noneCollectOrder="A"/>
+    <Object name="A"><pavlune.Item_MorvaneEditor/></Object><Object name="B"><pavlune.Item_MorvaneEditor/></Object>
+  </Object>)");
+  const auto order = group->Get<Group_MorvaneEditor>();
+  const auto a = group->Find("A")->Get<Item_MorvaneEditor>();
+  a->SetGroup(order);
+  EXPECT_TRUE(a->HasGroup());
+  a->RemoveSelfInGroup();
+  EXPECT_THAT(order->collectOrder, ElementsAre(group->Find("B")->Get<Item_MorvaneEditor>()));
+  EXPECT_THAT(order->noneCollectOrder, IsEmpty());
+}
+
+// The map's path bookkeeping: the point objects of each path by its root's name, their local positions by path id,
+// and a warning for a path that is not there.
+TEST_F(PathTest, TheMapKeepsEachPathsPointsByItsIdAndWarnsOfOneThatIsNotThere) {
+  const Ref<Object> city = Build(R"(<Object><pavlune.Map_MorvaneEditor pathGO="Paths"/>
+    <Object name="Paths" pos="5 5"><Object name="Round"><Object name="A" pos="1 2"/><Object name="B" pos="4 4"/></Object>
+      <Object name="Line"><Object name="C"/></Object></Object>
+  </Object>)");
+  const Ref<Map_MorvaneEditor> map = city->Get<Map_MorvaneEditor>();
+  map->GetPathsInMap();
+  EXPECT_THAT(map->GetPathNode("Round"), ElementsAre(city->FindDeep("A"), city->FindDeep("B")));
+  EXPECT_THAT(map->GetPathNode("Nowhere"), IsEmpty());
+  EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre("路径 ID Nowhere 不存在！"));
+  map->ConvertNodePathsToPointPaths();
+  EXPECT_EQ(map->DicCount(), 2);
+  EXPECT_THAT(map->allPaths["Round"], ElementsAre(Vec2(1, 2), Vec2(4, 4)));
+  map->AddPath("Round", {Vec2(7, 7)});
+  EXPECT_EQ(map->DicCount(), 2);
+  EXPECT_THAT(map->allPaths["Round"], ElementsAre(Vec2(7, 7)));
+  map->RemovePath("Line");
+  map->RemovePath("Line");
+  EXPECT_EQ(map->DicCount(), 1);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre("路径 ID Line 不存在！"));
+}
+
 // A flight follows the curve by its easing, the tweens' own unless one is given, lands on its end, and a cancelled
 // one stays where its last step put it.
 TEST_F(PathTest, AFlightFollowsItsCurveByItsEasingAndACancelledOneStops) {
