@@ -167,6 +167,23 @@ TEST_F(Loading, TheLoadingScreenIsTheOlderBuildsUnlessTheBootsIsAskedFor) {
   EXPECT_EQ(activings, 1);
 }
 
+// A scene restart would break the loading of the bundles, so asking for one only warns: the loaded game stays as it is
+// and nothing loads again.
+TEST_F(Loading, ARestartOfTheSceneOnlyWarnsAndLoadsNothingAgain) {
+  Entrance::Main();
+  Frames(3);
+  ASSERT_TRUE(Global::Its().loadOver);
+  const Ref<RecordingPanel> panel = Panel();
+  pushed.clear();
+  TakeLog(LogLevel::Warning);
+  SceneLoader::ReloadScene();
+  Frames(3);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre("重新加载场景会破坏资源包的加载，请手动模拟重启"));
+  EXPECT_TRUE(Global::Its().loadOver);
+  EXPECT_EQ(Panel(), panel);
+  EXPECT_THAT(pushed, testing::IsEmpty());
+}
+
 TEST_F(Loading, TheOlderBuildAloneEndsItsLoadingOnItsOwnStartScreen) {
   Shared<Templates>().AddText("PanelStart", "<Image><StartGroup/></Image>");
   TypesPathsNames::Use(TypesPathsNames::FromJson(
