@@ -95,7 +95,7 @@ class LevelNumbers : public test::DroviqScreens, public testing::WithParamInterf
 };
 
 // The booster choice writes its level, and the levels that unlock its boosters, as the level's own top bar writes a
-// level, space and all. Chinese is left out: its choice says "the 5th level" where the bar says "level 5".
+// level, space and all.
 TEST_P(LevelNumbers, ReadOnTheBoosterChoiceAsOnTheTopBar) {
   Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 4, .winStreak = 0});
   EXPECT_EQ(TextOf("BoosterSelectPanel/Window/Ribbon/Title"), Screens::GameTextThen("mainScreenLevel", "5"));
@@ -106,7 +106,7 @@ TEST_P(LevelNumbers, ReadOnTheBoosterChoiceAsOnTheTopBar) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LevelNumbers, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "AR"));
+INSTANTIATE_TEST_SUITE_P(Languages, LevelNumbers, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
 
 }  // namespace
 }  // namespace zembrel::minigames::droviq
