@@ -6,6 +6,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::services {
 
@@ -39,7 +40,8 @@ Task<> ReportPanel::OnSend() {
     co_return ShowFailure(std::current_exception());
   }
   ShowSuccessMsg();
-  Close();
+  // A notice may have come up over the panel while the report was written.
+  co_await ui::CloseWhenOnTop(this);
 }
 
 Task<> ReportPanel::Write(std::string report) {
