@@ -210,7 +210,8 @@ void SendHelpMsg(const UpdateDictionary& dic, const std::string& clanId, const M
 
 void OfferHelp(const UpdateDictionary& dic, const std::string& clanId, int helpsPerRequest, const Message& message) {
   const std::string request = JoinKeys({"messages", clanId, message.Id()});
-  if (message.Lives() < helpsPerRequest - 1) {
+  // In 64 bits: the operator's number may be the lowest int, which has none below it.
+  if (message.Lives() < std::int64_t{helpsPerRequest} - 1) {
     dic.Set(request + "/lives", CreateServerValueIncrement(1));
     dic.Set(request + "/helpers/" + User::Id(), true);
   } else {

@@ -1,5 +1,7 @@
 #include "social/backend/clan.h"
 
+#include <limits>
+
 #include "engine/host/stored_settings.h"
 
 #include "social/backend/clan_chat.h"
@@ -372,6 +374,7 @@ TEST_F(ClanTest, TheGamesHelpIsTakenWhateverTheRequestsCount) {
       {"helpsPerRequest set to 0", 5, 1, 0, Value(0), 0},
       {"helpsPerRequest with a fraction, rounded", Value(2.5), 1, 0, std::nullopt, 0},
       {"helpsPerRequest in text", Value(" +5 "), 1, 0, std::nullopt, 2},
+      {"helpsPerRequest at the lowest int", Value(std::numeric_limits<int>::min()), 0, 0, std::nullopt, 0},
   };
   int helpers = 0;
   int64_t lives = 0;
