@@ -77,6 +77,10 @@ Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided) {
       throw;
     }
     LogInfo("A spend was refused by the service, which had less: {}", error.what());
+  } catch (...) {
+    // A node that this device does not hold while offline, or a sign-out before the level was read.
+    decided.SetResult(false);
+    throw;
   }
   decided.SetResult(false);
 }

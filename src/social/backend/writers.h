@@ -61,7 +61,8 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // with the level, and the answer is true as soon as both are in the queue; else nothing is sent. The take is an update
 // of its own: should the service find less there when it arrives (another device spent it first), it stores nothing of
 // the take, the node keeps what the service holds, never below zero, and the goods (each a node and its value) stay.
-// Spends of one node take turns, so two quick taps never spend twice what is there.
+// Spends of one node take turns, so two quick taps never spend twice what is there. A spend whose node cannot be read
+// (offline, where the device does not hold it) sends nothing and answers false.
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {});
 
 // For a value only ever raised, such as a game's level or best score: a number too big for an int, as read from the

@@ -3,6 +3,7 @@
 #include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
 #include "social/backend/network_timestamp.h"
 #include "support/backend_test.h"
 
@@ -69,6 +70,21 @@ TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   RestartWorld();
   Connect("Ann");
   EXPECT_EQ(Stored("users/{}/coins", id), 21);
+}
+
+// Offline, a node that this device has never read cannot be read: the spend is not decided, so nothing is spent, and
+// the caller has its answer rather than wait for good.
+TEST_F(WritersTest, ASpendThatCannotReadItsNodeSpendsNothing) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "undoInv"}));
+  service->Set(GetPath(stock), 3);
+  ann.Client().SetLinkFault(LinkFault::Down);
+  const auto spend = SpendWithLvAsync(stock, 1);
+  Frames(10);
+  ASSERT_TRUE(spend.IsDone());
+  EXPECT_FALSE(spend.Result());
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", GetPath(stock)), 3);
 }
 
 TEST_F(WritersTest, ARefusalSaysWhatWasAttemptedAndDoesNotBlockLaterWrites) {
