@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -60,32 +61,41 @@ void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& tim
       UpdateChildrenAsync(pool.OfWeek(time), {{"count", count}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
 }
 
-// What a look at one pool found.
-enum class Found { InPool, NotInPool, SignedOut };
+// What a look found in one pool.
+struct PoolState {
+  bool isIn = false;
+  int count = 0;
+  int capacity = 0;
 
-// Enters `id` where it is not in the pool and there is room, by raising the count. It writes nothing once another
-// player than `uid` has signed in while the pool was read: the writes would go out with that one's rights, which the
-// service refuses.
-Task<Found> EnterPool(Pool pool, std::string id, std::string uid, DateTime time) {
+  bool HasRoom() const { return count < capacity; }
+};
+
+Task<PoolState> ReadPool(Pool pool, std::string id, DateTime time) {
   const auto entry = GetValueAsync(pool.OfWeek(time).Child(JoinKeys({pool.entries, id})));
   const auto count = GetIntValueAsync(pool.OfWeek(time).Child("count"));
   const auto capacity = GetIntValueAsync(pool.capacity());
   co_await WhenAll(entry, count, capacity);
-  if (Id() != uid) co_return Found::SignedOut;
-  if (entry.Result().Exists()) co_return Found::InPool;
-  if (count.Result() < capacity.Result()) WritePoolEntry(pool, id, time, count.Result() + 1);
-  co_return Found::NotInPool;
+  co_return PoolState{entry.Result().Exists(), count.Result(), capacity.Result()};
 }
 
-// Enters the player, and then the player's clan, in the week's pools where they are not and there is room. A player
-// found in the user pool has been looked at this week, so the clan is looked at only with the player: a clan that the
-// player joins after that look waits for another member's. False when the look was cut short because another player
-// had signed in.
+// Enters the player, and then the player's clan, in the week's pools where they are not and there is room, by raising
+// each count. A player found in the user pool has been looked at this week, so the clan is looked at only with the
+// player: a clan that the player joins after that look waits for another member's. Both pools are read before either
+// is written, so that a look cut short by the link, a kill or another player's sign-in has written nothing, and the
+// next try makes the whole look: had it written the player's entry alone, that entry would end the next try before the
+// clan's pool. Nothing is written once another player than `uid` has signed in while the pools were read, as the writes
+// would go out with that one's rights, which the service refuses; the answer is then false.
 Task<bool> LookAtPools(std::string uid, DateTime time) {
-  const Found player = co_await EnterPool(kUserPool, uid, uid, time);
-  if (player != Found::NotInPool) co_return player == Found::InPool;
-  const auto clan = co_await GetOwnClanAsync();
-  co_return !clan || co_await EnterPool(kTeamPool, clan->Id(), uid, time) != Found::SignedOut;
+  const PoolState player = co_await ReadPool(kUserPool, uid, time);
+  if (Id() != uid) co_return false;
+  if (player.isIn) co_return true;
+  const std::optional<ClanInfo> clan = co_await GetOwnClanAsync();
+  std::optional<PoolState> team;
+  if (clan) team = co_await ReadPool(kTeamPool, clan->Id(), time);
+  if (Id() != uid) co_return false;
+  if (player.HasRoom()) WritePoolEntry(kUserPool, uid, time, player.count + 1);
+  if (team && !team->isIn && team->HasRoom()) WritePoolEntry(kTeamPool, clan->Id(), time, team->count + 1);
+  co_return true;
 }
 
 // The same, with what it found kept where the caller can read it after the look's last try.

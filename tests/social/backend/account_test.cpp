@@ -292,6 +292,37 @@ TEST_F(AccountTest, ScoresMadeOfflineLookAtThePoolsOnceTheLinkIsBack) {
   EXPECT_TRUE(Stored("weeklyActiveTeamPool/2026-10/teams/{}", clan).IsInt());
 }
 
+// A look at the pools that is cut short just as the player's entry is written, by the link or by a kill, still enters
+// the clan: the player's entry, once there, would make any later look skip the clan's pool.
+TEST_F(AccountTest, ALookCutShortAsThePlayerEntersThePoolStillEntersTheClan) {
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "by a kill" : "by the link");
+    const Player ann = AddPlayer(kill ? "Ann" : "Bob");
+    const std::string clan = FoundClan(kill ? "Owls" : "Bats").Id();
+    const DateTime week = monday.AddDays(kill ? 7 : 0);
+    const std::string key = LeaderboardWeeklyKey(week);
+    {
+      const DbRef entry = DBCache::WeeklyActiveUserPool().Child(JoinKeys({key, "users", ann.id}));
+      const Subscription cut = OnValueChangedAsObservable(entry).Subscribe([&](const Snapshot& written) {
+        if (written.Exists()) ann.Client().SetLinkFault(realtime::LinkFault::Down);
+      });
+      User::UpdateUserWeeklyScore(ann.id, week, 1).Forget();
+      Settle();
+    }
+    if (kill) {
+      RestartWorld();
+      Connect("Ann");
+    } else {
+      ann.Client().SetLinkFault(realtime::LinkFault::None);
+    }
+    Await(User::UpdateUserWeeklyScore(ann.id, week, 1));
+    EXPECT_TRUE(Stored("weeklyActiveUserPool/{}/users/{}", key, ann.id).IsInt());
+    EXPECT_TRUE(Stored("weeklyActiveTeamPool/{}/teams/{}", key, clan).IsInt());
+    EXPECT_EQ(Stored("weeklyActiveTeamPool/{}/count", key), 1);
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 // A look is not made with the rights of another player who has signed in meanwhile, which the service would refuse:
 // not while it waits for the link, nor while it reads the pools. The player's next score looks again.
 TEST_F(AccountTest, ALookAtThePoolsIsMadeForThePlayerWhoIsSignedIn) {
