@@ -108,9 +108,7 @@ class OutOfLivesPanel : public ui::UIPanel {
     const std::int64_t now = Screens::NowMillis();
     co_await Service<DroviqGameManager>()->TryShowAd([now] {
       if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
-        PlayerData_Droviq& watched = data->PlayerData;
-        if (ScreenRules::IsEarlierUtcDay(watched.latestRewardVideoDate, now)) watched.latestRewardVideoDate = now;
-        watched.rewardAdViewTime.Set(watched.rewardAdViewTime.Get() + 1);
+        Screens::CountRewardView(data->PlayerData, now);
         data->AsyncSave().Forget();
       }
       GiveALife().Forget();

@@ -206,13 +206,7 @@ class InGameItemPurchasePanel : public PurchasePanel<InGameItemInputParameter, I
   Task<> OnRewardAdButtonClicked() override {
     if (closed) co_return;
     auto* data = Service<GameDataManager_Droviq>();
-    PlayerData_Droviq& player = data->PlayerData;
-    const std::int64_t now = Screens::NowMillis();
-    if (ScreenRules::IsEarlierUtcDay(player.latestRewardVideoDate, now)) {
-      player.latestRewardVideoDate = now;
-      player.rewardAdViewTime.Set(0);
-    }
-    player.rewardAdViewTime.Set(player.rewardAdViewTime.Get() + 1);
+    Screens::CountRewardView(data->PlayerData, Screens::NowMillis());
     data->AsyncSave().Forget();
     Screens::Stack()->PushAsync<bool>("AdBreakPanel", false, false).Forget();
     const DbRef stock = StockOf(type);

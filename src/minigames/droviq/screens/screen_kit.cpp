@@ -7,8 +7,10 @@
 #include "engine/core/date_time.h"
 #include "engine/core/shared.h"
 #include "minigames/droviq/config.h"
+#include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/screens/screen_rules.h"
 #include "services/localization/localization.h"
 #include "services/localization/rtl_mirror.h"
 #include "services/text/right_to_left.h"
@@ -86,6 +88,14 @@ shell::AdManager* Ads() { return FindShared<shell::AdManager>(); }
 bool CanShowInterstitial() {
   const shell::AdManager* ads = Ads();
   return ads && ads->CanShowInterstitialAd();
+}
+
+void CountRewardView(PlayerData_Droviq& player, std::int64_t nowMillis) {
+  if (ScreenRules::IsEarlierUtcDay(player.latestRewardVideoDate, nowMillis)) {
+    player.latestRewardVideoDate = nowMillis;
+    player.rewardAdViewTime.Set(0);
+  }
+  player.rewardAdViewTime.Set(player.rewardAdViewTime.Get() + 1);
 }
 
 const std::map<std::string, Sprite>& UiIcons() {

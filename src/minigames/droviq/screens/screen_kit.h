@@ -26,6 +26,10 @@ class UIPanel;
 class UIStack;
 }  // namespace zembrel::ui
 
+namespace zembrel::minigames::droviq {
+struct PlayerData_Droviq;
+}  // namespace zembrel::minigames::droviq
+
 // What every screen of the game reaches for: its bus and stack, its texts and sounds, and the host's ads.
 namespace zembrel::minigames::droviq::Screens {
 
@@ -55,6 +59,9 @@ shell::IAudioManager& Audio();
 // The host's ad pacing; null where the host has none.
 shell::AdManager* Ads();
 bool CanShowInterstitial();
+// Counts a reward ad watched at `nowMillis` among its UTC day's: the first of a day that the count was not stamped
+// with starts it again, so no view of an earlier day counts against this one.
+void CountRewardView(PlayerData_Droviq& player, std::int64_t nowMillis);
 
 // The UI icon of that name in the sprite catalogue; an empty sprite, logged, when it has none.
 Sprite UiIcon(const std::string& name);

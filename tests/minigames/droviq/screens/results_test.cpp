@@ -283,6 +283,37 @@ TEST_F(Results, AnAdGivesALifeOnlyWhileOneIsMissing) {
   EXPECT_FALSE(IsVisible(kAd));
 }
 
+// An ad for a life counts in the day it is watched: the first of a day that began while the window stood open starts
+// the day's count again, as the in-level offer's does, where it was added to the earlier day's views.
+TEST_F(Results, AnAdForALifeCountsInTheDayItIsWatched) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  Frames(2);
+  constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+  const struct {
+    const char* opened;
+    std::int64_t stampedAgo;  // when the count was stamped, as the ad is tapped
+    int counted;
+  } cases[] = {{"today", 0, 3}, {"the day before", kDay, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    PlayerData_Droviq& player = Service<GameDataManager_Droviq>()->PlayerData;
+    const std::int64_t now = Screens::NowMillis();
+    player.latestRewardVideoDate = now;
+    player.rewardAdViewTime.Set(2);
+    SetStored(social::User::Lives(), 4);
+    Open("GetMoreLivesPanel");
+    player.latestRewardVideoDate = now - c.stampedAgo;
+    Tap("GetMoreLivesPanel/Window/Ad");
+    RunUntil([&] { return Stored(social::User::Lives()) == 5; }, 20);
+    EXPECT_EQ(player.rewardAdViewTime.Get(), c.counted);
+    EXPECT_GE(player.latestRewardVideoDate, now);
+    Await(Stack().Pop(1));
+    Settle();
+  }
+}
+
 // With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
 // nor the lives: both reach the service once, and the lives stay at five.
 TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
