@@ -363,6 +363,19 @@ TEST_F(InLevel, TheStarMeterAndTheClockReadFromTheSideTheLanguageIsReadFrom) {
   }
 }
 
+// A background mask goes behind its siblings each time it is switched on, also after they were put behind it.
+TEST_F(InLevel, ABackgroundMaskGoesBehindItsSiblingsEachTimeItShows) {
+  const Ref<Object> row = Build(R"(<Object><Object name="Card"/><Object name="Label"/>
+    <Object name="Mask" active="false"><droviq.BackgroundMask/></Object></Object>)");
+  const Ref<Object> mask = row->Find("Mask");
+  for (int shown = 0; shown < 2; ++shown) {
+    mask->SetActive(true);
+    EXPECT_EQ(mask->SiblingIndex(), 0) << shown;
+    mask->SetActive(false);
+    mask->SetAsLastSibling();
+  }
+}
+
 // The frost of a freeze that a level ends under is gone, and does not come back as the next level starts.
 TEST_F(InLevel, TheFrostOfALevelThatEndsFrozenStaysGoneWhenTheNextLevelStarts) {
   Open("GamePlayEffectPanel");
