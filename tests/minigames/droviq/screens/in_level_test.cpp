@@ -115,6 +115,23 @@ TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
   EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "3");
 }
 
+// The in-level panel set up again answers each tap and each state once: one offer for an empty booster, and one
+// refresh of the booster bar at the start.
+TEST_F(InLevel, APanelSetUpAgainAnswersEachTapAndStateOnce) {
+  SetStored(PlayerDB_Droviq::level(), 3);
+  SetStored(PlayerDB_Droviq::magnetInv(), 0);
+  game->FindDeep("RuntimeGamePanel")->Get<RuntimeGamePlayPanel>()->Refresh();
+  int announced = 0;
+  Service<IEventBus>()->Register(HandlerKey(this, 1), std::function<void(const OnInGameObjectAfterClicked&)>(
+                                                          [&](const OnInGameObjectAfterClicked&) { ++announced; }));
+  Publish(GameState::Start);
+  EXPECT_EQ(announced, 1);
+  Tap("BottomBar/Row/Magnet");
+  RunUntil([&] { return Top() == "InGameItemPurchasePanel"; });
+  Wait(1);
+  EXPECT_EQ(Stack().Count(), 1);
+}
+
 // A pack bought onto a stock stored as a text, which the game reads and shows as a number, is added to what it
 // reads, where the service's addition took the text for 0 and the stock lost what it held. Bought offline, it also
 // keeps what another device added meanwhile.
