@@ -52,12 +52,15 @@ void BoosterView::ShowLook(int stock, bool periodOver) {
   if (stock > 0 && periodOver) _countText->SetText(std::to_string(stock));
 }
 
+// The face goes with the tick. A badge that shows as the period ends reads the stock, which nothing wrote into it while
+// the period ran.
 Task<> BoosterView::OnPeriodReported(bool over) {
   if (_countDownBack) _countDownBack->SetActive(!over);
-  _checkedMark->SetActive(_checkedWhenUnlimited && !over);
+  const bool ticked = _checkedWhenUnlimited && !over;
+  _checkedMark->SetActive(ticked);
+  buttonImage->SetSprite(ticked ? selectedSprite : unselectedSprite);
   const int stock = co_await social::GetIntValueAsync(_count());
-  _countGo->SetActive(stock > 0 && over);
-  _addMark->SetActive(stock < 1 && over);
+  ShowLook(stock, over);
 }
 
 Task<> BoosterView::OnStock(int stock) {

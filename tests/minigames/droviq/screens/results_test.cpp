@@ -1,5 +1,6 @@
 // What the level's end and the choice before a level show: the stars by the time left, the lose list, the streak.
 
+#include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/screens/offers.h"
@@ -373,6 +374,27 @@ TEST_F(Results, ABoosterToggleShowsItsStockOrAnOfferAndOnlyTheCountdownWhileUnli
   EXPECT_FALSE(IsVisible("ExtraTime/CountDown"));
   EXPECT_FALSE(IsVisible("ExtraTime/CountDownBack"));
   EXPECT_EQ(TextOf("ExtraTime/Count"), "2");
+}
+
+// A booster ticked while its unlimited period runs, on a panel opened during it, is unticked face and all when the
+// period ends, and its badge reads the stock: where the face stayed green as if taken in, and the badge, never
+// written while the period ran, read 0.
+TEST_F(Results, ABoosterWhosePeriodEndsWhileItShowsIsUntickedAndReadsItsStock) {
+  SetStored(PlayerDB_Droviq::extraTimeInv(), 2);
+  Await(social::SetValueWithLvAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime(),
+                                    Screens::NowMillis() + 90 * 60 * 1000));
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 13, .winStreak = 0});
+  const auto face = [&] { return Find("Boosters/ExtraTime")->Get<Image>()->GetSprite().Name(); };
+  Tap("Boosters/ExtraTime");
+  Settle();
+  ASSERT_TRUE(IsVisible("ExtraTime/Check"));
+  ASSERT_EQ(face(), "button_round_green");
+  Await(social::SetValueWithLvAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime(), Screens::NowMillis() - 1));
+  Settle();
+  EXPECT_FALSE(IsVisible("ExtraTime/Check"));
+  EXPECT_EQ(face(), "button_round_blue");
+  EXPECT_EQ(TextOf("ExtraTime/Count"), "2");
+  Shot("UnlimitedExtraTimeEnded");
 }
 
 // A ticked booster whose last one is spent elsewhere, as on another device, is no longer ticked: play then takes in
