@@ -315,6 +315,38 @@ TEST_F(Results, AnAdForALifeCountsInTheDayItIsWatched) {
   }
 }
 
+// A pre-level booster watched for is given only from the game's reward level on; below it the ad is not shown and
+// nothing is given, and the offer stays open either way.
+TEST_F(Results, APreLevelBoosterForAnAdIsGivenOnlyFromTheRewardLevel) {
+  const Ref<Object> ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>");
+  ads->Get<shell::AdManager>()->Init();
+  Provide(ads->Get<shell::AdManager>());
+  Frames(2);
+  Service<GameDataManager_Droviq>()->GameData.ShowRewardLevel = 5;
+  const struct {
+    int level;
+    int given;
+  } cases[] = {{4, 0}, {5, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    SetStored(PlayerDB_Droviq::level(), c.level);
+    SetStored(PlayerDB_Droviq::lightningInv(), 0);
+    Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
+                                                         .ItemCount = 3,
+                                                         .ItemName = "SUPER LIGHTNING",
+                                                         .IconName = "SuperLightning",
+                                                         .Type = BoosterType::Lightning});
+    ASSERT_TRUE(IsVisible("BoosterPurchasePanel/Window/Ad"));
+    Tap("BoosterPurchasePanel/Window/Ad");
+    RunUntil([&] { return Stored(PlayerDB_Droviq::lightningInv()) == c.given; }, 20);
+    Wait(5);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::lightningInv()), c.given);
+    EXPECT_EQ(Top(), "BoosterPurchasePanel");
+    Await(Stack().Pop(1));
+    Settle();
+  }
+}
+
 // With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
 // nor the lives: both reach the service once, and the lives stay at five.
 TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
