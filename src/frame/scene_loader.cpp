@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "boot/utils/aot_registry.h"
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
@@ -123,6 +127,16 @@ Task<> SceneLoader::DownloadingUpdate() {
   const Ref<roads::IPanelLoading> panel = SceneLoader::Its().loadingPanel;
   const auto bootText = [&boot](const std::string& key) { return boot.bootText ? boot.bootText(key) : key; };
   const auto shownBootText = [&bootText](const std::string& key) { return Shown(bootText(key)); };
+  // What the bar and the sizes show, in bytes of the first try's whole. A try after a failed one counts only what is
+  // still missing, without the files that came in before, and at its start none of the parts it goes on from: it is
+  // shown as what is left of that whole, so that neither the bar nor the sizes run back.
+  const auto shown = std::make_shared<std::pair<std::int64_t, std::int64_t>>();
+  const auto report = [shown](std::int64_t total, std::int64_t downloaded) {
+    auto& [whole, done] = *shown;
+    if (whole == 0) whole = std::max<std::int64_t>(total, 0);
+    done = std::clamp(whole - std::max<std::int64_t>(total - downloaded, 0), done, whole);
+    SceneLoader::Its().ReportDownload(whole, done);
+  };
   for (int failures = 0, unanswered = 0;;) {
     panel->ShowInfo(Text("check_update"));
     co_await NextFrame();
@@ -140,8 +154,7 @@ Task<> SceneLoader::DownloadingUpdate() {
       continue;
     }
     panel->ShowInfo(Text("download_assets_for_update"));
-    const auto status = co_await boot.downloadingTargetAssets(
-        [](std::int64_t total, std::int64_t downloaded) { SceneLoader::Its().ReportDownload(total, downloaded); });
+    const auto status = co_await boot.downloadingTargetAssets(report);
     if (status == roads::BootBridge::DownloadStatus::Success) {
       if (boot.clearMustUpdate) boot.clearMustUpdate();
       panel->ShowInfo(Text("update_finish"));

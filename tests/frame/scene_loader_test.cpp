@@ -244,6 +244,35 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
   EXPECT_THAT(Panel()->progress, testing::Contains(0.5f));
 }
 
+// A try after a failed one asks only for what is still missing: 60 of 100 bytes came in, 30 in whole files, and it goes
+// on from a kept part of the other 30, which it tells only after its start. The bar and the sizes go on from where the
+// first try left them, in bytes of the first try's whole.
+TEST_F(Loading, ATryAfterAFailedOneGoesOnFromWhereTheBarAndTheSizesWere) {
+  int downloads = 0;
+  bool cleared = false;
+  ConfirmUpdate(cleared);
+  boot.checkDownloadConnect = [] { return FromResult(true); };
+  boot.downloadingTargetAssets = [&downloads](roads::BootBridge::Progress progress) {
+    using Status = roads::BootBridge::DownloadStatus;
+    if (++downloads == 1) {
+      for (const std::int64_t done : {0, 30, 60}) progress(100, done);
+      return FromResult(Status::Failed);
+    }
+    for (const std::int64_t done : {0, 30, 50, 70}) progress(70, done);
+    return FromResult(Status::Success);
+  };
+  Entrance::Main();
+  Wait(SceneLoader::kRetrySeconds + SceneLoader::kFinishedSeconds + 1);
+  ASSERT_EQ(downloads, 2);
+  EXPECT_TRUE(Panel()->ended);
+  const auto share = [](float done) { return done / 100; };
+  EXPECT_THAT(Panel()->progress, ElementsAre(0, share(0), share(30), share(60), share(60), share(60), share(80), 1));
+  const auto sizes = [](const char* done) { return fmt::format("{} : {} / 100.00B", T("current_download"), done); };
+  EXPECT_THAT(std::vector(Panel()->loadingInfos.end() - 3, Panel()->loadingInfos.end()),
+              ElementsAre(sizes("60.00B"), sizes("80.00B"), sizes("100.00B")));
+  TakeLog(LogLevel::Warning);
+}
+
 // A line that joins a text to a size or an address is put in display order whole, so that in Arabic the words stay at
 // the right and what follows them at the left.
 TEST_F(Loading, InArabicTheDownloadsLinesReadFromTheRight) {
