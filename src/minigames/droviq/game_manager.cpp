@@ -80,6 +80,12 @@ Task<> WaitForLevel(int level, CancellationToken token) {
   co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next(token);
 }
 
+// The level that a start or restart lays out, as the play field reads it from the same cache.
+void NoteLevelPlayed(InGamePlayData_Droviq& play) {
+  const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
+  play.levelPlayed = cache ? std::optional(cache->level) : std::nullopt;
+}
+
 // One more play of the current level; a count stored at the int range's end stays there.
 void CountAPlay(GameData_Droviq& game) {
   game.currentLevelHasBeenPlayedCount = SaturatedSum(game.currentLevelHasBeenPlayedCount, 1);
@@ -144,12 +150,14 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       data->InGamePlayData().battlePassItemCollectedCount = 0;
       data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
+      NoteLevelPlayed(data->InGamePlayData());
       co_await TakeLife(data, visit, false, ++data->InGamePlayData().attempt);
       break;
     case GameState::Restart:
       // A level played again after its failure is played as any other: the player is in it until it ends.
       data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
+      NoteLevelPlayed(data->InGamePlayData());
       co_await TakeLife(data, visit, true, ++data->InGamePlayData().attempt);
       break;
     case GameState::Victory:
@@ -207,8 +215,10 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   play.reserveLives = 0;
   data->PlayerData.isInGame.Set(false);
   const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();
-  // Kept in the int range, whatever the service holds; a level below zero is played as the first, as it is shown.
-  const int nextLevel = SaturatedSum(std::max(cache.level, 0), 1);
+  // The level after the one played: another device that has won it meanwhile has moved the cache on already, and a
+  // second step from there would skip a level that nobody played. Kept in the int range, whatever the service holds; a
+  // level below zero is played as the first, as it is shown.
+  const int nextLevel = SaturatedSum(std::max(play.levelPlayed.value_or(cache.level), 0), 1);
   const int winningStreak = cache.winningStreak;
   const int newWinningStreak = SaturatedSum(winningStreak, 1);
   const bool streakAdds = cache.winningStreakAdds;

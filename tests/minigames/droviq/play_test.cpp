@@ -1641,6 +1641,21 @@ TEST_F(DroviqPlay, AWinOnALevelStoredBelowZeroMovesOnToTheSecondLevel) {
   EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 1);
 }
 
+// A level won on another device while this one plays it moves the stored level on once: this device's win goes on from
+// the level it played, where it went on from the other's and marked the level after it as won unplayed.
+TEST_F(DroviqPlay, AWinOfALevelThatAnotherDeviceWonMeanwhileSkipsNoLevel) {
+  progress->Stored(social::Level::Droviq).Set(4);
+  Enter();
+  StartLevel(0);
+  progress->Stored(social::Level::Droviq).Set(5);
+  Settle();
+  WinWithTheLevelShowing(true);
+  RunUntil([&] { return Saw(GameState::Victory); }, 5);
+  Wait(1);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 5);
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+}
+
 // A battle position that the difficulty table lacks (the player's records hold what another device or build wrote)
 // plays the level as written, where the level never came and the home's play button did nothing.
 TEST_F(DroviqPlay, ABattlePositionTheDifficultyTableLacksPlaysTheLevelAsWritten) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ struct InGamePlayData_Droviq {
   int currentDuckVFXIndex = 0;
   // 1 while a life taken at the start of the level can be given back.
   int reserveLives = 0;
+  // The stored level as the running level started: its win moves on from there, whatever another device has won since.
+  std::optional<int> levelPlayed;
   // The running level's win has been counted, ahead of its `Victory`.
   bool winCounted = false;
   // The starts and restarts of levels, counted, and the last of them that has ended, and whether with a win: a life
