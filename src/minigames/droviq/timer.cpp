@@ -69,9 +69,6 @@ void Timer::OnGameStateChanged(const OnGameStateChangedEvemt& event) {
   elapse = playing && !frozen;
 }
 
-int Timer::IntervalDays(DateTime start, DateTime end) {
-  constexpr std::int64_t kDay = 24LL * 3600 * 1000;
-  return static_cast<int>(end.UnixMillis() / kDay - start.UnixMillis() / kDay);
-}
+int Timer::IntervalDays(DateTime start, DateTime end) { return end.DaysSince(start); }
 
 }  // namespace zembrel::minigames::droviq

@@ -26,7 +26,8 @@ class Timer {
   int Life() const { return life; }
   std::int64_t LastLifeRecoveryTime() const { return lastLifeRecoveryTime; }
 
-  // Whole days since 1970 of the end, less those of the start.
+  // Whole days since 1970 of the end, less those of the start, each on the calendar of its own kind: two local times
+  // an hour apart across the player's midnight are a day apart.
   static int IntervalDays(DateTime start, DateTime end);
 
  private:

@@ -10,6 +10,8 @@
 #include "minigames/droviq/levels/level_manager.h"
 #include "minigames/droviq/play/goal_count.h"
 #include "minigames/droviq/play/sound_names.h"
+#include "minigames/droviq/timer.h"
+#include "support/scoped_environment.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -271,6 +273,24 @@ TEST(DroviqCountdown, TheTextCountsAllTheHoursLeft) {
   for (const auto& [seconds, text] : std::vector<std::pair<double, std::string>>{
            {0.5, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {90000 + 300, "25:05:00"}}) {
     EXPECT_EQ(DroviqExtensions::CountDownText(seconds), text) << seconds;
+  }
+}
+
+// Days are counted on each time's own calendar, so that local times across the player's midnight are a day apart even
+// where that midnight is not UTC's.
+TEST(DroviqTimer, IntervalDaysCountsTheDaysOfEachTimesOwnCalendar) {
+  const test::ScopedEnvironment zone("TZ", "Asia/Shanghai");
+  struct Case {
+    DateTime start, end;
+    int days;
+  };
+  for (const Case& c : {
+           Case{DateTime::Local(2026, 3, 2, 23, 30), DateTime::Local(2026, 3, 3, 0, 30), 1},
+           Case{DateTime::Local(2026, 3, 3, 0, 30), DateTime::Local(2026, 3, 3, 23, 30), 0},
+           Case{DateTime::Utc(2026, 3, 2, 23, 59), DateTime::Utc(2026, 3, 3, 0, 0), 1},
+           Case{DateTime::Utc(2026, 3, 5), DateTime::Utc(2026, 3, 2), -3},
+       }) {
+    EXPECT_EQ(Timer::IntervalDays(c.start, c.end), c.days) << c.start.ToIso() << " to " << c.end.ToIso();
   }
 }
 
