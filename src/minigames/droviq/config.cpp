@@ -1,5 +1,7 @@
 #include "minigames/droviq/config.h"
 
+#include "engine/core/shared.h"
+#include "engine/host/device.h"
 #include "engine/scene/world.h"
 #include "minigames/droviq/droviq.h"
 
@@ -38,6 +40,10 @@ void DroviqGamePlayConfig::SetFloorY(float y) {
   Vec3 position = floor->WorldPosition();
   position.y = y;
   floor->SetWorldPosition(position);
+}
+
+bool DroviqGamePlayConfig::InternetReachable() const {
+  return Shared<Device>().Reachability() != NetworkReachability::NotReachable;
 }
 
 void SpriteCenter_Droviq::Describe(Fields<SpriteCenter_Droviq>& f) {

@@ -34,7 +34,8 @@ class DroviqGamePlayConfig : public Component {
   // The height of the floor object "BGBoxDown"; 0 without one.
   float FloorY();
   void SetFloorY(float y);
-  bool InternetReachable() const { return true; }
+  // Whether the device reports any way onto the internet.
+  bool InternetReachable() const;
 
  private:
   Ref<Object> floor;

@@ -12,6 +12,7 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
+#include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "engine/mesh/skeleton_rig.h"
@@ -1049,6 +1050,18 @@ TEST_F(DroviqPlay, WhenTheHostsSoundGoesMidLevelTheGameFindsNoneAndPlaysOnInSile
   Pick(Of(kinds[0])[0]);
   Pick(Of(kinds[0])[0], 1.5);
   EXPECT_THAT(BarIds(), IsEmpty());
+}
+
+// The gameplay settings tell whether the device has any way onto the internet, as it reports it.
+TEST_F(DroviqPlay, TheGameplaySettingsFollowTheDevicesReachability) {
+  Enter();
+  const DroviqGamePlayConfig& config = *Service<DroviqGamePlayConfig>();
+  for (const auto& [reachability, reachable] : {std::pair{NetworkReachability::NotReachable, false},
+                                                std::pair{NetworkReachability::ReachableViaCarrierDataNetwork, true},
+                                                std::pair{NetworkReachability::ReachableViaLocalAreaNetwork, true}}) {
+    Shared<VirtualDesktop>().reachability = reachability;
+    EXPECT_EQ(config.InternetReachable(), reachable) << static_cast<int>(reachability);
+  }
 }
 
 TEST(DroviqEffectLayer, TheEffectCameraShowsOneWorldUnitToAScreenUnit) {
