@@ -691,6 +691,34 @@ TEST_F(DroviqPlay, UsedUpItemsSwellToThreeOnTheWayToTheScreensRealCentre) {
   SetScreenShape(kScreenWidth, kScreenHeight);
 }
 
+// An extra-time item gives ten seconds back, and at the clock its own burst flashes small beside the time's sparks;
+// both are gone two seconds later.
+TEST_F(DroviqPlay, AnExtraTimeItemGivesTenSecondsAndBurstsSmallAtTheClock) {
+  Enter();
+  StartLevel(30);
+  const Ref<ClickableInGameItem> item = Pickable()[0];
+  const Object* picked = &item->GetObject();
+  const Vec3 clock = Field().GamePanelTopBar()->TimeText()->WorldPosition();
+  const float before = Service<Timer>()->CurrentLevelTime;
+  const auto scalesAtTheClock = [&] {
+    std::set<float> scales;
+    std::set<const Object*> seen;
+    for (const Ref<Component>& part : World::Current().Root().GetAllInChildren<Component>(Inactive::Include)) {
+      const Object& object = part->GetObject();
+      if (seen.insert(&object).second && &object != picked && glm::distance(object.WorldPosition(), clock) < 1e-3f &&
+          !object.GetInParents<Canvas>()) {
+        scales.insert(object.LocalScale().x);
+      }
+    }
+    return scales;
+  };
+  item->OnExtraTimeItemClicked();
+  EXPECT_NEAR(Service<Timer>()->CurrentLevelTime, before - 10, 0.1f);
+  EXPECT_THAT(scalesAtTheClock(), ElementsAre(0.2f, 2.0f));
+  Wait(2.1);
+  EXPECT_THAT(scalesAtTheClock(), IsEmpty());
+}
+
 // A used-up item has left the pile: a shuffle right after its pick blows the pile but neither jolts nor spins it on its
 // way, once it has turned level.
 TEST_F(DroviqPlay, AShuffleLeavesAUsedUpItemOnItsWay) {

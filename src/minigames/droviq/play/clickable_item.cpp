@@ -40,6 +40,9 @@ constexpr float kUsedUpSwell = 3;
 constexpr float kCookieShrink = 0.5f;
 constexpr float kUsedUpBelowCamera = 5;
 constexpr float kBlowHeightAbove = 4;
+// An extra-time item gives this much time back, and bursts this small at the clock.
+constexpr float kExtraTimeItemSeconds = 10;
+constexpr float kClockBurstScale = 0.2f;
 
 Random& Draws() { return Shared<Random>(); }
 
@@ -300,7 +303,17 @@ void ClickableInGameItem::OnExtraTimeItemClicked() {
   LeavePile();
   PlayEffect("gameplay_item_clock_trigger");
   UseUp(ScreenCentre(), kUsedUpSwell).Forget();
-  if (Droviq_GamePlayerManager* field = PlayField()) field->AddExtraTime(10);
+  Droviq_GamePlayerManager* field = PlayField();
+  if (!field) return;
+  // A small burst of the item's own where the time is won back, besides the sparks of the time itself.
+  ITopBar* top = field->GamePanelTopBar();
+  if (matchVFX && top && top->TimeText()) {
+    const Ref<Object> burst = Instantiate(matchVFX);
+    burst->SetWorldPosition(top->TimeText()->WorldPosition());
+    burst->SetLocalScale(kClockBurstScale);
+    burst->DestroyAfter(2);
+  }
+  field->AddExtraTime(kExtraTimeItemSeconds);
 }
 
 void ClickableInGameItem::OnEventItemItemClicked() {
