@@ -759,6 +759,28 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
+// The first level's grid stands upright through a shuffle, which spins every other pile, and through an undo, which
+// tumbles the item that it throws back.
+TEST_F(DroviqPlay, TheFirstLevelsGridStaysUprightThroughAShuffleAndAnUndo) {
+  Enter();
+  StartLevel(0);
+  const auto mostTurned = [&](double seconds) {
+    float turned = 0;
+    for (double passed = 0; passed < seconds; passed += 0.1) {
+      for (const auto& item : Field().AllObjList()) {
+        if (item && !item->inBar) turned = std::max(turned, glm::length(item->GetObject().LocalRotation()));
+      }
+      Wait(0.1);
+    }
+    return turned;
+  };
+  Pick(Pickable()[0]);
+  Field().OnBlowActivate();
+  EXPECT_LT(mostTurned(3), 1) << "shuffled";
+  Field().OnReturnActivate();
+  EXPECT_LT(mostTurned(3), 1) << "thrown back";
+}
+
 // A lightning that ends while the bar's items fly back hands them to the finger early; one picked again then is the
 // bar's, and the end of its flight back neither lights it up nor gives it its colliders there.
 TEST_F(DroviqPlay, AnItemPickedAgainWhileItFliesBackStaysTheBars) {

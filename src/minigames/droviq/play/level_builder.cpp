@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
@@ -143,6 +144,8 @@ void LevelBuilder::GenerateFirstLevelItem(const LevelInfo_Droviq& info) {
                                Droviq_GamePlayerManager::FloorY() + kGridHeight,
                                kGridSpacing * static_cast<float>(k) - kGridSpacing});
       object.SetLocalRotation(Vec3(0));
+      // The grid stands upright: a bump from a neighbour, a shuffle or a throw back onto the field turns none of it.
+      if (const Ref<RigidBody> body = item->Body()) body->SetFreezeRotation({.x = true, .y = true, .z = true});
       level.items.push_back(item);
     }
     level.counts.goals[model->id] = goal.count;
