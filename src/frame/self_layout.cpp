@@ -118,21 +118,27 @@ void AutoGridLayout::RefreshLayout() {
   const Vec2 room = GetObject().Size();
   Vec2 cell = grid->CellSize();
   Vec2 spacing = grid->Spacing();
+  // Cells and gaps that take no share of the room between them (one uncentred cell of ratio 0) divide it by nothing:
+  // that axis keeps its sizes.
   if (countInHorizontal > 0) {
     const bool centred = align == LayoutAlign::Top || align == LayoutAlign::Center || align == LayoutAlign::Bottom;
     const float count = static_cast<float>(countInHorizontal);
     const float gaps = centred ? count + 1 : count - 1;
     const float unit = room.x / (lenRatioInHorizontal * count + gaps);
-    cell.x = lenRatioInHorizontal * unit;
-    spacing.x = unit;
+    if (std::isfinite(unit)) {
+      cell.x = lenRatioInHorizontal * unit;
+      spacing.x = unit;
+    }
   }
   if (countInVertical > 0) {
     const bool centred = align == LayoutAlign::Left || align == LayoutAlign::Center || align == LayoutAlign::Right;
     const float count = static_cast<float>(countInVertical);
     const float gaps = centred ? count + 1 : count - 1;
     const float unit = room.y / (lenRatioInVertical * count + gaps);
-    cell.y = lenRatioInVertical * unit;
-    spacing.y = unit;
+    if (std::isfinite(unit)) {
+      cell.y = lenRatioInVertical * unit;
+      spacing.y = unit;
+    }
   }
   grid->SetCellSize(cell);
   grid->SetSpacing(spacing);

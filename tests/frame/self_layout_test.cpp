@@ -57,6 +57,14 @@ TEST_F(FrameSelfLayout, GridCellsAndGapsFillTheWidth) {
     EXPECT_NEAR(layout->CellSize().x, 3 * c.unit, 1e-3) << c.align;
     grid->DestroyNow();
   }
+
+  // One uncentred cell of ratio 0 leaves nothing to divide the width by: the grid keeps its cells and gaps that way.
+  const Ref<Object> none = Show(R"(<GridLayout name="None" width="1000" height="300" align="top-left" cellSize="80 60"
+      spacing="5"><frame.AutoGridLayout countInHorizontal="1" lenRatioInHorizontal="0" countInVertical="2"/>
+      <Object name="a"/> <Object name="b"/></GridLayout>)");
+  const Ref<GridLayout> layout = none->Get<GridLayout>();
+  EXPECT_EQ(layout->CellSize(), Vec2(80, 100));
+  EXPECT_EQ(layout->Spacing(), Vec2(5, 100));
 }
 
 TEST_F(FrameSelfLayout, StackedElementsFollowTheirPreviousSibling) {
