@@ -191,7 +191,8 @@ void AutoScaleLayout::RefreshLayout() {
   const float sum = static_cast<float>(std::accumulate(scales.begin(), scales.end(), std::int64_t{0}));
   const Vec2 room = self.Size();
   const bool vertical = static_cast<bool>(Get<ColumnLayout>());
-  if (!vertical && !Get<RowLayout>()) return;
+  // Weights that add up to nothing give no shares: the children keep their sizes rather than take no number for one.
+  if ((!vertical && !Get<RowLayout>()) || sum == 0) return;
   for (int i = 0; i < static_cast<int>(scales.size()) && i < self.ChildCount(); ++i) {
     const float share = static_cast<float>(scales[i]) / sum;
     self.Child(i)->SetSizeDelta(vertical ? Vec2(room.x * rate, room.y * share) : Vec2(room.x * share, room.y * rate));

@@ -90,6 +90,12 @@ TEST_F(FrameSelfLayout, WeightsShareTheColumn) {
   </ColumnLayout>)");
   EXPECT_EQ(heavy->Child(0)->SizeDelta(), Vec2(300, 200));
   EXPECT_EQ(heavy->Child(1)->SizeDelta(), Vec2(300, 200));
+  // Weights that add up to nothing share nothing out.
+  const Ref<Object> weightless = Show(R"(<RowLayout name="Weightless" width="300" height="400">
+    <frame.AutoScaleLayout scales="0 0"/> <Object name="a" size="30 40"/> <Object name="b" size="50 60"/>
+  </RowLayout>)");
+  EXPECT_EQ(weightless->Child(0)->SizeDelta(), Vec2(30, 40));
+  EXPECT_EQ(weightless->Child(1)->SizeDelta(), Vec2(50, 60));
 }
 
 TEST_F(FrameSelfLayout, ARequestWithoutMustRunsOncePerEnable) {
