@@ -1,5 +1,7 @@
 #include "launch/game_manager.h"
 
+#include <array>
+
 #include "boot/game_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
@@ -10,6 +12,7 @@
 #include "launch/backend_manager.h"
 #include "launch/loading_panel.h"
 #include "launch/service_data_locator_helper.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_start.h"
 #include "platform/database.h"
@@ -18,6 +21,7 @@
 #include "puzzle/rules/shape_catalogue.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "screens/games/cross_promote_config.h"
+#include "screens/games/cross_promote_page.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
 #include "services/roads/boot_startup.h"
@@ -67,6 +71,20 @@ void ShowSaveFailed(bool failing) {
     social::Prompt().ShowMsg(services::Tr("saveFailed"), kSaveFailedSeconds);
   }
 }
+
+// While no native ad is loaded, the older build's native-ad slot promotes a sister game of the other-games page.
+[[maybe_unused]] const bool kOlderSlotPromotes = [] {
+  older::NativeADCrossPromoteSwitcher::FillRow() = [](Object& row, int sisterGame) {
+    const Ref<screens::CrossPromoteListItem> item = row.Get<screens::CrossPromoteListItem>();
+    const screens::CrossPromoteConfigManager* sisters = FindShared<screens::CrossPromoteConfigManager>();
+    if (!item || !sisters) return;
+    const screens::CrossPromoteConfig& games = sisters->Config();
+    const std::array<const screens::CrossPromoteData*, older::NativeADCrossPromoteSwitcher::kSisterGames> inOrder = {
+        &games.Tarnwick, &games.Droviq, &games.Marzipo};
+    item->Init(*inOrder.at(static_cast<size_t>(sisterGame)));
+  };
+  return true;
+}();
 
 Task<> MergeAndSave() {
   co_await shell::RaiseCountersFromCache();

@@ -5,6 +5,8 @@
 #include "engine/async/wait.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
 #include "engine/scene/world.h"
 #include "frame/ui_frame.h"
 #include "older/older_state.h"
@@ -145,6 +147,33 @@ Task<> AdTest::ShowInter() {
 Task<> AdTest::ShowReward() {
   const bool earned = co_await MyAdManager::Its().ShowRewardAd();
   Tell(std::string("reward结果:") + (earned ? "True" : "False"));
+}
+
+ZEMBREL_COMPONENT(NativeADCrossPromoteSwitcher);
+
+void NativeADCrossPromoteSwitcher::Describe(Fields<NativeADCrossPromoteSwitcher>& f) { f.Add(FIELD(crossPromoteItem)); }
+
+NativeADCrossPromoteSwitcher::RowFiller& NativeADCrossPromoteSwitcher::FillRow() {
+  static RowFiller fill;
+  return fill;
+}
+
+void NativeADCrossPromoteSwitcher::Init(Ref<services::INativeAd> nativeAd, Ref<Object> rect) {
+  Ref<services::NativeAdPlaceHolder> holder =
+      rect ? rect->Get<services::NativeAdPlaceHolder>() : Ref<services::NativeAdPlaceHolder>();
+  if (!nativeAd || !nativeAd->IsReady()) {
+    // An ad that showed here before gives its place to the row.
+    if (holder) holder->Hide();
+    if (!crossPromoteItem) return;
+    crossPromoteItem->SetActive(true);
+    const int sisterGame = Shared<Random>().Index(kSisterGames);
+    if (const RowFiller& fill = FillRow()) fill(*crossPromoteItem, sisterGame);
+    return;
+  }
+  if (crossPromoteItem) crossPromoteItem->SetActive(false);
+  if (!rect) return;
+  if (!holder) holder = rect->Add<services::NativeAdPlaceHolder>();
+  holder->Init(nativeAd);
 }
 
 ZEMBREL_COMPONENT(FocusAD);

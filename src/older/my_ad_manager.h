@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/canvas/text.h"
@@ -69,6 +70,24 @@ class AdTest : public frame::UiGroup {
   Ref<Text> info;
   Ref<frame::UiBtn> btnCanBanner, btnBanner, btnHideBanner, btnCanInter, btnInter, btnCanReward, btnReward;
   Ref<frame::UiBtn> btnBack;
+};
+
+// The native ad's slot: the ad over the slot's rectangle while one is loaded, and otherwise, in its place, a row that
+// promotes one of the three sister games, drawn at random (0, 1 or 2, in the order of the sister games' file).
+//
+// Fields: crossPromoteItem (the row). The older build knows no sister games: the host fills the row (`FillRow`), and
+// without a host the row shows as it stands.
+class NativeADCrossPromoteSwitcher : public Component {
+ public:
+  static void Describe(Fields<NativeADCrossPromoteSwitcher>& f);
+  static constexpr int kSisterGames = 3;
+  using RowFiller = std::function<void(Object& row, int sisterGame)>;
+  static RowFiller& FillRow();
+
+  void Init(Ref<services::INativeAd> nativeAd, Ref<Object> rect);
+
+ private:
+  Ref<Object> crossPromoteItem;
 };
 
 // Offers the ad break each time the game comes back to the front, on the game's panel stack.

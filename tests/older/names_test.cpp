@@ -29,6 +29,7 @@ TEST_F(OlderNames, ItsClassesAreNamedInItsScopeAndTheHostsNamesDoNotReachThem) {
            "GroupRateUs",
            "GroupSettings",
            "MainMatrixIntro",
+           "NativeADCrossPromoteSwitcher",
            "Mgr_Animation",
            "PanelAdventureOver",
            "PanelCalendar",

@@ -1,5 +1,7 @@
 #include "screens/games/cross_promote_page.h"
 
+#include <utility>
+
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -34,7 +36,8 @@ void CrossPromoteListItem::Init(const CrossPromoteData& data) {
   titleText->SetText(data.TitleAndroid);
   SelectPosterAndIcon(data.TitleAndroid);
   targetURL = GenerateTargetURL(data);
-  transferButton->onClick.Subscribe(this, [this] { OnTransferButtonClicked(); });
+  // A row may be filled again, as a native ad's slot fills its row each time it shows: a tap still opens one page.
+  if (!std::exchange(listening, true)) transferButton->onClick.Subscribe(this, [this] { OnTransferButtonClicked(); });
 }
 
 void CrossPromoteListItem::OnTransferButtonClicked() const { OpenLink(targetURL); }

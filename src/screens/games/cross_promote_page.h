@@ -43,6 +43,7 @@ class CrossPromoteListItem : public Component {
   std::vector<Pictures> pictures;
 
   std::string targetURL;
+  bool listening = false;
 };
 
 // Whether a sister game is one of the mini-games played here, which then has a row of its own instead.
