@@ -121,6 +121,9 @@ void ClickableItem_Pavlune::OnItemClicked() {
       play->levelContainer && play->levelContainer->ChildCount() > 0 ? play->levelContainer->Child(0) : nullptr;
   if (play->turnOnGrassEffect && _item_Editor && _item_Editor->hasGrassEffect && !play->flowerAnimation.empty() &&
       levelRoot) {
+    // The patch of an earlier pick, which its undo brought back under the building, gives way to this one: it would
+    // otherwise ride with the building to the bar.
+    if (grassUnderBuilding) grassUnderBuilding->Destroy();
     grassUnderBuilding = Instantiate(play->flowerAnimation, self, "pavlune");
     grassUnderBuilding->SetActive(false);
     grassUnderBuilding->SetParent(levelRoot, KeepPose::World);

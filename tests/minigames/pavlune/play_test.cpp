@@ -574,6 +574,25 @@ TEST_F(PlayTest, FlowersUnderABuildingThatComesBackBeforeTheyBeginAreHeldToo) {
   }
 }
 
+// A building picked again after an undo leaves its flowers on the map, as its first pick did: one patch stands where it
+// was, and none rides with it to the bar.
+TEST_F(PlayTest, ABuildingPickedAgainAfterAnUndoLeavesOnePatchOfFlowersOnTheMap) {
+  const Ref<ClickableItem_Pavlune> building = StartFlowerLevel();
+  game->OnItemClicked(building);
+  Wait(1.5);
+  game->Undo();
+  Wait(1);
+  ASSERT_TRUE(building->clickable);
+  game->OnItemClicked(building);
+  Wait(1.5);
+  ASSERT_TRUE(building->isOnBar);
+  EXPECT_FALSE(building->GetObject().GetInChildren<SkeletonAnimation>(Inactive::Include))
+      << "the flowers of the first pick fly to the bar with the building";
+  const auto patches = game->LevelObject()->GetAllInChildren<SkeletonAnimation>(Inactive::Include);
+  EXPECT_EQ(patches.size(), 1u);
+  for (const Ref<SkeletonAnimation>& patch : patches) EXPECT_TRUE(patch->GetObject().IsActiveInHierarchy());
+}
+
 class LevelListTest : public PlayTest {
  protected:
   void UseList(const std::vector<std::string>& names) {
