@@ -64,6 +64,8 @@ void DownloadLevel_Pavlune::CancelCTS() {
 
 void DownloadLevel_Pavlune::InitCTS() { _cts.emplace(); }
 
+void DownloadLevel_Pavlune::OnDestroy() { CancelCTS(); }
+
 Task<> DownloadLevel_Pavlune::ReTry(CancellationSource cts) {
   retryTimes = 1;
   try {

@@ -33,6 +33,9 @@ class DownloadLevel_Pavlune : public Component {
   std::vector<std::string> predownloadLevelNames;
 
  private:
+  // The wait for a network ends with the downloader, which goes with its visit: a level fetch already begun runs on.
+  void OnDestroy() override;
+
   Ref<GamePlay_Pavlune> gamePlay;
   Ref<LevelAssetContainerPavlune> _levelAssetAssetContainer;
   std::optional<CancellationSource> _cts;

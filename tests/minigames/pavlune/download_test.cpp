@@ -169,6 +169,24 @@ TEST_F(LevelDownloadTest, APreDownloadCalledOffWhileItReadsThePlaceFetchesNothin
   TakeLog(LogLevel::Error);
 }
 
+// Leaving the game ends the wait for a network with the downloader: nothing is checked or fetched once the player has
+// gone, however soon the network comes back.
+TEST_F(LevelDownloadTest, ADownloaderThatGoesWithItsVisitStopsWaitingForTheNetwork) {
+  UseList();
+  SetReachability(NetworkReachability::NotReachable);
+  downloader->PredownloadLevel().Forget();
+  Wait(1);
+  EXPECT_THAT(Said(), ElementsAre(HasSubstr("第 1 次重连")));
+  downloader->GetObject().Destroy();
+  Frames(2);
+  SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  Wait(400);
+  for (const std::string& line : Said()) {
+    EXPECT_THAT(line, testing::Not(testing::AnyOf(HasSubstr("次重连"), HasSubstr("开始下载"), HasSubstr("已下载"))));
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // The hook that tests and tools call begins the pre-download that a level start would.
 TEST_F(LevelDownloadTest, TheTestHookFetchesTheFiveLevelsAfterThePlayersOwn) {
   UseList();
