@@ -322,10 +322,10 @@ Task<> ClickableItem_Pavlune::Undo() {
   _isPuttingIntoContainer = false;
   isFlyingBack = true;
   const Ref<Object> self = GetObject();
-  const auto children = self->Children();
-  for (size_t i = 1; i < children.size(); ++i) children[i]->Destroy();
+  // The bar look goes, and the map look comes back; the item's own pieces, such as a building's grass, stay with it.
+  if (defaultObj) defaultObj->Destroy();
   defaultObj = nullptr;
-  if (!children.empty()) children[0]->SetActive(true);
+  if (self->ChildCount() > 0) self->Child(0)->SetActive(true);
   const auto play = Play();
   if (play) play->PlaySfxByName("Backward");
   SetLayerDeep(*self, kMapLayer);

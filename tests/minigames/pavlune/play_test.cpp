@@ -593,6 +593,33 @@ TEST_F(PlayTest, ABuildingPickedAgainAfterAnUndoLeavesOnePatchOfFlowersOnTheMap)
   for (const Ref<SkeletonAnimation>& patch : patches) EXPECT_TRUE(patch->GetObject().IsActiveInHierarchy());
 }
 
+// An undo takes back what the pick put on the item and nothing of the item itself: a building comes back with the grass
+// at its foot.
+TEST_F(PlayTest, AnUndoneBuildingKeepsTheGrassAtItsFoot) {
+  Shared<Assets>().Mount(AssetFolder() / "bundles/pavlune");
+  std::string board;
+  for (int i = 0; i < 3; ++i) {
+    board += fmt::format(
+        R"(<Object name="Shop{}" pos="{} -4"><pavlune.Item_MorvaneEditor _itemName="Shop" barSize="1 1"/>)"
+        R"(<Object name="Look"><SpriteRenderer size="60 60"/></Object><BoxCollider2D/>)"
+        R"(<Object name="GrassUnderBuilding"><SkeletonAnimation skeleton="data/skeletons/pavlune_grass.json")"
+        R"( animation="Glass1" timeScale="0"/></Object></Object>)",
+        i, 92 + i * 2);
+  }
+  StartLevel(LevelTemplate(R"(timeLimit="90")", board + Items("B", 3), Items("G", 3)));
+  const Ref<ClickableItem_Pavlune> building = OnMap("Shop");
+  game->OnItemClicked(building);
+  Wait(1.5);
+  ASSERT_TRUE(building->isOnBar);
+  game->Undo();
+  Wait(1);
+  ASSERT_TRUE(building->clickable);
+  const Ref<Object> grass = building->GetObject().Find("GrassUnderBuilding");
+  ASSERT_TRUE(grass) << "the undo destroyed the building's own grass";
+  EXPECT_TRUE(grass->IsActiveInHierarchy());
+  EXPECT_TRUE(building->GetObject().Child(0)->IsActive()) << "the map look is shown again";
+}
+
 class LevelListTest : public PlayTest {
  protected:
   void UseList(const std::vector<std::string>& names) {
