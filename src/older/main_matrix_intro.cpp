@@ -371,7 +371,9 @@ Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, 
   const shell::IntroSpin spin = isRotate ? shell::IntroSpin::Rotate
                                 : isFlip ? shell::IntroSpin::Flip
                                          : shell::IntroSpin::None;
-  return shell::GrowOne(OnStage(), {col, row}, spin, PerBlockMs(totalTime));
+  // A spin stays silent, but one asked to flip as well sounds as a flip.
+  if (isRotate && isFlip && FilledBlock(col, row)) PlaySound("FlipSound_1", -1, true);
+  co_await shell::GrowOne(OnStage(), {col, row}, spin, PerBlockMs(totalTime));
 }
 
 // Column 4 and leftwards, then the columns right of it; each column from row 4 down, then from row 5 up.

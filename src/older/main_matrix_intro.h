@@ -57,6 +57,9 @@ class MainMatrixIntro : public Component {
   // The blocks, hidden, gather beside the head of the path; none comes back. Nothing plays it.
   Task<> MoveAlongPath(const LinkedListPath::Node* head, int requiredTime);
   Task<> MoveAlongByCol(const LinkedListPath::Node_Singl* current, int requiredTime);
+  // One block grows back in its cell, spinning twice when `isRotate`, else flipping once when `isFlip`; the zoom
+  // sounds as a flip whenever `isFlip` is set. The wait after it is this block's share of `totalTime`.
+  Task<> ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip);
 
   int FilledCount() const { return i; }
   // What the last draw chose.
@@ -106,7 +109,6 @@ class MainMatrixIntro : public Component {
   std::map<int, Mgr_Animation::Entry> FilledEntries() const;
   Mgr_Animation& Mover();
   int PerBlockMs(float totalTime) const;
-  Task<> ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip);
   Task<> Zoom_Single_LeftFirstThenRight(int waitingTime);
   Task<> Zoom_Group_Outward(bool isRotate, bool isFlip);
   Task<> Zoom_Group_All(bool isFlip, bool isRotate);

@@ -445,6 +445,44 @@ TEST_F(OlderIntroPatterns, ARingsCornerGoesAgainOnlyOnceItIsHome) {
   }
 }
 
+// A single block's zoom turns it about the axis facing the player when asked to rotate, else about the upright axis
+// when asked to flip, and sounds as a flip whenever it is asked to flip, also while it rotates.
+TEST_F(OlderIntroPatterns, ASingleZoomTurnsAndSoundsByItsFlags) {
+  const struct {
+    bool isRotate, isFlip;
+    bool spins, flips;
+    std::vector<std::string> sounds;
+  } cases[] = {
+      {false, false, false, false, {"BubblePopup"}},
+      {true, false, true, false, {}},
+      {false, true, false, true, {"FlipSound_1"}},
+      {true, true, true, false, {"FlipSound_1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("rotate {} flip {}", c.isRotate, c.isFlip));
+    Paint({{4, 4}});
+    TakeSounds();
+    const Task<> task = intro->ZoomRotateItemOnFind(4, 4, 0.1f, c.isRotate, c.isFlip);
+    Vec3 turned(0);
+    const double end = Time::Seconds() + 1;
+    while (Time::Seconds() < end) {
+      Frames(1);
+      turned = glm::max(turned, glm::abs(Block(4, 4)->LocalRotation()));
+    }
+    EXPECT_TRUE(task.IsDone());
+    EXPECT_EQ(turned.z > 1, c.spins);
+    EXPECT_EQ(turned.y > 1, c.flips);
+    EXPECT_EQ(TakeSounds(), c.sounds);
+    EXPECT_TRUE(AtHome(4, 4));
+  }
+  // An empty cell is passed by in silence.
+  Paint({});
+  const Task<> task = intro->ZoomRotateItemOnFind(4, 4, 0.1f, true, true);
+  Frames(1);
+  EXPECT_TRUE(task.IsDone());
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{});
+}
+
 // The settings window, opened while blocks are on their way, covers all of them: a block out of its cell draws in the
 // board's own layer, under whatever opens over the play screen.
 TEST_F(OlderIntroPatterns, AWindowOpenedDuringAnIntroCoversEveryBlock) {
