@@ -30,6 +30,10 @@ constexpr float kBannerHold = 0.8f;
 constexpr float kBannerGemLead = 0.4f;
 constexpr float kBannerCloseSeconds = 0.1f;
 constexpr float kScoreHold = 0.6f;
+constexpr float kScoreFlightVolume = 0.3f;
+constexpr float kScoreFlightPitch = 0.65f;
+constexpr float kScoreFlightArc = 330;
+constexpr float kScoreFlightSeconds = 0.25f;
 constexpr float kEntryPopSeconds = 0.15f;
 constexpr float kGemFlightGap = 0.05f;
 constexpr float kGemSpeed = 4000;  // Units a second of the straight flight.
@@ -244,12 +248,22 @@ Task<> AdventureTargets::PlayScoreBanner(int target) {
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
   co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
+  // Each banner's label starts where the banner holds it, also after one whose flight a new game cut short.
+  if (!scoreLabelHome) scoreLabelHome = score->LocalPosition();
+  score->SetLocalPosition(*scoreLabelHome);
   frame::AudioSystem::Its().PlaySound("TargetCollection");
   co_await ui::ExpandOnce(score, 0.3f, 1.1f, kEntryPopSeconds);
   co_await frame::MyAsync::Delay(kScoreHold);
+  // The target flies on an arc to its place on the bar, which shows it once it has come.
+  frame::AudioSystem::Its().PlaySound("TargetCollection", kScoreFlightVolume, kScoreFlightPitch);
+  const Ref<Object> figure = frame::FindUnder(*leftScore, "Target", false, true);
+  const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*figure), score->Parent());
+  co_await ui::LocalMovingCircle(score, Vec2(*scoreLabelHome), to, kScoreFlightArc, kScoreFlightSeconds);
+  score->SetActive(false);
+  score->SetLocalPosition(*scoreLabelHome);
+  SetText(leftScore, "Target", std::to_string(target));
   co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds);
   animTargetBg->SetActive(false);
-  SetText(leftScore, "Target", std::to_string(target));
 }
 
 Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left, bool isTargetAnim,

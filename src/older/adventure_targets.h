@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ class AdventureTargets : public frame::MyMono {
   bool canGemExpanding = true;
   int targetScore = 99999;
   int currScore = 0;
+  std::optional<Vec3> scoreLabelHome;  // Where the score banner holds its label.
 };
 
 // The sprite of a gem kind on its counter and in flight: "gem_red" shows "gemtarget_red".

@@ -633,6 +633,41 @@ TEST_F(OlderAdventure, ADailyLevelsButtonsComeOnlyAfterItsBannerAndItShowsNoScor
   }
 }
 
+// A score level's banner holds its target up and then sends it on an arc to the bar above the board, with a second,
+// softer sound; the bar shows the target only once it has come, and the next banner holds its label where the first
+// did.
+TEST_F(OlderAdventure, AScoreBannersTargetFliesToTheBarWhichShowsItOnceItHasCome) {
+  OpenCalendar();
+  std::optional<Vec2> firstHeld;
+  for (int target : {500, 800}) {
+    SCOPED_TRACE(target);
+    TakeSounds();
+    OpenLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", target}}, .hasTarget = true}, false);
+    RunUntil([this] { return IsVisible("PanelGame/TargetBanner/Score"); });
+    const Ref<Object> label = Find("PanelGame/TargetBanner/Score");
+    const Vec2 held = ScreenPosition(*label);
+    if (firstHeld) EXPECT_LT(glm::distance(held, *firstHeld), 1e-3f);
+    firstHeld = held;
+    const Vec2 figure = ScreenPosition(*Find("PanelGame/LeftScore/Target"));
+    float nearest = glm::distance(held, figure);
+    std::set<std::string> barWhileHeld;
+    RunUntil([&] {
+      if (!label->IsActiveInHierarchy()) return true;
+      nearest = std::min(nearest, glm::distance(ScreenPosition(*label), figure));
+      barWhileHeld.insert(TextOf("PanelGame/LeftScore/Target"));
+      return false;
+    });
+    EXPECT_LT(nearest, glm::distance(held, figure) / 5);
+    EXPECT_EQ(barWhileHeld, std::set<std::string>{""});
+    EXPECT_EQ(TextOf("PanelGame/LeftScore/Target"), std::to_string(target));
+    RunUntil([] { return PanelGame::Its()->IsReady(); });
+    const std::vector<std::string> sounds = TakeSounds();
+    EXPECT_EQ(std::ranges::count(sounds, "TargetCollection"), 2);
+    Tap("PanelGame/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+}
+
 // Without a native ad below it the screen takes the room: the buttons sink 300, a lost level's title rises 300 and a
 // won level's title stands on its area's point. With the native ad on and the Home rule met, nothing moves.
 TEST_F(OlderAdventure, TheLayoutWithoutANativeAdMovesTheButtonsAndTheTitles) {
