@@ -30,6 +30,8 @@ constexpr float kBannerHold = 0.8f;
 constexpr float kBannerGemLead = 0.4f;
 constexpr float kBannerCloseSeconds = 0.1f;
 constexpr float kScoreHold = 0.6f;
+constexpr Color kBackdrop{0, 0, 0, 0.4f};
+constexpr float kBackdropFade = 0.3f;
 constexpr float kScoreFlightVolume = 0.3f;
 constexpr float kScoreFlightPitch = 0.65f;
 constexpr float kScoreFlightArc = 330;
@@ -126,6 +128,7 @@ void AdventureTargets::Hide() {
   leftGems->SetActive(false);
   leftScore->SetActive(false);
   animTargetBg->SetActive(false);
+  CloseBackdrop();
   bgAdventureWin->SetActive(false);
 }
 
@@ -222,21 +225,45 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
     entries.push_back(entry);
   }
   for (int i = 0; i < leftGems->ChildCount(); ++i) leftGems->Child(i)->SetActive(false);
+  const Ref<Object> dim = OpenBackdrop();
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
   co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
   for (const Ref<Object>& entry : entries) ui::ExpandOnce(entry, 0.3f, 1, kEntryPopSeconds);
   frame::AudioSystem::Its().PlaySound("TargetCollection");
   co_await frame::MyAsync::Delay(kBannerHold);
-  animTargetBg->SetActive(false);
+  // Each gem leaves its entry for its counter; the banner closes behind them.
   for (int i = 0; i < leftGems->ChildCount(); ++i) {
     leftGems->Child(i)->SetActive(true);
     if (i < static_cast<int>(entries.size())) {
+      entries[i]->SetActive(false);
       PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), i, left[i], true, false).Forget();
       co_await frame::MyAsync::Delay(kGemFlightGap);
     }
   }
   co_await frame::MyAsync::Delay(kBannerGemLead);
+  co_await CloseBanner(dim);
+}
+
+// Behind the banner the screen dims, and takes the taps, while the banner plays.
+Ref<Object> AdventureTargets::OpenBackdrop() {
+  CloseBackdrop();
+  frame::UiTools::CreatePureBgForUI(*animTargetBg, kBackdrop, {}, [this](Ref<Object> bg) { backdrop = bg; });
+  return backdrop;
+}
+
+void AdventureTargets::CloseBackdrop() {
+  if (backdrop) backdrop->Destroy();
+  backdrop = {};
+}
+
+// The banner squeezes shut as its backdrop fades out, and both go.
+Task<> AdventureTargets::CloseBanner(Ref<Object> dim) {
+  ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds);
+  if (dim) ui::UiColoring(dim->Get<Image>(), Color::Clear(), kBackdropFade);
+  co_await frame::MyAsync::Delay(kBackdropFade);
+  if (dim && dim == backdrop) CloseBackdrop();
+  animTargetBg->SetActive(false);
 }
 
 Task<> AdventureTargets::PlayScoreBanner(int target) {
@@ -245,6 +272,7 @@ Task<> AdventureTargets::PlayScoreBanner(int target) {
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
   score->SetActive(true);
   frame::UiTools::ShowInRichText(*score->Get<Text>(), std::to_string(target));
+  const Ref<Object> dim = OpenBackdrop();
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
   co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
@@ -262,8 +290,7 @@ Task<> AdventureTargets::PlayScoreBanner(int target) {
   score->SetActive(false);
   score->SetLocalPosition(*scoreLabelHome);
   SetText(leftScore, "Target", std::to_string(target));
-  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds);
-  animTargetBg->SetActive(false);
+  co_await CloseBanner(dim);
 }
 
 Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left, bool isTargetAnim,

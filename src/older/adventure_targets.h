@@ -50,6 +50,9 @@ class AdventureTargets : public frame::MyMono {
   Task<> CountSteps(int from, int to, CancellationSource cts);
   Task<> GemLockout(CancellationSource cts);
   Task<> TargetGemFlash(int idx, std::string gemType, CancellationSource cts);
+  Ref<Object> OpenBackdrop();
+  void CloseBackdrop();
+  Task<> CloseBanner(Ref<Object> dim);
   Ref<Object> Counter(int idx) const;
   // The gem that flights go to, the counter's first child.
   Ref<Object> CounterIcon(int idx) const;
@@ -70,6 +73,7 @@ class AdventureTargets : public frame::MyMono {
   bool canGemExpanding = true;
   int targetScore = 99999;
   int currScore = 0;
+  Ref<Object> backdrop;                // Behind the banner while it plays.
   std::optional<Vec3> scoreLabelHome;  // Where the score banner holds its label.
 };
 

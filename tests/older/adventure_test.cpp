@@ -668,6 +668,55 @@ TEST_F(OlderAdventure, AScoreBannersTargetFliesToTheBarWhichShowsItOnceItHasCome
   }
 }
 
+// Each daily banner dims the screen just behind it while it plays, and closes by squeezing shut as the dimming fades; a
+// gem banner stays open while its gems leave their entries for the counters above the board.
+TEST_F(OlderAdventure, ADailyBannerDimsTheScreenBehindItAndSqueezesShutAsTheDimFades) {
+  OpenCalendar();
+  LevelInfo gems{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}}, .hasTarget = true};
+  gems.board.push_back({.pos = {3, 0}, .color = "", .gem = "red"});
+  const struct {
+    LevelInfo level;
+    bool isGem;
+  } levels[] = {{{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 500}}, .hasTarget = true}, false},
+                {gems, true}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.isGem ? "gems" : "score");
+    OpenLevel(l.level, l.isGem);
+    RunUntil([this] { return IsVisible("PanelGame/TargetBanner"); });
+    const Ref<Object> banner = Find("PanelGame/TargetBanner");
+    ASSERT_GT(banner->SiblingIndex(), 0);
+    const Ref<Object> dim = banner->Parent()->Child(banner->SiblingIndex() - 1);
+    ASSERT_TRUE(dim->Get<Image>());
+    EXPECT_NEAR(dim->Get<Image>()->GetColor().a, 0.4f, 1e-3f);
+    EXPECT_TRUE(ScreenRect(*dim).Contains(ScreenRect(*Find("PanelGame/Board")).Center()));
+    bool opened = false;
+    bool openWithAGemAway = false;
+    float closing = 1;
+    float dimWhileClosing = 1;
+    RunUntil([&] {
+      if (!banner->IsActiveInHierarchy()) return true;
+      const float height = banner->LocalScale().y;
+      opened = opened || height > 0.99f;
+      if (opened && height < closing) {
+        closing = height;
+        if (dim) dimWhileClosing = dim->Get<Image>()->GetColor().a;
+      }
+      const Ref<Object> row = banner->Find("Gems");
+      const Ref<Object> entry = row && row->ChildCount() > 0 ? row->Child(0) : Ref<Object>();
+      openWithAGemAway = openWithAGemAway || (l.isGem && height > 0.99f && entry && !entry->IsActiveInHierarchy());
+      return false;
+    });
+    EXPECT_LT(closing, 0.5f);
+    EXPECT_LT(dimWhileClosing, 0.4f);
+    EXPECT_EQ(openWithAGemAway, l.isGem);
+    Frames(1);
+    EXPECT_FALSE(dim);
+    RunUntil([] { return PanelGame::Its()->IsReady(); });
+    Tap("PanelGame/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+}
+
 // Without a native ad below it the screen takes the room: the buttons sink 300, a lost level's title rises 300 and a
 // won level's title stands on its area's point. With the native ad on and the Home rule met, nothing moves.
 TEST_F(OlderAdventure, TheLayoutWithoutANativeAdMovesTheButtonsAndTheTitles) {
