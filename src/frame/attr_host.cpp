@@ -14,69 +14,19 @@ namespace zembrel::frame {
 
 namespace {
 
-// The value types whose state a save can write and read.
-template <class T, class F>
-bool WithValue(Element& element, F&& act) {
-  auto* holder = dynamic_cast<ElementValue<T>*>(&element);
-  if (holder) act(*holder);
-  return holder != nullptr;
-}
-
-template <class T>
-Json HeldToJson(const Held<T>& value) {
-  if (IsNullHeld<T>(value)) return nullptr;
-  if constexpr (kPlainValue<T>) {
-    return value;
-  } else {
-    return *value;
-  }
-}
-
-template <class T>
-Held<T> HeldFromJson(const Json& node) {
-  if (node.is_null()) return Held<T>{};
-  if constexpr (std::is_same_v<T, Json>) {
-    return node;
-  } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
-    return CheckedAs<T>(node);
-  } else {
-    return node.get<T>();
-  }
-}
-
-template <class T>
-bool WriteState(Element& element, Json& out) {
-  return WithValue<T>(element, [&](ElementValue<T>& held) {
-    out["Val"] = HeldToJson<T>(held.Val());
-    if (auto* elm = dynamic_cast<Elm<T>*>(&element)) out["value"] = HeldToJson<T>(elm->Default());
-  });
-}
-
-template <class T>
-bool ReadState(Element& element, const Json& in) {
-  return WithValue<T>(element, [&](ElementValue<T>& held) {
-    if (const auto found = in.find("Val"); found != in.end()) held.SetVal(HeldFromJson<T>(*found));
-    if (auto* elm = dynamic_cast<Elm<T>*>(&element)) {
-      if (const auto found = in.find("value"); found != in.end()) elm->SetDefault(HeldFromJson<T>(*found));
-    }
-  });
-}
-
-Json StateOf(Element& element) {
+// What a save writes of an element: its state where its value has a JSON form, else an empty value.
+Json StateOf(const Element& element) {
   Json out = Json::object();
-  const bool known = WriteState<bool>(element, out) || WriteState<int>(element, out) ||
-                     WriteState<std::int64_t>(element, out) || WriteState<float>(element, out) ||
-                     WriteState<std::string>(element, out) || WriteState<Json>(element, out);
-  if (!known) out["Val"] = nullptr;
+  if (!element.WriteJson(out)) out["Val"] = nullptr;
   return out;
 }
 
 void ReadStateInto(Element& element, const Json& in) {
   try {
-    ReadState<bool>(element, in) || ReadState<int>(element, in) || ReadState<std::int64_t>(element, in) ||
-        ReadState<float>(element, in) || ReadState<std::string>(element, in) || ReadState<Json>(element, in);
+    element.ReadJson(in);
   } catch (const nlohmann::json::exception&) {
-    // A value of the wrong kind leaves the element as it was, as a mismatched write does.
+    // A value of the wrong kind leaves the element as it was, as a mismatched write does, and so does a list or a
+    // record that holds one anywhere.
   } catch (const InvalidArgument&) {
     // So does a number that the element cannot hold.
   }

@@ -91,12 +91,14 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
   // Copies of the other's elements of the names and kinds this one has.
   void CopyValuesFrom(const AttrHost& another);
   // Compact JSON with a member per element field: {"Val": ...} ({"Val", "value"} for an `Elm`), and null for fields
-  // left out (computed ones and `GetExcludedElementNamesForSave`). Values of records and lists are written as null, and
-  // so, with a warning, is one that nests too deeply for `LoadFromString` to take: what this writes loads back.
+  // left out (computed ones and `GetExcludedElementNamesForSave`). Lists are written as arrays of their items, and a
+  // record as its own JSON mapping writes it (`JsonMapped`). A value with no JSON form (`HasJsonForm`: a reference to
+  // an object, a record without a mapping, or a list of those) is written as {"Val": null}, and so, with a warning, is
+  // one that nests too deeply for `LoadFromString` to take: what this writes loads back.
   std::string SaveToString() const;
   // A host read from saved text, with its table and metadata but not yet initialised: its `TryInit` would reset it.
-  // What the text cannot give (a value of the wrong kind, a number out of range, a text that nests too deeply or is
-  // no object) leaves those elements empty.
+  // What the text cannot give (a value of the wrong kind, a number out of range, a list or record that holds either
+  // anywhere, a text that nests too deeply or is no object) leaves those elements empty.
   template <class T>
   static std::shared_ptr<T> LoadFromString(std::string_view str) {
     auto host = std::make_shared<T>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,134 @@ std::string HeldToString(const Held<T>& value) {
   }
 }
 
+// A node of the JSON that a host's save writes or reads (attr_host.h), reached through these so that elements need no
+// more of the JSON library than its declarations. Numbers, flags, texts and raw JSON are written as the library
+// writes them, and read as a saved host's values are: a read throws `InvalidArgument` for a number that its type
+// cannot hold, and the library's own error for a node of another kind.
+class JsonNodeWriter {
+ public:
+  explicit JsonNodeWriter(Json& node) : node(&node) {}
+  // bool, int, 64-bit int, float, text or raw JSON.
+  template <class V>
+  void Put(const V& value);
+  void PutNull();
+  JsonNodeWriter Member(const char* name);
+  // Makes the node an empty list. Each `Append` adds an item, to be written before the next one is added.
+  void MakeList();
+  JsonNodeWriter Append();
+  Json& Node() { return *node; }
+
+ private:
+  Json* node;
+};
+
+class JsonNodeReader {
+ public:
+  explicit JsonNodeReader(const Json& node) : node(&node) {}
+  bool IsNull() const;
+  template <class V>
+  V As() const;
+  // None when the node is no object or lacks the member.
+  std::optional<JsonNodeReader> Member(const char* name) const;
+  // Throws `InvalidArgument` for a node that is no list.
+  std::vector<JsonNodeReader> Items() const;
+  // Before a record's own mapping reads the node: throws `InvalidArgument` where the node holds a float too large for
+  // an int, which the JSON library would turn into one without a check.
+  void RefuseHugeFloats() const;
+  const Json& Node() const { return *node; }
+
+ private:
+  const Json* node;
+};
+
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+
+// A record with a mapping of its own, `to_json` and `from_json` declared beside it for the frame's `Json` (the JSON
+// library finds them so). The mapping must be in view wherever an element of the record is made.
+template <class V>
+concept JsonMapped = std::is_class_v<V> && std::default_initializable<V> &&
+                     requires(Json& out, const Json& in, const V& value, V& into) {
+                       to_json(out, value);
+                       from_json(in, into);
+                     };
+
+// Which values a host's save writes with their state: numbers and flags, texts, raw JSON, records with a JSON mapping,
+// and lists of those, held directly or through a pointer. References to objects, and records without a mapping, have
+// no JSON form.
+template <class V>
+constexpr bool HasJsonForm() {
+  if constexpr (kPlainValue<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Json>) {
+    return true;
+  } else if constexpr (IsList<V>::value) {
+    return HasJsonForm<typename V::value_type>();
+  } else if constexpr (IsShared<V>::value) {
+    return HasJsonForm<typename V::element_type>();
+  } else {
+    return JsonMapped<V>;
+  }
+}
+
+template <class V>
+void WriteJsonValue(JsonNodeWriter out, const V& value) {
+  static_assert(HasJsonForm<V>());
+  if constexpr (kPlainValue<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Json>) {
+    out.Put(value);
+  } else if constexpr (IsList<V>::value) {
+    out.MakeList();
+    for (const auto& item : value) WriteJsonValue(out.Append(), static_cast<const typename V::value_type&>(item));
+  } else if constexpr (IsShared<V>::value) {
+    if (value) {
+      WriteJsonValue(out, *value);
+    } else {
+      out.PutNull();
+    }
+  } else {
+    to_json(out.Node(), value);
+  }
+}
+
+// Throws as `JsonNodeReader` does, and as the record's own mapping does.
+template <class V>
+V ReadJsonValue(const JsonNodeReader& in) {
+  static_assert(HasJsonForm<V>());
+  if constexpr (kPlainValue<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Json>) {
+    return in.As<V>();
+  } else if constexpr (IsList<V>::value) {
+    V list;
+    for (const JsonNodeReader& item : in.Items()) list.push_back(ReadJsonValue<typename V::value_type>(item));
+    return list;
+  } else if constexpr (IsShared<V>::value) {
+    if (in.IsNull()) return nullptr;
+    return std::make_shared<typename V::element_type>(ReadJsonValue<typename V::element_type>(in));
+  } else {
+    in.RefuseHugeFloats();
+    V record{};
+    from_json(in.Node(), record);
+    return record;
+  }
+}
+
+// A held value's JSON form; null for none.
+template <class T>
+void WriteHeldJson(JsonNodeWriter out, const Held<T>& value) {
+  if (IsNullHeld<T>(value)) return out.PutNull();
+  if constexpr (std::is_same_v<Held<T>, T>) {
+    WriteJsonValue<T>(out, value);
+  } else {
+    WriteJsonValue<T>(out, *value);
+  }
+}
+
+// A null gives the zero value.
+template <class T>
+Held<T> ReadHeldJson(const JsonNodeReader& in) {
+  if (in.IsNull()) return Held<T>{};
+  return Held<T>(ReadJsonValue<T>(in));
+}
+
 class Element {
  public:
   virtual ~Element() = default;
@@ -104,6 +233,12 @@ class Element {
   // for a value that has none either, such as a reference to an object.
   virtual void WriteBytes(ByteWriter& out) const {}
   virtual void ReadBytes(ByteReader& in) {}
+  // The state that a host's save writes into the JSON object `out`: for the kinds that hold a value with a JSON form
+  // (`HasJsonForm`), the value as "Val", and an `Elm`'s default as "value". False, and nothing written, for the others.
+  virtual bool WriteJson(Json& out) const { return false; }
+  // Takes back what `WriteJson` wrote; a member that is missing leaves its part as it was. Throws as
+  // `ReadJsonValue` does for a member that the value cannot be read from, having read the members before it.
+  virtual void ReadJson(const Json& in) {}
 
   // A write of `value` as a U. A null of a nullable U releases the element, whatever its type.
   template <class U>
@@ -185,6 +320,19 @@ class ElementValue : public Element {
   std::string ToString() const override { return IsNull() ? "[ null ]" : HeldToString<T>(value_); }
   void WriteBytes(ByteWriter& out) const override { WriteValue(out, value_); }
   void ReadBytes(ByteReader& in) override { value_ = ReadValue<Held<T>>(in); }
+  bool WriteJson(Json& out) const override {
+    if constexpr (HasJsonForm<T>()) {
+      WriteHeldJson<T>(JsonNodeWriter(out).Member("Val"), value_);
+      return true;
+    } else {
+      return false;
+    }
+  }
+  void ReadJson(const Json& in) override {
+    if constexpr (HasJsonForm<T>()) {
+      if (const std::optional<JsonNodeReader> val = JsonNodeReader(in).Member("Val")) SetVal(ReadHeldJson<T>(*val));
+    }
+  }
 
  protected:
   void SetTyped(const std::type_info& type, const void* value) override {
@@ -221,6 +369,19 @@ class Elm : public ElementValue<T> {
   void ReadBytes(ByteReader& in) override {
     ElementValue<T>::ReadBytes(in);
     value = ReadValue<Held<T>>(in);
+  }
+  bool WriteJson(Json& out) const override {
+    if (!ElementValue<T>::WriteJson(out)) return false;
+    if constexpr (HasJsonForm<T>()) WriteHeldJson<T>(JsonNodeWriter(out).Member("value"), value);
+    return true;
+  }
+  void ReadJson(const Json& in) override {
+    ElementValue<T>::ReadJson(in);
+    if constexpr (HasJsonForm<T>()) {
+      if (const std::optional<JsonNodeReader> saved = JsonNodeReader(in).Member("value")) {
+        SetDefault(ReadHeldJson<T>(*saved));
+      }
+    }
   }
 
   Held<T> value{};  // the default

@@ -459,6 +459,103 @@ TEST_F(FrameHostSaves, ASavedHostLoadsBackWhateverItsValuesNest) {
   }
 }
 
+// A record with a JSON mapping of its own, found beside it; `Sketch` has none.
+struct Badge {
+  std::string name;
+  int level = 0;
+  std::vector<bool> marks;
+
+  friend bool operator==(const Badge&, const Badge&) = default;
+};
+
+void to_json(Json& json, const Badge& badge) {
+  json = {{"name", badge.name}, {"level", badge.level}, {"marks", badge.marks}};
+}
+
+void from_json(const Json& json, Badge& badge) {
+  json.at("name").get_to(badge.name);
+  json.at("level").get_to(badge.level);
+  json.at("marks").get_to(badge.marks);
+}
+
+struct Sketch {
+  int strokes = 0;
+};
+
+class Cabinet : public HostType<Cabinet> {
+ public:
+  std::shared_ptr<Elm_<std::shared_ptr<std::vector<int>>>> wins;
+  std::shared_ptr<Elm<std::vector<std::string>>> names;
+  std::shared_ptr<Elm<std::shared_ptr<Badge>>> badge;
+  std::shared_ptr<Elm_<std::shared_ptr<std::vector<std::shared_ptr<Badge>>>>> shelf;
+  std::shared_ptr<Elm<std::shared_ptr<Sketch>>> sketch;
+  std::shared_ptr<Elm<int>> count;
+
+ protected:
+  void DescribeElements(ElementFields& f) override {
+    f.Add(ELEMENT(wins)).Add(ELEMENT(names)).Add(ELEMENT(badge)).Add(ELEMENT(shelf)).Add(ELEMENT(sketch));
+    f.Add(ELEMENT(count));
+  }
+  void SetMetadata() override { badge->SetDefault(std::make_shared<Badge>(Badge{"new", 1, {}})); }
+  void InitAttr() override {}
+  void AfterAttrInited() override {}
+};
+
+TEST_F(FrameHostSaves, ListsAndRecordsWithAMappingAreSavedWithTheirValuesAndLoadBack) {
+  Cabinet source;
+  source.TryInit();
+  source.wins->SetVal(std::make_shared<std::vector<int>>(std::vector{3, 0, 7}));
+  source.names->SetVal(std::vector<std::string>{"Ann", ""});
+  source.badge->SetVal(std::make_shared<Badge>(Badge{"gold", 3, {true, false}}));
+  source.shelf->SetVal(std::make_shared<std::vector<std::shared_ptr<Badge>>>(
+      std::vector{std::make_shared<Badge>(Badge{"tin", 0, {}}), std::shared_ptr<Badge>()}));
+  source.sketch->SetVal(std::make_shared<Sketch>(Sketch{4}));
+  source.count->SetVal(2);
+
+  const std::string saved = source.SaveToString();
+  // A record with no JSON form is written empty, as before.
+  EXPECT_EQ(saved, R"({"wins":{"Val":[3,0,7]},"names":{"Val":["Ann",""],"value":null},)"
+                   R"("badge":{"Val":{"name":"gold","level":3,"marks":[true,false]},)"
+                   R"("value":{"name":"new","level":1,"marks":[]}},)"
+                   R"("shelf":{"Val":[{"name":"tin","level":0,"marks":[]},null]},)"
+                   R"("sketch":{"Val":null},"count":{"Val":2,"value":0}})");
+
+  const auto loaded = AttrHost::LoadFromString<Cabinet>(saved);
+  EXPECT_THAT(*loaded->wins->Val(), ElementsAre(3, 0, 7));
+  EXPECT_THAT(*loaded->names->Val(), ElementsAre("Ann", ""));
+  EXPECT_EQ(*loaded->badge->Val(), *source.badge->Val());
+  EXPECT_EQ(*loaded->badge->Default(), (Badge{"new", 1, {}}));
+  ASSERT_EQ(loaded->shelf->Val()->size(), 2U);
+  EXPECT_EQ(*loaded->shelf->Val()->front(), (Badge{"tin", 0, {}}));
+  EXPECT_EQ(loaded->shelf->Val()->back(), nullptr);
+  EXPECT_TRUE(loaded->sketch->IsNull());
+  EXPECT_EQ(loaded->count->Val(), 2);
+  EXPECT_EQ(loaded->SaveToString(), saved);
+}
+
+// A list or record that its element cannot hold whole leaves that element empty, and the rest of the text is read.
+TEST_F(FrameHostSaves, ADamagedListOrRecordLeavesItsElementEmpty) {
+  const char* const damaged[] = {
+      R"({"wins": {"Val": [1, "two"]}, "count": {"Val": 5}})",
+      R"({"wins": {"Val": [1, 3000000000]}, "count": {"Val": 5}})",
+      R"({"wins": {"Val": [1, null]}, "count": {"Val": 5}})",
+      R"({"wins": {"Val": {"0": 1}}, "count": {"Val": 5}})",
+      R"({"names": {"Val": "Ann"}, "count": {"Val": 5}})",
+      R"({"badge": {"Val": {"name": 7, "level": 1, "marks": []}}, "count": {"Val": 5}})",
+      R"({"badge": {"Val": {"name": "gold", "level": 1e30, "marks": []}}, "count": {"Val": 5}})",
+      R"({"badge": {"Val": [1]}, "count": {"Val": 5}})",
+      R"({"shelf": {"Val": [{"name": "tin"}]}, "count": {"Val": 5}})",
+  };
+  for (const char* text : damaged) {
+    const auto loaded = AttrHost::LoadFromString<Cabinet>(text);
+    EXPECT_TRUE(loaded->wins->IsNull()) << text;
+    EXPECT_TRUE(loaded->names->IsNull()) << text;
+    EXPECT_TRUE(loaded->badge->IsNull()) << text;
+    EXPECT_TRUE(loaded->shelf->IsNull()) << text;
+    EXPECT_EQ(loaded->count->Val(), 5) << text;
+  }
+}
+
 class Holder : public HostType<Holder> {
  public:
   std::shared_ptr<Elm<Ref<Object>>> target;
