@@ -1,5 +1,7 @@
 #include "friends_fixture.h"
 #include "social/backend/datetime_extension.h"
+#include "social/backend/friends.h"
+#include "social/backend/readers.h"
 #include "social/ui/core/container.h"
 #include "social/ui/friends/cards/card_gift.h"
 #include "social/ui/friends/invitations/invite_provider.h"
@@ -60,6 +62,25 @@ TEST_F(Cards, ARequestIsSpentOnlyWhenItWentOut) {
   Tap("CardFriendRow[3]/Asked");
   EXPECT_EQ(Toast(), Tr("cardCannotAsk"));
   EXPECT_EQ(RequestsLeft(), 0);
+}
+
+// A request asked on a device that is behind, whose copy still holds a request that another device has used since,
+// leaves the day's count at none, where it took it below none.
+TEST_F(Cards, ARequestOnADeviceThatIsBehindLeavesNoneRatherThanFewer) {
+  Holds("Rich", 2, 9);
+  Holds("Other", 3, 7);
+  Open("FriendCardRequestView");
+  ASSERT_EQ(RequestsLeft(), 3);
+  const Subscription entry = OnValueChangedAsObservable(User::FriendEntry(me.id, "Rich")).Subscribe([](auto&&) {});
+  Settle();
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  service->Set(fmt::format("users/{}/friendCardDonationRequestsCount", me.id), 0);
+  Tap("CardFriendRow[0]/Ask");
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+  EXPECT_EQ(RequestsLeft(), 0);
+  EXPECT_EQ(Await(GetIntValueAsync(User::FriendCardDonationRequestsCount())), 0);
+  EXPECT_TRUE(IsVisible("CardFriendRow[0]/Asked"));
 }
 
 TEST_F(Cards, ARowAndACopyGoOnlyWhenTheCardWasSent) {
