@@ -33,6 +33,8 @@
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
@@ -270,10 +272,16 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data) {
   data->InGamePlayData().endedWon = false;
   CountAPlay(data->GameData);
   data->PlayerData.lastGameFail = true;
-  IncDataAsync(PlayerDB_Droviq::diff_FailStreak(), 1);
-  UpdateDataAsync(PlayerDB_Droviq::diff_WinStreak(), 0);
+  // The loss's changes go in one write, in the frame of the loss, so that a game killed just after it keeps all of them
+  // or none: the bonus streak's reset among them, which waited a frame for the player's level to be read. That level
+  // goes beside the reset, as ever, once it is read.
+  social::SendUnawaited(social::Batch(social::DBCache::Root())
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::diff_FailStreak()), Value::Increment(1))
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::diff_WinStreak()), 0)
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::winStreak()), 0)
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::winningStreak()), 0)
+                            .CommitAsync());
   UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), 0);
-  UpdateDataAsync(PlayerDB_Droviq::winningStreak(), 0);
   co_await WaitForValue(PlayerDB_Droviq::winningStreak(), 0);
 }
 

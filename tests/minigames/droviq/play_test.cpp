@@ -1253,6 +1253,26 @@ TEST_F(DroviqPlay, AWinOnAStalledLinkKeepsTheBonusStreakThroughAKill) {
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 5);
 }
 
+// A loss's changes reach the disk in its own frame, all of them: a game killed at the end of that frame, on a link that
+// holds every write back, keeps the bonus streak's reset with the others, where it kept the bonus streak.
+TEST_F(DroviqPlay, AGameKilledInTheFrameOfALossKeepsEveryResetOfIt) {
+  Enter();
+  StartLevel(0);
+  SetStored(PlayerDB_Droviq::winStreak(), 2);
+  SetStored(PlayerDB_Droviq::winningStreak(), 4);
+  SetStored(PlayerDB_Droviq::diff_WinStreak(), 3);
+  SetStored(PlayerDB_Droviq::diff_FailStreak(), 0);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  game = nullptr;
+  Kill();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), 0);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 0);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_WinStreak()), 0);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_FailStreak()), 1);
+}
+
 // Once play has read them, a level that goes on out of the service's reach reads the same records: the sixteenth
 // level brings its own lightning and a streak of three brings three, a lightning period still running spends no stock,
 // an extra time taken along spends one and is given, neither stays ticked, and refusing the time-up offer warns of the
