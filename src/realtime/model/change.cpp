@@ -121,6 +121,8 @@ bool HoldsIncrement(const Value& value) {
 
 bool IsIncrement(const Value& value) { return IncrementOf(value).IsInt() || IsTake(value) || RaiseOf(value).IsInt(); }
 
+bool IsRaise(const Value& value) { return RaiseOf(value).IsInt(); }
+
 bool Covers(const Value& value, const Value& old) {
   if (IsTake(value)) return Holds(old, TakeOf(value).AsInt());
   if (IsPlaceholder(value)) return true;

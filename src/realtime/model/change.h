@@ -30,6 +30,8 @@ Value Resolve(const Value& value, const Value& old, int64_t now);
 bool HoldsIncrement(const Value& value);
 // Whether `value` is itself one of them, and so leaves a number at its node, rather than a record that holds one.
 bool IsIncrement(const Value& value);
+// Whether `value` is itself a raise.
+bool IsRaise(const Value& value);
 // Whether each take in `value` finds as much in the node it replaces, part of `old`.
 bool Covers(const Value& value, const Value& old);
 // `value` with each take turned into the increment that it came to, for a write that the service has accepted.

@@ -67,7 +67,7 @@ const Value& Within(const Value& node, Keys keys, size_t depth) {
 // placeholder.
 Draft::Addition AdditionOf(const Value& value) {
   if (!value.IsMap()) return Draft::Addition::None;
-  if (IsIncrement(value)) return Draft::Addition::Itself;
+  if (IsIncrement(value)) return IsRaise(value) ? Draft::Addition::ItselfARaise : Draft::Addition::Itself;
   const auto holds = [](const auto& child) { return HoldsIncrement(child.second); };
   return std::ranges::any_of(value.Children(), holds) ? Draft::Addition::Inside : Draft::Addition::None;
 }
@@ -180,11 +180,20 @@ const Value& Draft::After(Keys keys) const {
   return results.emplace_hint(known, key, std::move(node))->second;
 }
 
-bool Draft::Increments(Keys keys) const {
+Draft::Addition Draft::AdditionAt(Keys keys) const {
   const auto change = FirstNotBefore(keys);
-  return change != changes.end() && change->path.Size() == keys.size() && LiesIn(change->path, keys) &&
-         adds[change - changes.begin()] == Addition::Itself;
+  if (change == changes.end() || change->path.Size() != keys.size() || !LiesIn(change->path, keys)) {
+    return Addition::None;
+  }
+  return adds[change - changes.begin()];
 }
+
+bool Draft::Increments(Keys keys) const {
+  const Addition add = AdditionAt(keys);
+  return add == Addition::Itself || add == Addition::ItselfARaise;
+}
+
+bool Draft::Raises(Keys keys) const { return AdditionAt(keys) == Addition::ItselfARaise; }
 
 bool Draft::Existed(Keys keys) const {
   const NodeKey spelt(keys);

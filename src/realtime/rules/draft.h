@@ -17,8 +17,8 @@ class Draft {
  public:
   // How a change adds to what is stored: not at all (a server time is no addition); by increments, takes or raises
   // inside the record that it writes; or as one itself, the one way in which it adds to the node that it writes, and
-  // leaves a number there.
-  enum class Addition : uint8_t { None, Inside, Itself };
+  // leaves a number there, a raise told apart from the others.
+  enum class Addition : uint8_t { None, Inside, Itself, ItselfARaise };
   // A validated write's changes, and how each adds to what is stored. Reads no tree, so the thread that received the
   // write makes it before the write's turn.
   struct Write {
@@ -55,6 +55,8 @@ class Draft {
   // Whether the write changes that very node by an addition, which leaves a number there that does not depend on what
   // the writer took the node to hold. A record that holds additions is no addition to the node.
   bool Increments(Keys keys) const;
+  // Whether that addition is a raise, which keeps the higher of what the node holds and its floor.
+  bool Raises(Keys keys) const;
   // Cheaper than Before for a large node, and free where a node at, above or below it was read already.
   bool Existed(Keys keys) const;
   bool Existed(const Path& path) const { return Existed(KeyViews(path)); }
@@ -87,6 +89,8 @@ class Draft {
 
   // The first change at or after the node in the changes' order.
   Changes::const_iterator FirstNotBefore(Keys keys) const;
+  // How the change of that very node adds to it; None where the write does not change it by itself.
+  Addition AdditionAt(Keys keys) const;
   // What the placeholders of `value`, the change of the node at `keys`, are filled in from: the node of each, read no
   // further than a number reaches, so that a write does not read a large node before the rules judge it.
   Value NumbersFor(std::vector<std::string_view>& keys, const Value& value) const;

@@ -506,6 +506,14 @@ bool PaysRenameRewardOnce(const Access& a) {
   return !a.Before({"users", a.me, "hasRenamed"}).AsBool() || !a.tree.Increments(KeysOf({"users", a.me, "currency"}));
 }
 
+// The mini-games' purse starts with its first coins as a raise from nothing, the one change of it that is a raise. This
+// refuses that raise where the purse exists: another device of a new account, which found it missing in the same
+// moment, has given the coins already, and what it has spent of them since would come back.
+bool StartsPurseOnce(const Access& a) {
+  if (!Reaches(a, "coins")) return true;
+  return !a.tree.Raises(KeysOf({"users", a.me, "coins"})) || !a.tree.Existed(KeysOf({"users", a.me, "coins"}));
+}
+
 // Each allowance of requests to friends is refilled once a day, its count written with the time of the refill in one
 // write. This refuses the refill of a second device whose copy of that time was older than another device's refill of
 // the same day, which would give back the requests used since. A count written alone, as a request lowers it, and a
@@ -1000,6 +1008,7 @@ std::span<const Rule> RuleTable() {
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
                                                                                KeepsCounters, PaysRenameRewardOnce,
+                                                                               StartsPurseOnce,
                                                                                RefillsAllowancesOncePerDay,
                                                                                Readable, ShortClanNameField,
                                                                                ShortPlayerName>},

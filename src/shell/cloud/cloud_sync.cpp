@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/async/wait.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "platform/reconnect.h"
@@ -212,9 +213,21 @@ Task<> FirstTimeRename() {
   social::User::RenameAsync(Split(RandomName().Generate(Sex::Female), ' ').front()).Forget();
 }
 
+namespace {
+
+// A raise from nothing, which the service refuses where the purse exists: another device of the account, which found it
+// missing in the same moment, has given the coins already, and may have spent some of them since.
+Task<> GiveStartingCoins() {
+  if (!co_await social::IsTaken(social::SetValueAsync(PlayerDB::Coins(), social::Value::Raise(kStartingCoins)))) {
+    LogInfo("Another device of the account has given the first coins already");
+  }
+}
+
+}  // namespace
+
 Task<> GrantStartingCoins() {
   const Snapshot coins = co_await ReadCurrent(PlayerDB::Coins());
-  if (!coins.Exists()) PlayerDB::Coins().Set(kStartingCoins);
+  if (!coins.Exists()) social::SendUnawaited(GiveStartingCoins());
 }
 
 Task<> LoadWinningStreak() {

@@ -1,8 +1,10 @@
 #include "social/game/progress.h"
 
 #include <limits>
+#include <optional>
 #include <tuple>
 
+#include "shell/cloud/cloud_sync.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -52,6 +54,30 @@ TEST_F(CloudProgressTest, EachBalanceGrowsAndIsSpentOnlyAsFarAsTheServiceFindsIt
     EXPECT_EQ(Stored("users/{}/{}", ann.id, node), 0);
   }
   EXPECT_THROW(Await(progress.TrySpend(Counter::FirstTryWins, 1)), InvalidArgument) << "kept in two places";
+}
+
+// The first coins go to a new account's purse once: a device that found it missing, while another device of the
+// account gave them and played on, leaves what that device spent or earned, where it put the purse back to the first
+// thousand. A purse still missing gets them.
+TEST_F(CloudProgressTest, TheFirstCoinsGoToAPurseOnceWhateverAnotherDeviceDidWithThemMeanwhile) {
+  const struct {
+    const char* player;
+    std::optional<int> elsewhere;  // the purse as the other device has left it
+    int after;
+  } cases[] = {{"Ann", std::nullopt, 1000}, {"Bob", 700, 700}, {"Cy", 1500, 1500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.player);
+    const Player player = AddPlayer(c.player);
+    const std::string purse = fmt::format("users/{}/coins", player.id);
+    const Subscription shown = OnValueChangedAsObservable(shell::PlayerDB::Coins()).Subscribe([](auto&&) {});
+    Settle();
+    player.Client().SetLinkFault(LinkFault::Stall);
+    Await(shell::GrantStartingCoins());
+    if (c.elsewhere) service->Set(purse, *c.elsewhere);
+    player.Client().SetLinkFault(LinkFault::None);
+    EXPECT_EQ(Stored("{}", purse), c.after);
+    EXPECT_EQ(Await(progress.Read(Counter::GameCoins)), c.after);
+  }
 }
 
 // Every balance is read as an int, which reads a number past its range as 0: an addition stops at the largest int,
