@@ -134,7 +134,7 @@ class DroviqGameManager::GameStateController {
   static Task<> CountWin(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> TakeLife(Data data, std::uint64_t visit, bool restart, int attempt);
   static Task<> Won(Data data, std::uint64_t visit, CancellationToken left);
-  static Task<> Lost(Data data);
+  static Task<> Lost(Data data, std::uint64_t visit);
 
   std::shared_ptr<IEventBus> _eventBus;
   Data _gameDataManager;
@@ -169,7 +169,7 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       if (!data->InGamePlayData().winCounted) co_await Won(data, visit, left);
       break;
     case GameState::Failure:
-      if (!data->InGamePlayData().winCounted) co_await Lost(data);
+      if (!data->InGamePlayData().winCounted) co_await Lost(data, visit);
       break;
     case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
     case GameState::Quit:
@@ -262,7 +262,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
       timeout, gone.Token());
 }
 
-Task<> DroviqGameManager::GameStateController::Lost(Data data) {
+Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t visit) {
   data->PlayerData.latestWinStreak = 0;
   data->PlayerData.isInGame.Set(false);
   data->InGamePlayData().battlePassItemCollectedCount = 0;
@@ -282,6 +282,9 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data) {
                             .UpdateChild(social::GetPath(PlayerDB_Droviq::winningStreak()), 0)
                             .CommitAsync());
   UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), 0);
+  // The level's plays and the failure are saved on the device in that frame too, before the wait: a game killed
+  // meanwhile would play the level again as a first try, and reach its easier board a failure later.
+  if (CurrentVisit() == visit) data->AsyncSave().Forget();
   co_await WaitForValue(PlayerDB_Droviq::winningStreak(), 0);
 }
 

@@ -1254,7 +1254,8 @@ TEST_F(DroviqPlay, AWinOnAStalledLinkKeepsTheBonusStreakThroughAKill) {
 }
 
 // A loss's changes reach the disk in its own frame, all of them: a game killed at the end of that frame, on a link that
-// holds every write back, keeps the bonus streak's reset with the others, where it kept the bonus streak.
+// holds every write back, keeps the bonus streak's reset with the others, where it kept the bonus streak, and the
+// level's plays and the failure on the device, where it kept the level a first try.
 TEST_F(DroviqPlay, AGameKilledInTheFrameOfALossKeepsEveryResetOfIt) {
   Enter();
   StartLevel(0);
@@ -1271,6 +1272,12 @@ TEST_F(DroviqPlay, AGameKilledInTheFrameOfALossKeepsEveryResetOfIt) {
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 0);
   EXPECT_EQ(Stored(PlayerDB_Droviq::diff_WinStreak()), 0);
   EXPECT_EQ(Stored(PlayerDB_Droviq::diff_FailStreak()), 1);
+  GameData_Droviq game;
+  ParseGameData(Shared<StoredSettings>().GetString("GameData_Droviq"), game);
+  EXPECT_EQ(game.currentLevelHasBeenPlayedCount, 1);
+  PlayerData_Droviq player;
+  ParsePlayerData(Shared<StoredSettings>().GetString("PlayerData_Droviq"), player);
+  EXPECT_TRUE(player.lastGameFail);
 }
 
 // Once play has read them, a level that goes on out of the service's reach reads the same records: the sixteenth
