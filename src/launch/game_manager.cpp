@@ -72,19 +72,16 @@ void ShowSaveFailed(bool failing) {
   }
 }
 
-// While no native ad is loaded, the older build's native-ad slot promotes a sister game of the other-games page.
-[[maybe_unused]] const bool kOlderSlotPromotes = [] {
-  older::NativeADCrossPromoteSwitcher::FillRow() = [](Object& row, int sisterGame) {
-    const Ref<screens::CrossPromoteListItem> item = row.Get<screens::CrossPromoteListItem>();
-    const screens::CrossPromoteConfigManager* sisters = FindShared<screens::CrossPromoteConfigManager>();
-    if (!item || !sisters) return;
-    const screens::CrossPromoteConfig& games = sisters->Config();
-    const std::array<const screens::CrossPromoteData*, older::NativeADCrossPromoteSwitcher::kSisterGames> inOrder = {
-        &games.Tarnwick, &games.Droviq, &games.Marzipo};
-    item->Init(*inOrder.at(static_cast<size_t>(sisterGame)));
-  };
-  return true;
-}();
+// Fills the older build's native-ad slot with a sister game of the other-games page, counted in the file's order.
+void PromoteSisterGame(Object& row, int sisterGame) {
+  const Ref<screens::CrossPromoteListItem> item = row.Get<screens::CrossPromoteListItem>();
+  const screens::CrossPromoteConfigManager* sisters = FindShared<screens::CrossPromoteConfigManager>();
+  if (!item || !sisters) return;
+  const screens::CrossPromoteConfig& games = sisters->Config();
+  const std::array<const screens::CrossPromoteData*, older::NativeADCrossPromoteSwitcher::kSisterGames> inOrder = {
+      &games.Tarnwick, &games.Droviq, &games.Marzipo};
+  item->Init(*inOrder.at(static_cast<size_t>(sisterGame)));
+}
 
 Task<> MergeAndSave() {
   co_await shell::RaiseCountersFromCache();
@@ -214,6 +211,8 @@ Task<> GameManager::ManagerInit() {
 
   shell::RandomName::Init(Shared<Assets>().ReadText(nameList));
   Provided<screens::CrossPromoteConfigManager>().LoadCrossPromoteConfig();
+  // While no native ad is loaded, the older build's native-ad slot promotes these sister games.
+  older::NativeADCrossPromoteSwitcher::FillRow() = PromoteSisterGame;
   if (!backendStarted) co_await BackendInit();
   backendStarted = true;
   loadingProgress.Set(0.3f);

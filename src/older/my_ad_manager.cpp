@@ -29,6 +29,11 @@ std::string_view TrueFalse(bool value) { return value ? "True" : "False"; }
 // Counted by the boot's logger, reached by its name.
 void CountAdBreak() { roads::CallStatic("ZembrelAssembly", "BackgroundToForegroundADLogger", "Inc"); }
 
+// How the host fills a native-ad slot's row: `Shared<SlotRow>()`.
+struct SlotRow {
+  NativeADCrossPromoteSwitcher::RowFiller fill;
+};
+
 }  // namespace
 
 services::BannerPosition MyAdManager::BannerPositionFor(int pos) {
@@ -153,10 +158,7 @@ ZEMBREL_COMPONENT(NativeADCrossPromoteSwitcher);
 
 void NativeADCrossPromoteSwitcher::Describe(Fields<NativeADCrossPromoteSwitcher>& f) { f.Add(FIELD(crossPromoteItem)); }
 
-NativeADCrossPromoteSwitcher::RowFiller& NativeADCrossPromoteSwitcher::FillRow() {
-  static RowFiller fill;
-  return fill;
-}
+NativeADCrossPromoteSwitcher::RowFiller& NativeADCrossPromoteSwitcher::FillRow() { return Shared<SlotRow>().fill; }
 
 void NativeADCrossPromoteSwitcher::Init(Ref<services::INativeAd> nativeAd, Ref<Object> rect) {
   Ref<services::NativeAdPlaceHolder> holder =

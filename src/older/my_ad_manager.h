@@ -82,6 +82,7 @@ class NativeADCrossPromoteSwitcher : public Component {
   static void Describe(Fields<NativeADCrossPromoteSwitcher>& f);
   static constexpr int kSisterGames = 3;
   using RowFiller = std::function<void(Object& row, int sisterGame)>;
+  // This run's filler, which the host sets as it starts; empty until then.
   static RowFiller& FillRow();
 
   void Init(Ref<services::INativeAd> nativeAd, Ref<Object> rect);

@@ -1,6 +1,12 @@
+#include <set>
+
 #include "engine/assets/sprite.h"
+#include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/host/desktop.h"
+#include "older/my_ad_manager.h"
+#include "screens/games/cross_promote_config.h"
+#include "screens/games/cross_promote_page.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "services/text/right_to_left.h"
@@ -202,6 +208,31 @@ TEST_F(OtherGames, ASisterGamePlayedHereIsListedOnceByItsOwnRow) {
   for (const Ref<Object>& row : Find("Content/Promoted")->Children()) promoted.push_back(row->Name());
   EXPECT_THAT(promoted, ElementsAre("PromoLumbrisk", "PromoMarzipo"));
   EXPECT_TRUE(IsVisible("MiniGames/droviq"));
+}
+
+// The older build's native-ad slot, while no ad is loaded, promotes the sister games of this page, which the game hands
+// it as it starts; its row, filled at each showing, still opens one store page a tap.
+TEST_F(OtherGames, TheOlderBuildsNativeAdSlotPromotesTheSisterGamesOfThePage) {
+  Shared<DataFolder>().Write(kSaveFile, shell::ToJson(record));
+  Start("HomePanel");
+  const Ref<Object> slot = Build(R"(<Object name="Slot" size="600 300">
+    <older.NativeADCrossPromoteSwitcher crossPromoteItem="Row"/>
+    <PromoRow name="Row" active="false"/>
+  </Object>)");
+  const Ref<Object> row = slot->Child(0);
+  std::set<std::string> promoted;
+  for (int shown = 0; shown < 30; ++shown) {
+    slot->Get<older::NativeADCrossPromoteSwitcher>()->Init({}, slot);
+    promoted.insert(row->Name());
+  }
+  EXPECT_THAT(promoted, ElementsAre("PromoDroviq", "PromoLumbrisk", "PromoMarzipo"));
+  EXPECT_TRUE(row->IsActiveInHierarchy());
+
+  const screens::CrossPromoteData withPage{
+      .TitleAndroid = "Marzipo", .UrlAndroid = "marzipo", .AndroidPrefix = "https://store.test/"};
+  row->Get<screens::CrossPromoteListItem>()->Init(withPage);
+  row->Get<Button>()->Click();
+  EXPECT_THAT(Shared<VirtualDesktop>().openedLinks, ElementsAre("https://store.test/marzipo"));
 }
 
 TEST_F(OtherGames, WithoutMiniGamesThereAreTheSisterGamesAndTheTrailsButNoDot) {

@@ -3,17 +3,13 @@
 
 #include <map>
 
-#include "engine/canvas/button.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/host/desktop.h"
 #include "engine/scene/world.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
-#include "screens/games/cross_promote_config.h"
-#include "screens/games/cross_promote_page.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
@@ -178,45 +174,42 @@ TEST_F(OlderAds, TheFocusWatcherLogsWhatItFindsOnReturnAndOnTheDebugKey) {
 }
 
 // The native ad's slot shows the ad over its rectangle while one is loaded, and in its place, while none is, a row that
-// promotes one of the three sister games, each as likely, as the other-games page lists them.
+// its host fills with one of the three sister games, each as likely.
 TEST_F(OlderAds, TheNativeAdSlotShowsTheAdWhileOneIsLoadedAndElseASisterGame) {
-  Shared<screens::CrossPromoteConfigManager>().LoadCrossPromoteConfig();
   Shared<Random>().Seed(7);
   Build(R"(<Object name="Older">
     <Object name="Ads"><Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/></Object>
     <Object name="Slot" size="600 300">
       <older.NativeADCrossPromoteSwitcher crossPromoteItem="Row"/>
-      <PromoRow name="Row" active="false"/>
+      <Object name="Row" active="false"/>
     </Object>
   </Object>)");
   const Ref<services::Glimmad> native = Find("Ads")->Get<services::Glimmad>();
   const Ref<Object> slot = Find("Slot");
   NativeADCrossPromoteSwitcher& switcher = *slot->Get<NativeADCrossPromoteSwitcher>();
   const Ref<Object> row = slot->Child(0);
+  std::map<int, int> promoted;
+  NativeADCrossPromoteSwitcher::FillRow() = [&](Object& filled, int sisterGame) {
+    EXPECT_EQ(&filled, row.Get());
+    EXPECT_TRUE(filled.IsActiveInHierarchy());
+    ++promoted[sisterGame];
+  };
 
   ASSERT_FALSE(native->IsReady());
-  std::map<std::string, int> promoted;
   for (int shown = 0; shown < 60; ++shown) {
     switcher.Init(native, slot);
     ASSERT_TRUE(row->IsActiveInHierarchy());
-    ++promoted[row->Name()];
   }
-  EXPECT_THAT(promoted, testing::ElementsAre(testing::Pair("PromoDroviq", testing::Gt(10)),
-                                             testing::Pair("PromoLumbrisk", testing::Gt(10)),
-                                             testing::Pair("PromoMarzipo", testing::Gt(10))));
+  EXPECT_THAT(promoted, testing::ElementsAre(testing::Pair(0, testing::Gt(10)), testing::Pair(1, testing::Gt(10)),
+                                             testing::Pair(2, testing::Gt(10))));
   EXPECT_FALSE(IsVisible("HouseNativeAd"));
-  // Filled again and again, the row opens its page once a tap.
-  const screens::CrossPromoteData withPage{
-      .TitleAndroid = "Marzipo", .UrlAndroid = "marzipo", .AndroidPrefix = "https://store.test/"};
-  row->Get<screens::CrossPromoteListItem>()->Init(withPage);
-  row->Get<Button>()->Click();
-  EXPECT_THAT(Shared<VirtualDesktop>().openedLinks, testing::ElementsAre("https://store.test/marzipo"));
 
   native->Init({}, true);
   switcher.Init(native, slot);
   Frames();
   EXPECT_FALSE(row->IsActiveInHierarchy());
   EXPECT_TRUE(IsVisible("HouseNativeAd"));
+  EXPECT_EQ(promoted[0] + promoted[1] + promoted[2], 60);  // a loaded ad fills no row
 
   // Gone again (destroyed to load the next): the row takes the slot back, and the ad's view goes.
   native->Destroy();
