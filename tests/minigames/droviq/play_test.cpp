@@ -15,15 +15,19 @@
 #include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
+#include "engine/mesh/mesh_scene.h"
+#include "engine/mesh/particles_3d.h"
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/mesh_draw_list.h"
 #include "engine/render/text/font_library.h"
 #include "engine/view/camera.h"
 #include "engine/view/pass.h"
 #include "engine/view/pickers.h"
+#include "engine/view/view.h"
 #include "headless/screen.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/play/game_zone.h"
@@ -712,9 +716,22 @@ TEST_F(DroviqPlay, AnExtraTimeItemGivesTenSecondsAndBurstsSmallAtTheClock) {
     }
     return scales;
   };
+  // The bursts drawn in a small box round the clock: their sparks go from there, not from where their templates stand.
+  const auto burstsSeenAtTheClock = [&] {
+    const Frustum box(glm::ortho(-0.5f, 0.5f, -0.5f, 0.5f, -1.0f, 1.0f) * glm::translate(Mat4(1), -clock));
+    int seen = 0;
+    for (const Ref<Particles3D>& sparks : World::Current().Root().GetAllInChildren<Particles3D>()) {
+      MeshDrawList list;
+      sparks->AddDraws(View{}, box, list);
+      seen += list.IsEmpty() ? 0 : 1;
+    }
+    return seen;
+  };
   item->OnExtraTimeItemClicked();
   EXPECT_NEAR(Service<Timer>()->CurrentLevelTime, before - 10, 0.1f);
   EXPECT_THAT(scalesAtTheClock(), ElementsAre(0.2f, 2.0f));
+  Wait(0.05);
+  EXPECT_EQ(burstsSeenAtTheClock(), 2);
   Wait(2.1);
   EXPECT_THAT(scalesAtTheClock(), IsEmpty());
 }

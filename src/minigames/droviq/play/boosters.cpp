@@ -13,6 +13,7 @@
 #include "engine/scene/object_tweens.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/play/bursts.h"
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/play/hud.h"
@@ -288,12 +289,7 @@ Task<> FieldBoosters::EndFreeze(CancellationToken token) {
 void FieldBoosters::AddExtraTime(float seconds) {
   ITopBar* top = field.GamePanelTopBar();
   const Ref<Object> vfx = field.ExtraTimeVFX();
-  if (vfx && top && top->TimeText()) {
-    const Ref<Object> effect = Instantiate(vfx);
-    effect->SetWorldPosition(top->TimeText()->WorldPosition());
-    effect->SetLocalScale(2);
-    effect->DestroyAfter(2);
-  }
+  if (vfx && top && top->TimeText()) Burst(vfx, top->TimeText()->WorldPosition(), 2)->SetLocalScale(2);
   PlayEffect(Draws().Range(1, 3) == 1 ? "gameplay_timer_increase_long" : "gameplay_timer_increase_short");
   if (Timer* timer = Droviq_GamePlayerManager::LevelTimer()) timer->CurrentLevelTime -= seconds;
 }
@@ -350,9 +346,7 @@ Task<> FieldBoosters::Lightning(int groups) {
     for (const Ref<ClickableInGameItem>& target : targets) {
       if (!target) continue;
       if (const Ref<Object> vfx = field.ThunderSparkVFX()) {
-        const Ref<Object> spark = Instantiate(vfx);
-        spark->SetWorldPosition(target->GetObject().WorldPosition() + Vec3(0, 0.1f, 0));
-        spark->DestroyAfter(1);
+        Burst(vfx, target->GetObject().WorldPosition() + Vec3(0, 0.1f, 0), 1);
       }
       const float r = Draws().Value();
       PlayEffect(r > 0.67f ? "LightningDestroy1" : r > 0.33f ? "LightningDestroy2" : "LightningDestroy3");

@@ -13,6 +13,7 @@
 #include "engine/view/camera.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/droviq.h"
+#include "minigames/droviq/play/bursts.h"
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/play/hud.h"
@@ -248,12 +249,7 @@ Task<> ClickableInGameItem::PlayMatchAnimation(int order, Vec3 p1, Vec3 p2, Vec3
   co_await TweenWorldPosition(self, centre, kStep);
   TweenScale(self, kMatchSwell, 3 * kStep);
   co_await TweenMoveBy(self, Space::World, Vec3(0, kMatchRise, 0), 3 * kStep);
-  if (matchVFX) {
-    const Ref<Object> burst = Instantiate(matchVFX);
-    burst->SetWorldPosition(self->WorldPosition());
-    burst->SetLocalScale(2);
-    burst->DestroyAfter(2);
-  }
+  if (matchVFX) Burst(matchVFX, self->WorldPosition(), 2)->SetLocalScale(2);
   if (Droviq_GamePlayerManager* field = PlayField()) PlayEffect(field->mergeSFXName());
   self->Destroy();
 }
@@ -308,10 +304,7 @@ void ClickableInGameItem::OnExtraTimeItemClicked() {
   // A small burst of the item's own where the time is won back, besides the sparks of the time itself.
   ITopBar* top = field->GamePanelTopBar();
   if (matchVFX && top && top->TimeText()) {
-    const Ref<Object> burst = Instantiate(matchVFX);
-    burst->SetWorldPosition(top->TimeText()->WorldPosition());
-    burst->SetLocalScale(kClockBurstScale);
-    burst->DestroyAfter(2);
+    Burst(matchVFX, top->TimeText()->WorldPosition(), 2)->SetLocalScale(kClockBurstScale);
   }
   field->AddExtraTime(kExtraTimeItemSeconds);
 }
