@@ -1,6 +1,7 @@
 #include "engine/mesh/particles_3d.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "engine/async/scheduler.h"
 #include "engine/core/random.h"
@@ -52,11 +53,12 @@ void Particles3D::OnEnable() {
   if (playOnEnable) Play();
 }
 
+// The burst waits for the next update, so an object placed in the frame it is made or played bursts where it is put.
 void Particles3D::Play() {
   emitting = true;
+  burstDue = true;
   elapsed = 0;
   owed = 0;
-  Emit(burst);
 }
 
 void Particles3D::Clear() {
@@ -91,7 +93,8 @@ void Particles3D::Emit(int count) {
 }
 
 void Particles3D::OnUpdate() {
-  if (!emitting && particles.empty()) return;
+  if (!IsPlaying()) return;
+  if (std::exchange(burstDue, false)) Emit(burst);
   Step(Time::Delta());
 }
 

@@ -19,13 +19,14 @@ class Particles3D : public MeshSource {
  public:
   static void Describe(Fields<Particles3D>& f);
 
-  // Starts a round of emission; live particles stay.
+  // Starts a round of emission; live particles stay. Its burst is let go at the next update, from where the object
+  // stands then.
   void Play();
   void Stop() { emitting = false; }
   void Clear();
   void Emit(int count);
   int ParticleCount() const { return static_cast<int>(particles.size()); }
-  bool IsPlaying() const { return emitting || !particles.empty(); }
+  bool IsPlaying() const { return emitting || burstDue || !particles.empty(); }
 
   void AddDraws(const View& view, const Frustum& frustum, MeshDrawList& list) override;
 
@@ -69,6 +70,7 @@ class Particles3D : public MeshSource {
   std::vector<Particle> particles;
   std::shared_ptr<TriangleMesh> mesh = std::make_shared<TriangleMesh>();
   bool emitting = false;
+  bool burstDue = false;
   float elapsed = 0;
   float owed = 0;
 };

@@ -314,5 +314,32 @@ TEST_F(MeshSceneTest, ParticlesBurstFlyAndAreGoneAfterTheirLife) {
   EXPECT_TRUE(Collect().opaque.empty());
 }
 
+TEST_F(MeshSceneTest, AnEffectPlacedInTheFrameItIsMadeOrPlayedBurstsWhereItIsPut) {
+  const Ref<Object> effect = Build(R"(<Object name="Sparks">
+    <Particles3D burst="10" lifetime="1" speed="0" gravity="0 0 0"/>
+  </Object>)");
+  const Ref<Object> again = Build(R"(<Object name="Again">
+    <Particles3D burst="10" lifetime="1" speed="0" gravity="0 0 0" playOnEnable="false"/>
+  </Object>)");
+  Frames();
+  // Where each draws its particles, all at their starting point for want of speed.
+  const auto drawnAt = [](const Ref<Object>& object) {
+    MeshDrawList list;
+    const Frustum everywhere(glm::ortho(-50.0f, 50.0f, -50.0f, 50.0f, -50.0f, 50.0f));
+    object->Get<Particles3D>()->AddDraws(Camera(), everywhere, list);
+    return list.opaque.empty() ? Vec3(-99) : list.opaque[0].mesh->Bounds().Center();
+  };
+  const Ref<Object> copy = Instantiate(effect);
+  copy->SetWorldPosition({5, 0, 0});
+  again->Get<Particles3D>()->Play();
+  again->SetWorldPosition({0, 3, 0});
+  Frames();
+  EXPECT_EQ(copy->Get<Particles3D>()->ParticleCount(), 10);
+  for (const auto& [object, place] : {std::pair{effect, Vec3(0)}, {copy, Vec3(5, 0, 0)}, {again, Vec3(0, 3, 0)}}) {
+    const Vec3 at = drawnAt(object);
+    EXPECT_LT(glm::distance(at, place), 0.1f) << object->Name() << " at " << at.x << " " << at.y << " " << at.z;
+  }
+}
+
 }  // namespace
 }  // namespace zembrel
