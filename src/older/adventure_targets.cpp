@@ -119,12 +119,15 @@ void AdventureTargets::Describe(Fields<AdventureTargets>& f) {
 }
 
 void AdventureTargets::Hide() {
-  // A count still on its way belongs to the game before.
+  // A count still on its way belongs to the game before, as do a banner still playing and the gems in flight.
   frame::MyAsync::Its().Stop("ScoreModeAddScore");
   winStop.Restart();
   for (const Ref<Object>& gem : std::exchange(winGems, {})) {
     if (gem) gem->Destroy();
   }
+  bannerStop.Restart();
+  flightStop.Restart();
+  animsParent->DestroyChildren();
   leftGems->SetActive(false);
   leftScore->SetActive(false);
   animTargetBg->SetActive(false);
@@ -225,24 +228,25 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
     entries.push_back(entry);
   }
   for (int i = 0; i < leftGems->ChildCount(); ++i) leftGems->Child(i)->SetActive(false);
+  const CancellationSource stop = bannerStop;
   const Ref<Object> dim = OpenBackdrop();
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
-  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
-  for (const Ref<Object>& entry : entries) ui::ExpandOnce(entry, 0.3f, 1, kEntryPopSeconds);
+  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
+  for (const Ref<Object>& entry : entries) ui::ExpandOnce(entry, 0.3f, 1, kEntryPopSeconds, stop);
   frame::AudioSystem::Its().PlaySound("TargetCollection");
-  co_await frame::MyAsync::Delay(kBannerHold);
+  co_await frame::MyAsync::Delay(kBannerHold, stop.Token());
   // Each gem leaves its entry for its counter; the banner closes behind them.
   for (int i = 0; i < leftGems->ChildCount(); ++i) {
     leftGems->Child(i)->SetActive(true);
     if (i < static_cast<int>(entries.size())) {
       entries[i]->SetActive(false);
       PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), i, left[i], true, false).Forget();
-      co_await frame::MyAsync::Delay(kGemFlightGap);
+      co_await frame::MyAsync::Delay(kGemFlightGap, stop.Token());
     }
   }
-  co_await frame::MyAsync::Delay(kBannerGemLead);
-  co_await CloseBanner(dim);
+  co_await frame::MyAsync::Delay(kBannerGemLead, stop.Token());
+  co_await CloseBanner(dim, stop);
 }
 
 // Behind the banner the screen dims, and takes the taps, while the banner plays.
@@ -258,10 +262,10 @@ void AdventureTargets::CloseBackdrop() {
 }
 
 // The banner squeezes shut as its backdrop fades out, and both go.
-Task<> AdventureTargets::CloseBanner(Ref<Object> dim) {
-  ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds);
-  if (dim) ui::UiColoring(dim->Get<Image>(), Color::Clear(), kBackdropFade);
-  co_await frame::MyAsync::Delay(kBackdropFade);
+Task<> AdventureTargets::CloseBanner(Ref<Object> dim, CancellationSource stop) {
+  ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds, stop);
+  if (dim) ui::UiColoring(dim->Get<Image>(), Color::Clear(), kBackdropFade, stop);
+  co_await frame::MyAsync::Delay(kBackdropFade, stop.Token());
   if (dim && dim == backdrop) CloseBackdrop();
   animTargetBg->SetActive(false);
 }
@@ -272,31 +276,33 @@ Task<> AdventureTargets::PlayScoreBanner(int target) {
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
   score->SetActive(true);
   frame::UiTools::ShowInRichText(*score->Get<Text>(), std::to_string(target));
+  const CancellationSource stop = bannerStop;
   const Ref<Object> dim = OpenBackdrop();
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
-  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
+  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
   // Each banner's label starts where the banner holds it, also after one whose flight a new game cut short.
   if (!scoreLabelHome) scoreLabelHome = score->LocalPosition();
   score->SetLocalPosition(*scoreLabelHome);
   frame::AudioSystem::Its().PlaySound("TargetCollection");
-  co_await ui::ExpandOnce(score, 0.3f, 1.1f, kEntryPopSeconds);
-  co_await frame::MyAsync::Delay(kScoreHold);
+  co_await ui::ExpandOnce(score, 0.3f, 1.1f, kEntryPopSeconds, stop);
+  co_await frame::MyAsync::Delay(kScoreHold, stop.Token());
   // The target flies on an arc to its place on the bar, which shows it once it has come.
   frame::AudioSystem::Its().PlaySound("TargetCollection", kScoreFlightVolume, kScoreFlightPitch);
   const Ref<Object> figure = frame::FindUnder(*leftScore, "Target", false, true);
   const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*figure), score->Parent());
-  co_await ui::LocalMovingCircle(score, Vec2(*scoreLabelHome), to, kScoreFlightArc, kScoreFlightSeconds);
+  co_await ui::LocalMovingCircle(score, Vec2(*scoreLabelHome), to, kScoreFlightArc, kScoreFlightSeconds, true, stop);
   score->SetActive(false);
   score->SetLocalPosition(*scoreLabelHome);
   SetText(leftScore, "Target", std::to_string(target));
-  co_await CloseBanner(dim);
+  co_await CloseBanner(dim, stop);
 }
 
 Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left, bool isTargetAnim,
                                        bool rotate) {
   const Ref<Object> counter = Counter(idx);
   if (!counter) co_return;
+  const CancellationSource stop = flightStop;
   const Ref<Image> gem = frame::UiTools::CreateImgUnder(*animsParent, "anim-" + gemType);
   gem->SetSprite(FindSprite(GemIconSprite(gemType)));
   gem->SetRaycastTarget(false);
@@ -306,7 +312,7 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
   flying->SetLocalPosition(start);
   if (!isTargetAnim) {
     // Gems cleared together burst one after another.
-    while (!canGemExpanding) co_await DelayFrames(1);
+    while (!canGemExpanding) co_await DelayFrames(1, stop.Token());
     frame::AudioSystem::Its().PlaySound("DiamondFly", 1.6f, -1, false);
   }
   frame::MyAsync::Its()
@@ -319,21 +325,21 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
   const float side = fromScrPos.x < middle ? -1.f : 1.f;
   Vec2 burst = start + kTargetBurst;
   if (isTargetAnim) {
-    ui::ExpandOnce(flying, 1.1f, 1.6f, kGemPopSeconds);
-    co_await ui::LocalMovingCircle(flying, start, burst, 150, kTargetBurstSeconds);
+    ui::ExpandOnce(flying, 1.1f, 1.6f, kGemPopSeconds, stop);
+    co_await ui::LocalMovingCircle(flying, start, burst, 150, kTargetBurstSeconds, true, stop);
   } else {
-    ui::ExpandTwice(flying, 1.1f, 1.9f, kGemPopSeconds, 1.6f, 0.1f);
-    co_await frame::MyAsync::Delay(kGemHold);
+    ui::ExpandTwice(flying, 1.1f, 1.9f, kGemPopSeconds, 1.6f, 0.1f, stop);
+    co_await frame::MyAsync::Delay(kGemHold, stop.Token());
     // Out and down from where it burst, then straight to its counter.
     Random& random = Shared<Random>();
     burst =
         start + Vec2(side * static_cast<float>(random.Range(90, 140)), static_cast<float>(random.Range(-180, -160)));
-    if (rotate) ui::RotatingZ(flying, side * kGemSpin, kGemSpinSeconds);
-    co_await ui::LocalMovingCircle(flying, start, burst, 150, kGemBurstSeconds);
+    if (rotate) ui::RotatingZ(flying, side * kGemSpin, kGemSpinSeconds, stop);
+    co_await ui::LocalMovingCircle(flying, start, burst, 150, kGemBurstSeconds, true, stop);
   }
   const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*CounterIcon(idx)), animsParent);
   co_await ui::LocalMoving(flying, Vec3(burst, 0), Vec3(to, 0),
-                           glm::length(to - burst) / kGemSpeed * (isTargetAnim ? kTargetFlightFactor : 1));
+                           glm::length(to - burst) / kGemSpeed * (isTargetAnim ? kTargetFlightFactor : 1), stop);
   frame::MyAsync::Its()
       .StartDebouncing(
           "targetgem" + std::to_string(idx),

@@ -22,8 +22,8 @@ class AdventureTargets : public frame::MyMono {
  public:
   static void Describe(Fields<AdventureTargets>& f);
 
-  // Hides the targets, the banner and the win, and ends a count of the score bar still on its way and a win still
-  // playing, with its gems: they belong to the game before.
+  // Hides the targets, the banner and the win, and ends a count of the score bar still on its way, a banner and a win
+  // still playing and the gems in flight: they belong to the game before.
   void Hide();
   void ShowGemTargets(const std::vector<std::string>& gemTypes, const std::vector<int>& left);
   void RefreshGemLeftCountShow(int idx, int left);
@@ -52,7 +52,7 @@ class AdventureTargets : public frame::MyMono {
   Task<> TargetGemFlash(int idx, std::string gemType, CancellationSource cts);
   Ref<Object> OpenBackdrop();
   void CloseBackdrop();
-  Task<> CloseBanner(Ref<Object> dim);
+  Task<> CloseBanner(Ref<Object> dim, CancellationSource stop);
   Ref<Object> Counter(int idx) const;
   // The gem that flights go to, the counter's first child.
   Ref<Object> CounterIcon(int idx) const;
@@ -75,6 +75,9 @@ class AdventureTargets : public frame::MyMono {
   int currScore = 0;
   Ref<Object> backdrop;                // Behind the banner while it plays.
   std::optional<Vec3> scoreLabelHome;  // Where the score banner holds its label.
+  // End the banner that plays and the gems in flight: they belong to the game that the next one replaces.
+  CancellationSource bannerStop;
+  CancellationSource flightStop;
 };
 
 // The sprite of a gem kind on its counter and in flight: "gem_red" shows "gemtarget_red".

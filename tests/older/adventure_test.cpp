@@ -717,6 +717,73 @@ TEST_F(OlderAdventure, ADailyBannerDimsTheScreenBehindItAndSqueezesShutAsTheDimF
   }
 }
 
+// A new game that the developer's Space starts while a banner plays, at any moment of it, plays its own banner whole:
+// the banner before neither shuts it early nor stretches it further, puts no target on the bar before the new label
+// has come, and leaves no dimming, no gem in flight and no sound of its own.
+TEST_F(OlderAdventure, ANewGameStartedDuringABannerPlaysItsOwnBannerWhole) {
+  OpenCalendar();
+  Shared<roads::StartScene>().useDebug = true;
+  LevelInfo gems{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}}, .hasTarget = true};
+  gems.board.push_back({.pos = {3, 0}, .color = "", .gem = "red"});
+  const LevelInfo score{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 500}}, .hasTarget = true};
+  enum class Moment { Opening, Held, Leaving };
+  for (const bool isGem : {false, true}) {
+    for (const Moment moment : {Moment::Opening, Moment::Held, Moment::Leaving}) {
+      SCOPED_TRACE(fmt::format("{} at moment {}", isGem ? "gems" : "score", static_cast<int>(moment)));
+      OpenLevel(isGem ? gems : score, isGem);
+      const Ref<Object> screen(&World::Current().FindComponent<AdventureTargets>()->GetObject());
+      const Ref<Object> banner = screen->FindDeep("TargetBanner");
+      const Ref<Object> label = banner->FindDeep("Score");
+      const Ref<Object> row = banner->FindDeep("Gems");
+      const auto labelHeld = [&] { return label->IsActiveInHierarchy() && label->LocalScale().x > 1.05f; };
+      RunUntil([&] {
+        if (!banner->IsActiveInHierarchy()) return false;
+        switch (moment) {
+          case Moment::Opening: return true;
+          case Moment::Held:
+            return isGem ? row->IsActiveInHierarchy() && row->Child(0)->LocalScale().x > 0.99f : labelHeld();
+          case Moment::Leaving:
+            return isGem ? row->ChildCount() > 0 && !row->Child(0)->IsActive()
+                         : labelHeld() && glm::distance(label->LocalPosition(), Vec3(0, -40, 0)) > 30;
+        }
+        return false;
+      });
+      TakeSounds();
+      PressKey("space");
+      float tallest = 0;
+      std::optional<double> firstOpen;
+      double lastOpen = 0;
+      std::set<std::string> barWhileLabelShows;
+      RunUntil([&] {
+        if (banner->IsActiveInHierarchy()) {
+          tallest = std::max(tallest, banner->LocalScale().y);
+          if (banner->LocalScale().y > 0.99f) {
+            if (!firstOpen) firstOpen = Time::Seconds();
+            lastOpen = Time::Seconds();
+          }
+          if (label->IsActiveInHierarchy()) barWhileLabelShows.insert(TextOf("PanelGame/LeftScore/Target"));
+        }
+        return PanelGame::Its()->IsReady();
+      });
+      EXPECT_LT(tallest, 1.01f);
+      ASSERT_TRUE(firstOpen);
+      EXPECT_GT(lastOpen - *firstOpen, 0.8);
+      const std::vector<std::string> sounds = TakeSounds();
+      EXPECT_EQ(std::ranges::count(sounds, "TargetCollection"), isGem ? 1 : 2);
+      EXPECT_EQ(std::ranges::count(sounds, "GetDiamond"), isGem ? 1 : 0);
+      if (!isGem) {
+        EXPECT_EQ(barWhileLabelShows, std::set<std::string>{""});
+        EXPECT_EQ(TextOf("PanelGame/LeftScore/Target"), "500");
+      }
+      EXPECT_FALSE(banner->IsActiveInHierarchy());
+      EXPECT_EQ(screen->FindDeep("Anims")->ChildCount(), 0);
+      for (const Ref<Object>& child : screen->Children()) EXPECT_NE(child->Name(), "PureBg");
+      Tap("PanelGame/Back");
+      RunUntil([] { return Top() == "PanelCalendar"; });
+    }
+  }
+}
+
 // Without a native ad below it the screen takes the room: the buttons sink 300, a lost level's title rises 300 and a
 // won level's title stands on its area's point. With the native ad on and the Home rule met, nothing moves.
 TEST_F(OlderAdventure, TheLayoutWithoutANativeAdMovesTheButtonsAndTheTitles) {
