@@ -30,6 +30,7 @@ constexpr float kBannerHold = 0.8f;
 constexpr float kBannerGemLead = 0.4f;
 constexpr float kBannerCloseSeconds = 0.1f;
 constexpr float kScoreHold = 0.6f;
+constexpr Vec3 kScoreLabelStart{0, -40, 0};
 constexpr Color kBackdrop{0, 0, 0, 0.4f};
 constexpr float kBackdropFade = 0.3f;
 constexpr float kScoreFlightVolume = 0.3f;
@@ -80,17 +81,19 @@ void SetText(const Ref<Object>& parent, std::string_view child, const std::strin
   }
 }
 
-// The banner's title: English when the older build runs alone, the text of `key` in the player's language under the
-// current build.
-void SetTitle(const Ref<Object>& banner, const std::string& english, const std::string& key) {
+// The banner's title, hidden until the banner has opened: English when the older build runs alone, the text of `key`
+// in the player's language under the current build.
+Ref<Object> SetTitle(const Ref<Object>& banner, const std::string& english, const std::string& key) {
   const Ref<Object> found = frame::FindUnder(*banner, "Title", false, true);
   const Ref<Text> label = found ? found->Get<Text>() : Ref<Text>();
-  if (!label) return;
+  if (!label) return found;
+  found->SetActive(false);
   if (Shared<roads::StartScene>().useSelfOnly) {
     frame::UiTools::ShowInRichText(*label, english);
   } else {
     label->SetTextKey(key);
   }
+  return found;
 }
 
 Vec2 ScreenPosOf(const Object& object) { return frame::UiTools::UIPosToSceenPos(Vec2(object.WorldPosition())); }
@@ -214,9 +217,9 @@ Task<> AdventureTargets::CountSteps(int from, int to, CancellationSource cts) {
 Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::vector<int> left) {
   const Ref<Object> row = frame::FindUnder(*animTargetBg, "Gems", false, true);
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
-  SetTitle(animTargetBg, "Target Collections", "DailyChallengegemleveltips");
+  const Ref<Object> title = SetTitle(animTargetBg, "Target Collections", "DailyChallengegemleveltips");
   score->SetActive(false);
-  row->SetActive(true);
+  row->SetActive(false);
   row->DestroyChildren();
   std::vector<Ref<Object>> entries;
   for (size_t i = 0; i < gemTypes.size(); ++i) {
@@ -227,26 +230,38 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
     if (const Ref<Object> check = frame::FindUnder(*entry, "Check", false, true)) check->SetActive(left[i] < 1);
     entries.push_back(entry);
   }
-  for (int i = 0; i < leftGems->ChildCount(); ++i) leftGems->Child(i)->SetActive(false);
+  // The counters keep their gems under the banner; their numbers come back once it has closed.
+  ShowCounts(false);
   const CancellationSource stop = bannerStop;
   const Ref<Object> dim = OpenBackdrop();
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
   co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
+  // The title and the targets come once the banner has opened.
+  if (title) title->SetActive(true);
+  row->SetActive(true);
   for (const Ref<Object>& entry : entries) ui::ExpandOnce(entry, 0.3f, 1, kEntryPopSeconds, stop);
   frame::AudioSystem::Its().PlaySound("TargetCollection");
   co_await frame::MyAsync::Delay(kBannerHold, stop.Token());
   // Each gem leaves its entry for its counter; the banner closes behind them.
-  for (int i = 0; i < leftGems->ChildCount(); ++i) {
-    leftGems->Child(i)->SetActive(true);
-    if (i < static_cast<int>(entries.size())) {
-      entries[i]->SetActive(false);
-      PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), i, left[i], true, false).Forget();
-      co_await frame::MyAsync::Delay(kGemFlightGap, stop.Token());
-    }
+  for (size_t i = 0; i < entries.size() && static_cast<int>(i) < leftGems->ChildCount(); ++i) {
+    entries[i]->SetActive(false);
+    PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), static_cast<int>(i), left[i], true, false).Forget();
+    co_await frame::MyAsync::Delay(kGemFlightGap, stop.Token());
   }
   co_await frame::MyAsync::Delay(kBannerGemLead, stop.Token());
   co_await CloseBanner(dim, stop);
+  ShowCounts(true);
+}
+
+// A counter's number, or its tick for a target done.
+void AdventureTargets::ShowCounts(bool shown) {
+  for (int i = 0; i < leftGems->ChildCount(); ++i) {
+    const Ref<Object> count = frame::FindUnder(*leftGems->Child(i), "Count", false, true);
+    const Ref<Object> check = frame::FindUnder(*leftGems->Child(i), "Check", false, true);
+    if (count) count->SetActive(shown);
+    if (check) check->SetActive(shown && count && count->Get<Text>()->GetText().empty());
+  }
 }
 
 // Behind the banner the screen dims, and takes the taps, while the banner plays.
@@ -271,29 +286,31 @@ Task<> AdventureTargets::CloseBanner(Ref<Object> dim, CancellationSource stop) {
 }
 
 Task<> AdventureTargets::PlayScoreBanner(int target) {
-  SetTitle(animTargetBg, "Target Score", "DailyChallengeScoreleveltips");
+  const Ref<Object> title = SetTitle(animTargetBg, "Target Score", "DailyChallengeScoreleveltips");
   frame::FindUnder(*animTargetBg, "Gems", false, true)->SetActive(false);
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
-  score->SetActive(true);
-  frame::UiTools::ShowInRichText(*score->Get<Text>(), std::to_string(target));
+  // The label pops in empty, then shows the target.
+  score->SetActive(false);
+  const Ref<Text> label = score->Get<Text>();
+  frame::UiTools::ShowInRichText(*label, "");
   const CancellationSource stop = bannerStop;
   const Ref<Object> dim = OpenBackdrop();
   animTargetBg->SetActive(true);
   animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
   co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
-  // Each banner's label starts where the banner holds it, also after one whose flight a new game cut short.
-  if (!scoreLabelHome) scoreLabelHome = score->LocalPosition();
-  score->SetLocalPosition(*scoreLabelHome);
+  if (title) title->SetActive(true);
+  score->SetLocalPosition(kScoreLabelStart);
+  score->SetActive(true);
   frame::AudioSystem::Its().PlaySound("TargetCollection");
   co_await ui::ExpandOnce(score, 0.3f, 1.1f, kEntryPopSeconds, stop);
+  frame::UiTools::ShowInRichText(*label, std::to_string(target));
   co_await frame::MyAsync::Delay(kScoreHold, stop.Token());
   // The target flies on an arc to its place on the bar, which shows it once it has come.
   frame::AudioSystem::Its().PlaySound("TargetCollection", kScoreFlightVolume, kScoreFlightPitch);
   const Ref<Object> figure = frame::FindUnder(*leftScore, "Target", false, true);
   const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*figure), score->Parent());
-  co_await ui::LocalMovingCircle(score, Vec2(*scoreLabelHome), to, kScoreFlightArc, kScoreFlightSeconds, true, stop);
+  co_await ui::LocalMovingCircle(score, Vec2(kScoreLabelStart), to, kScoreFlightArc, kScoreFlightSeconds, true, stop);
   score->SetActive(false);
-  score->SetLocalPosition(*scoreLabelHome);
   SetText(leftScore, "Target", std::to_string(target));
   co_await CloseBanner(dim, stop);
 }

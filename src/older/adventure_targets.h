@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +52,7 @@ class AdventureTargets : public frame::MyMono {
   Ref<Object> OpenBackdrop();
   void CloseBackdrop();
   Task<> CloseBanner(Ref<Object> dim, CancellationSource stop);
+  void ShowCounts(bool shown);
   Ref<Object> Counter(int idx) const;
   // The gem that flights go to, the counter's first child.
   Ref<Object> CounterIcon(int idx) const;
@@ -73,8 +73,7 @@ class AdventureTargets : public frame::MyMono {
   bool canGemExpanding = true;
   int targetScore = 99999;
   int currScore = 0;
-  Ref<Object> backdrop;                // Behind the banner while it plays.
-  std::optional<Vec3> scoreLabelHome;  // Where the score banner holds its label.
+  Ref<Object> backdrop;  // Behind the banner while it plays.
   // End the banner that plays and the gems in flight: they belong to the game that the next one replaces.
   CancellationSource bannerStop;
   CancellationSource flightStop;

@@ -633,9 +633,9 @@ TEST_F(OlderAdventure, ADailyLevelsButtonsComeOnlyAfterItsBannerAndItShowsNoScor
   }
 }
 
-// A score level's banner holds its target up and then sends it on an arc to the bar above the board, with a second,
-// softer sound; the bar shows the target only once it has come, and the next banner holds its label where the first
-// did.
+// A score level's banner pops its label in empty, holds the target up in it and then sends it on an arc to the bar
+// above the board, with a second, softer sound; the bar shows the target only once it has come, and the next banner
+// holds its label where the first did.
 TEST_F(OlderAdventure, AScoreBannersTargetFliesToTheBarWhichShowsItOnceItHasCome) {
   OpenCalendar();
   std::optional<Vec2> firstHeld;
@@ -651,12 +651,19 @@ TEST_F(OlderAdventure, AScoreBannersTargetFliesToTheBarWhichShowsItOnceItHasCome
     const Vec2 figure = ScreenPosition(*Find("PanelGame/LeftScore/Target"));
     float nearest = glm::distance(held, figure);
     std::set<std::string> barWhileHeld;
+    std::set<std::string> whilePopping;
+    std::vector<std::string> texts;
     RunUntil([&] {
       if (!label->IsActiveInHierarchy()) return true;
       nearest = std::min(nearest, glm::distance(ScreenPosition(*label), figure));
       barWhileHeld.insert(TextOf("PanelGame/LeftScore/Target"));
+      const std::string text = label->Get<Text>()->GetText();
+      if (label->LocalScale().x < 1.05f) whilePopping.insert(text);
+      if (texts.empty() || texts.back() != text) texts.push_back(text);
       return false;
     });
+    EXPECT_EQ(whilePopping, std::set<std::string>{""});
+    EXPECT_EQ(texts, (std::vector<std::string>{"", std::to_string(target)}));
     EXPECT_LT(nearest, glm::distance(held, figure) / 5);
     EXPECT_EQ(barWhileHeld, std::set<std::string>{""});
     EXPECT_EQ(TextOf("PanelGame/LeftScore/Target"), std::to_string(target));
@@ -668,8 +675,9 @@ TEST_F(OlderAdventure, AScoreBannersTargetFliesToTheBarWhichShowsItOnceItHasCome
   }
 }
 
-// Each daily banner dims the screen just behind it while it plays, and closes by squeezing shut as the dimming fades; a
-// gem banner stays open while its gems leave their entries for the counters above the board.
+// Each daily banner dims the screen just behind it while it plays, shows its title and targets once it has opened, and
+// closes by squeezing shut as the dimming fades; a gem banner stays open while its gems leave their entries for the
+// counters above the board, which show their gems under it and their numbers once it has gone.
 TEST_F(OlderAdventure, ADailyBannerDimsTheScreenBehindItAndSqueezesShutAsTheDimFades) {
   OpenCalendar();
   LevelInfo gems{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}}, .hasTarget = true};
@@ -693,9 +701,16 @@ TEST_F(OlderAdventure, ADailyBannerDimsTheScreenBehindItAndSqueezesShutAsTheDimF
     bool openWithAGemAway = false;
     float closing = 1;
     float dimWhileClosing = 1;
+    std::set<bool> contentWhileOpening;
+    std::set<std::vector<bool>> counterUnderBanner;
     RunUntil([&] {
       if (!banner->IsActiveInHierarchy()) return true;
       const float height = banner->LocalScale().y;
+      if (!opened) {
+        contentWhileOpening.insert(IsVisible("TargetBanner/Title") || IsVisible("TargetBanner/Score") ||
+                                   IsVisible("TargetBanner/Gems"));
+      }
+      if (l.isGem) counterUnderBanner.insert({IsVisible("LeftGems/gem_red/Icon"), IsVisible("LeftGems/gem_red/Count")});
       opened = opened || height > 0.99f;
       if (opened && height < closing) {
         closing = height;
@@ -709,6 +724,11 @@ TEST_F(OlderAdventure, ADailyBannerDimsTheScreenBehindItAndSqueezesShutAsTheDimF
     EXPECT_LT(closing, 0.5f);
     EXPECT_LT(dimWhileClosing, 0.4f);
     EXPECT_EQ(openWithAGemAway, l.isGem);
+    EXPECT_EQ(contentWhileOpening, std::set{false});
+    if (l.isGem) {
+      EXPECT_EQ(counterUnderBanner, (std::set{std::vector{true, false}}));
+      EXPECT_EQ(TextOf("LeftGems/gem_red/Count"), "1");
+    }
     Frames(1);
     EXPECT_FALSE(dim);
     RunUntil([] { return PanelGame::Its()->IsReady(); });
