@@ -132,18 +132,24 @@ struct IsList : std::false_type {};
 template <class T>
 struct IsList<std::vector<T>> : std::true_type {};
 
-// A record with a mapping of its own, `to_json` and `from_json` declared beside it for the frame's `Json` (the JSON
-// library finds them so). The mapping must be in view wherever an element of the record is made.
+// A record with a JSON mapping of its own says so in its definition, `static constexpr bool kJsonMapped = true`, and
+// declares `to_json` and `from_json` for the frame's `Json` beside it (the JSON library finds them so). The mark, not
+// the mapping, decides: it comes with the record, so every file that makes an element of it gives that element the
+// same save, and a file that makes one without the mapping in view does not compile. Before a mapping reads a node,
+// floats too large for an int are refused; one that reads unsigned or narrower integers checks them itself.
 template <class V>
-concept JsonMapped = std::is_class_v<V> && std::default_initializable<V> &&
-                     requires(Json& out, const Json& in, const V& value, V& into) {
-                       to_json(out, value);
-                       from_json(in, into);
-                     };
+concept JsonMapped = std::is_class_v<V> && requires { requires V::kJsonMapped; };
 
-// Which values a host's save writes with their state: numbers and flags, texts, raw JSON, records with a JSON mapping,
-// and lists of those, held directly or through a pointer. References to objects, and records without a mapping, have
-// no JSON form.
+template <class V>
+concept JsonMappingInView =
+    std::default_initializable<V> && requires(Json& out, const Json& in, const V& value, V& into) {
+      to_json(out, value);
+      from_json(in, into);
+    };
+
+// Which values a host's save writes with their state: numbers and flags, texts, raw JSON, records with a JSON mapping
+// (`JsonMapped`), and lists of those, held directly or through a pointer. References to objects, and records without
+// a mapping, have no JSON form.
 template <class V>
 constexpr bool HasJsonForm() {
   if constexpr (kPlainValue<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Json>) {
@@ -152,8 +158,11 @@ constexpr bool HasJsonForm() {
     return HasJsonForm<typename V::value_type>();
   } else if constexpr (IsShared<V>::value) {
     return HasJsonForm<typename V::element_type>();
+  } else if constexpr (JsonMapped<V>) {
+    static_assert(JsonMappingInView<V>, "a record marked kJsonMapped needs its to_json and from_json in view");
+    return true;
   } else {
-    return JsonMapped<V>;
+    return false;
   }
 }
 

@@ -459,8 +459,10 @@ TEST_F(FrameHostSaves, ASavedHostLoadsBackWhateverItsValuesNest) {
   }
 }
 
-// A record with a JSON mapping of its own, found beside it; `Sketch` has none.
+// A record marked as having a JSON mapping of its own, found beside it.
 struct Badge {
+  static constexpr bool kJsonMapped = true;
+
   std::string name;
   int level = 0;
   std::vector<bool> marks;
@@ -478,9 +480,14 @@ void from_json(const Json& json, Badge& badge) {
   json.at("marks").get_to(badge.marks);
 }
 
+// Its mapping is in view here but it bears no mark, so it has no JSON form, here as in a file that does not see the
+// mapping.
 struct Sketch {
   int strokes = 0;
 };
+
+[[maybe_unused]] void to_json(Json& json, const Sketch& sketch) { json = {{"strokes", sketch.strokes}}; }
+[[maybe_unused]] void from_json(const Json& json, Sketch& sketch) { json.at("strokes").get_to(sketch.strokes); }
 
 class Cabinet : public HostType<Cabinet> {
  public:
