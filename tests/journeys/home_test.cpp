@@ -103,6 +103,23 @@ TEST_F(Home, TheGamesTabKeepsItsDotWhileSomeGameHasOne) {
   EXPECT_FALSE(IsVisible("GamesDot/red-dot"));
 }
 
+// With every game's dot gone, the tab's dot does not flash up for a moment each time the home is uncovered.
+TEST_F(Home, TheGamesTabFlashesNoDotThatNoGameHas) {
+  Launch();
+  Wait(0.5);
+  for (const Ref<services::MiniGame>& game : The<services::MiniGameManager>()->games) {
+    Settings().SetInt(game->GameTag() + "_RedDot", 0);
+  }
+  Relaunch();
+  Wait(0.5);
+  Open("CalendarPanel");
+  Until("CalendarPanel");
+  Await(drive::FrontStack()->Pop());
+  for (int frame = 0; frame < 40; ++frame, Frames(1)) {
+    ASSERT_FALSE(IsVisible("GamesDot/red-dot")) << "at frame " << frame;
+  }
+}
+
 TEST(StreakLook, ClimbsATierWithEveryFiveWins) {
   constexpr int kTiers = 6;
   const std::tuple<int, int, float, int> cases[] = {

@@ -145,11 +145,12 @@ Task<> MiniGameListView::ChildOnClick(Ref<MiniGameListItem> item) {
 void MiniGameListView::InitRedDot() {
   const Ref<RedDots> dots = Get<RedDots>();
   const bool isNewDay = RedDots::TakeNewDay();
-  dots->ShowRedDotOnBottomUI().Forget();
   for (const Ref<MiniGameListItem>& item : gameList) {
     if (isNewDay) Shared<StoredSettings>().SetInt(DotKey(item), 1);
     if (HasDot(item)) dots->ShowRedDotOn(item->GetObject(), kRowDotInset);
   }
+  // The tab's dot stands for the rows' dots. Shown whatever they are, it would flash up each time the home comes back.
+  if (std::ranges::any_of(gameList, HasDot)) dots->ShowRedDotOnBottomUI().Forget();
   IsHideAllRedDot();
 }
 
