@@ -379,6 +379,18 @@ TEST_F(Daily, AFinishedPictureIsCelebratedAndCanBeLookedAtAgain) {
   EXPECT_TRUE(IsVisible("Page_1"));
 }
 
+// On the first picture there is no other to turn to, so its arrows do not stand there while it opens, only to vanish.
+TEST_F(Daily, TheFirstPictureOpensWithoutArrows) {
+  Launch();
+  Tap("Adventure");
+  int framesWithArrows = 0;
+  RunUntil([&] {
+    framesWithArrows += IsVisible("Browse/PreviousPage") || IsVisible("Browse/NextPage") ? 1 : 0;
+    return Top() == kPicturePage && headless::IsTappable(*Find("Play"));
+  });
+  EXPECT_EQ(framesWithArrows, 0);
+}
+
 TEST_F(Daily, ThePicturesAreOfOneSizeAndEveryColourButTheBackgroundHasATile) {
   const Json file = Shared<Assets>().ReadJson("data/pictures.json");
   EXPECT_GE(file["pictures"].size(), 12);

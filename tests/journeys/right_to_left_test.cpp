@@ -314,7 +314,8 @@ TEST_F(RightToLeft, TheDailyPicturesRowReadsFromTheEarlierPictureOnTowardsTheCur
   for (const bool fromTheRight : {true, false}) {
     Open("DailyChallengePixelPanel");
     Until("DailyChallengePixelPanel");
-    RunUntil([&] { return headless::IsTappable(*Find("PreviousPage")); });
+    // The arrows come once the place is read, and take input once its replay is over.
+    RunUntil([&] { return IsVisible("PreviousPage") && headless::IsTappable(*Find("PreviousPage")); });
     Tap("PreviousPage");
     UntilVisible("Browse/CurrentPage");
     Look(fromTheRight ? "pictures-row-right-to-left" : "pictures-row-left-to-right");

@@ -87,6 +87,9 @@ Task<> DailyChallengePixelPanel::Load() {
   startGameBtn->SetInteractable(false);
   prePage->SetInteractable(false);
   nextPage->SetInteractable(false);
+  // Whether there are pages to turn to shows once the place has come.
+  progress = {};
+  ShowPageArrows();
   backToCurrentPage->GetObject().SetActive(false);
   DestroyPixelPage();
   failedPanel->SetActive(false);
@@ -104,6 +107,7 @@ Task<> DailyChallengePixelPanel::Load() {
     throw;
   }
   shell::ShowTr(*levelText, "chestLevelChestObjective", NextLevelNumber());
+  ShowPageArrows();
   co_await CreatePixelPageAndPlayAnimation(token);
   currentPageIndex = progress.pageIndex;
   startGameBtn->SetInteractable(true);
@@ -155,12 +159,16 @@ Task<> DailyChallengePixelPanel::ReplacePixelPage(int page) {
   if (currentPage) co_await currentPage->PlayFadeInAnimation(token);
 }
 
-void DailyChallengePixelPanel::RefreshPageButtons() {
-  const bool isEarlier = currentPageIndex < progress.pageIndex;
+void DailyChallengePixelPanel::ShowPageArrows() {
   // With only the first picture begun there is nowhere to page to.
   const bool hasPages = progress.pageIndex > 0;
   prePage->GetObject().SetActive(hasPages);
   nextPage->GetObject().SetActive(hasPages);
+}
+
+void DailyChallengePixelPanel::RefreshPageButtons() {
+  const bool isEarlier = currentPageIndex < progress.pageIndex;
+  ShowPageArrows();
   prePage->SetInteractable(currentPageIndex > 0);
   nextPage->SetInteractable(isEarlier);
   backToCurrentPage->GetObject().SetActive(isEarlier);

@@ -28,6 +28,7 @@ class DailyChallengePixelPanel : public ui::UIPanel {
   void CreatePixelPage(int page);
   void DestroyPixelPage();
   Task<> ReplacePixelPage(int page);
+  void ShowPageArrows();
   void RefreshPageButtons();
 
   void StartGame();
