@@ -151,11 +151,12 @@ Task<bool> AnswerJoinRequestAsync(Message request, bool accept) {
 }
 
 Task<bool> SendJoinClanMessageAsync(std::string cid) {
-  const auto ownClan = GetOwnClanAsync();
+  // Any clanId the record holds keeps the request back, even an empty one or one naming a clan since removed.
+  const auto ownClan = GetValueAsync(ClanId());
   const auto target = Clan::GetBasicInfoAsync(cid);
   const auto name = GetStringValueAsync(Name());
   co_await WhenAll(ownClan, target, name);
-  if (ownClan.Result()) co_return false;
+  if (ownClan.Result().Exists()) co_return false;
   if (!target.Result().Exists()) throw KeyNotFound("Clan not found!");
   const Message request = Message::NewText(NewMessageId(), Id(), name.Result(), std::string(Message::kJoinRequest));
   SendUnawaited(SetValueAsync(DBCache::Messages().Child(JoinKeys({cid, request.Id()})), request.Dic().ToValue()));

@@ -178,6 +178,16 @@ TEST_F(ClanTest, TheChatTakesTextsFromMembersAndRequestsFromOutsiders) {
   EXPECT_EQ(LatestMessage().UserId(), bob.id);
 }
 
+TEST_F(ClanTest, AJoinRequestWaitsForTheRecordToHoldNoClanIdAtAll) {
+  const Player bob = AddPlayer("Bob");
+  const auto messages = Stored("messages/{}", owls.Id()).Children().size();
+  for (const char* held : {"", "a clan since removed"}) {
+    service->Set(fmt::format("users/{}/clanId", bob.id), held);
+    EXPECT_FALSE(Await(User::SendJoinClanMessageAsync(owls.Id()))) << held;
+    EXPECT_EQ(Stored("messages/{}", owls.Id()).Children().size(), messages) << held;
+  }
+}
+
 TEST_F(ClanTest, AMembersWeeklyHelpsLoseTheirDaysAsTheyPass) {
   service->Set("env/helpsPerRequest", 9);
   Await(User::AskForHelpAsync());
