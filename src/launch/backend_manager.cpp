@@ -3,6 +3,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/scene.h"
+#include "platform/database.h"
 #include "platform/sign_in.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/remote_config_so.h"
@@ -59,7 +60,8 @@ Task<> BackendManager::InitBackend(CompletionSource<> signedIn) {
       lastFailure = error.what();
       detail = DetailOf(error);
     }
-    if (platform::CurrentUser()) {
+    // Without a client, which the next attempt tries to make again, nobody has signed in.
+    if (FindShared<platform::Connection>() && platform::CurrentUser()) {
       signedIn.SetResult();
     } else {
       signInFailed.Emit(detail);
