@@ -115,11 +115,15 @@ std::vector<Ref<Collider2D>>& GetAllCollider2DsInCircle(const Object& center, fl
 std::vector<Ref<Collider2D>> GetAllCollider2DsInConeArea(const Object& start, float forwardAngle, float coneAngle,
                                                          float maxDistance) {
   const Vec2 origin(start.WorldPosition());
-  const float rays = 2 * maxDistance;
+  const double rays = 2.0 * maxDistance;
+  // The whole numbers from 0 below `rays`: none for a reach that is not positive, NaN among them.
+  const int count = rays > kMaxConeRays ? kMaxConeRays : rays > 0 ? static_cast<int>(std::ceil(rays)) : 0;
   std::vector<Ref<Collider2D>> found;
   // A lone ray, for a reach of 1/2 or less, points along the cone's first edge.
-  const float spread = rays > 1 ? coneAngle / (rays - 1) : 0;
-  for (int i = 0; static_cast<float>(i) < rays; ++i) {
+  const float spread = rays > kMaxConeRays ? coneAngle / (kMaxConeRays - 1)
+                       : rays > 1          ? coneAngle / static_cast<float>(rays - 1)
+                                           : 0;
+  for (int i = 0; i < count; ++i) {
     const float angle = forwardAngle - coneAngle / 2 + static_cast<float>(i) * spread;
     for (const RaycastHit2D& hit : RaycastAll2D(origin, GetVector2ByAngle(angle), maxDistance)) {
       found.push_back(hit.collider);

@@ -44,7 +44,9 @@ inline constexpr int kHitColliderSlots = 100;
 std::vector<Ref<Collider2D>>& GetAllCollider2DsInCircle(const Object& center, float radius);
 // What a fan of `2 * maxDistance` rays (rounded up) from the start's world x and y meets within `maxDistance`, spread
 // evenly across `coneAngle` around `forwardAngle`: for each ray in turn its colliders nearest first, so one crossed by
-// several rays is listed once for each.
+// several rays is listed once for each. A reach too long to count its rays, infinite among them, casts
+// `kMaxConeRays` of them across the same cone, each as long as the reach.
+inline constexpr int kMaxConeRays = 4096;
 std::vector<Ref<Collider2D>> GetAllCollider2DsInConeArea(const Object& start, float forwardAngle, float coneAngle,
                                                          float maxDistance);
 // Whether the two running colliders' outlines cross or one holds the other.

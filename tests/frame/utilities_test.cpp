@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -303,6 +304,28 @@ TEST_F(FramePhysicsQueries, AConeListsWhatEachRayMeetsInTurn) {
   const Ref<Collider2D> near = Box("Near", {0.3f, -0.3f});
   near.As<BoxCollider2D>()->SetSize({0.2f, 0.2f});
   EXPECT_THAT(Names(GetAllCollider2DsInConeArea(*origin, 0, 90, 0.5f)), ElementsAre("Near"));
+}
+
+// A box that holds the start is met by every ray, at once, so the list counts the rays cast.
+TEST_F(FramePhysicsQueries, AConeCastsTwoRaysForEachUnitOfReachUpToItsBound) {
+  const Ref<Collider2D> around = Box("Around", {0, 0});
+  const std::pair<float, std::size_t> cases[] = {
+      {3, 6},
+      {2.2f, 5},
+      {0, 0},
+      {-1, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {kMaxConeRays / 2.0f, kMaxConeRays},
+      {1e10f, kMaxConeRays},
+      {std::numeric_limits<float>::infinity(), kMaxConeRays},
+  };
+  for (const auto& [reach, rays] : cases) {
+    const auto found = GetAllCollider2DsInConeArea(*origin, 0, 90, reach);
+    EXPECT_EQ(std::ranges::count(Names(found), "Around"), rays) << reach;
+  }
+  // Cut to its bound, the fan still spans the cone: its last ray meets the north box at 90 degrees.
+  const auto fan = Names(GetAllCollider2DsInConeArea(*origin, 45, 90, std::numeric_limits<float>::infinity()));
+  EXPECT_EQ(fan.back(), "North");
 }
 
 TEST_F(FramePhysicsQueries, TwoCollidersCollideWhateverElseTouchesThem) {
