@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -19,6 +23,39 @@ namespace zembrel::boot {
 namespace {
 
 using AOTUtils::Bytes;
+
+// Takes every right to a file or folder away until the end of the scope. Root reads and enters whatever it likes, so
+// as root this thread also gives up that power meanwhile. `Holds()` is false where neither works (a test skips then).
+class Unreadable {
+ public:
+  explicit Unreadable(std::filesystem::path path)
+      : path(std::move(path)), rights(std::filesystem::status(this->path).permissions()) {
+    if (syscall(SYS_capget, &header, saved) != 0) return;
+    __user_cap_data_struct lessened[2] = {saved[0], saved[1]};
+    lessened[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+    isLessened = syscall(SYS_capset, &header, lessened) == 0;
+    std::filesystem::permissions(this->path, std::filesystem::perms::none);
+    const int opened = open(this->path.c_str(), O_RDONLY | O_CLOEXEC);
+    holds = opened < 0;
+    if (opened >= 0) close(opened);
+  }
+  ~Unreadable() {
+    if (isLessened) syscall(SYS_capset, &header, saved);
+    std::filesystem::permissions(path, rights);
+  }
+  Unreadable(const Unreadable&) = delete;
+  Unreadable& operator=(const Unreadable&) = delete;
+
+  bool Holds() const { return holds; }
+
+ private:
+  std::filesystem::path path;
+  std::filesystem::perms rights;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved[2]{};
+  bool isLessened = false;
+  bool holds = false;
+};
 
 class AotRegistry : public test::EngineTest {
  protected:
@@ -189,6 +226,31 @@ TEST_F(AotRegistry, AbsolutePathsAreReadAndWrittenOnlyInsideTheDataFolder) {
   AOTUtils::Call("ef", {std::string("Levels/c.json")});
   folder.WaitUntilIdle();
   EXPECT_EQ(Text(AOTUtils::Call("lft", {root + "/Levels/c.json"})), "{\"c\":3}");
+}
+
+// A folder or a file that cannot be read is left as it is, and says so; the rest is scrambled.
+TEST_F(AotRegistry, WhatCannotBeReadIsSkippedByTheWalk) {
+  DataFolder& folder = Shared<DataFolder>();
+  for (const char* name : {"Levels/a.json", "Levels/locked/b.json", "Levels/secret.json", "Levels/z/c.json"}) {
+    folder.Write(name, "{}");
+  }
+  folder.WaitUntilIdle();
+  {
+    const Unreadable locked(folder.Path() / "Levels" / "locked");
+    const Unreadable secret(folder.Path() / "Levels" / "secret.json");
+    if (!locked.Holds() || !secret.Holds()) GTEST_SKIP() << "this thread reads any folder and file";
+    EXPECT_NO_THROW(AOTUtils::Call("ef", {std::string("Levels")}));
+    folder.WaitUntilIdle();
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              testing::UnorderedElementsAre(testing::HasSubstr("locked\" cannot be read"),
+                                            testing::HasSubstr("secret.json\" cannot be read")));
+  EXPECT_EQ(folder.Read("Levels/locked/b.json"), "{}");
+  EXPECT_EQ(folder.Read("Levels/secret.json"), "{}");
+  for (const char* name : {"Levels/a.json", "Levels/z/c.json"}) {
+    EXPECT_NE(folder.Read(name), "{}") << name;
+    EXPECT_EQ(Text(AOTUtils::Call("lft", {std::string(name)})), "{}") << name;
+  }
 }
 
 // A path given to "ef" is the data folder's by its name there or by its absolute path; one that leads out of the

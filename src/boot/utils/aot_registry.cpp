@@ -58,24 +58,46 @@ void ScrambleFiles(const std::string& path) {
   // Each file with the name its key is made of, and written under that name, whatever a link leads to.
   std::vector<std::pair<std::string, std::string>> files;
   const std::filesystem::path root = folder.Path() / *target;
-  if (std::filesystem::is_regular_file(root)) {
+  std::error_code unseen;
+  if (std::filesystem::is_regular_file(root, unseen)) {
     // As in the walk below, a link to another file of the folder is replaced by a scrambled copy, and its target kept.
     const std::optional<std::string> name = NameInDataFolder(given.string(), true);
     if (!name) return;
     files.emplace_back(*name, given.filename().string());
-  } else if (std::filesystem::is_directory(root)) {
-    // Each by its own name, so that a link to another file of the folder is not taken for that file too.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (!entry.is_regular_file() || !NameInDataFolder(entry.path().string())) continue;
+  } else if (std::filesystem::is_directory(root, unseen)) {
+    // Each by its own name, so that a link to another file of the folder is not taken for that file too. A folder
+    // that cannot be read is left out, and the rest is scrambled.
+    std::error_code failure;
+    std::filesystem::recursive_directory_iterator walk(root, failure);
+    for (; !failure && walk != std::filesystem::recursive_directory_iterator(); walk.increment(failure)) {
+      const std::filesystem::directory_entry& entry = *walk;
+      std::error_code unread;
+      if (entry.is_directory(unread) && !entry.is_symlink(unread)) {
+        if (const std::filesystem::directory_iterator probe(entry.path(), unread); unread) {
+          LogError("\"{}\" cannot be read ({}); its files are not scrambled", entry.path().string(), unread.message());
+          walk.disable_recursion_pending();
+        }
+        continue;
+      }
+      if (!entry.is_regular_file(unread) || !NameInDataFolder(entry.path().string())) continue;
       files.emplace_back(entry.path().lexically_relative(folder.Path()).generic_string(),
                          entry.path().filename().string());
+    }
+    if (failure) {
+      LogError("\"{}\" cannot be read through ({}); only the files found before are scrambled", root.string(),
+               failure.message());
     }
   }
   // All are read before any is written, so that a file that a link also names is scrambled from what it held.
   std::vector<std::pair<std::string, Bytes>> scrambled;
   for (const auto& [file, keyName] : files) {
     if (file.find(".meta") != std::string::npos) continue;
-    std::optional<std::string> content = folder.Read(file);
+    std::optional<std::string> content;
+    try {
+      content = folder.Read(file);
+    } catch (const Error& error) {
+      LogError("\"{}\" cannot be read ({}); it is not scrambled", file, error.what());
+    }
     if (!content) continue;
     Bytes bytes(content->begin(), content->end());
     scrambler::ScrambleFileContent(bytes, std::filesystem::path(keyName));
