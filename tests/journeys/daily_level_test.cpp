@@ -11,7 +11,8 @@ namespace {
 // Parameter: whether the level is a gem level. Either is won by clearing its two rows with single blocks.
 class DailyJourney : public test::PlayTest, public testing::WithParamInterface<bool> {
  protected:
-  void OpenLevel(int id) {
+  // From that place in the pictures.
+  void OpenLevel(int id, int fromTile = 4) {
     LevelInfo level;
     for (int x = 1; x < kBoardSize; ++x) {
       for (int y : {0, 1}) {
@@ -23,12 +24,13 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
     level.target = {GetParam() ? std::pair("pink", 2) : std::pair("score", 20)};
     OpenDailyLevel(level, true, id);
+    Shared<TempRuntimeDate>().adventurePixelInfo.index = fromTile;
     // Without gems of their own, the pieces collect only what the board holds.
     for (BottomMatrixData& slot : Playing().tray) slot.gemType.clear();
   }
 
-  void Win() {
-    OpenLevel(7);
+  void Win(int fromTile = 4) {
+    OpenLevel(7, fromTile);
     Drive("drop 0 0 0");
     Drive("drop 2 0 1");
     Until("AdventureOverPanel");
@@ -105,7 +107,7 @@ TEST_P(DailyJourney, AWinCountsInFullIfTheRunEndsInThatFrameOrOnAStalledLink) {
   ExpectCloudOnlyCounts(1);
 
   Drive("net stall");
-  Win();
+  Win(6);
   Relaunch();
   ExpectCloudOnlyCounts(2);
 
@@ -113,7 +115,7 @@ TEST_P(DailyJourney, AWinCountsInFullIfTheRunEndsInThatFrameOrOnAStalledLink) {
   RestartWorld();
   Drive("net stall");
   Start("HomePanel");
-  Win();
+  Win(8);
   Relaunch();
   ExpectCloudOnlyCounts(3);
   EXPECT_EQ(Db("adventureLevel"), 3);
@@ -134,6 +136,32 @@ TEST_P(DailyJourney, AWinOfflineTakesNothingFromWhatAnotherDeviceHasWonMeanwhile
   EXPECT_EQ(Db("totalScore"), 9000);
   EXPECT_EQ(Db("adventureLevel"), 9);
   EXPECT_EQ(Db("gem"), 40);
+}
+
+// Another device of the account has won from the place in the pictures that this one plays from (4) while this one was
+// offline. Where that was this level, of the same day, this win is that one, and counts in none of the cloud's counts,
+// as its tiles count in no place; this device then shows the streak as the cloud holds it, and reports no refusal.
+// Where it was the level of another day, this win is one of its own, and counts.
+TEST_P(DailyJourney, AWinOfflineFromAPlaceThatAnotherDeviceHasWonFromCountsOnlyForAnotherDay) {
+  const struct {
+    const char* name;
+    const char* dayWonElsewhere;
+    bool counts;
+  } cases[] = {{"another day's level", "2026-03-01", true}, {"the same level", "2026-03-02", false}};
+  Launch();
+  for (const auto& [name, dayWonElsewhere, counts] : cases) {
+    SCOPED_TRACE(name);
+    Drive("net down");
+    AsAnotherDevice({{"users/" + Uid() + "/tileIndex", 6}, {"users/" + Uid() + "/dailyWins/0/4", dayWonElsewhere}});
+    for (const std::string& path : CloudOnlyCounts()) AsAnotherDevice({{path, 4}});
+    Win();
+
+    Drive("net up");
+    ExpectCloudOnlyCounts(counts ? 5 : 4);
+    EXPECT_EQ(Db("tileIndex"), 6);
+    if (!counts) RunUntil([&] { return Dao().winningStreak.Get() == 4; });
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("refused"))));
+  }
 }
 
 // The win adds to what another device has won meanwhile, whether this one hears of it while it runs or as it takes the

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,15 @@ class FakeProgress final : public social::IProgress {
     return {};
   }
   void AddWeeklyPoints(int points) override { weeklyPoints += points; }
+  // Refused where the place holds the level's day already, as the service refuses it.
+  Task<bool> CountDailyWin(social::DailyWin won, std::vector<social::Counter> counted, int points) override {
+    std::string& noted = dailyWins[{won.page, won.tile}];
+    if (noted == won.day) co_return false;
+    noted = won.day;
+    for (const social::Counter counter : counted) Add(counter, 1);
+    AddWeeklyPoints(points);
+    co_return true;
+  }
 
   // What the balance holds now; set it to give the player some.
   Property<int>& Balance(social::Counter counter) { return balances.try_emplace(counter, 0).first->second; }
@@ -102,6 +112,8 @@ class FakeProgress final : public social::IProgress {
   // Where each place stands; set it to place the player.
   std::map<social::Place, int> places;
   int weeklyPoints = 0;
+  // The days of the daily levels counted, by the page and tile that each was won from.
+  std::map<std::pair<int, int>, std::string> dailyWins;
   // Run as a read or a spend of a counter begins: what another device does while this one waits for the store.
   std::function<void()> beforeRead;
   std::function<void()> beforeSpend;

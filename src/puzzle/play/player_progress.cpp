@@ -23,6 +23,7 @@ using social::Peak;
 
 constexpr int kDailyWinScore = 1000;
 constexpr int kTilesPerWin = 2;
+constexpr int kWeeklyPointsPerWin = 1;
 constexpr size_t kSpentLevelsKept = 16;
 
 // The picture levels whose first try this player spent last, most recent first. Another account on the device has its
@@ -38,14 +39,18 @@ void AddToTotalScore(int score) {
   Progress().Raise(Peak::TotalScore, Dao().totalScore);
 }
 
+// The cloud's streak steps with the rest of a win (`CountedByWin`).
 void UpdateWinningStreak(bool win) {
   Property<int>& streak = Dao().winningStreak;
   streak.Set(win ? streak.Get() + 1 : 0);
-  if (win) {
-    Progress().Add(Counter::WinningStreak, 1);
-  } else {
-    Progress().Reset(Counter::WinningStreak);
-  }
+  if (!win) Progress().Reset(Counter::WinningStreak);
+}
+
+// What only the cloud counts of the daily win being recorded, each up by one.
+std::vector<Counter> CountedByWin() {
+  std::vector<Counter> counted{Counter::WinningStreak, Counter::AdventureWins};
+  if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) counted.push_back(Counter::FirstTryWins);
+  return counted;
 }
 
 void CountWinOnItsDay() {
@@ -69,6 +74,28 @@ void UncoverTiles() {
   AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
   place.index += kTilesPerWin;
   shell::PixelTextureManager::SetPixelTextureInfo(place.page, place.index);
+}
+
+// A win refused as one that another device of the account has counted already, from the same place: this device then
+// shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands.
+Task<> ReadBackIfRefused(Task<bool> win) {
+  try {
+    if (co_await win) co_return;
+    Shared<TempRuntimeDate>().pictureProgressStale = true;
+    co_await shell::LoadWinningStreak();
+    co_await LoadPictureProgress();
+  } catch (const std::exception& error) {
+    LogWarning("What the cloud holds after a daily win counted elsewhere could not be read back: {}", error.what());
+  }
+}
+
+// The level being won, by the place that it was chosen at and its day.
+social::DailyWin LevelWon() {
+  const TempRuntimeDate& playing = Shared<TempRuntimeDate>();
+  const YearMonthDay& day = playing.currYearMonthDay;
+  return {.page = playing.adventurePixelInfo.page,
+          .tile = playing.adventurePixelInfo.index,
+          .day = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day)};
 }
 
 void CountGems(const GemModeData& gems) {
@@ -107,17 +134,22 @@ void CloseGame(const Game& game) {
   Shared<DataFolder>().WaitUntilIdle();
 }
 
+// The weekly points go by the clock that the weekly event reads, or a device with a wrong date would score in a week
+// that is not shown.
 void RecordWin(const Game& game, bool uncoverTiles) {
   CountWinOnItsDay();
   UpdateWinningStreak(true);
-  Progress().Add(Counter::AdventureWins, 1);
   AddToTotalScore(kDailyWinScore);
   Progress().Raise(Peak::AdventureLevel, ++Dao().adventureLevel);
-  if (uncoverTiles) UncoverTiles();
+  if (uncoverTiles) {
+    // Noted with the level won, so that a level won from this place on two devices counts once, as its tiles do.
+    ReadBackIfRefused(Progress().CountDailyWin(LevelWon(), CountedByWin(), kWeeklyPointsPerWin)).Forget();
+    UncoverTiles();
+  } else {
+    for (const Counter counter : CountedByWin()) Progress().Add(counter, 1);
+    Progress().AddWeeklyPoints(kWeeklyPointsPerWin);
+  }
   if (game.gemModeData) CountGems(*game.gemModeData);
-  if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) Progress().Add(Counter::FirstTryWins, 1);
-  // By the clock that the weekly event reads, or a device with a wrong date would score in a week that is not shown.
-  Progress().AddWeeklyPoints(1);
   CloseGame(game);
 }
 

@@ -485,6 +485,18 @@ bool KeepsPictureProgress(const Access& a) {
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
 }
 
+// A daily win notes the level won, by the place in the pictures that it was won from and the level's day
+// (`dailyWins/<page>/<tile>`), in the write that counts it. Where the place holds that day already, another device of
+// the account won the same level from there and counted it, and this write would count it again: it is refused whole.
+// A level of another day won from the same place, as two devices may win from one place that neither has moved on,
+// notes another day, and counts.
+bool CountsEachDailyWinOnce(const Access& a) {
+  constexpr size_t kNoteDepth = 5;
+  if (a.path.Size() != kNoteDepth || a.path[2] != "dailyWins") return true;
+  const Value& before = a.tree.Before(a.path);
+  return before.IsNull() || before != a.tree.After(a.path);
+}
+
 // Likewise, a plain value does not lower one of these counters, nor does a write below one, which makes a record of it.
 // Whoever means to lower one sends the difference.
 bool KeepsCounters(const Access& a) {
@@ -1007,6 +1019,7 @@ std::span<const Rule> RuleTable() {
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
+                                                                               CountsEachDailyWinOnce,
                                                                                KeepsCounters, PaysRenameRewardOnce,
                                                                                StartsPurseOnce,
                                                                                RefillsAllowancesOncePerDay,

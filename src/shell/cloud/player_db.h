@@ -32,5 +32,8 @@ inline DbRef ClassicTotalClickCount() { return social::User::GetReference("class
 inline DbRef FirstTryWin() { return social::User::GetReference("firstTryWin"); }
 inline DbRef HighestCombo() { return social::User::GetReference("highestCombo"); }
 inline DbRef WinningStreak() { return social::User::GetReference("winningStreak"); }
+// `<page>/<tile>` = the day (yyyy-MM-dd) of the daily level won from that place in the pictures, for the page of the
+// last win and the one before it.
+inline DbRef DailyWins() { return social::User::GetReference("dailyWins"); }
 
 }  // namespace zembrel::shell::PlayerDB

@@ -146,9 +146,18 @@ Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue
 }
 
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) {
+  auto [score, addition] = UserWeeklyScoreAddition(uid, timeStamp, incValue);
+  SendUnawaited(SetValueAsync(score, std::move(addition)));
+  co_await LookAtWeeklyPools(std::move(uid), timeStamp);
+}
+
+std::pair<DbRef, Value> UserWeeklyScoreAddition(const std::string& uid, DateTime timeStamp, int incValue) {
+  return {DBCache::WeeklyScore(uid, LeaderboardWeeklyKey(timeStamp)), CreateServerValueIncrement(incValue)};
+}
+
+Task<> LookAtWeeklyPools(std::string uid, DateTime timeStamp) {
   const std::string week = LeaderboardWeeklyKey(timeStamp);
   const DbRef score = DBCache::WeeklyScore(uid, week);
-  SendUnawaited(SetValueAsync(score, CreateServerValueIncrement(incValue)));
   // Whether the player is in the pools is read from them, not taken from the score: a first score made offline could
   // not read them, and the next one, found to be no first, would leave the player out of the week's groups for good.
   const std::string path = GetPath(score);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/async/task.h"
 #include "engine/core/date_time.h"
+#include "social/backend/values.h"
 
 // The monthly boards, the weekly score and the week's pools of active players and clans. `timeStamp` chooses the month
 // or week. The monthly and weekly scores are added by the service, so two devices that add at the same moment both
@@ -21,6 +23,9 @@ Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue
 // for each player, whatever other players do on it, so it raises a pool's count at most once for a player in those
 // weeks; another device of the player looks once more. The call ends when the look has started its writes.
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue);
+// Its two halves, for a score that goes in a larger write: the addition to the week's score, and then the look.
+std::pair<DbRef, Value> UserWeeklyScoreAddition(const std::string& uid, DateTime timeStamp, int incValue);
+Task<> LookAtWeeklyPools(std::string uid, DateTime timeStamp);
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly);
 Task<> UpdateMonthlyClansLeaderboard(std::string cid, int value, DateTime timeStamp, std::string monthly);

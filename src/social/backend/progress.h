@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,14 @@ enum class Place {
   City,  // the entry of the city's level list to play next
 };
 
+// A daily level won, by the place in the pictures that it was won from and the level's day: a level is chosen by these
+// two, so no two levels have both alike.
+struct DailyWin {
+  int page = 0;
+  int tile = 0;
+  std::string day;  // yyyy-MM-dd
+};
+
 class IProgress {
  public:
   virtual ~IProgress() = default;
@@ -108,6 +117,12 @@ class IProgress {
   virtual Task<> RaiseHighestCombo(int combo) = 0;
   // Points in the weekly event, in the week that `Now` falls in.
   virtual void AddWeeklyPoints(int points) = 0;
+  // A won daily level's counts: each of `counted` up by one and `weeklyPoints` added as AddWeeklyPoints adds them, in
+  // one write that notes the level won by its place and day. The service refuses it whole where the note stands so
+  // already: another device of the account won the same level from the same place, and counted it. So one win counts
+  // once, while a level of another day won from the same place, or a win from another place, counts. Shown and queued
+  // at once, like the writes apart; ends with whether the service took it.
+  virtual Task<bool> CountDailyWin(DailyWin won, std::vector<Counter> counted, int weeklyPoints) = 0;
 };
 
 }  // namespace zembrel::social

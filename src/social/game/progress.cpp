@@ -179,4 +179,34 @@ void CloudProgress::AddWeeklyPoints(int points) {
   SendUnawaited(User::UpdateUserWeeklyScore(User::Id(), Now(), points));
 }
 
+// Each counter stops at the largest int, as Add stops it. The notes of the page two before this one go in the same
+// write, so that the notes kept are those of the pages that a device may still be winning on. The look at the week's
+// pools is made whatever the service answers.
+Task<bool> CloudProgress::CountDailyWin(DailyWin won, std::vector<Counter> counted, int weeklyPoints) {
+  const std::string id = User::Id();
+  const DateTime now = Now();
+  const DbRef notes = PlayerDB::DailyWins();
+  BatchSubmitter win(DBCache::Root());
+  win.UpdateChild(GetPath(notes.Child(std::to_string(won.page)).Child(std::to_string(won.tile))), won.day);
+  if (won.page >= 2) win.UpdateChild(GetPath(notes.Child(std::to_string(won.page - 2))), Value());
+  for (const Counter counter : counted) {
+    if (IsStamped(counter)) throw InvalidArgument(fmt::format("counter {} is no win's", static_cast<int>(counter)));
+    for (const DbRef& node : Nodes(counter)) {
+      win.UpdateChild(GetPath(node), Value::IncrementUpTo(1, std::numeric_limits<int>::max()));
+    }
+  }
+  if (weeklyPoints != 0) {
+    auto [score, addition] = User::UserWeeklyScoreAddition(id, now, weeklyPoints);
+    win.UpdateChild(GetPath(score), std::move(addition));
+  }
+  Task<bool> taken = IsTaken(win.CommitAsync());
+  if (weeklyPoints != 0) SendUnawaited(User::LookAtWeeklyPools(id, now));
+  const bool isTaken = co_await taken;
+  if (!isTaken) {
+    LogInfo("The daily level of {} won from page {}, tile {} was counted on another device of the account already",
+            won.day, won.page, won.tile);
+  }
+  co_return isTaken;
+}
+
 }  // namespace zembrel::social

@@ -25,6 +25,7 @@ class CloudProgress final : public IProgress {
   Task<int> Read(Place place) override;
   Task<> RaiseHighestCombo(int combo) override;
   void AddWeeklyPoints(int points) override;
+  Task<bool> CountDailyWin(DailyWin won, std::vector<Counter> counted, int weeklyPoints) override;
 };
 
 }  // namespace zembrel::social
