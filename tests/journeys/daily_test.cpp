@@ -277,6 +277,33 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
   EXPECT_EQ(Drive("db users/{}/tileIndex", lastPlayer), 12) << "the last player's record is left as it was";
 }
 
+// Such a win keeps its two tiles on the device until a read of the record's place has uncovered them: a quit during
+// that read, on a link that has come back but answers nothing yet, leaves them to the next read, which uncovers them
+// once.
+TEST_F(Daily, AWinFromThePlaceReadAgainKeepsItsTilesThroughAQuitDuringTheRead) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  SetDb("tileIndex", 10);
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  Drive("net down");
+  Drive("net stall");
+  DropTheWinningPiece();
+  Wait(2);
+  ASSERT_EQ(Top(), "GameplayPanel") << "the read waits";
+  Relaunch();
+  OpenPictures();
+  EXPECT_EQ(Db("tileIndex"), 12);
+  EXPECT_EQ(TilesShown(), 13);
+
+  Relaunch();
+  OpenPictures();
+  EXPECT_EQ(Db("tileIndex"), 12);
+}
+
 // The same for the result's Next, whose place was noted when the level began: whether the reload comes on the result
 // screen, or during the win's celebration, after the win has uncovered its tiles from that place.
 class DailyReloadAfterAWin : public Daily, public testing::WithParamInterface<bool> {};

@@ -70,10 +70,36 @@ int GetPagePixelTextureCount(int page) {
   return static_cast<int>(Provided<shell::PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
 }
 
-void UncoverTiles() {
+void UncoverTiles(int tiles = kTilesPerWin) {
   AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
-  place.index += kTilesPerWin;
+  place.index += tiles;
   shell::PixelTextureManager::SetPixelTextureInfo(place.page, place.index);
+}
+
+// The tiles that wins owe this player's picture while its place is read again, kept on the device until a read has
+// uncovered them, so that a quit or a failed read in the meantime loses none. Another account on the device has its
+// own.
+std::string OwedTilesKey(const std::string& userId) { return "DailyTilesOwed/" + userId; }
+
+// Saved before the save that takes the won game out, so that no quit in between loses them.
+void OweTiles() {
+  StoredSettings& settings = Shared<StoredSettings>();
+  const std::string key = OwedTilesKey(social::User::Id());
+  settings.SetInt(key, std::max(settings.GetInt(key), 0) + kTilesPerWin);
+  settings.Save();
+}
+
+// On the place just read for `userId`. The place's write is queued before the debt is cleared: a quit in between
+// uncovers the tiles again at the next read, rather than lose them.
+bool UncoverOwedTiles(const std::string& userId) {
+  StoredSettings& settings = Shared<StoredSettings>();
+  const std::string key = OwedTilesKey(userId);
+  if (!settings.HasKey(key)) return false;
+  const int owed = settings.GetInt(key);
+  if (owed > 0) UncoverTiles(owed);
+  settings.DeleteKey(key);
+  settings.Save();
+  return owed > 0;
 }
 
 // A win refused as one that another device of the account has counted already, from the same place: this device then
@@ -185,20 +211,20 @@ void RecordLoss(const Game& game) {
 
 namespace {
 
+// The read uncovers the tiles owed.
 Task<> UncoverTilesFromTheRecordsPlace() {
   try {
     co_await LoadPictureProgress();
   } catch (const Error& error) {
-    LogWarning("The picture's place could not be read, so this win uncovers no tiles: {}", error.what());
-    co_return;
+    LogWarning("The picture's place could not be read, so this win's tiles wait for the next read: {}", error.what());
   }
-  UncoverTiles();
 }
 
 }  // namespace
 
 Task<> RecordDailyWin(const Game& game) {
   const bool stale = Shared<TempRuntimeDate>().pictureProgressStale;
+  if (stale) OweTiles();
   RecordWin(game, !stale);
   if (!stale) return {};
   return UncoverTilesFromTheRecordsPlace();
@@ -225,6 +251,7 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   // Cleared before the read, so that a reload while it is under way marks the place again.
   bool& stale = Shared<TempRuntimeDate>().pictureProgressStale;
   const bool wasStale = std::exchange(stale, false);
+  const std::string reader = social::User::Id();
   shell::PixelTextureInfo progress;
   try {
     progress = co_await WithCancellation(shell::PixelTextureManager::GetPixelTextureInfo(), token);
@@ -232,7 +259,12 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
     stale = stale || wasStale;
     throw;
   }
-  co_return NotePictureProgress(progress);
+  progress = NotePictureProgress(progress);
+  // Read for another account than the one signed in now, the place is stale already, and the tiles wait for its read.
+  if (social::User::Id() != reader || !UncoverOwedTiles(reader)) co_return progress;
+  // They may finish the page.
+  const AdventurePixelInfo& uncovered = Shared<TempRuntimeDate>().adventurePixelInfo;
+  co_return NotePictureProgress({uncovered.page, uncovered.index});
 }
 
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {

@@ -14,8 +14,8 @@ bool RecordBestScore(Game& game);
 // A daily level lost also spends its first try.
 void RecordLoss(const Game& game);
 // Ends at once unless the picture's place is stale (`TempRuntimeDate::pictureProgressStale`): then only the win's two
-// tiles wait to be uncovered from the place read again, and when the read fails the win uncovers none and the place
-// stays stale for the next level to read.
+// tiles wait to be uncovered from the place read again. The device keeps them until a read has uncovered them: when
+// this read fails, or the game quits during it, the place stays stale, and the next read uncovers them.
 Task<> RecordDailyWin(const Game& game);
 // A daily level lost as the app was closed, during its revive offer, stays in the save for that offer to come back.
 // When another game takes its place there, this records the loss as the refused offer would have: the streak ends and,
@@ -29,7 +29,8 @@ void RecordLevelLeftLost(const Game& level);
 void SpendFirstTry();
 bool IsFirstTry(int levelId);
 
-// Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
+// Reads the player's place in the pictures, uncovers the tiles that wins still owe it, moves on from a finished page,
+// and notes the place in `TempRuntimeDate`.
 // A win writes that note back, so this must have succeeded before any daily level starts. Raises `Cancelled` with the
 // token, and then notes nothing.
 Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token = {});
