@@ -397,6 +397,7 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
         {"bob", "{'users/bob/name':'Bob'}"},
         {"bob", "{'users/bob/hasRenamed':true, 'users/bob/currency':'+1'}"}}},
       {"a second city first-entry gift", {{"bob", kBobsCityGift}, {"bob", kBobsCityGift}}},
+      {"a record of a card given that no friend was given", {{"bob", "{'card/cardGifts/bob/ada/g1':'3-12'}"}}},
       {"a daily level counted again for the same day from the same place",
        {{"bob", "{'users/bob/dailyWins/0/4':'2026-03-02', 'userStats/bob/level':'+1', 'users/bob/winningStreak':'+1'}"},
         {"bob",

@@ -48,6 +48,8 @@ constexpr Limit kJoinRequestsInAll{50, "a player's open requests to join clans"}
 // The game removes the record of each take once it has handed the card over, so a few stay at most, of takes whose
 // answer the device never heard; without a bound, a friend who gave card after card would fill the player's records.
 constexpr Limit kTakesKept{100, "the records of a player's takes of one giver's cards"};
+// Likewise for the giver's records of the cards given to one friend.
+constexpr Limit kGiftsKept{100, "the records of a player's cards given to one friend"};
 
 template <Rule::Test... Tests>
 bool Any(const Access& a) {
@@ -981,6 +983,16 @@ bool RecordsOwnTake(const Access& a) {
          note != a.Before({"card", "cardTakenList", a["$uid"], a["$sender"]});
 }
 
+// The giver's record of a card given (`card/cardGifts/<giver>/<friend>/<gift>`: the card) goes only in the write that
+// puts that card into the friend's empty slot, so that the giver's device, having missed the answer, can tell a card
+// that the service took from one that it refused.
+bool RecordsOwnGift(const Access& a) {
+  if (a.New() == a.Old()) return true;
+  const Value& given = a.After({"card", "cardCollectedList", a["$friend"], a["$uid"]});
+  return a.New().IsString() && given == a.New() &&
+         a.Before({"card", "cardCollectedList", a["$friend"], a["$uid"]}).IsNull();
+}
+
 // Requests and invitations go only to players, so that no one fills the lists of ids that nobody holds.
 bool PlayerExists(const Access& a) { return a.tree.Existed(KeysOf({"users", a["$uid"]})); }
 
@@ -1116,6 +1128,8 @@ std::span<const Rule> RuleTable() {
     {"card/cardTakenList/$uid/$sender",                           Owner,   All<Owner, Small, TakesWaitingCard>},
     {"card/cardTakes/$uid/$sender/$take",                         Owner,   All<Owner, Small, Any<Removes, RecordsOwnTake>,
                                                                                IsOneOfFew<kTakesKept>>},
+    {"card/cardGifts/$uid/$friend/$gift",                         Owner,   All<Owner, Small, Any<Removes, RecordsOwnGift>,
+                                                                               IsOneOfFew<kGiftsKept>>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesEmptyText, CurrentCycle,

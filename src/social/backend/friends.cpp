@@ -251,6 +251,23 @@ void ForgetCardTake(const std::string& take) {
   SentCardTakes().Save();
 }
 
+// The cards that this device has given, as "<giver>/<friend>/<gift>/<card>", until it has heard the service's answer.
+// A gift whose answer never came, since the game quit or another account signed in meanwhile, still goes out with the
+// queued writes; the giver's record of it, which the service stores only with the card, then tells the giver's next
+// look at the cards whether the service took it.
+PlayerPrefsData<MessageKeys>& SentCardGifts() { return PlayerPrefsData<MessageKeys>::GetInstance("cardGifts"); }
+// Those of them whose answer a send of this run awaits, or that a look of this run has in hand.
+struct AwaitedCardGifts : std::set<std::string> {};
+
+DbRef GiftRecord(const std::string& giver, const std::string& friendId, const std::string& giftKey) {
+  return DBCache::Card().Child(JoinKeys({"cardGifts", giver, friendId, giftKey}));
+}
+
+void ForgetCardGift(const std::string& gift) {
+  SentCardGifts().Get().erase(gift);
+  SentCardGifts().Save();
+}
+
 // The node as the service holds it, without this device's writes that it has not stored yet.
 Task<Snapshot> GetStoredValueAsync(DbRef ref) {
   const CompletionSource<Snapshot> source;
@@ -404,14 +421,23 @@ Task<std::optional<UpdateDictionary>> AnswerCardRequest(std::string userId, std:
   co_return answer;
 }
 
-Task<> TellRefusal(Task<> gift, std::function<void()> onRefused) {
+// The note of the gift goes once its answer has been heard, and its record after it: a quit in between leaves a record
+// that tells a later look that the card was given.
+Task<> TellRefusal(Task<> gift, std::string sent, DbRef record, std::function<void()> onRefused) {
+  Shared<AwaitedCardGifts>().insert(sent);
+  const Finally awaited([&sent] { Shared<AwaitedCardGifts>().erase(sent); });
   try {
     co_await gift;
   } catch (const platform::ServiceError& error) {
+    // Cancelled as another account signed in, it waits on the device for its own account.
     if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
     LogInfo("A card was not given, as another friend had answered its request: {}", error.what());
     if (onRefused) onRefused();
+    ForgetCardGift(sent);
+    co_return;
   }
+  ForgetCardGift(sent);
+  SendUnawaited(RemoveValueAsync(record));
 }
 
 }  // namespace
@@ -421,9 +447,45 @@ Task<bool> SendCard(std::string receiveId, std::string cardKey, std::function<vo
   if (co_await IsCardWaitingAsync(receiveId)) co_return false;
   const std::optional<UpdateDictionary> gift = co_await AnswerCardRequest(receiveId, cardKey);
   if (!gift) co_return false;
-  gift->Set(PathFromRoot(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()}))), cardKey);
-  SendUnawaited(TellRefusal(CommitAsync(DBCache::Root(), *gift), std::move(onRefused)));
+  const std::string giver = Id();
+  gift->Set(PathFromRoot(DBCache::CardCollectedList().Child(JoinKeys({receiveId, giver}))), cardKey);
+  const std::string giftKey = DBCache::Card().Push().Key();
+  const DbRef record = GiftRecord(giver, receiveId, giftKey);
+  gift->Set(PathFromRoot(record), cardKey);
+  // Noted before it is queued, so that no quit in between leaves a refusal that nobody hears of.
+  const std::string sent = JoinKeys({giver, receiveId, giftKey, cardKey});
+  SentCardGifts().Get().insert(sent);
+  SentCardGifts().Save();
+  SendUnawaited(TellRefusal(CommitAsync(DBCache::Root(), *gift), sent, record, std::move(onRefused)));
   co_return true;
+}
+
+Task<> GiveBackRefusedCardsAsync(std::function<void(const std::string& cardKey)> onRefused) {
+  const std::string giver = Id();
+  const MessageKeys sent = SentCardGifts().Get();
+  for (const std::string& gift : sent) {
+    const std::vector<std::string> keys = Split(gift, '/');
+    if (keys.size() != 4 || keys[0] != giver || Shared<AwaitedCardGifts>().contains(gift) ||
+        !SentCardGifts().Get().contains(gift)) {
+      continue;
+    }
+    Shared<AwaitedCardGifts>().insert(gift);
+    const Finally looked([&gift] { Shared<AwaitedCardGifts>().erase(gift); });
+    const DbRef record = GiftRecord(giver, keys[1], keys[2]);
+    const bool isStored = (co_await GetStoredValueAsync(record)).Exists();
+    // Another account signed in meanwhile: its giver's gifts wait for the giver's next look.
+    if (Id() != giver) co_return;
+    if (isStored) {
+      ForgetCardGift(gift);
+      SendUnawaited(RemoveValueAsync(record));
+      continue;
+    }
+    // Still in this device's queue, the gift has not been judged yet: the next look sees to it.
+    const bool isQueued = (co_await GetValueAsync(record)).Exists();
+    if (isQueued || Id() != giver) continue;
+    if (onRefused) onRefused(keys[3]);
+    ForgetCardGift(gift);
+  }
 }
 
 Task<bool> ClearCardRequest(std::string userId, std::string cardKey) {

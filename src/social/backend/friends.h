@@ -70,6 +70,10 @@ Task<std::vector<GivenCard>> CollectCardsAsync(CardHandler onTaken = {});
 // takes only while the request is open: should another friend have answered it first, nothing is given, and
 // `onRefused` runs when the service says so.
 Task<bool> SendCard(std::string receiveId, std::string cardKey, std::function<void()> onRefused = {});
+// The cards that this player gave from this device and whose answer the device never heard, as the game quit or another
+// account signed in first: each that the service refused goes to `onRefused`, once, to be given back. A gift that the
+// service has not judged yet waits for a later look.
+Task<> GiveBackRefusedCardsAsync(std::function<void(const std::string& cardKey)> onRefused);
 // Whether the last card that this player sent the friend waits for the friend to collect it.
 Task<bool> IsCardWaitingAsync(std::string receiveId);
 // Removes the request from every chat in which it was made. False if there was none.

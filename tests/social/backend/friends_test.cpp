@@ -266,6 +266,48 @@ TEST_F(FriendsTest, ACardGivenForARequestAnsweredMeanwhileStaysWithItsGiver) {
   EXPECT_TRUE(Stored("friends/friendsChat").IsNull());
 }
 
+// The giver's game quits while two cards wait for the link, and they reach the service with the queued writes at the
+// next start, where nobody awaits their answers. Another friend has answered the first one's request meanwhile, so the
+// service refuses that card: the giver's next look at the cards gives it back, once. The other card, which the
+// service took, stays given.
+TEST_F(FriendsTest, ACardGivenJustBeforeQuittingComesBackAtTheNextLookIfTheServiceRefusedIt) {
+  const Player dan = AddPlayer("Dan");
+  Befriend(bob, ann);
+  Befriend(cat, ann);
+  Befriend(cat, dan);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(cat.id, 4, 5)));
+  As(ann);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 3, 12)));
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(cat.id, 3, 12)));
+
+  As(cat);
+  std::vector<realtime::Listener> seen;
+  for (const auto& [friendId, card] : {std::pair(ann.id, "3-12"), std::pair(dan.id, "4-5")}) {
+    seen.push_back(DBCache::CardRequestList().Child(friendId).Child(card).OnValue([](const Snapshot&) {}));
+    seen.push_back(DBCache::CardCollectedList().Child(friendId).Child(cat.id).OnValue([](const Snapshot&) {}));
+  }
+  Settle();
+  cat.Client().SetLinkFault(realtime::LinkFault::Down);
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12")));
+  EXPECT_TRUE(Await(User::SendCard(dan.id, "4-5")));
+  As(bob);
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12")));
+  Settle();
+
+  seen.clear();
+  RestartWorld();
+  Connect("Cat");
+  Settle();
+  std::vector<std::string> givenBack;
+  const auto giveBack = [&](const std::string& card) { givenBack.push_back(card); };
+  Await(User::GiveBackRefusedCardsAsync(giveBack));
+  Await(User::GiveBackRefusedCardsAsync(giveBack));
+  EXPECT_THAT(givenBack, ElementsAre("3-12"));
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", dan.id), Value::Of({{cat.id, "4-5"}}));
+  EXPECT_TRUE(Stored("card/cardGifts/{}", cat.id).IsNull()) << "each gift's record goes once it has been heard";
+}
+
 // The request was also made in a chat that is gone since, as both of its players ended that friendship. The giver,
 // who cannot see that chat, still gives the card and answers the request.
 TEST_F(FriendsTest, ACardIsGivenWhenAnotherChatOfItsRequestIsGone) {

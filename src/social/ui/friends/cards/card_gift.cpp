@@ -34,12 +34,18 @@ Task<CardGift> GiveCardAsync(std::string receiverId, CardId card) {
 namespace {
 
 Task<> CollectWaitingCardsAsync() {
-  const std::shared_ptr<IReceiveCard> collection = Container::Instance()->ReceiveCardHandle();
-  if (!collection) co_return;
-  // Each card as soon as its take is heard: a quit while later takes wait would otherwise lose it.
-  co_await User::CollectCardsAsync([collection](const User::GivenCard& card) {
-    if (ParseCardKey(card.cardKey)) collection->ReceiveCard(card.cardKey, card.giverId);
-  });
+  if (const std::shared_ptr<IReceiveCard> collection = Container::Instance()->ReceiveCardHandle()) {
+    // Each card as soon as its take is heard: a quit while later takes wait would otherwise lose it.
+    co_await User::CollectCardsAsync([collection](const User::GivenCard& card) {
+      if (ParseCardKey(card.cardKey)) collection->ReceiveCard(card.cardKey, card.giverId);
+    });
+  }
+  // A card given just before a quit, and refused since as another friend had answered its request first, comes back.
+  if (const std::shared_ptr<IHandleCard> given = Container::Instance()->HandleCard()) {
+    co_await User::GiveBackRefusedCardsAsync([given](const std::string& cardKey) {
+      if (const std::optional<CardId> card = ParseCardKey(cardKey)) given->AddCard(card->setId, card->cardId, 1);
+    });
+  }
 }
 
 }  // namespace
