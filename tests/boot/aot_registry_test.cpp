@@ -15,6 +15,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/desktop.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 #include "support/pipe_that_holds_nobody.h"
@@ -153,6 +154,31 @@ TEST_F(AotRegistry, PathsAreJoinedCleanedAndKeptInTheDataFolder) {
                {3 * 1024 * 1024, "3.00MB"},
                {5LL * 1024 * 1024 * 1024, "5.00GB"}};
   for (const auto& s : sizes) EXPECT_EQ(AOTUtils::GetSizeInfoByFileLength(s.length), s.text) << s.length;
+}
+
+// A size is written with the marks of the device's locale, as its players write a number: the loading screen's
+// "Téléchargé : 1 024,00KB" on a French device, with the space that never breaks a line.
+TEST_F(AotRegistry, SizesAreWrittenAsTheDevicesLocaleWritesNumbers) {
+  const struct {
+    const char* locale;
+    std::int64_t length;
+    const char* text;
+  } sizes[] = {{"fr_FR", 1024 * 1024, "1\u202f024,00KB"},
+               {"fr_CA", 1536, "1,50KB"},
+               {"ru_RU", -123456, "-123\u00a0456,00B"},
+               {"de_DE", 5LL * 1024 * 1024 * 1024 * 1024, "5.120,00GB"},
+               {"es", 1023, "1.023,00B"},
+               {"ja_JP", 1023, "1,023.00B"},
+               {"zh_CN", 3 * 1024 * 1024, "3.00MB"},
+               {"ar_SA", 1023, "1,023.00B"},
+               {"pt_BR", 1023, "1,023.00B"},
+               {"", 999, "999.00B"}};
+  for (const auto& s : sizes) EXPECT_EQ(AOTUtils::GetSizeInfoByFileLength(s.length, s.locale), s.text) << s.locale;
+
+  Shared<VirtualDesktop>().locale = "fr_FR.UTF-8";
+  EXPECT_EQ(AOTUtils::GetSizeInfoByFileLength(1536), "1,50KB") << "the device's own locale";
+  Shared<VirtualDesktop>().locale = "C";
+  EXPECT_EQ(AOTUtils::GetSizeInfoByFileLength(1536), "1.50KB") << "a system without a locale writes English";
 }
 
 TEST_F(AotRegistry, FilesOfTheDataFolderAreReadAsTextOrBytes) {

@@ -14,6 +14,7 @@
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/device.h"
 
 namespace zembrel::boot::AOTUtils {
 namespace {
@@ -377,12 +378,30 @@ bool IsJsonObjectText(std::string_view json) { return nlohmann::json::parse(json
 
 namespace {
 
-// Two decimals, and a comma between each group of three digits.
-std::string GroupedTwoDecimals(double value) {
+struct NumberSeparators {
+  std::string_view group;
+  std::string_view decimal;
+};
+
+// How the players of a locale write a number with decimals: "1,023.00" in English, "1 023,00" in French. Only the
+// languages whose marks differ from English are listed. Arabic keeps the English marks, which go with the Latin
+// digits that the game writes in every language.
+NumberSeparators SeparatorsOf(std::string_view locale) {
+  const std::string_view language = locale.substr(0, locale.find_first_of("_-."));
+  if (language == "fr") return {"\u202f", ","};
+  if (language == "ru") return {"\u00a0", ","};
+  if (language == "de" || language == "es") return {".", ","};
+  return {",", "."};
+}
+
+// Two decimals, and a separator between each group of three digits.
+std::string GroupedTwoDecimals(double value, NumberSeparators separators) {
   std::string text = fmt::format("{:.2f}", value);
+  const size_t point = text.find('.');
+  text.replace(point, 1, separators.decimal);
   const std::ptrdiff_t sign = text.starts_with('-') ? 1 : 0;
-  for (auto at = static_cast<std::ptrdiff_t>(text.find('.')) - 3; at > sign; at -= 3) {
-    text.insert(static_cast<size_t>(at), ",");
+  for (auto at = static_cast<std::ptrdiff_t>(point) - 3; at > sign; at -= 3) {
+    text.insert(static_cast<size_t>(at), separators.group);
   }
   return text;
 }
@@ -424,12 +443,18 @@ Bytes XorReadStream::ReadToEnd() {
 }
 
 std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile) {
+  const Device* device = FindShared<Device>();
+  return GetSizeInfoByFileLength(lengthOfFile, device ? device->Locale() : "en_US");
+}
+
+std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile, std::string_view locale) {
   constexpr double kKilo = 1024;
+  const NumberSeparators separators = SeparatorsOf(locale);
   const auto size = static_cast<double>(lengthOfFile);
-  if (size < kKilo) return GroupedTwoDecimals(size) + "B";
-  if (size <= kKilo * kKilo) return GroupedTwoDecimals(size / kKilo) + "KB";
-  if (size <= kKilo * kKilo * kKilo) return GroupedTwoDecimals(size / (kKilo * kKilo)) + "MB";
-  return GroupedTwoDecimals(size / (kKilo * kKilo * kKilo)) + "GB";
+  if (size < kKilo) return GroupedTwoDecimals(size, separators) + "B";
+  if (size <= kKilo * kKilo) return GroupedTwoDecimals(size / kKilo, separators) + "KB";
+  if (size <= kKilo * kKilo * kKilo) return GroupedTwoDecimals(size / (kKilo * kKilo), separators) + "MB";
+  return GroupedTwoDecimals(size / (kKilo * kKilo * kKilo), separators) + "GB";
 }
 
 }  // namespace zembrel::boot::AOTUtils

@@ -123,7 +123,10 @@ class XorReadStream {
   std::size_t position = 0;
 };
 
-// "1,023.00B", "1.00KB", "1,024.00KB", "1.00MB": a unit is used up to and including 1024 of it.
+// "1,023.00B", "1.00KB", "1,024.00KB", "1.00MB": a unit is used up to and including 1024 of it. The number is written
+// as the device's locale writes it ("1 023,00B" in French).
 std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile);
+// The same in a locale such as "fr_FR".
+std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile, std::string_view locale);
 
 }  // namespace zembrel::boot::AOTUtils
