@@ -2,6 +2,7 @@
 
 #include "minigames/droviq/screens/offers.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
 #include "screens_fixture.h"
 #include "services/text/right_to_left.h"
 #include "shell/cloud/player_db.h"
@@ -389,6 +390,38 @@ TEST_F(OffersOnTheService, ACoinContinueWhoseVisitEndsBeforeTheSpendIsDecidedGiv
   ASSERT_FALSE(game);
   EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 500);
 }
+
+class AdButtons : public test::DroviqScreens, public testing::WithParamInterface<std::string> {
+ protected:
+  AdButtons() : DroviqScreens(GetParam()) {}
+};
+
+// An offer's ad button holds its words on one line, as its price beside it does, in every language: two lines crowd
+// the button's top edge.
+TEST_P(AdButtons, HoldTheirWordsOnOneLine) {
+  const std::pair<std::string, std::function<void()>> panels[] = {
+      {"OutOfSpacePanel", [&] { Open("OutOfSpacePanel"); }},
+      {"InGameItemPurchasePanel",
+       [&] {
+         Open<InGameItemInputParameter>("InGameItemPurchasePanel",
+                                        {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
+       }},
+  };
+  for (const auto& [panel, open] : panels) {
+    open();
+    Object& ad = *Stack().TopPanel()->GetObject().FindDeep("Ad");
+    ad.SetActive(true);
+    Frames(2);
+    const Ref<Text> label = ad.FindDeep("Label")->Get<Text>();
+    const std::string where = fmt::format("{} {} \"{}\"", GetParam(), panel, label->GetText());
+    EXPECT_EQ(label->Layout().lines.size(), 1u) << where;
+    EXPECT_FALSE(label->Layout().truncated) << where;
+    Await(Stack().Pop(1));
+    Settle();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AdButtons, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
 
 }  // namespace
 }  // namespace zembrel::minigames::droviq
