@@ -35,14 +35,17 @@ class Unreadable {
     __user_cap_data_struct lessened[2] = {saved[0], saved[1]};
     lessened[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
     isLessened = syscall(SYS_capset, &header, lessened) == 0;
-    std::filesystem::permissions(this->path, std::filesystem::perms::none);
+    // Without throwing: a constructor that throws runs no destructor, and the thread would keep the lessened powers.
+    std::error_code failed;
+    std::filesystem::permissions(this->path, std::filesystem::perms::none, failed);
     const int opened = open(this->path.c_str(), O_RDONLY | O_CLOEXEC);
-    holds = opened < 0;
+    holds = !failed && opened < 0;
     if (opened >= 0) close(opened);
   }
   ~Unreadable() {
     if (isLessened) syscall(SYS_capset, &header, saved);
-    std::filesystem::permissions(path, rights);
+    std::error_code failed;
+    std::filesystem::permissions(path, rights, failed);
   }
   Unreadable(const Unreadable&) = delete;
   Unreadable& operator=(const Unreadable&) = delete;
