@@ -3,7 +3,6 @@
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/scene.h"
-#include "platform/database.h"
 #include "platform/sign_in.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/remote_config_so.h"
@@ -60,8 +59,7 @@ Task<> BackendManager::InitBackend(CompletionSource<> signedIn) {
       lastFailure = error.what();
       detail = DetailOf(error);
     }
-    // Without a client, which the next attempt tries to make again, nobody has signed in.
-    if (FindShared<platform::Connection>() && platform::CurrentUser()) {
+    if (platform::CurrentUser()) {
       signedIn.SetResult();
     } else {
       signInFailed.Emit(detail);

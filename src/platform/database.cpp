@@ -1,7 +1,5 @@
 #include "platform/database.h"
 
-#include <filesystem>
-
 #include <fmt/ranges.h>
 
 #include "engine/async/observable_ops.h"
@@ -108,18 +106,6 @@ Connection::Connection(realtime::ClientOptions options)
 }
 
 realtime::Client& RealtimeClient() { return Shared<Connection>().GetClient(); }
-
-Task<DependencyStatus> CheckDependenciesAsync() {
-  try {
-    RealtimeClient();
-    return FromResult(DependencyStatus::Available);
-  } catch (const realtime::Error& failure) {
-    LogWarning("The realtime client cannot start: {}", failure.what());
-  } catch (const std::filesystem::filesystem_error& failure) {
-    LogWarning("The realtime client cannot start: {}", failure.what());
-  }
-  return FromResult(DependencyStatus::Unavailable);
-}
 
 ServiceError::ServiceError(const ServiceError& cause, Data data)
     : Error(fmt::format("{} {}", cause.what(), data)), code(cause.code), data(std::move(data)) {

@@ -43,17 +43,6 @@ class Connection {
 
 realtime::Client& RealtimeClient();
 
-enum class DependencyStatus {
-  Available,
-  // The client cannot be made: its service's address is malformed, or its data folder or store cannot be opened.
-  Unavailable,
-};
-
-// Whether the client has what it needs to serve this run, making it if it is not made yet. A service that cannot be
-// reached is not among these: the client then serves from its cache. A client that could not be made is tried again
-// at the next check.
-Task<DependencyStatus> CheckDependenciesAsync();
-
 // The service or the client refused. A service that cannot be reached raises `Offline` instead.
 class ServiceError : public Error {
  public:

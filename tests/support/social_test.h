@@ -17,12 +17,11 @@ namespace zembrel::test {
 class SocialTest : public BackendTest {
  public:
   // Puts them in the world and gives the root a client, without signing in. Call it again after `RestartWorld`.
-  // Without `connect` the run makes its own client when it first needs one.
-  void StartRoot(bool connect = true) {
+  void StartRoot() {
     const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
     Await(texts->LoadAsync("EN"));
     services::Localization::Instance().SetDictionary(texts);
-    if (connect) me.connection = Connect("me");
+    me.connection = Connect("me");
     const Ref<Object> screen = Object::Create("Stack", Canvas::Create()->GetObject());
     screen->FillParent();
     stack = screen->Add<ui::UIStack>();

@@ -4,7 +4,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
-#include "platform/database.h"
 #include "platform/sign_in.h"
 #include "services/localization/localization.h"
 #include "social/backend/commit.h"
@@ -108,9 +107,6 @@ void Container::OnPause(bool paused) {
 }
 
 Task<> Container::InitBackendAsync(std::function<void(float)> progress, CancellationToken token) {
-  if (co_await platform::CheckDependenciesAsync() != platform::DependencyStatus::Available) {
-    throw Error("Backend not available");
-  }
   const auto region = TryLoadRegionAsync(webIpGeolocation, token);
   if (!platform::CurrentUser()) co_await Timeout(platform::SignInAnonymouslyAsync(), signInTimeout);
   co_await region;

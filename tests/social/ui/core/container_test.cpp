@@ -1,12 +1,8 @@
 #include "social/ui/core/container.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "social/ui/core/account_watchers.h"
 
 #include "engine/core/unicode.h"
-#include "engine/host/data_folder.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
 #include "realtime/client/transport.h"
@@ -108,28 +104,6 @@ TEST_F(ContainerTest, AStalledSignInTimesOutAndTheNextAttemptSucceeds) {
   Await(root->InitBackendAsync());
   EXPECT_EQ(Stored("users").Children().size(), 1);
   EXPECT_EQ(Stored("users/{}/region", User::Id()), "default_default_default");
-}
-
-// A client that cannot open its store is no client to sign in with; the attempt after the store is back succeeds.
-TEST_F(ContainerTest, ARunWhoseClientCannotStartFailsUntilItCan) {
-  StartRoot(false);
-  const std::filesystem::path store = Shared<DataFolder>().PathOf("realtime");
-  std::filesystem::remove_all(store);
-  std::ofstream(store) << "not a folder";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      Await(root->InitBackendAsync());
-      ADD_FAILURE() << "signed in without a client";
-    } catch (const Error& error) {
-      EXPECT_STREQ(error.what(), "Backend not available");
-    }
-  }
-  EXPECT_EQ(TakeLog(LogLevel::Warning).size(), 2);
-
-  std::filesystem::remove(store);
-  Await(root->InitBackendAsync());
-  EXPECT_TRUE(platform::CurrentUser());
-  EXPECT_FALSE(User::Id().empty());
 }
 
 TEST(Region, IsThreePartsThatFitAKey) {
