@@ -361,6 +361,9 @@ TEST(RulesTest, HonestPlayIsAllowed) {
 }
 
 TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
+  const Step kCyScoresForTheClan{"cy",
+                                 "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'+1', "
+                                 "'monthlyClansLeaderboard/1970-01/A/timestamp':9}"};
   const Story stories[] = {
       {"reading while signed out", {{"", "env"}}},
       {"listing all players", {{"eve", "users"}}},
@@ -510,6 +513,14 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
          "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'+1', "
          "'monthlyClansLeaderboard/1970-01/A/timestamp':9}"},
         {"bob", "{'monthlyClansLeaderboard/1970-01/A':'DEL'}"}}},
+      {"taking one's clan's monthly score off its row",
+       {kCyScoresForTheClan, {"bob", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'DEL'}"}}},
+      {"writing one's clan's monthly row without its score",
+       {kCyScoresForTheClan, {"bob", "{'monthlyClansLeaderboard/1970-01/A':{'timestamp':9}}"}}},
+      {"bringing one's clan's monthly score down",
+       {kCyScoresForTheClan, {"bob", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':0}"}}},
+      {"bringing one's clan's monthly score down by an addition",
+       {kCyScoresForTheClan, {"bob", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'-1'}"}}},
       {"taking one's clan's monthly row off the board as its admin",
        {{"cy", "{'monthlyClansLeaderboard/1970-01/A/clansMonthlyScore':'+1'}"},
         {"ada", "{'monthlyClansLeaderboard/1970-01/A':'DEL'}"}}},

@@ -233,9 +233,15 @@ bool HoldsMonthlyScore(const Access& a) {
   });
 }
 
-// A clan's monthly row is its members' to score on, but not to take off: one member could otherwise wipe out the month
-// that every member has scored. The game never removes one; the clan's dissolution takes it along.
-bool KeepsRow(const Access& a) { return !Removes(a); }
+// A clan's monthly row is its members' to score on, but not to take off, nor to bring its score down: one member could
+// otherwise wipe out the month that every member has scored, by the row or by its score alone. The game only adds to
+// the score and never removes the row; the clan's dissolution takes it along.
+bool KeepsRow(const Access& a) {
+  if (Removes(a)) return false;
+  if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "clansMonthlyScore") return true;
+  const double before = a.tree.Before(KeysOf({a.path[0], a.path[1], a.path[2], "clansMonthlyScore"})).AsDouble();
+  return a.tree.After(KeysOf({a.path[0], a.path[1], a.path[2], "clansMonthlyScore"})).AsDouble() >= before;
+}
 
 // The node that the pattern names is one of at most so many children, which only a new one can exceed.
 template <const Limit& limit>
