@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "boot/utils/scrambler.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
@@ -559,6 +561,16 @@ TEST_F(Startup, ASaveThatCannotBeOpenedStopsTheStartWithAReasonAndIsNotOverwritt
   EXPECT_THAT(TextOf("LoadingPanel/Loading"), testing::AllOf(HasSubstr("could not start"), HasSubstr("gameData.json")));
   EXPECT_EQ(TakeLog(LogLevel::Unhandled).size(), 1);
   EXPECT_TRUE(std::filesystem::is_symlink(DataPath() / GameConfigDao::kFile)) << "nothing was written in its place";
+}
+
+// The realtime store holds progress that may be nowhere else: one that cannot be opened stops the start with its
+// reason, where a sign-in tried again without end would hide it behind the retry.
+TEST_F(Startup, ARealtimeStoreThatCannotBeOpenedStopsTheStartWithItsReason) {
+  std::ofstream(DataPath() / "realtime") << "not a folder";
+  Start();
+  Wait(4);
+  EXPECT_THAT(TextOf("LoadingPanel/Loading"), testing::AllOf(HasSubstr("could not start"), HasSubstr("cache.db")));
+  EXPECT_EQ(TakeLog(LogLevel::Unhandled).size(), 1);
 }
 
 TEST_F(Startup, ASwitchChangedOnTheServerHoldsFromTheNextStartAlsoOffline) {
