@@ -277,6 +277,43 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
   EXPECT_EQ(Drive("db users/{}/tileIndex", lastPlayer), 12) << "the last player's record is left as it was";
 }
 
+// A level in play as the account reloads is still the level chosen at its place: where another device of the account
+// has won that level from there, this win is that one, and counts neither in the cloud's counts nor in the tiles, while
+// the level of another day won from that place leaves this win its own.
+TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewhere) {
+  const struct {
+    const char* name;
+    bool sameDay;
+    int tilesAfter;  // beyond the place that the level was chosen at
+    int streak;
+  } cases[] = {{"another day's level", false, 4, 5}, {"the same level", true, 2, 4}};
+  for (const auto& [name, sameDay, tilesAfter, streak] : cases) {
+    SCOPED_TRACE(name);
+    RestartWorld();
+    Launch();
+    OpenPictures();
+    Tap("Play");
+    UntilReady();
+    const puzzle::AdventurePixelInfo from = Runtime().adventurePixelInfo;
+    const puzzle::YearMonthDay& day = Runtime().currYearMonthDay;
+    const std::string won =
+        fmt::format("{:04}-{:02}-{:02}", day.year, sameDay ? day.month : day.month % 12 + 1, day.day);
+    const std::string player = "users/" + Uid();
+    AsAnotherDevice({{player + "/tileIndex", from.index + 2},
+                     {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index), won},
+                     {player + "/winningStreak", 4}});
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    social::Container::Instance()->Reload();
+    Await(reloaded);
+    Win();
+
+    Drive("sync");
+    EXPECT_EQ(Db("tileIndex"), from.index + tilesAfter);
+    EXPECT_EQ(Db("winningStreak"), streak);
+    RunUntil([&] { return Dao().winningStreak.Get() == streak; });
+  }
+}
+
 // Such a win keeps its two tiles on the device until a read of the record's place has uncovered them: a quit during
 // that read, on a link that has come back but answers nothing yet, leaves them to the next read, which uncovers them
 // once.

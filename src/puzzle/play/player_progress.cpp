@@ -102,11 +102,29 @@ bool UncoverOwedTiles(const std::string& userId) {
   return owed > 0;
 }
 
+// A win that owed its tiles and was refused: the win whose tiles were uncovered is the other device's. The read of the
+// place, made on the same link after the win's write, finds the debt gone.
+void ForgiveOwedTiles(const std::string& userId) {
+  StoredSettings& settings = Shared<StoredSettings>();
+  const std::string key = OwedTilesKey(userId);
+  if (!settings.HasKey(key)) return;
+  const int owed = settings.GetInt(key) - kTilesPerWin;
+  if (owed > 0) {
+    settings.SetInt(key, owed);
+  } else {
+    settings.DeleteKey(key);
+  }
+  settings.Save();
+}
+
 // A win refused as one that another device of the account has counted already, from the same place: this device then
-// shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands.
-Task<> ReadBackIfRefused(Task<bool> win) {
+// shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands. A win that owes
+// its tiles owes them no longer.
+Task<> ReadBackIfRefused(Task<bool> win, bool owesTiles) {
+  const std::string winner = social::User::Id();
   try {
     if (co_await win) co_return;
+    if (owesTiles) ForgiveOwedTiles(winner);
     Shared<TempRuntimeDate>().pictureProgressStale = true;
     co_await shell::LoadWinningStreak();
     co_await LoadPictureProgress();
@@ -167,14 +185,10 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   UpdateWinningStreak(true);
   AddToTotalScore(kDailyWinScore);
   Progress().Raise(Peak::AdventureLevel, ++Dao().adventureLevel);
-  if (uncoverTiles) {
-    // Noted with the level won, so that a level won from this place on two devices counts once, as its tiles do.
-    ReadBackIfRefused(Progress().CountDailyWin(LevelWon(), CountedByWin(), kWeeklyPointsPerWin)).Forget();
-    UncoverTiles();
-  } else {
-    for (const Counter counter : CountedByWin()) Progress().Add(counter, 1);
-    Progress().AddWeeklyPoints(kWeeklyPointsPerWin);
-  }
+  // Noted with the level won, so that a level won from its place on two devices counts once, as its tiles do. A level
+  // in play as the place went stale is still the level of the place noted as it began.
+  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(), CountedByWin(), kWeeklyPointsPerWin), !uncoverTiles).Forget();
+  if (uncoverTiles) UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
   CloseGame(game);
 }
