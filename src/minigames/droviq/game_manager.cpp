@@ -226,8 +226,14 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   const bool streakAdds = cache.winningStreakAdds;
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
-  // once never pass the cap.
-  if (nextLevel >= kWinStreakFromLevel) AddAsRead(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
+  // once never pass the cap. Queued in the frame of the win from the streak as this device follows it, so that a game
+  // killed just after it keeps it with the level; a streak stored as something else than a number is first raised to
+  // what it reads as. The player's level goes beside it once read, with an addition of nothing.
+  if (nextLevel >= kWinStreakFromLevel) {
+    if (!cache.winStreakAdds) UpdateDataAsync(PlayerDB_Droviq::winStreak(), Value::Raise(cache.winStreak));
+    IncDataUpToAsync(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
+    UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), Value::Increment(0));
+  }
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
   if (data->GameData.currentLevelHasBeenPlayedCount == 0) Progress().Add(social::Counter::GameFirstTryWins, 1);
   data->GameData.currentLevelHasBeenPlayedCount = 0;

@@ -1270,6 +1270,29 @@ TEST_F(DroviqPlay, AWinOnAStalledLinkKeepsTheBonusStreakThroughAKill) {
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 5);
 }
 
+// A win's changes reach the disk in its own frame too: a game killed at any moment after it (the parameter: frames),
+// on a link that holds every write back, keeps the level after the one played and the win in both streaks.
+class DroviqKilledAfterAWin : public DroviqPlay, public testing::WithParamInterface<int> {};
+
+TEST_P(DroviqKilledAfterAWin, KeepsTheLevelAndBothStreaks) {
+  Enter();
+  progress->Stored(social::Level::Droviq).Set(20);
+  SetStored(PlayerDB_Droviq::winStreak(), 1);
+  SetStored(PlayerDB_Droviq::winningStreak(), 4);
+  Wait(1);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  PublishGameState(*Service<IEventBus>(), GameState::Victory);
+  Frames(GetParam());
+  game = nullptr;
+  Kill();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 21);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), 2);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheFrameOrLater, DroviqKilledAfterAWin, testing::Values(0, 1, 2, 5));
+
 // A loss's changes reach the disk in its own frame, all of them: a game killed at the end of that frame, on a link that
 // holds every write back, keeps the bonus streak's reset with the others, where it kept the bonus streak, and the
 // level's plays and the failure on the device, where it kept the level a first try.

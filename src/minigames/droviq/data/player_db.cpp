@@ -107,8 +107,9 @@ void PlayerDBCache_Droviq::Fill(int PlayerDBCache_Droviq::* field, const realtim
   this->*field = social::ToInt(node);
   // What the service adds to: a number, or nothing, which it takes for 0. Any other value reads as a number here but
   // counts as 0 to the service.
-  if (field == &PlayerDBCache_Droviq::winningStreak)
-    winningStreakAdds = node.GetValue().IsNull() || node.GetValue().IsNumber();
+  const bool adds = node.GetValue().IsNull() || node.GetValue().IsNumber();
+  if (field == &PlayerDBCache_Droviq::winningStreak) winningStreakAdds = adds;
+  if (field == &PlayerDBCache_Droviq::winStreak) winStreakAdds = adds;
 }
 
 void PlayerDBCache_Droviq::Clear() {

@@ -85,6 +85,8 @@ class PlayerDBCache_Droviq {
   // Whether the service adds to the streak as stored, a number or nothing. A text that reads as a number (a record
   // written by hand or by another build) counts as 0 to the service's addition, so the next win writes the streak.
   bool winningStreakAdds = true;
+  // The same for the bonus streak.
+  bool winStreakAdds = true;
 
  private:
   void Fill(int PlayerDBCache_Droviq::* field, const realtime::Snapshot& node);
