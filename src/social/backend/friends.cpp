@@ -233,12 +233,42 @@ void RefuseCardRequest(const FriendMessage& request) {
 
 namespace {
 
-// The takes that this device has sent, as "<player>/<giver>/<take>", until it has heard the service's answer. A take
-// whose answer never came, since the game quit or another account signed in meanwhile, still goes out with the queued
-// writes; once the service has stored it, the next collection of the player's cards hands its card over.
-PlayerPrefsData<MessageKeys>& SentCardTakes() { return PlayerPrefsData<MessageKeys>::GetInstance("cardTakes"); }
-// Those of them that a collection of this run has in hand: it awaits the answer, or looks at what the service holds.
-struct AwaitedCardTakes : std::set<std::string> {};
+// Writes that this device has sent, each by its key, until it has heard the service's answer, kept in the stored
+// settings under `Kind::kSetting`: a write whose answer never came, since the game quit or another account signed in
+// meanwhile, still goes out with the queued writes, and a later look at what the service holds finishes with it. Apart
+// from them, those that a task of this run has in hand, awaiting the answer or looking at what the service holds.
+template <class Kind>
+class UnansweredWrites {
+ public:
+  static void Note(const std::string& key) {
+    Stored().Get().insert(key);
+    Stored().Save();
+  }
+  static void Forget(const std::string& key) {
+    Stored().Get().erase(key);
+    Stored().Save();
+  }
+  static MessageKeys Noted() { return Stored().Get(); }
+  // Whether a look may take the write in hand: it is noted still, and no other task of this run has it.
+  static bool IsFree(const std::string& key) { return !InHand().contains(key) && Stored().Get().contains(key); }
+  // Holds the write in hand until the end of the scope.
+  static auto Hold(const std::string& key) {
+    InHand().insert(key);
+    return Finally([key] { InHand().erase(key); });
+  }
+
+ private:
+  struct Held : std::set<std::string> {};
+  static PlayerPrefsData<MessageKeys>& Stored() { return PlayerPrefsData<MessageKeys>::GetInstance(Kind::kSetting); }
+  static std::set<std::string>& InHand() { return Shared<Held>(); }
+};
+
+// The takes of cards, as "<player>/<giver>/<take>"; once the service has stored one whose answer never came, the next
+// collection of the player's cards hands its card over.
+struct CardTake {
+  static constexpr const char* kSetting = "cardTakes";
+};
+using SentCardTakes = UnansweredWrites<CardTake>;
 
 // Each take's own record of its card, stored with the take and removed once its card is handed over. The giver's note
 // holds only the last take from that giver, which may be another device's take of the giver's next card.
@@ -246,26 +276,15 @@ DbRef TakeRecord(const std::string& owner, const std::string& giverId, const std
   return DBCache::Card().Child(JoinKeys({"cardTakes", owner, giverId, takeKey}));
 }
 
-void ForgetCardTake(const std::string& take) {
-  SentCardTakes().Get().erase(take);
-  SentCardTakes().Save();
-}
-
-// The cards that this device has given, as "<giver>/<friend>/<gift>/<card>", until it has heard the service's answer.
-// A gift whose answer never came, since the game quit or another account signed in meanwhile, still goes out with the
-// queued writes; the giver's record of it, which the service stores only with the card, then tells the giver's next
-// look at the cards whether the service took it.
-PlayerPrefsData<MessageKeys>& SentCardGifts() { return PlayerPrefsData<MessageKeys>::GetInstance("cardGifts"); }
-// Those of them whose answer a send of this run awaits, or that a look of this run has in hand.
-struct AwaitedCardGifts : std::set<std::string> {};
+// The cards given, as "<giver>/<friend>/<gift>/<card>"; for one whose answer never came, the giver's record of it,
+// which the service stores only with the card, tells the giver's next look at the cards whether the service took it.
+struct CardGift {
+  static constexpr const char* kSetting = "cardGifts";
+};
+using SentCardGifts = UnansweredWrites<CardGift>;
 
 DbRef GiftRecord(const std::string& giver, const std::string& friendId, const std::string& giftKey) {
   return DBCache::Card().Child(JoinKeys({"cardGifts", giver, friendId, giftKey}));
-}
-
-void ForgetCardGift(const std::string& gift) {
-  SentCardGifts().Get().erase(gift);
-  SentCardGifts().Save();
 }
 
 // The node as the service holds it, without this device's writes that it has not stored yet.
@@ -296,10 +315,8 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   const DbRef card = DBCache::Card();
   const std::string takeKey = card.Push().Key();
   const std::string sent = JoinKeys({owner, giverId, takeKey});
-  SentCardTakes().Get().insert(sent);
-  SentCardTakes().Save();
-  Shared<AwaitedCardTakes>().insert(sent);
-  const Finally awaited([&sent] { Shared<AwaitedCardTakes>().erase(sent); });
+  SentCardTakes::Note(sent);
+  const auto awaited = SentCardTakes::Hold(sent);
   realtime::Update take{
       {JoinKeys({"cardCollectedList", owner, giverId}), Value()},
       {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})}};
@@ -316,7 +333,7 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   }
   if (!refusal && onTaken) onTaken({cardKey, giverId});
   // A take cancelled as another account signed in waits on the device for its own account, and may still be stored.
-  if (refusal != realtime::ErrorCode::WriteCanceled) ForgetCardTake(sent);
+  if (refusal != realtime::ErrorCode::WriteCanceled) SentCardTakes::Forget(sent);
   if (!refusal && isRecorded) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
   co_return !refusal;
 }
@@ -331,21 +348,17 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
     if (onTaken) onTaken(card);
     taken.push_back(std::move(card));
   };
-  const MessageKeys sent = SentCardTakes().Get();
+  const MessageKeys sent = SentCardTakes::Noted();
   for (const std::string& take : sent) {
     const std::vector<std::string> keys = Split(take, '/');
-    if (keys.size() != 3 || keys[0] != owner || Shared<AwaitedCardTakes>().contains(take) ||
-        !SentCardTakes().Get().contains(take)) {
-      continue;
-    }
-    Shared<AwaitedCardTakes>().insert(take);
-    const Finally looked([&take] { Shared<AwaitedCardTakes>().erase(take); });
+    if (keys.size() != 3 || keys[0] != owner || !SentCardTakes::IsFree(take)) continue;
+    const auto looked = SentCardTakes::Hold(take);
     const DbRef record = TakeRecord(owner, keys[1], keys[2]);
     const std::string recorded = ToStringValue(co_await GetStoredValueAsync(record));
     if (!recorded.empty()) {
       handOver({recorded, keys[1]});
       SendUnawaited(RemoveValueAsync(record));
-      ForgetCardTake(take);
+      SentCardTakes::Forget(take);
       continue;
     }
     const Snapshot note =
@@ -356,7 +369,7 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
     } else if (stored <= keys[2]) {
       continue;
     }
-    ForgetCardTake(take);
+    SentCardTakes::Forget(take);
   }
   co_return taken;
 }
@@ -424,8 +437,7 @@ Task<std::optional<UpdateDictionary>> AnswerCardRequest(std::string userId, std:
 // The note of the gift goes once its answer has been heard, and its record after it: a quit in between leaves a record
 // that tells a later look that the card was given.
 Task<> TellRefusal(Task<> gift, std::string sent, DbRef record, std::function<void()> onRefused) {
-  Shared<AwaitedCardGifts>().insert(sent);
-  const Finally awaited([&sent] { Shared<AwaitedCardGifts>().erase(sent); });
+  const auto awaited = SentCardGifts::Hold(sent);
   try {
     co_await gift;
   } catch (const platform::ServiceError& error) {
@@ -433,10 +445,10 @@ Task<> TellRefusal(Task<> gift, std::string sent, DbRef record, std::function<vo
     if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
     LogInfo("A card was not given, as another friend had answered its request: {}", error.what());
     if (onRefused) onRefused();
-    ForgetCardGift(sent);
+    SentCardGifts::Forget(sent);
     co_return;
   }
-  ForgetCardGift(sent);
+  SentCardGifts::Forget(sent);
   SendUnawaited(RemoveValueAsync(record));
 }
 
@@ -454,29 +466,24 @@ Task<bool> SendCard(std::string receiveId, std::string cardKey, std::function<vo
   gift->Set(PathFromRoot(record), cardKey);
   // Noted before it is queued, so that no quit in between leaves a refusal that nobody hears of.
   const std::string sent = JoinKeys({giver, receiveId, giftKey, cardKey});
-  SentCardGifts().Get().insert(sent);
-  SentCardGifts().Save();
+  SentCardGifts::Note(sent);
   SendUnawaited(TellRefusal(CommitAsync(DBCache::Root(), *gift), sent, record, std::move(onRefused)));
   co_return true;
 }
 
 Task<> GiveBackRefusedCardsAsync(std::function<void(const std::string& cardKey)> onRefused) {
   const std::string giver = Id();
-  const MessageKeys sent = SentCardGifts().Get();
+  const MessageKeys sent = SentCardGifts::Noted();
   for (const std::string& gift : sent) {
     const std::vector<std::string> keys = Split(gift, '/');
-    if (keys.size() != 4 || keys[0] != giver || Shared<AwaitedCardGifts>().contains(gift) ||
-        !SentCardGifts().Get().contains(gift)) {
-      continue;
-    }
-    Shared<AwaitedCardGifts>().insert(gift);
-    const Finally looked([&gift] { Shared<AwaitedCardGifts>().erase(gift); });
+    if (keys.size() != 4 || keys[0] != giver || !SentCardGifts::IsFree(gift)) continue;
+    const auto looked = SentCardGifts::Hold(gift);
     const DbRef record = GiftRecord(giver, keys[1], keys[2]);
     const bool isStored = (co_await GetStoredValueAsync(record)).Exists();
     // Another account signed in meanwhile: its giver's gifts wait for the giver's next look.
     if (Id() != giver) co_return;
     if (isStored) {
-      ForgetCardGift(gift);
+      SentCardGifts::Forget(gift);
       SendUnawaited(RemoveValueAsync(record));
       continue;
     }
@@ -484,7 +491,7 @@ Task<> GiveBackRefusedCardsAsync(std::function<void(const std::string& cardKey)>
     const bool isQueued = (co_await GetValueAsync(record)).Exists();
     if (isQueued || Id() != giver) continue;
     if (onRefused) onRefused(keys[3]);
-    ForgetCardGift(gift);
+    SentCardGifts::Forget(gift);
   }
 }
 
