@@ -159,22 +159,46 @@ TEST_F(FriendsTest, ALifeRequestUsesTheAllowanceOnlyWhenItIsSent) {
 }
 
 // A request takes one from the allowance as the service holds it: asked offline, from a copy that held more than
-// another device had left, it no longer gives back what that device used meanwhile.
+// another device had left, it no longer gives back what that device used meanwhile. Where that device used the last
+// one, the request has gone all the same: the count stays at none, and the friend's answer still gives the life.
 TEST_F(FriendsTest, ALifeRequestMadeOfflineKeepsWhatAnotherDeviceUsedOfTheAllowance) {
   Befriend(bob, ann);
+  const std::string chatKey = Entry(ann, bob).chatKey;
   const std::string count = fmt::format("users/{}/friendLifeDonationRequestsCount", ann.id);
-  Await(SetValueAsync(User::FriendLifeDonationRequestsCount(), 3));
-  const Subscription shown =
-      OnValueChangedAsObservable(User::FriendLifeDonationRequestsCount()).Subscribe([](auto&&) {});
-  const Subscription entry = OnValueChangedAsObservable(User::FriendEntry(ann.id, bob.id)).Subscribe([](auto&&) {});
-  Settle();
-  ann.Client().SetLinkFault(realtime::LinkFault::Down);
-  service->Set(count, 1);
-  EXPECT_TRUE(Await(User::AskForFriendHelpAsync(bob.id)));
-  EXPECT_EQ(Await(GetIntValueAsync(User::FriendLifeDonationRequestsCount())), 2) << "on this device's copy";
-  ann.Client().SetLinkFault(realtime::LinkFault::None);
-  EXPECT_EQ(Stored("{}", count), 0);
-  EXPECT_EQ(Await(GetIntValueAsync(User::FriendLifeDonationRequestsCount())), 0);
+  const struct {
+    int shown;
+    int held;
+    int shownAfter;
+  } cases[] = {{3, 1, 2}, {1, 0, 0}};
+  for (const auto& [shown, held, shownAfter] : cases) {
+    SCOPED_TRACE(fmt::format("shown {}, held {}", shown, held));
+    As(ann);
+    Await(SetValueAsync(User::FriendLifeDonationRequestsCount(), shown));
+    const Subscription watched =
+        OnValueChangedAsObservable(User::FriendLifeDonationRequestsCount()).Subscribe([](auto&&) {});
+    const Subscription entry = OnValueChangedAsObservable(User::FriendEntry(ann.id, bob.id)).Subscribe([](auto&&) {});
+    Settle();
+    ann.Client().SetLinkFault(realtime::LinkFault::Down);
+    service->Set(count, held);
+    EXPECT_TRUE(Await(User::AskForFriendHelpAsync(bob.id)));
+    EXPECT_EQ(Await(GetIntValueAsync(User::FriendLifeDonationRequestsCount())), shownAfter) << "on this device's copy";
+    ann.Client().SetLinkFault(realtime::LinkFault::None);
+    Settle();
+    EXPECT_EQ(Stored("{}", count), std::max(held - 1, 0));
+    EXPECT_EQ(Await(GetIntValueAsync(User::FriendLifeDonationRequestsCount())), std::max(held - 1, 0));
+
+    const Value messages = Stored("friends/friendsChat/{}", chatKey);
+    ASSERT_EQ(messages.Children().size(), 1);
+    const auto& [key, fields] = *messages.Children().begin();
+    FriendMessage request = *FriendMessage::Read(Snapshot(key, fields));
+    request.chatKey = chatKey;
+    const int lives = ToInt(Stored("lives/{}/cnt", ann.id));
+    As(bob);
+    Await(User::GiveLifeToFriendAsync(request));
+    Settle();
+    EXPECT_EQ(ToInt(Stored("lives/{}/cnt", ann.id)), lives + 1);
+    EXPECT_TRUE(Stored("friends/friendsChat/{}", chatKey).IsNull());
+  }
 }
 
 // The second answer is a retry, or comes from another device of Bob's that has heard of the first but still shows it.
