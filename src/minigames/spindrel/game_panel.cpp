@@ -232,14 +232,14 @@ Task<bool> GamePanelController::TryShowAd() {
   auto& count = playerModel->numberOfCheckoutInterfaces;
   count.Set(SaturatedSum(count.Get(), 1));
   if (count.Get() < kResultsPerInterstitial) co_return false;
-  bool shown = false;
-  if (adManager) {
-    shown = co_await adManager->ShowInterstitialAd(true);
-  } else {
-    LogWarning("No AdManager: the interstitial after {} results is skipped", kResultsPerInterstitial);
-  }
+  // Back to 0 whether or not an ad shows, and before it shows: a game killed during the ad would otherwise try another
+  // at the very next result.
   count.Set(0);
-  co_return shown;
+  if (!adManager) {
+    LogWarning("No AdManager: the interstitial after {} results is skipped", kResultsPerInterstitial);
+    co_return false;
+  }
+  co_return co_await adManager->ShowInterstitialAd(true);
 }
 
 void GamePanelController::HideRestartBtn() {

@@ -1136,6 +1136,24 @@ TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingB
   EXPECT_EQ(interstitials, 1);
 }
 
+// The fourth result's count is set back as its interstitial begins, not once it closes: a game killed while the ad
+// shows would otherwise try another at the very next result.
+TEST_F(Spindrel, TheResultCountIsStoredBackAtZeroWhileItsInterstitialShows) {
+  Enter();
+  CountInterstitials();
+  Model()->numberOfCheckoutInterfaces.Set(3);
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  LandOnDanger();
+  RunUntil([&] { return !Game()->Panel()->GamePanel->LastAdAttempt().IsDone(); });
+  Drive("sync");
+  EXPECT_EQ(Drive("db spindrel/users/{}/{}", Uid(), PlayerModel::kNumberOfCheckoutInterfaces), 0);
+  EXPECT_EQ(interstitials, 0) << "the ad is still on the screen";
+  EXPECT_TRUE(Await(Game()->Panel()->GamePanel->LastAdAttempt()));
+  EXPECT_EQ(interstitials, 1);
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0);
+}
+
 // A count of results is never stored below 0: one that is, as from a damaged record, counts from 0 and is stored so,
 // where it would hold the interstitials back for as many results as it is below 0.
 TEST_F(SpindrelServed, AResultCountStoredBelowZeroCountsFromZero) {
