@@ -1545,12 +1545,13 @@ TEST_F(Spindrel, FiveStarsAtTheRateLevelOpenTheStorePageAndFourDoNot) {
   const std::vector<std::string>& opened = Shared<VirtualDesktop>().openedLinks;
   Model()->curLevel.Set(3);
   Tap("Level");
-  for (const int stars : {5, 4}) {
+  // 0: Submit with no star tapped, after a five-star submit, rates nothing: the stars the player sees are empty.
+  for (const int stars : {5, 0, 4}) {
     WinLevel();
     UntilVisible("Rate/Card");
     if (stars == 5) Look("spindrel-rate");
     // The stars answer through their row, as a player's finger does.
-    Drive("tap Stars/Star{}", stars);
+    if (stars > 0) Drive("tap Stars/Star{}", stars);
     Tap("Submit");
     EXPECT_FALSE(IsVisible("Rate/Card"));
     EXPECT_EQ(opened.size(), 1u) << stars;
