@@ -37,10 +37,14 @@ std::string ContentUrlOf(const std::string& serverUrl) {
   return url + std::string(realtime::kContentHttpPath);
 }
 
+std::string ContentFileUrl(const std::string& contentUrl, const std::string& name) {
+  return contentUrl + realtime::EscapeContentName(name);
+}
+
 Task<WebResponse> AnswerEmbeddedContent(WebRequest request) {
   using Piece = realtime::Client::FilePiece;
   const std::string url = request.url.substr(0, request.url.find('?'));
-  const std::string name = url.substr(std::string_view(kEmbeddedContentUrl).size());
+  const std::string name = realtime::UnescapeContentName(url.substr(std::string_view(kEmbeddedContentUrl).size()));
   const bool head = request.method == WebRequest::Method::Head;
   const auto range = request.headers.find("Range");
   const std::string asked = range == request.headers.end() ? "" : range->second;

@@ -25,6 +25,9 @@ Task<WebResponse> AnswerEmbeddedContent(WebRequest request);
 
 // Where a realtime service at ws://host:port (or wss://) serves its content files: http://host:port/Bundles/.
 std::string ContentUrlOf(const std::string& serverUrl);
+// The address of the file `name` (a path below the content folder) under such an address, with the name escaped as the
+// service reads it back, so that a space, "?", "#" or "%" in it names the file.
+std::string ContentFileUrl(const std::string& contentUrl, const std::string& name);
 
 class Connection {
  public:

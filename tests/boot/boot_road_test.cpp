@@ -251,6 +251,18 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
   TakeLog(LogLevel::Warning);
 }
 
+// The update's files are named in the URL escaped, so that a space, "?", "#" or "%" in a name, or a letter beyond
+// ASCII, asks for that file.
+TEST_F(BootRoadTest, AnUpdatesFilesOfAnyNameComeIn) {
+  const std::map<std::string, std::string> files = {{"data/level 2.json", "a space"},
+                                                    {"data/a?b#c.json", "a query"},
+                                                    {"data/50%.json", "a per cent"},
+                                                    {"data/全优化.json", "beyond ASCII"}};
+  Offer(files);
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  for (const auto& [name, bytes] : files) EXPECT_EQ(Kept("Bundles/zembrel-update/" + name), bytes) << name;
+}
+
 // The bytes are told as they come, piece by piece, so that the bar moves while a large file comes; the piece that a
 // stopped download kept counts as come. A whole copy kept but damaged, fetched again from its start, never takes the
 // bar back, nor past the whole.

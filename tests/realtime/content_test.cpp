@@ -256,6 +256,28 @@ TEST_F(HostedContent, TheServersPortAnswersHeadAndRangedGetBesideItsConnections)
   EXPECT_FALSE(player.Uid().empty());
 }
 
+// A file's name travels escaped in the URL, so that a space, "?", "#" or "%" in it, or a letter beyond ASCII, names
+// the file and does not end the path or start a query. A "%" that no escape follows stays as it is, and an escaped
+// way out of the folder is still refused.
+TEST_F(HostedContent, AFileNameOfAnyLettersIsServedEscaped) {
+  const std::vector<std::string> names = {"level 2.bin", "a?b#c.bin", "50%.bin", "100%41.bin", "zh/全优化.json"};
+  for (const std::string& name : names) {
+    std::filesystem::create_directories((dir / "content/game" / name).parent_path());
+    std::ofstream(dir / "content/game" / name, std::ios::binary) << name;
+    const std::string escaped = EscapeContentName("game/" + name);
+    EXPECT_TRUE(std::ranges::all_of(escaped, [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~/%", c);
+    })) << escaped;
+    EXPECT_EQ(UnescapeContentName(escaped), "game/" + name);
+    EXPECT_EQ(Body(Request("GET", "/Bundles/" + escaped)), name) << escaped;
+  }
+  EXPECT_EQ(EscapeContentName("game/level 2.bin"), "game/level%202.bin");
+  EXPECT_EQ(Body(Request("GET", "/Bundles/game/50%.bin")), "50%.bin") << "as an older client asks for it";
+  for (const char* outside : {"/Bundles/%2E%2E/secret.txt", "/Bundles/game%2F..%2F..%2Fsecret.txt"}) {
+    EXPECT_THAT(Request("GET", outside), HasSubstr("HTTP/1.1 404")) << outside;
+  }
+}
+
 // A HEAD or a GET has no use for a body, nor the upgrade to a connection: one that comes with any is ended at its first
 // byte, and never waits in the server's memory until the handshake's time runs out. An empty body is none.
 TEST_F(HostedContent, ARequestThatCarriesABodyIsEndedAtItsFirstByteUnanswered) {

@@ -27,7 +27,7 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
                       FileDownload::Progress progress) {
   DataFolder& folder = Shared<DataFolder>();
   const std::string part = fmt::format("{}/{}", PartsOf(bundle), file.path);
-  const std::string address = url + bundle + "/" + file.path;
+  const std::string address = platform::ContentFileUrl(url, bundle + "/" + file.path);
   // The parts of an earlier version's download, cut short, may stand where this one's go.
   folder.WaitUntilIdle();
   file.ClearTheWayIn(folder.PathOf(PartsOf(bundle)));

@@ -59,7 +59,49 @@ std::optional<Part> ParseRange(std::string_view range) {
   return Part{*from, to};
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::string EscapeContentName(std::string_view name) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  const auto isKept = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~/").find(c) != std::string_view::npos;
+  };
+  std::string escaped;
+  escaped.reserve(name.size());
+  for (const char c : name) {
+    if (isKept(c)) {
+      escaped += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    escaped += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+  }
+  return escaped;
+}
+
+std::string UnescapeContentName(std::string_view escaped) {
+  std::string name;
+  name.reserve(escaped.size());
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const int high = escaped[i] == '%' && i + 2 < escaped.size() ? HexDigit(escaped[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(escaped[i + 2]) : -1;
+    if (low < 0) {
+      name += escaped[i];
+      continue;
+    }
+    name += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return name;
+}
 
 ContentReply AnswerContentRequest(std::string_view range, int64_t size) {
   ContentReply reply{.contentLength = size};
@@ -148,7 +190,7 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   if (target.empty()) return IsFolder(folder) ? AnswerContentRequest(range, 0) : ContentReply{.status = 404};
   std::shared_ptr<const ContentFile> file;
   try {
-    file = std::make_shared<const ContentFile>(Locate(folder, Path(target)));
+    file = std::make_shared<const ContentFile>(Locate(folder, Path(UnescapeContentName(target))));
   } catch (const Error& error) {
     return ContentReply{.status = error.Code() == ErrorCode::Busy ? 503 : 404};
   }

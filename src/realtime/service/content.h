@@ -23,6 +23,12 @@ Value ReadContent(const std::filesystem::path& folder, std::string_view name, in
 // the folder follows this.
 inline constexpr std::string_view kContentHttpPath = "/Bundles/";
 
+// A name of the content folder as it stands in a URL's path: every byte but letters, digits, "-._~" and the slashes
+// between names as %XX, so that a space, "?", "#" or "%" in a file's name reaches the server as part of the name.
+std::string EscapeContentName(std::string_view name);
+// Back again. A "%" that two hex digits do not follow stays as it is, as a name that was never escaped has it.
+std::string UnescapeContentName(std::string_view escaped);
+
 // A file of the content folder, open for reading pieces of it from any thread.
 class ContentFile {
  public:
@@ -63,8 +69,8 @@ struct ContentReply {
 ContentReply AnswerContentRequest(std::string_view range, int64_t size);
 // The same for a file whose bytes are at hand, with its body unless `head`: for stand-ins of the content server.
 ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
-// The same for `target`, kContentHttpPath and a name below `folder` (a query is ignored): 404 for no such file or a
-// name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
+// The same for `target`, kContentHttpPath and an escaped name below `folder` (a query is ignored): 404 for no such file
+// or a name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
 // answers 200 with an empty body while the folder exists, and 503 when the server has no descriptor to spare for the
 // file. Opens the file, and reads none of it.
 ContentReply AnswerContentRequest(const std::filesystem::path& folder, std::string_view method, std::string_view target,
