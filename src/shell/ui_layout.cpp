@@ -12,8 +12,9 @@ Vec2 ShiftOf(int alignType, Vec2 screenPos) {
   constexpr int kKeypadColumns = 3;
   constexpr int kLastKey = 9;
   if (alignType == kAlignTowardsCenter) {
-    const Vec2 screen = ScreenSize();
-    return {screenPos.x <= screen.x / 2 ? 1 : -1, screenPos.y <= screen.y / 2 ? 1 : -1};
+    // The middle is a whole pixel: 960 on a screen 1921 high.
+    const Vec2 middle = glm::floor(ScreenSize() / 2.0f);
+    return {screenPos.x <= middle.x ? 1 : -1, screenPos.y <= middle.y ? 1 : -1};
   }
   if (alignType < 0 || alignType > kLastKey) return Vec2(0);
   return {1 - (alignType - 1) % kKeypadColumns, (alignType - 1) / kKeypadColumns - 1};

@@ -3,6 +3,8 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
+#include "engine/render/viewport.h"
 #include "shell/gradient_background.h"
 #include "support/engine/engine_test.h"
 
@@ -22,6 +24,26 @@ TEST_F(UiLayout, PutsTheChosenCornerOnTheScreenPoint) {
   for (const auto& [alignType, point, centre] : cases) {
     AlignUiToScreenPos(tip, point, alignType);
     EXPECT_LT(glm::distance(ScreenPosition(*tip), centre), 0.01) << alignType;
+  }
+}
+
+TEST_F(UiLayout, TheScreensMiddleIsAWholePixelOnAnOddScreen) {
+  // 1921 high: the middle is 960, so a point half a pixel above it is in the upper half already.
+  const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  SetScreenShape(1080, 1921);
+  Frames();
+  const auto tip = Build(R"(<Canvas><Object name="Holder"><Object name="Tip" size="200 100"/></Object></Canvas>)")
+                       ->Find("Holder/Tip");
+  const std::pair<Vec2, Vec2> cases[] = {
+      {{540, 960}, {100, 50}},
+      {{540.4f, 960.4f}, {-100, -50}},
+      {{539.6f, 959.6f}, {100, 50}},
+  };
+  for (const auto& [point, shift] : cases) {
+    const Vec3 centred = AlignUiToScreenPos(tip, point, kAlignCenter, Vec2(0), false);
+    const Vec3 placed = AlignUiToScreenPos(tip, point, kAlignTowardsCenter, Vec2(0), false);
+    EXPECT_NEAR(placed.x - centred.x, shift.x, 1e-3) << point.x << " " << point.y;
+    EXPECT_NEAR(placed.y - centred.y, shift.y, 1e-3) << point.x << " " << point.y;
   }
 }
 
