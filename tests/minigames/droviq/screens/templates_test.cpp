@@ -104,6 +104,10 @@ TEST_P(LevelNumbers, ReadOnTheBoosterChoiceAsOnTheTopBar) {
     ASSERT_TRUE(IsVisible(label));
     EXPECT_EQ(TextOf(label), Screens::GameTextThen("mainScreenLevel", level));
   }
+  // Every text of the game's own that writes a level number writes it so too.
+  for (const char* key : {"droviqLevel", "dqUnlockAtLevel", "chestLevelChestObjective"}) {
+    EXPECT_EQ(Screens::GameText(key, {"5"}), Screens::GameTextThen("mainScreenLevel", "5")) << key;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LevelNumbers, testing::Values("EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"));
