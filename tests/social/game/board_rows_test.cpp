@@ -2,7 +2,10 @@
 #include "engine/canvas/text.h"
 #include "engine/core/finally.h"
 #include "engine/render/viewport.h"
+#include "services/localization/localization.h"
+#include "social/ui/clans/clan_list_item.h"
 #include "social/ui/core/popup_menu_panel.h"
+#include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
 #include "support/board_test.h"
 
@@ -175,6 +178,62 @@ TEST_F(BoardRowsTest, AButtonsLoadingCoverGoesByItselfWhenNoScreenFollows) {
   Wait(1);
   EXPECT_EQ(Top(), "TempLoadingPanel");
   RunUntil([&] { return Top() == "Host"; });
+}
+
+// Every row's value shows whole up to the int's bound, a level stored there as one more: where a star stands beside the
+// value, it makes way for a number too long to fit beside it, and comes back for a short one, in either direction.
+TEST_F(BoardRowsTest, EveryRowsValueShowsWholeUpToTheIntsBound) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const auto refresh = [](Object& row, int value) {
+    UserLeaderboardInfoEx entry;
+    entry.name = "Ann";
+    entry.orderBy = value;
+    UserDataCache record;
+    record.name = "Ann";
+    record.orderBy = value;
+    ClanDataCache clan;
+    clan.name = "Owls";
+    clan.orderBy = value;
+    ClanLeaderboardInfoEx clanEntry;
+    clanEntry.name = "Owls";
+    clanEntry.orderBy = value;
+    for (FieldMap* fields : {&entry.dic, &clanEntry.dic}) {
+      fields->Set("gem", value);
+      fields->Set("bestScore", value);
+    }
+    if (const auto item = row.Get<ListItem<UserLeaderboardInfoEx>>()) item->Refresh(0, entry);
+    if (const auto item = row.Get<ListItem<UserDataCache>>()) item->Refresh(0, record);
+    if (const auto item = row.Get<ListItem<ClanDataCache>>()) item->Refresh(0, clan);
+    if (const auto item = row.Get<ListItem<ClanLeaderboardInfoEx>>()) item->Refresh(0, clanEntry);
+  };
+  struct Case {
+    const char* row;
+    bool hasStar;
+    std::string atTheBound;
+  };
+  const Case cases[] = {{"EntryLevelPlayerRow", true, "2147483648"}, {"LevelPlayerRow", true, "2147483648"},
+                        {"BoardClanRow", true, "2147483647"},        {"EntryClanRow", true, "2147483647"},
+                        {"EntryPlayerRow", false, "2147483647"},     {"ScorePlayerRow", false, "2147483647"},
+                        {"EntryPlayerRowEx", false, "2147483647"},   {"GemPlayerRow", false, "2147483647"},
+                        {"GemClanRow", false, "2147483647"}};
+  // A row turns round in Arabic.
+  const Finally english([] { services::Localization::Instance().SetLanguage("EN"); });
+  for (const char* language : {"EN", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    for (const Case& test : cases) {
+      SCOPED_TRACE(fmt::format("{} in {}", test.row, language));
+      const Ref<Object> row = Instantiate(test.row, stack->GetObject());
+      const Ref<Text> label = row->Find("Score/Label")->Get<Text>();
+      for (const auto& [value, shown, starShows] :
+           {std::tuple(kMost, test.atTheBound, false), {120, test.atTheBound == "2147483648" ? "121" : "120", true}}) {
+        refresh(*row, value);
+        Frames(1);
+        EXPECT_EQ(label->GetText(), shown);
+        EXPECT_FALSE(label->Layout().truncated) << shown;
+        if (test.hasStar) EXPECT_EQ(row->Find("Score/Star")->IsActiveInHierarchy(), starShows) << shown;
+      }
+    }
+  }
 }
 
 }  // namespace
