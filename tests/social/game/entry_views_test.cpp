@@ -105,5 +105,40 @@ TEST_F(EntryViewsTest, AnEntranceBringsParkedPicturesBackToTheirPlaces) {
   EXPECT_LT(avatar->SiblingIndex(), slot->Find("Rank")->SiblingIndex());
 }
 
+// The weekly list beside a podium follows the own score only from the fourth place on, where the podium no longer
+// shows it, and only a score that reaches the last row moves the own row.
+TEST_F(EntryViewsTest, TheWeeklyListFollowsTheOwnScoreOnlyBelowThePodium) {
+  for (const auto& [id, score] : {std::pair("bob", 50), {"cid", 40}, {"dee", 30}}) {
+    SeedPlayer(id);
+    SeedScore(id, score);
+  }
+  struct Case {
+    int ownScore;
+    int newScore;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {{4, 35, {"bob", "cid", me.id, "dee", "ann"}},    // fifth rises to third
+                        {4, 3, {"bob", "cid", "dee", "ann", me.id}},     // below the last row: ignored
+                        {35, 60, {"bob", "cid", me.id, "dee", "ann"}}};  // on the podium: not followed
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.ownScore);
+    SeedScore(me.id, test.ownScore);
+    const char* xml = R"(<PlainBoardList name="List">
+        <WeeklyUserLeaderboardListViewEx style="plainList" itemTemplate="template:EntryPlayerRowEx"/>
+        <WeeklyUserLeaderboardViewEx listView="." orderBy="userMonthlyScore"/>
+      </PlainBoardList>)";
+    const Ref<List> list = Build(xml, stack->GetObject())->Get<List>();
+    ASSERT_TRUE(Await(list->Show()));
+    Settle();
+    SeedScore(me.id, test.newScore);
+    Settle();
+    std::vector<std::string> shown;
+    for (int row = 0; row < list->List()->Count(); ++row) shown.push_back(list->List()->GetItem(row)->Data().id);
+    EXPECT_EQ(shown, test.order);
+    list->GetObject().Destroy();
+    Settle();
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social
