@@ -284,6 +284,23 @@ TEST_F(Startup, LastYearsCompletionsDoNotComeBack) {
   EXPECT_EQ(Record().completes[60], 0);
 }
 
+// The record of last year starts the days afresh; another device that has begun this year already has wins of it.
+TEST_F(Startup, TheFirstStartOfAYearTakesTheWinsThatAnotherDeviceHasMadeInIt) {
+  SetNow(DateTime::Utc(2026, 12, 30, 12));
+  Launch();
+  Record().completes[300] = 1;
+  Relaunch();
+  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 1, 3, 12)));
+  SetCloud("complete", R"({"2":1})");
+  RestartWorld();
+  SetNow(DateTime::Utc(2027, 1, 4, 12));
+  Launch();
+  EXPECT_TRUE(Record().findSaveInLastYear);
+  EXPECT_EQ(Record().completes[2], 1);
+  EXPECT_EQ(Record().completes[300], 0);
+  EXPECT_EQ(CloudCompletes(), R"({"2":1})");
+}
+
 TEST_F(Startup, WinsOfTheFirstHoursOfALocalYearSurviveALostSave) {
   const test::ScopedEnvironment tokyo("TZ", "JST-9");
   SetNow(DateTime::Utc(2026, 12, 31, 11));

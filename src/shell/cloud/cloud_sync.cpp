@@ -59,6 +59,12 @@ bool IsFromAnEarlierYear(const Snapshot& player, DateTime now) {
   return hasLogin && LastLogin(player).ToLocalTime().Year() < now.ToLocalTime().Year();
 }
 
+// Another device of the account has begun this year: its list of wins is this year's too.
+bool IsFromThisYear(const Snapshot& player, DateTime now) {
+  const bool hasLogin = social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())) != 0;
+  return hasLogin && LastLogin(player).ToLocalTime().Year() == now.ToLocalTime().Year();
+}
+
 // Left by a clock set a year ahead, beyond a day that a device a little ahead may have begun already.
 bool IsFromALaterYear(const Snapshot& player, DateTime now) {
   const DateTime last = LastLogin(player);
@@ -144,8 +150,11 @@ Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   if (record.needsCloudDefaults) SetDefaultData(player, record, now);
   merge(PlayerDB::BestScore(), record.classicBestScore);
   merge(PlayerDB::Gem(), record.gemCollectCount);
-  // Before the login is counted, which marks the cloud's list as this year's.
-  if (!record.findSaveInLastYear || IsFromAnEarlierYear(player, now)) MergeCompletes(player, record, now);
+  // Before the login is counted, which marks the cloud's list as this year's. A record of another year, which has
+  // started its days afresh, merges only with a list that the last login dates to this year or an earlier one.
+  if (!record.findSaveInLastYear || IsFromAnEarlierYear(player, now) || IsFromThisYear(player, now)) {
+    MergeCompletes(player, record, now);
+  }
   CountLogin(player, now);
   merge(PlayerDB::TotalScore(), record.totalScore);
   merge(PlayerDB::AdventureLevel(), record.adventureLevel);
