@@ -5,6 +5,7 @@ namespace zembrel::ui {
 ZEMBREL_COMPONENT(IconBesideText);
 
 void IconBesideText::OnFirstFrame() {
+  if (measured) return;
   const Object& box = label->GetObject();
   narrowLeft = box.OffsetMin().x;
   wideLeft = -box.OffsetMax().x;

@@ -9,10 +9,13 @@ namespace zembrel::ui {
 // would not fit beside it even at its least size: the icon is then hidden and the label's left inset becomes its right
 // one. A text that fits beside the icon puts both back.
 //
-// Fields: label, icon.
+// Fields: label, icon. The label's two insets, as it first stood, are fields too, so that a copy of a row whose label
+// had taken the icon's room still knows where the icon ends.
 class IconBesideText : public Component {
  public:
-  static void Describe(Fields<IconBesideText>& f) { f.Add(FIELD(label)).Add(FIELD(icon)); }
+  static void Describe(Fields<IconBesideText>& f) {
+    f.Add(FIELD(label)).Add(FIELD(icon)).Add(FIELD(narrowLeft)).Add(FIELD(wideLeft)).Add(FIELD(measured));
+  }
 
  private:
   void OnFirstFrame() override;

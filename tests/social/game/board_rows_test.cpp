@@ -14,6 +14,28 @@ namespace {
 
 using namespace testing;
 
+template <class Entry>
+Entry EntryOf(const char* name, int value) {
+  Entry entry;
+  entry.name = name;
+  entry.orderBy = value;
+  return entry;
+}
+
+// Gives a row of any board the value, in every field that a row may show it from.
+void ShowValue(Object& row, int value) {
+  auto entry = EntryOf<UserLeaderboardInfoEx>("Ann", value);
+  auto clanEntry = EntryOf<ClanLeaderboardInfoEx>("Owls", value);
+  for (FieldMap* fields : {&entry.dic, &clanEntry.dic}) {
+    fields->Set("gem", value);
+    fields->Set("bestScore", value);
+  }
+  if (const auto item = row.Get<ListItem<UserLeaderboardInfoEx>>()) item->Refresh(0, entry);
+  if (const auto item = row.Get<ListItem<UserDataCache>>()) item->Refresh(0, EntryOf<UserDataCache>("Ann", value));
+  if (const auto item = row.Get<ListItem<ClanDataCache>>()) item->Refresh(0, EntryOf<ClanDataCache>("Owls", value));
+  if (const auto item = row.Get<ListItem<ClanLeaderboardInfoEx>>()) item->Refresh(0, clanEntry);
+}
+
 class BoardRowsTest : public test::BoardTest {
  protected:
   void SetUp() override {
@@ -184,28 +206,6 @@ TEST_F(BoardRowsTest, AButtonsLoadingCoverGoesByItselfWhenNoScreenFollows) {
 // value, it makes way for a number too long to fit beside it, and comes back for a short one, in either direction.
 TEST_F(BoardRowsTest, EveryRowsValueShowsWholeUpToTheIntsBound) {
   constexpr int kMost = std::numeric_limits<int>::max();
-  const auto refresh = [](Object& row, int value) {
-    UserLeaderboardInfoEx entry;
-    entry.name = "Ann";
-    entry.orderBy = value;
-    UserDataCache record;
-    record.name = "Ann";
-    record.orderBy = value;
-    ClanDataCache clan;
-    clan.name = "Owls";
-    clan.orderBy = value;
-    ClanLeaderboardInfoEx clanEntry;
-    clanEntry.name = "Owls";
-    clanEntry.orderBy = value;
-    for (FieldMap* fields : {&entry.dic, &clanEntry.dic}) {
-      fields->Set("gem", value);
-      fields->Set("bestScore", value);
-    }
-    if (const auto item = row.Get<ListItem<UserLeaderboardInfoEx>>()) item->Refresh(0, entry);
-    if (const auto item = row.Get<ListItem<UserDataCache>>()) item->Refresh(0, record);
-    if (const auto item = row.Get<ListItem<ClanDataCache>>()) item->Refresh(0, clan);
-    if (const auto item = row.Get<ListItem<ClanLeaderboardInfoEx>>()) item->Refresh(0, clanEntry);
-  };
   struct Case {
     const char* row;
     bool hasStar;
@@ -226,12 +226,38 @@ TEST_F(BoardRowsTest, EveryRowsValueShowsWholeUpToTheIntsBound) {
       const Ref<Text> label = row->Find("Score/Label")->Get<Text>();
       for (const auto& [value, shown, starShows] :
            {std::tuple(kMost, test.atTheBound, false), {120, test.atTheBound == "2147483648" ? "121" : "120", true}}) {
-        refresh(*row, value);
+        ShowValue(*row, value);
         Frames(1);
         EXPECT_EQ(label->GetText(), shown);
         EXPECT_FALSE(label->Layout().truncated) << shown;
         if (test.hasStar) EXPECT_EQ(row->Find("Score/Star")->IsActiveInHierarchy(), starShows) << shown;
       }
+    }
+  }
+}
+
+// A copy of a row that shows a long value, as the pinned own row and a climbing row are, keeps the star clear of the
+// number: beside it for a short value, hidden for a long one, never over it.
+TEST_F(BoardRowsTest, ACopyOfARowThatGaveItsStarsRoomStillKeepsTheStarClear) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const auto starIsClear = [](const Object& row) {
+    const Object& label = *row.Find("Score/Label");
+    const Object& star = *row.Find("Score/Star");
+    return !star.IsActiveInHierarchy() || label.OffsetMin().x >= star.OffsetMax().x;
+  };
+  for (const char* rowName : {"EntryLevelPlayerRow", "LevelPlayerRow", "BoardClanRow", "EntryClanRow"}) {
+    SCOPED_TRACE(rowName);
+    const Ref<Object> row = Instantiate(rowName, stack->GetObject());
+    ShowValue(*row, kMost);
+    Frames(1);
+    ASSERT_FALSE(row->Find("Score/Star")->IsActiveInHierarchy());
+    const Ref<Object> copy = row->Clone(stack->GetObject());
+    for (const int value : {kMost, 120}) {
+      ShowValue(*copy, value);
+      Frames(1);
+      EXPECT_FALSE(copy->Find("Score/Label")->Get<Text>()->Layout().truncated) << value;
+      EXPECT_EQ(copy->Find("Score/Star")->IsActiveInHierarchy(), value == 120) << value;
+      EXPECT_TRUE(starIsClear(*copy)) << value;
     }
   }
 }
