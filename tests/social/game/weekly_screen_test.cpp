@@ -95,5 +95,27 @@ TEST_F(WeeklyScreenTest, AnotherAccountSeesItsOwnWeek) {
   EXPECT_EQ(LastSeen(first), fmt::format("\"{}\"", finished));
 }
 
+// A lost or silent link is what the retry is for: it is a warning, not an error.
+TEST_F(WeeklyScreenTest, AGroupThatTheLinkKeepsBackOffersRetryAndLogsAWarning) {
+  Seed("users/" + me.id + "/level", 7);
+  SeedWeek(WeekOfNow(), {{me.id, 2}, {"e", 4}, {"f", 3}, {"g", 1}});
+  for (const realtime::LinkFault fault : {realtime::LinkFault::Down, realtime::LinkFault::Stall}) {
+    SCOPED_TRACE(fault == realtime::LinkFault::Down ? "offline" : "stalled");
+    me.Client().SetLinkFault(fault);
+    const auto panel = stack->PushAsync("WeeklyBoardPanel");
+    Wait(root->NetworkTimeout() + 1);
+    EXPECT_TRUE(IsVisible("WeeklyBoardPanel/Weeks/Failed"));
+    EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("network time")));
+    EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("The weekly leaderboard could not be loaded")));
+
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(1);
+    Tap("WeeklyBoardPanel/Weeks/Failed/Retry");
+    Wait(2);
+    EXPECT_EQ(Shown(), "running Player e");
+    Await(stack->Pop(1));
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social

@@ -1,5 +1,6 @@
 #include "social/ui/leaderboards/weekly/weekly_group.h"
 
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -30,6 +31,12 @@ Task<bool> TryWeeklyStep(Task<> step) {
     throw;
   } catch (const ObjectDestroyed&) {
     throw;
+  } catch (const Offline& error) {
+    LogWarning("The weekly leaderboard could not be loaded: {}", error.what());
+    co_return false;
+  } catch (const TimedOut& error) {
+    LogWarning("The weekly leaderboard could not be loaded: {}", error.what());
+    co_return false;
   } catch (const std::exception& error) {
     LogError("The weekly leaderboard could not be loaded: {}", error.what());
     co_return false;

@@ -19,8 +19,8 @@ DbRef OwnWeeklyData();
 // Raises `TimedOut` after the network timeout.
 Task<WeeklyGroup> LoadWeeklyGroup(std::string weekKey, int groupSize, int monthlyPicks = kMonthlyPicks);
 
-// For a step that a lost connection may end: a failure is logged, and gives false. One that is cancelled, or whose
-// screen has gone, stays so.
+// For a step that a lost connection may end: a failure is logged, a lost or silent link as a warning, and gives false.
+// One that is cancelled, or whose screen has gone, stays so.
 Task<bool> TryWeeklyStep(Task<> step);
 
 }  // namespace zembrel::social
