@@ -129,6 +129,38 @@ TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
   }
 }
 
+// A row's menu opens below a row in the upper part of the screen and below a podium's step, and above a row in the
+// lower part, nearer on a clan's row. Its tail points back at the row.
+TEST_F(BoardRowsTest, ARowsMenuOpensOnTheSideOfTheRowWithRoomAndPointsAtIt) {
+  struct Case {
+    const char* row;
+    float y;
+    float boxTopFromButton;
+  };
+  for (const auto& [row, y, boxTopFromButton] : {Case{"ScorePlayerRow", 500, -110},
+                                                 {"ScorePlayerRow", -600, 248},
+                                                 {"BoardClanRow", -600, 218},
+                                                 {"EntryPlayerSlot", -600, -102}}) {
+    SCOPED_TRACE(fmt::format("{} at {}", row, y));
+    const Ref<Object> shown = Instantiate(row, Find("Host"));
+    shown->SetAnchoredPosition({0, y});
+    Frames(2);
+    const Ref<Object> button = shown->FindDeep("MenuSpot");
+    const Task<int> answer = ShowPopupMenuAsync("ViewProfilePanel", button);
+    Wait(0.5);
+    ASSERT_EQ(Top(), "ViewProfilePanel");
+    const Ref<Object> box = stack->TopPanel()->GetObject().Child(0);
+    const bool below = boxTopFromButton < 0;
+    EXPECT_NEAR(ScreenRect(*box).Max().y - ScreenRect(*button).Center().y, boxTopFromButton, 1);
+    EXPECT_EQ(box->Find("TailUp")->IsActive(), below);
+    EXPECT_EQ(box->Find("TailDown")->IsActive(), !below);
+    headless::Tap(GetHost(), {ScreenSize().x / 2, 40});
+    EXPECT_EQ(Await(answer), PopupMenuPanel::kNothing);
+    Wait(0.5);
+    shown->Destroy();
+  }
+}
+
 // A clan's name as long as a clan may have shows whole on each step of a podium, on two lines where one is too short,
 // and above the step's score.
 TEST_F(BoardRowsTest, AClansLongestNameShowsWholeOnEveryStepOfAPodium) {
