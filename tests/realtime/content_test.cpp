@@ -278,6 +278,29 @@ TEST_F(HostedContent, AFileNameOfAnyLettersIsServedEscaped) {
   }
 }
 
+// A build of the game from before names were escaped asks for a file by its name as it stands. Where that name, read
+// back, names no file, it is the file meant: a name that holds "%20" or "%41" still reaches the older game. Where it
+// does name one, the game that escapes is the one served as it meant.
+TEST_F(HostedContent, AnOlderGameStillGetsAFileWhoseNameHoldsAnEscape) {
+  for (const char* name : {"a%20b.bin", "100%41.bin", "both%20.bin", "both .bin"}) {
+    std::ofstream(dir / "content/game" / name, std::ios::binary) << name;
+  }
+  const struct {
+    std::string target;
+    std::string file;
+  } cases[] = {
+      {"/Bundles/game/a%20b.bin", "a%20b.bin"},       {"/Bundles/game/100%41.bin", "100%41.bin"},
+      {"/Bundles/game/a%2520b.bin", "a%20b.bin"},     {"/Bundles/game/both%20.bin", "both .bin"},
+      {"/Bundles/game/both%2520.bin", "both%20.bin"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Request("GET", c.target);
+    EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 200")) << c.target;
+    EXPECT_EQ(Body(answer), c.file) << c.target;
+  }
+  EXPECT_THAT(Request("GET", "/Bundles/game/a%2520.bin"), HasSubstr("HTTP/1.1 404"));
+}
+
 // A HEAD or a GET has no use for a body, nor the upgrade to a connection: one that comes with any is ended at its first
 // byte, and never waits in the server's memory until the handshake's time runs out. An empty body is none.
 TEST_F(HostedContent, ARequestThatCarriesABodyIsEndedAtItsFirstByteUnanswered) {

@@ -188,11 +188,18 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   target.remove_prefix(kContentHttpPath.size());
   // The folder itself answers, empty, so that a client can tell whether the files can be had.
   if (target.empty()) return IsFolder(folder) ? AnswerContentRequest(range, 0) : ContentReply{.status = 404};
+  // The game asks for a name escaped; a build from before it did asked for the name as it stands. So a name that, read
+  // back, names no file is looked for as it came, and a file whose own name holds "%20" still reaches an older game.
+  const std::string name = UnescapeContentName(target);
   std::shared_ptr<const ContentFile> file;
-  try {
-    file = std::make_shared<const ContentFile>(Locate(folder, Path(UnescapeContentName(target))));
-  } catch (const Error& error) {
-    return ContentReply{.status = error.Code() == ErrorCode::Busy ? 503 : 404};
+  for (const std::string_view asked : {std::string_view(name), target}) {
+    try {
+      file = std::make_shared<const ContentFile>(Locate(folder, Path(asked)));
+      break;
+    } catch (const Error& error) {
+      if (error.Code() == ErrorCode::Busy) return ContentReply{.status = 503};
+      if (asked == target) return ContentReply{.status = 404};
+    }
   }
   ContentReply reply = AnswerContentRequest(range, file->Size());
   if (reply.status != 416) reply.file = std::move(file);

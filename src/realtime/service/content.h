@@ -69,10 +69,10 @@ struct ContentReply {
 ContentReply AnswerContentRequest(std::string_view range, int64_t size);
 // The same for a file whose bytes are at hand, with its body unless `head`: for stand-ins of the content server.
 ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
-// The same for `target`, kContentHttpPath and an escaped name below `folder` (a query is ignored): 404 for no such file
-// or a name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
-// answers 200 with an empty body while the folder exists, and 503 when the server has no descriptor to spare for the
-// file. Opens the file, and reads none of it.
+// The same for `target`, kContentHttpPath and an escaped name below `folder` (a query is ignored; a name that, read
+// back, names no file is looked for as it came): 404 for no such file or a name that leads out of the folder, 405 for a
+// method other than HEAD and GET. kContentHttpPath alone, the folder, answers 200 with an empty body while the folder
+// exists, and 503 when the server has no descriptor to spare for the file. Opens the file, and reads none of it.
 ContentReply AnswerContentRequest(const std::filesystem::path& folder, std::string_view method, std::string_view target,
                                   std::string_view range);
 
