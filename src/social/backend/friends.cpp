@@ -69,25 +69,14 @@ Task<> GiveLife(Turn turn, FriendMessage request) {
   co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
 }
 
-// A take that the service makes, so that a request made from a copy that holds more than the service does, offline
-// or on another device at once, keeps what was used meanwhile. Where the other device has used the last one, the
-// service refuses the take and the count stays at none; the request has gone all the same, and its answer still
-// gives its life.
-Task<> UseOneLifeRequest() {
-  try {
-    co_await SetValueAsync(FriendLifeDonationRequestsCount(), Value::Take(1));
-  } catch (const platform::ServiceError& error) {
-    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
-    LogInfo("The day's last life request was used on another device: {}", error.what());
-  }
-}
-
 // In the allowance's turn, so that a second request made before the first has lowered it finds it used.
 Task<> AskUsingAllowance(Turn turn, std::string friendId, CompletionSource<bool> sent) {
   const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
   const auto request =
       allowance < 1 ? std::nullopt : co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "");
-  if (request) SendUnawaited(UseOneLifeRequest());
+  // Where another device has used the last one, the request has gone all the same, and its answer still gives its
+  // life.
+  if (request) SendUnawaited(UseOneOfTheDayAsync(FriendLifeDonationRequestsCount()));
   sent.SetResult(request.has_value());
   co_await turn.EndWith(Task<>());
 }

@@ -140,6 +140,15 @@ Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef
   co_return co_await decided;
 }
 
+Task<> UseOneOfTheDayAsync(DbRef dbRef) {
+  try {
+    co_await SetValueAsync(dbRef, Value::Take(1));
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    LogInfo("The day's last of {} was used on another device: {}", dbRef.GetPath().ToString(), error.what());
+  }
+}
+
 Task<> TakeDownPastAnIntAsync(DbRef dbRef, Value stored) {
   if (!PastAnInt(stored) || stored.AsDouble() <= 0) co_return;
   // A whole number names itself, up to the largest the service holds; a double only below 2^63.

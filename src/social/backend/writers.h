@@ -65,6 +65,12 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // (offline, where the device does not hold it) sends nothing and answers false.
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {});
 
+// Takes one of a day's allowance at `dbRef`, a take that the service makes from what it holds, so that a request made
+// from a copy that holds more (offline, or on two devices at once) keeps what was used meanwhile. Where another device
+// has used the last one, the service refuses the take and the node stays at none, never below: that is no failure.
+// Ends when the service has answered.
+Task<> UseOneOfTheDayAsync(DbRef dbRef);
+
 // For a value only ever raised, such as a game's level or best score: a number too big for an int, as read from the
 // node, reads as 0, and a raise would keep it above every int to come. It is taken down by what was read, so that the
 // node holds 0 as read; a whole number up to the largest the service holds is named exactly. The take is the service's

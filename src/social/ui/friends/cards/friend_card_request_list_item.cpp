@@ -1,6 +1,5 @@
 #include "social/ui/friends/cards/friend_card_request_list_item.h"
 
-#include "engine/core/log.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friends.h"
@@ -14,21 +13,10 @@
 namespace zembrel::social {
 namespace {
 
-// A take that the service makes: a request made from a copy that holds more than the service does (offline, or on two
-// devices at once) leaves the day's count at none, where another device has used the last one, rather than below it.
-Task<> UseOneRequest() {
-  try {
-    co_await SetValueAsync(User::FriendCardDonationRequestsCount(), Value::Take(1));
-  } catch (const platform::ServiceError& error) {
-    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
-    LogInfo("The day's last card request was used on another device: {}", error.what());
-  }
-}
-
 // Spends one of the day's requests only if the request went out.
 Task<bool> AskForCard(std::string friendId, CardId card) {
   if (!co_await User::SendRequestCardMessageToFriend(friendId, card.setId, card.cardId)) co_return false;
-  SendUnawaited(UseOneRequest());
+  SendUnawaited(UseOneOfTheDayAsync(User::FriendCardDonationRequestsCount()));
   SendUnawaited(
       SetValueAsync(User::LatestFriendCardDonationRequestsTime(), Container::NetworkTimestamp().UnixUTCTimestamp()));
   co_return true;
