@@ -11,6 +11,7 @@
 #include "engine/assets/sprite.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/scene/templates.h"
@@ -190,6 +191,48 @@ TEST_F(CityPanelLooks, APopupsTitleKeepsClearOfItsCloseButton) {
         EXPECT_FALSE(ink.Overlaps(ScreenRect(*close)))
             << language << " " << panel << ": " << label->Get<Text>()->GetText();
       }
+      screen->GetObject().Destroy();
+      Frames(1);
+    }
+  }
+  TakeLog(LogLevel::Error);
+}
+
+// The two cards that carry their title inside, in place of a banner, hold it on the tinted band across their top, in
+// every language.
+TEST_F(CityPanelLooks, ACardsTitleStandsOnTheBandAcrossItsTop) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    for (const char* panel : {"TimeUpPanel_Pavlune", "OutOfSlotsPanel_Pavlune"}) {
+      SCOPED_TRACE(fmt::format("{} {}", language, panel));
+      const Ref<Canvas> screen = Canvas::Create();
+      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+      shown->FillParent();
+      Frames(2);
+      const Ref<Object> window = shown->Find("Window");
+      const Sprite& card = window->Get<Image>()->GetSprite();
+      // Down the card's middle from its top: its rim, the band's tint, then the plain card that the slice stretches.
+      const Bitmap pixels = card.ReadPixels();
+      const float pixelsPerUnit = static_cast<float>(pixels.height) / card.Size().y;
+      const int x = pixels.width / 2;
+      const float stretched = (card.Border().top + card.Size().y - card.Border().bottom) / 2;
+      const Rgba8 plain = pixels.At(x, static_cast<int>(stretched * pixelsPerUnit));
+      int band = 0;
+      while (band < pixels.height && pixels.At(x, band) != plain) ++band;
+      // The band lies in the slice's top border, which keeps its size however tall the card is drawn.
+      const float bandUnits = static_cast<float>(band) / pixelsPerUnit;
+      ASSERT_LE(bandUnits, card.Border().top);
+      const Rect drawn = ScreenRect(*window);
+      const float bandBottom = drawn.Max().y - bandUnits * drawn.Height() / window->LocalRect().Height();
+      const Ref<Object> title = window->Find("Title");
+      const Rect ink = LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds);
+      EXPECT_GE(ink.min.y, bandBottom) << title->Get<Text>()->GetText();
+      EXPECT_LE(ink.Max().y, drawn.Max().y) << title->Get<Text>()->GetText();
       screen->GetObject().Destroy();
       Frames(1);
     }
