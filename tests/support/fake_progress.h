@@ -69,6 +69,17 @@ class FakeProgress final : public social::IProgress {
     for (auto& [node, value] : alongside) given.UpdateChild(social::GetPath(node), std::move(value));
     social::SendUnawaited(given.CommitAsync());
   }
+  // Refused where the level stands at `won` already, as the service refuses it, with what it gives alongside.
+  void RaiseForWin(social::Level level, int won, social::Goods alongside,
+                   std::vector<social::Counter> counted = {}) override {
+    if (known.contains(level) && Cell(level).Get() >= won) return;
+    if (keepsRaises) Stored(level).Set(won);
+    for (const social::Counter counter : counted) Add(counter, 1);
+    if (alongside.empty()) return;
+    social::BatchSubmitter given(social::DBCache::Root());
+    for (auto& [node, value] : alongside) given.UpdateChild(social::GetPath(node), std::move(value));
+    social::SendUnawaited(given.CommitAsync());
+  }
   // Keeps the higher, as the service does.
   void Raise(social::Place place, int value) override { places[place] = std::max(places[place], value); }
   void Put(social::Place place, int value) override { places[place] = value; }

@@ -220,25 +220,46 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   // The level after the one played: another device that has won it meanwhile has moved the cache on already, and a
   // second step from there would skip a level that nobody played. Kept in the int range, whatever the service holds; a
   // level below zero is played as the first, as it is shown.
-  const int nextLevel = SaturatedSum(std::max(play.levelPlayed.value_or(cache.level), 0), 1);
+  const int played = std::max(play.levelPlayed.value_or(cache.level), 0);
+  const int nextLevel = SaturatedSum(played, 1);
+  // At the int range's end the level stays where it is, and records no win to refuse a second one for.
+  const bool levelRises = nextLevel > played;
   const int winningStreak = cache.winningStreak;
   const int newWinningStreak = SaturatedSum(winningStreak, 1);
   const bool streakAdds = cache.winningStreakAdds;
+  // Another device of the account that this one has heard from has won this level, or one past it, and given what
+  // the win gives: the service refuses the win whole, and no streak of this device's will move for it.
+  const bool wonElsewhere = levelRises && cache.level >= nextLevel;
   LogInfo("newWinningStreak: {}", newWinningStreak);
-  // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
-  // once never pass the cap. Queued in the frame of the win from the streak as this device follows it, so that a game
-  // killed just after it keeps it with the level; a streak stored as something else than a number is first raised to
-  // what it reads as. The player's level goes beside it once read, with an addition of nothing.
-  if (nextLevel >= kWinStreakFromLevel) {
-    if (!cache.winStreakAdds) UpdateDataAsync(PlayerDB_Droviq::winStreak(), Value::Raise(cache.winStreak));
-    IncDataUpToAsync(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
-    UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), Value::Increment(0));
+  // A streak stored as something else than a number, which the service would add to as 0, is first raised to what it
+  // reads as; unlike a write of the sum, that keeps a win added on another device meanwhile.
+  if (!streakAdds) UpdateDataAsync(PlayerDB_Droviq::winningStreak(), Value::Raise(winningStreak));
+  const bool bonusStreakCounts = nextLevel >= kWinStreakFromLevel;
+  if (bonusStreakCounts && !cache.winStreakAdds) {
+    UpdateDataAsync(PlayerDB_Droviq::winStreak(), Value::Raise(cache.winStreak));
   }
-  // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
-  if (data->GameData.currentLevelHasBeenPlayedCount == 0) Progress().Add(social::Counter::GameFirstTryWins, 1);
+  // The level, the streaks' steps and a first try's win go in one write, in the frame of the win, so that a game killed
+  // just after it keeps all of them or none, and the same level won on two devices counts once. Each step is an
+  // addition that the service makes up to its cap: the winning streak up to the int range's end, past which it would
+  // read as no streak at all, and the bonus streak up to its own. The first try of a level is one whose play count a
+  // failure has not raised; it starts again for the next level.
+  social::Goods steps = {
+      {PlayerDB_Droviq::winningStreak(), Value::IncrementUpTo(1, std::numeric_limits<int>::max())},
+      {PlayerDB_Droviq::diff_WinStreak(), Value::Increment(1)},
+      {PlayerDB_Droviq::diff_FailStreak(), 0},
+  };
+  if (bonusStreakCounts) steps.emplace_back(PlayerDB_Droviq::winStreak(), Value::IncrementUpTo(1, kMostWinStreak));
+  std::vector<social::Counter> counted;
+  if (data->GameData.currentLevelHasBeenPlayedCount == 0) counted.push_back(social::Counter::GameFirstTryWins);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
-  IncDataAsync(PlayerDB_Droviq::diff_WinStreak(), 1);
-  UpdateDataAsync(PlayerDB_Droviq::diff_FailStreak(), 0);
+  if (levelRises) {
+    Progress().RaiseForWin(social::Level::Droviq, nextLevel, std::move(steps), std::move(counted));
+  } else {
+    for (auto& [node, step] : steps) UpdateDataAsync(node, std::move(step));
+    for (const social::Counter counter : counted) Progress().Add(counter, 1);
+  }
+  // The player's level goes beside the bonus streak once read, with an addition of nothing.
+  if (bonusStreakCounts) UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), Value::Increment(0));
   // The level's plays are settled on the device before the waits, which may last until the network's timeout: a game
   // killed meanwhile would carry them into the next level, to its easier board and out of its first-try win.
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
@@ -253,14 +274,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   // and a level that shows up later counts nothing more.
   const float timeout = root ? root->NetworkTimeout() : 0;
   const CancellationSource gone = CancellationSource::Linked(left, root ? root->DestroyToken() : CancellationToken());
-  Progress().Raise(social::Level::Droviq, nextLevel);
   co_await WaitAtMost([nextLevel](CancellationToken token) { return WaitForLevel(nextLevel, std::move(token)); },
                       timeout, gone.Token());
-  // Up to the int range's end, where the streak stays: past it the node would read as no streak at all, and no value
-  // it shows would end the wait. A streak stored as something else than a number, which the service would add to as 0,
-  // is first raised to what it reads as; unlike a write of the sum, that keeps a win added on another device meanwhile.
-  if (!streakAdds) UpdateDataAsync(PlayerDB_Droviq::winningStreak(), Value::Raise(winningStreak));
-  IncDataUpToAsync(PlayerDB_Droviq::winningStreak(), 1, std::numeric_limits<int>::max());
+  if (wonElsewhere) co_return;
   co_await WaitAtMost(
       [newWinningStreak](CancellationToken token) {
         return WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak, std::move(token));

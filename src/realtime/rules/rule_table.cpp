@@ -590,6 +590,21 @@ bool MovesCityPlaceOncePerWin(const Access& a) {
   return a.After({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble() > won.AsDouble();
 }
 
+// Likewise a win in Droviq raises its level with the step of its winning streak (and what else the win gives) in one
+// write, which this refuses whole where the level stood there already: another device of the account has recorded the
+// same win and given what it gives. A raise of the level alone, or a streak's step alone, as earlier builds write them,
+// is no such write. A level that is no number a game reads as an int records no win, as for the city.
+bool RaisesDroviqLevelOncePerWin(const Access& a) {
+  if (a.path[0] != "droviq" || (a.path.Size() > 3 && a.path[3] != "level" && a.path[3] != "winningStreak")) return true;
+  if (!a.tree.Increments(KeysOf({"droviq", "users", a.me, "level"})) ||
+      !a.tree.Increments(KeysOf({"droviq", "users", a.me, "winningStreak"}))) {
+    return true;
+  }
+  const Value& won = a.Before({"droviq", "users", a.me, "level"});
+  if (!won.IsNumber() || won.AsDouble() > std::numeric_limits<int>::max()) return true;
+  return a.After({"droviq", "users", a.me, "level"}).AsDouble() > won.AsDouble();
+}
+
 std::set<std::string> ClansIn(const Value& nameEntry) {
   std::set<std::string> clans;
   for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
@@ -1051,7 +1066,8 @@ std::span<const Rule> RuleTable() {
                                                                   Nobody,  All<Creates, WritesNumber, PlayerExists, CopiesOwnersRecord>},
     {"userRecommend/$uid",                                        Owner,   All<Owner, OwnSize>},
     {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize, GivesCityGiftOnce,
-                                                                               MovesCityPlaceOncePerWin>},
+                                                                               MovesCityPlaceOncePerWin,
+                                                                               RaisesDroviqLevelOncePerWin>},
 
     {"usersLeaderboard|clansLeaderboard",                         Anyone,  Nobody},
     {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place",

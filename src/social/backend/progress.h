@@ -106,6 +106,11 @@ class IProgress {
   // What the win gives besides (`alongside`, such as a step of a winning streak) goes in the same write, so that it is
   // given once for the level too.
   virtual void MoveOnForWin(Place place, Level level, int won, Goods alongside = {}) = 0;
+  // A won level of a game without a place: the level raised to `won`, each of `counted` up by one and what the win
+  // gives besides (`alongside`, such as the steps of its streaks), in one write, shown and queued like the writes
+  // apart. The service refuses it whole where the level stood at `won` already: another device has recorded the same
+  // win, and given what it gives. So the same level won on two devices counts once, while two levels won count two.
+  virtual void RaiseForWin(Level level, int won, Goods alongside, std::vector<Counter> counted = {}) = 0;
   // Passing over entries: the place moved on to `value`, unless it stands there or further on already, where another
   // device has moved it on since this one read it. Shown and queued like an addition.
   virtual void Raise(Place place, int value) = 0;

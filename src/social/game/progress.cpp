@@ -100,6 +100,20 @@ Task<> MoveOnForWinIn(DbRef place, DbRef level, int won, Goods alongside) {
   if (!taken) LogInfo("Level {} was won on another device of the account already", won);
 }
 
+// The same for a level that moves no place on: the counters each go up by one, as Add stops them, at the largest int.
+Task<> RaiseForWinIn(DbRef level, int won, Goods alongside, std::vector<Counter> counted) {
+  BatchSubmitter win(DBCache::Root());
+  win.UpdateChild(GetPath(level), Value::Raise(won));
+  for (auto& [node, value] : alongside) win.UpdateChild(GetPath(node), std::move(value));
+  for (const Counter counter : counted) {
+    for (const DbRef& node : Nodes(counter)) {
+      win.UpdateChild(GetPath(node), Value::IncrementUpTo(1, std::numeric_limits<int>::max()));
+    }
+  }
+  const bool taken = co_await IsTaken(win.CommitAsync());
+  if (!taken) LogInfo("Level {} was won on another device of the account already", won);
+}
+
 }  // namespace
 
 DateTime CloudProgress::Now() const { return Container::NetworkTimestamp().SystemDate(); }
@@ -158,6 +172,14 @@ void CloudProgress::MoveOn(Place place, int steps) {
 
 void CloudProgress::MoveOnForWin(Place place, Level level, int won, Goods alongside) {
   SendUnawaited(MoveOnForWinIn(Node(place), Node(level), won, std::move(alongside)));
+}
+
+// Only counters that no spend stamps go with a win, as with a daily one.
+void CloudProgress::RaiseForWin(Level level, int won, Goods alongside, std::vector<Counter> counted) {
+  for (const Counter counter : counted) {
+    if (IsStamped(counter)) throw InvalidArgument(fmt::format("counter {} is no win's", static_cast<int>(counter)));
+  }
+  SendUnawaited(RaiseForWinIn(Node(level), won, std::move(alongside), std::move(counted)));
 }
 
 void CloudProgress::Raise(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), Value::Raise(value))); }

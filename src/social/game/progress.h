@@ -20,6 +20,7 @@ class CloudProgress final : public IProgress {
   Task<std::optional<int>> Read(Level level) override;
   void MoveOn(Place place, int steps) override;
   void MoveOnForWin(Place place, Level level, int won, Goods alongside = {}) override;
+  void RaiseForWin(Level level, int won, Goods alongside, std::vector<Counter> counted = {}) override;
   void Raise(Place place, int value) override;
   void Put(Place place, int value) override;
   Task<int> Read(Place place) override;

@@ -1772,17 +1772,26 @@ TEST_F(DroviqPlay, AWinOnALevelStoredBelowZeroMovesOnToTheSecondLevel) {
 }
 
 // A level won on another device while this one plays it moves the stored level on once: this device's win goes on from
-// the level it played, where it went on from the other's and marked the level after it as won unplayed.
+// the level it played, where it went on from the other's and marked the level after it as won unplayed. Nor does it
+// step the streaks or count a first try again, which the other device's win did, and its overlay goes at once.
 TEST_F(DroviqPlay, AWinOfALevelThatAnotherDeviceWonMeanwhileSkipsNoLevel) {
-  progress->Stored(social::Level::Droviq).Set(4);
+  progress->Stored(social::Level::Droviq).Set(20);
+  SetStored(PlayerDB_Droviq::winStreak(), 1);
+  SetStored(PlayerDB_Droviq::winningStreak(), 4);
   Enter();
   StartLevel(0);
-  progress->Stored(social::Level::Droviq).Set(5);
+  // The other device's win of the same level, as it stores it.
+  progress->Stored(social::Level::Droviq).Set(21);
+  SetStored(PlayerDB_Droviq::winStreak(), 2);
+  SetStored(PlayerDB_Droviq::winningStreak(), 5);
   Settle();
   WinWithTheLevelShowing(true);
   RunUntil([&] { return Saw(GameState::Victory); }, 5);
   Wait(1);
-  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 5);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 21);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), 2);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 5);
+  EXPECT_EQ(progress->added[social::Counter::GameFirstTryWins], 0);
   EXPECT_FALSE(IsVisible("LoadingOverlay"));
 }
 

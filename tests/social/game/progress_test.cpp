@@ -6,6 +6,7 @@
 
 #include "shell/cloud/cloud_sync.h"
 #include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
@@ -344,6 +345,61 @@ TEST_F(CloudProgressTest, TheSameLevelWonOnTwoDevicesMovesThePlaceOnOnce) {
     EXPECT_EQ(stored(), c.after);
     EXPECT_EQ(shown(), c.after);
   }
+}
+
+// A Droviq win raises the level, steps its streak and counts a first try's win in one write. The same level won on two
+// devices counts once, where each counted it; two levels won count two, whichever device won them. A raise of the level
+// alone, or a step of the streak alone, as earlier builds write them, is taken as before.
+TEST_F(CloudProgressTest, TheSameDroviqLevelWonOnTwoDevicesStepsTheStreakOnce) {
+  const Player ann = AddPlayer("Ann");
+  const std::string level = LevelPath(Level::Droviq, ann);
+  const std::string streak = fmt::format("droviq/users/{}/winningStreak", ann.id);
+  const std::string firstTries = fmt::format("userStats/{}/firstTryWins", ann.id);
+  const DbRef streakNode = DBCache::Root().Child("droviq").Child("users").Child(ann.id).Child("winningStreak");
+  const auto win = [&](int won) {
+    progress.RaiseForWin(Level::Droviq, won, {{streakNode, Value::Increment(1)}}, {Counter::GameFirstTryWins});
+  };
+  using Counters = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // level, streak, first tries
+  const auto stored = [&] {
+    return Counters(Stored("{}", level).AsInt(), Stored("{}", streak).AsInt(), Stored("{}", firstTries).AsInt());
+  };
+  win(1);
+  EXPECT_EQ(Await(progress.Read(Level::Droviq)), 1) << "shown at once";
+  EXPECT_EQ(stored(), Counters(1, 1, 1));
+
+  struct Case {
+    const char* what;
+    Counters elsewhere;  // what another device has stored meanwhile
+    int wonHere;         // levels won on this device, offline, one after another
+    Counters after;
+  };
+  const Case cases[] = {
+      {"the same level won on both", {2, 2, 2}, 1, {2, 2, 2}},
+      {"the same level, then the next one here", {3, 3, 3}, 2, {4, 4, 4}},
+      {"the next level won here only", {4, 4, 4}, 1, {5, 5, 5}},
+      {"a level that the other device has passed", {8, 8, 8}, 1, {8, 8, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int known = Await(progress.Read(Level::Droviq)).value_or(0);
+    ann.Client().SetLinkFault(LinkFault::Down);
+    service->Set(level, std::get<0>(c.elsewhere));
+    service->Set(streak, std::get<1>(c.elsewhere));
+    service->Set(firstTries, std::get<2>(c.elsewhere));
+    for (int won = known + 1; won <= known + c.wonHere; ++won) win(won);
+    ann.Client().SetLinkFault(LinkFault::None);
+    EXPECT_EQ(stored(), c.after);
+    EXPECT_EQ(Await(progress.Read(Level::Droviq)), std::get<0>(c.after));
+  }
+
+  progress.Raise(Level::Droviq, 8);
+  SendUnawaited(SetValueAsync(streakNode, Value::Increment(1)));
+  EXPECT_EQ(stored(), Counters(8, 9, 8)) << "a raise and a step apart";
+  // A level that no game reads as an int records no win: refused, every win would be.
+  service->Set(level, "text");
+  win(1);
+  EXPECT_EQ(stored(), Counters(1, 10, 9));
+  EXPECT_THROW(progress.RaiseForWin(Level::Droviq, 2, {}, {Counter::Lives}), InvalidArgument);
 }
 
 // Levels won that the game cannot read as an int hold no win to refuse a second one for. A number past the int range
