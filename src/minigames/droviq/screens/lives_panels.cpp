@@ -147,10 +147,10 @@ class OutOfLivesPanel : public ui::UIPanel {
     OnUseLiveBankItemsSuccess();
   }
 
-  // The lives are set to full, which no other device's refill can push past, and queued with the price. Full lives
-  // are not sold again. A refill paid for is the player's whatever happens meanwhile, but the level starts again only
-  // from a pop-up still open: one closed while the spend was decided has gone home, and a visit that ended has no
-  // level.
+  // The lives are raised to full, which no other device's refill can push past and which lowers none that the service
+  // holds past it (given meanwhile on another device), and queued with the price. Full lives are not sold again. A
+  // refill paid for is the player's whatever happens meanwhile, but the level starts again only from a pop-up still
+  // open: one closed while the spend was decided has gone home, and a visit that ended has no level.
   Task<> OnRefillButtonClicked() {
     if (closed || deciding) co_return;
     const Ref<OutOfLivesPanel> self(this);
@@ -160,7 +160,10 @@ class OutOfLivesPanel : public ui::UIPanel {
     });
     if (co_await Progress().Read(social::Counter::Lives) >= kMaxLives) co_return;
     if (!self || self->closed) co_return;
-    if (!co_await Progress().TrySpend(social::Counter::Currency, cost, {{social::User::Lives(), kMaxLives}})) co_return;
+    if (!co_await Progress().TrySpend(social::Counter::Currency, cost,
+                                      {{social::User::Lives(), realtime::Value::Raise(kMaxLives)}})) {
+      co_return;
+    }
     if (!self || self->closed) co_return;
     AfterRefill();
     Screens::CloseOnce(*this, closed);

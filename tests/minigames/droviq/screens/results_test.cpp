@@ -260,6 +260,24 @@ TEST_F(Results, ARefillTappedAfterTheLivesCameBackFullTakesNothing) {
   ExpectNothingTaken(5, 1000);
 }
 
+// A refill bought on a device that is behind raises the lives to five and lowers none: lives that the service holds
+// past five, given meanwhile on another device, stay, where the refill set them back to five.
+TEST_F(Results, ARefillBoughtOfflineLowersNoLivesGivenMeanwhileOnAnotherDevice) {
+  SetStored(social::User::Lives(), 2);
+  SetStored(social::User::Currency(), 1000);
+  Open("GetMoreLivesPanel");
+  Settle();
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Settle();
+  service->Set(social::User::Lives().GetPath().ToString(), 7);
+  Tap(kRefill);
+  RunUntil([&] { return Top().empty(); });
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(3);
+  EXPECT_EQ(Stored(social::User::Lives()), 7);
+  EXPECT_EQ(Stored(social::User::Currency()), 100);
+}
+
 // An ad gives a life only while one is missing: with full lives it is not offered (its grey stand-in shows, and takes
 // no tap), and it fills the lives up to five, never past them.
 TEST_F(Results, AnAdGivesALifeOnlyWhileOneIsMissing) {
