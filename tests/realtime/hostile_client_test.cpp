@@ -395,8 +395,8 @@ TEST_F(HostileClientTest, AClansNameAndDescriptionAreNoLongerThanTheFormAllows) 
 }
 
 // A player's board rows show every reader the name of the player's clan, as the game copies it there, so a row bears
-// no longer a name than a clan may have, whether its writer is in a clan or not.
-TEST_F(HostileClientTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
+// that name or none: no wall of lines, no name of a clan that he is not in, which would show him as its member.
+TEST_F(HostileClientTest, APlayersRowsBearOnlyTheNameOfHisOwnClan) {
   RawPlayer ann(sockets, server.Url());
   RawPlayer bob(sockets, server.Url());
   const std::string wall = "Ace" + std::string(4'000, '\n');
@@ -409,8 +409,10 @@ TEST_F(HostileClientTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
     EXPECT_FALSE(allows(row, Value::Of({{"level", 1}, {"clanName", wall}}))) << row;
     EXPECT_FALSE(allows(row + "/clanName", std::string(17, 'x'))) << row;
     EXPECT_FALSE(allows(row + "/clanName", "\u00e9" + std::string(16, 'x'))) << row;
-    EXPECT_TRUE(allows(row, Value::Of({{"level", 1}, {"clanName", "\u00e9\u20ac" + std::string(14, 'x')}}))) << row;
-    EXPECT_EQ(bob.Get(row + "/clanName"), Value("\u00e9\u20ac" + std::string(14, 'x'))) << row;
+    EXPECT_FALSE(allows(row, Value::Of({{"level", 1}, {"clanName", "\u00e9\u20ac" + std::string(14, 'x')}})))
+        << "a name that fits, of no clan of hers: " << row;
+    EXPECT_TRUE(allows(row, Value::Of({{"level", 1}, {"clanName", ""}}))) << row;
+    EXPECT_EQ(bob.Get(row + "/clanName"), Value("")) << row;
   }
 
   // As the game copies the clan's name onto a member's rows, when he founds or joins it and as his scores change,
@@ -424,9 +426,9 @@ TEST_F(HostileClientTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
                               "/clanName':'" + std::string(16, 'b') + "'}"));
 }
 
-// A profile shows the clanName of a player's record while the record names no clan. The game never writes one there,
-// so it bears no longer a name than a clan may have, save the name of the writer's own clan.
-TEST_F(HostileClientTest, APlayersRecordBearsNoLongerAClanNameThanAClanMayHave) {
+// A friend's list shows the clanName of a player's record while the record names no clan. The game never writes one
+// there, so it bears only the name of the writer's own clan.
+TEST_F(HostileClientTest, APlayersRecordBearsOnlyTheNameOfHisOwnClan) {
   RawPlayer ann(sockets, server.Url());
   RawPlayer bob(sockets, server.Url());
   const std::string field = "users/" + ann.uid + "/clanName";
@@ -437,15 +439,15 @@ TEST_F(HostileClientTest, APlayersRecordBearsNoLongerAClanNameThanAClanMayHave) 
   }
   EXPECT_EQ(bob.Get(field), Value());
   const std::string fits = "\u00e9\u20ac" + std::string(14, 'x');
-  EXPECT_TRUE(Allows(ann, "{'" + field + "':'" + fits + "'}"));
-  EXPECT_EQ(bob.Get(field), Value(fits));
+  EXPECT_FALSE(Allows(ann, "{'" + field + "':'" + fits + "'}")) << "a name that fits, of no clan of hers";
+  EXPECT_EQ(bob.Get(field), Value());
 
   ASSERT_TRUE(Founds(bob, "B", std::string(16, 'b')));
   LowerNameLimit(bob, 10);
   EXPECT_TRUE(Allows(bob, "{'users/" + bob.uid + "/clanName':'" + std::string(16, 'b') + "'}")) << "his own clan's";
   EXPECT_FALSE(Allows(ann, "{'" + field + "':'" + std::string(16, 'b') + "'}")) << "a clan she is not in";
-  EXPECT_TRUE(Allows(ann, "{'users/" + ann.uid + "/name':'Ann'}"))
-      << "her clan's name stays from before the lower limit";
+  EXPECT_TRUE(Allows(bob, "{'users/" + bob.uid + "/name':'Bob'}"))
+      << "his clan's name stays from before the lower limit";
 }
 
 // A player's name stands before every reader of his profile, his friends' lists, his board rows and his clan's member

@@ -210,6 +210,7 @@ TEST(RulesTest, HonestPlayIsAllowed) {
                                            'bestScore':0,'gem':0,'totalScore':0,'adventureLevel':0},
                     'localUsersLeaderboard/r_c/eve':{'name':'Eve','level':30,'bestScore':0},
                     'countryUsersLeaderboard/c/eve/name':'Eve', 'countryUsersLeaderboard/c/eve/level':30})"},
+        {"eve", "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':9}, 'clans/A/nom':'+1'}"},
         {"eve",
          "{'usersLeaderboard/eve/bestScore':'+1', 'usersLeaderboard/eve/clanName':'Ace', "
          "'usersLeaderboard/eve/clanIcon':'i', 'localUsersLeaderboard/r_c/eve/avatar':'a2'}"},
@@ -1068,7 +1069,8 @@ TEST(RulesTest, AChatTextIsNoLongerThanTheGamesKeyboardAllows) {
 
 // The clan's own name is held to env/maxNameLength, and a player's rows show others that name: they bear no longer one,
 // save the name of the writer's own clan, which may have stood before the operator shortened the limit.
-TEST(RulesTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
+// A row or a record that names a clan the player is not in would show him, before every reader, as its member.
+TEST(RulesTest, APlayersRowsBearOnlyTheNameOfHisOwnClan) {
   const std::string old = Text(20);
   const std::string seed = "{'env':{'maxNameLength':16}, 'clans/A/name':" + old +
                            ", 'usersLeaderboard/bob/clanName':" + old +
@@ -1080,8 +1082,12 @@ TEST(RulesTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
       {{"eve", "{'usersLeaderboard/eve/clanName':" + Text(17) + "}"}, false},
       {{"eve", "{'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + Text(17) + "}}"}, false},
       {{"eve", "{'countryUsersLeaderboard/c/eve/clanName':" + Text(17) + "}"}, false},
-      {{"eve", "{'countryUsersLeaderboard/c/eve/clanName':" + Text(16) + "}"}, true},
+      // A name that a clan may have, but of no clan that she is in.
+      {{"eve", "{'countryUsersLeaderboard/c/eve/clanName':" + Text(16) + "}"}, false},
+      {{"eve", "{'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + old + "}}"}, false},
       {{"dan", "{'usersLeaderboard/dan/clanName':" + old + "}"}, false},
+      {{"dan", "{'usersLeaderboard/dan/clanName':'Bee'}"}, true},
+      {{"eve", "{'usersLeaderboard/eve/clanName':''}"}, true},
       // The game copies the name of a clan founded before the bound onto its members' rows.
       {{"cy", "{'localUsersLeaderboard/r/cy':{'level':1,'clanName':" + old + "}}"}, true},
       {{"bob", "{'usersLeaderboard/bob/bestScore':5, 'usersLeaderboard/bob/clanName':" + old + "}"}, true},
@@ -1090,10 +1096,12 @@ TEST(RulesTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
         "'usersLeaderboard/eve/clanName':" +
             old + ", 'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + old + "}}"},
        true},
-      // The record's, which a profile shows while it names no clan.
+      // The record's, which a friend's list shows while it names no clan.
       {{"eve", "{'users/eve/clanName':" + Text(17) + "}"}, false},
+      {{"eve", "{'users/eve/clanName':" + old + "}"}, false},
+      {{"eve", "{'users/eve/clanName':'Bee'}"}, false},
       {{"cy", "{'users/cy':{'name':'Cy','clanId':'A','clanName':" + old + "}}"}, true},
-      // What stood before the bound stays while the write leaves it.
+      // What stood before stays while the write leaves it.
       {{"eve", "{'usersLeaderboard/eve':{'level':2,'clanName':" + old + "}}"}, true},
       {{"eve", "{'usersLeaderboard/eve/level':2}"}, true},
       {{"bob", "{'usersLeaderboard/bob/clanName':'DEL'}"}, true},
@@ -1104,13 +1112,10 @@ TEST(RulesTest, APlayersRowsBearNoLongerAClanNameThanAClanMayHave) {
     EXPECT_EQ(world.Try(step), allowed) << step.action;
   }
   World world;
-  world.Seed("{'env':{'maxNameLength':16}}");
-  ExpectRefused(
-      world, {"eve", "{'localUsersLeaderboard/r/eve':{'level':1,'clanName':" + Text(17) + "}}"},
-      R"(Refused: "/localUsersLeaderboard/r/eve/clanName" would hold 17 characters, over the limit of 16 for )"
-      R"(a clan's name (env/maxNameLength))");
-  world.Seed("{'env/maxNameLength':'DEL'}");
-  EXPECT_TRUE(world.Try({"eve", "{'usersLeaderboard/eve/clanName':" + Text(17) + "}"})) << "no bound without the limit";
+  EXPECT_FALSE(world.Try({"eve", "{'usersLeaderboard/eve/clanName':" + Text(8) + "}"})) << "nor without the limit";
+  ASSERT_TRUE(world.Try(kKickBob));
+  EXPECT_FALSE(world.Try({"bob", "{'localUsersLeaderboard/r/bob':{'level':1,'clanName':'Ace'}}"}))
+      << "the clan that has taken him out";
 }
 
 // Players p0, p1 and so on.

@@ -173,15 +173,18 @@ bool ShortClanTexts(const Access& a) {
 }
 
 // A player's board rows and his record each hold a clanName. The game copies the name of his clan onto his rows, and
-// writes none into his record, which a profile shows while the record names no clan. No write puts there what a clan's
-// name may not be, save the name of the clan he is in, which may stand from before the operator shortened the limit.
-bool ShortClanNameField(const Access& a) {
+// writes none into his record, which a friend's list shows while the record names no clan. So a write that changes one
+// puts there the name of the clan that his record names as the write leaves it, or an empty one, or takes it out: the
+// name of any other clan would show him, on every board and in every list that shows him, as a member of a clan that
+// he is not in. His own clan's name passes though it may stand from before the operator shortened the limit, and a
+// name that stood before passes while the write leaves it.
+bool OwnClanNameField(const Access& a) {
   if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "clanName") return true;
   const Path field = a.path.Head(a.pattern.Size()) / "clanName";
+  const Value& name = a.tree.After(field);
+  if (name.IsNull() || name == Value("") || name == a.tree.Before(field)) return true;
   const Value& clan = a.After({"users", a.me, "clanId"});
-  const bool isOwnClans =
-      clan.IsString() && !clan.AsString().empty() && a.tree.After(field) == a.After({"clans", clan.AsString(), "name"});
-  return isOwnClans || HoldsClanName(a, field);
+  return clan.IsString() && !clan.AsString().empty() && name == a.After({"clans", clan.AsString(), "name"});
 }
 
 // A player's name stands on his profile, in his friends' lists, on his board rows and in his clan's member list. The
@@ -1056,7 +1059,7 @@ std::span<const Rule> RuleTable() {
                                                                                KeepsCounters, PaysRenameRewardOnce,
                                                                                StartsPurseOnce,
                                                                                RefillsAllowancesOncePerDay,
-                                                                               Readable, ShortClanNameField,
+                                                                               Readable, OwnClanNameField,
                                                                                ShortPlayerName>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
@@ -1075,10 +1078,10 @@ std::span<const Rule> RuleTable() {
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
                                                                   Anyone,  Nobody},
     {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, HoldsPlayerRowFields, Small,
-                                                                               ShortClanNameField, ShortPlayerName>},
+                                                                               OwnClanNameField, ShortPlayerName>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, HoldsPlayerRowFields, Small,
-                                                                               InFewPlaces, ShortClanNameField,
+                                                                               InFewPlaces, OwnClanNameField,
                                                                                ShortPlayerName>},
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, HoldsMonthlyScore, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
