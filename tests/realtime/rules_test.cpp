@@ -1271,7 +1271,21 @@ TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
     const char* path;
     const char* expected;
   };
+  // A stranger who joins an open clan for one write, and leaves in the next.
+  const std::vector<Step> passingThrough = {
+      {"eve",
+       "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':9}, 'clans/A/nom':'+1', 'clansLeaderboard/A/nom':999, "
+       "'countryClansLeaderboard/c/A':{'name':'Ace','nom':999,'score':7}}"},
+      {"eve", "{'users/eve/clanId':'DEL', 'members/A/eve':'DEL', 'clans/A/nom':'-1', 'clansLeaderboard/A/nom':'-1'}"}};
   const Case cases[] = {
+      {"a clan row's member count", {{"bob", "{'clansLeaderboard/A/nom':999}"}}, "clansLeaderboard/A/nom", "3"},
+      {"a member count on a clan's row, by one passing through", passingThrough, "clansLeaderboard/A/nom", "3"},
+      {"a member count on a clan's country row, by one passing through", passingThrough,
+       "countryClansLeaderboard/c/A/nom", "3"},
+      {"a member count on a row written with its place",
+       {{"bob", "{'localClansLeaderboard/r':{'A':{'name':'Ace','nom':50}}}"}},
+       "localClansLeaderboard/r/A",
+       "{'name':'Ace','nom':3}"},
       {"a member count through leaving and rejoining",
        {{"bob", "{'users/bob/clanId':'DEL', 'members/A/bob':'DEL'}"},
         {"bob", "{'users/bob/clanId':'A', 'members/A/bob':{'createdAt':9}, 'clans/A/nom':'+1'}"}},

@@ -422,6 +422,44 @@ std::set<std::string> ChatsLeftBehind(const Draft& draft, const Entries& friendE
   return chats;
 }
 
+// The clan boards whose rows show a clan's member count, each with the depth of its rows.
+constexpr std::pair<std::string_view, size_t> kClanBoards[] = {
+    {"clansLeaderboard", 2}, {"localClansLeaderboard", 3}, {"countryClansLeaderboard", 3}};
+
+// Notes each clan whose row a change may give a member count, and each regional row that it writes, by its board,
+// place and clan. A change below a row reaches the count only at the count itself.
+void AddClanRowsWritten(const Path& path, const Value& value, std::set<std::string>& clans, std::set<Path>& rows) {
+  for (const auto& [board, depth] : kClanBoards) {
+    if (path.IsRoot() || path[0] != board || path.Size() < depth - 1) continue;
+    if (path.Size() > depth && path[depth] != "nom") return;
+    const auto note = [&](const Path& row) {
+      clans.insert(row[depth - 1]);
+      if (depth > 2) rows.insert(row);
+    };
+    if (path.Size() >= depth) return note(path.Head(depth));
+    for (const auto& [clan, row] : value.Children()) note(path / clan);
+    return;
+  }
+}
+
+// A clan's rows count its members as the service does, whatever a member or one who joins for a moment writes there:
+// else he could put a count past the clan's capacity on them, and no player would find the clan among those with room.
+void CountMembersOnRows(Draft& draft, const std::string& clan, int64_t members, const std::set<Path>& rowsWritten) {
+  std::set<Path> rows{PathOf({"clansLeaderboard", clan})};
+  for (const auto& [board, depth] : kClanBoards) {
+    if (depth == 2) continue;
+    for (const auto& [place, row] : draft.Before(PlacesRecord(board, clan)).Children()) {
+      rows.insert(PathOf({board, place, clan}));
+    }
+  }
+  for (const Path& row : rowsWritten) {
+    if (row[row.Size() - 1] == clan) rows.insert(row);
+  }
+  for (const Path& row : rows) {
+    if (draft.ExistsAfter(row) && draft.After(row / "nom") != Value(members)) draft.Amend(row / "nom", members);
+  }
+}
+
 }  // namespace
 
 // The days around the service's clock, with room for a device that played offline for a month.
@@ -534,6 +572,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
                                             "adventureTotalClickCount|classicTotalClickCount"};
   if (writer.empty()) return;
   std::set<std::string> memberLists;
+  std::set<Path> clanRowsWritten;
   std::set<Path> chats;
   std::set<Path> newMessages;
   std::set<Path> newFriendMessages;
@@ -561,6 +600,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
       if (path.Size() == 1)
         std::ranges::copy(value.Children() | std::views::keys, std::inserter(memberLists, memberLists.end()));
     }
+    AddClanRowsWritten(path, value, memberLists, clanRowsWritten);
     addNew(kClanMessage, path, value, newMessages);
     addNew(kFriendMessage, path, value, newFriendMessages);
     addNew(kBankedLife, path, value, newLives);
@@ -604,6 +644,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     if (draft.After(count.Parent()).IsNull()) continue;
     const auto members = static_cast<int64_t>(draft.After(PathOf({"members", clan})).Children().size());
     if (draft.After(count) != Value(members)) draft.Amend(count, members);
+    CountMembersOnRows(draft, clan, members, clanRowsWritten);
   }
 }
 
