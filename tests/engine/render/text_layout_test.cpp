@@ -121,6 +121,19 @@ TEST_F(TextLayoutTest, AHugeTextIsShapedAndCutToItsBoxInAMomentWhateverItsLines)
   }
 }
 
+// Another player's name may hold a letter followed by a run of marks that no face draws, which no line can cut since
+// they make one character with the letter.
+TEST_F(TextLayoutTest, MarksThatTheFaceLacksTakeNoRoom) {
+  std::string marked = "Z";
+  for (int i = 0; i < 60; ++i) marked += "\u030D\u0310";
+  EXPECT_FLOAT_EQ(WidthOf(marked), WidthOf("Z"));
+  EXPECT_THAT(Set(marked + " ok", Box(WidthOf("Z ok") + 1)), ElementsAre(marked + " ok"));
+  Set("q", {});
+  const size_t plain = shaped.glyphs.size();
+  Set("q\u0301", {});
+  EXPECT_EQ(shaped.glyphs.size(), plain + 1) << "a mark that the face draws stays";
+}
+
 TEST_F(TextLayoutTest, EveryCaretPositionIsFoundAgainFromItsPlace) {
   const std::string text = "fit me\n\nin two";
   Set(text, Box(WidthOf("fit m")), TextOrder::Logical);

@@ -170,6 +170,11 @@ class Shaper {
       }
       Cluster& cluster = clusters.back();
       if (IsControl(character) && character != U'\t') continue;
+      // A mark or joined part of a character that the letter's face lacks would stand as a box beside it, and a run
+      // of them, as another player's name may hold, would carry the letter past the end of any line, since nothing
+      // cuts a character in two: it shows nothing.
+      const bool isFirstOfCluster = i == 0 || infos[i].cluster != infos[i - 1].cluster;
+      if (infos[i].codepoint == 0 && !isFirstOfCluster) continue;
       const Vec2 offset = Vec2(positions[i].x_offset, positions[i].y_offset) * scale + Vec2(cluster.advance, 0);
       cluster.advance += positions[i].x_advance * scale;
       if (cluster.isSpace) continue;
