@@ -134,6 +134,20 @@ TEST_F(TextLayoutTest, MarksThatTheFaceLacksTakeNoRoom) {
   EXPECT_EQ(shaped.glyphs.size(), plain + 1) << "a mark that the face draws stays";
 }
 
+// Likewise a letter followed by a run of marks that each take room: being one character, it gives way to the ellipsis
+// whole. A character of a few units stays, though it is wider than its box.
+TEST_F(TextLayoutTest, ACharacterMadeLongByItsMarksGivesWayToTheEllipsis) {
+  std::string marked = "\u0915";
+  for (int i = 0; i < 40; ++i) marked += "\u093E";
+  const TextBox box = Box(WidthOf("WW"), 50, TextOverflow::Ellipsis);
+  EXPECT_THAT(Set(marked, box), ElementsAre("…"));
+  EXPECT_THAT(Set("ab " + marked, box), ElementsAre(testing::EndsWith("…")));
+  EXPECT_THAT(Set("W", Box(WidthOf("W") / 2, 50, TextOverflow::Ellipsis)), ElementsAre("W"));
+  EXPECT_THAT(
+      Set("👨‍👩‍👧‍👦", Box(WidthOf("👨‍👩‍👧‍👦") / 2, 50, TextOverflow::Ellipsis)),
+      ElementsAre("👨‍👩‍👧‍👦"));
+}
+
 TEST_F(TextLayoutTest, EveryCaretPositionIsFoundAgainFromItsPlace) {
   const std::string text = "fit me\n\nin two";
   Set(text, Box(WidthOf("fit m")), TextOrder::Logical);

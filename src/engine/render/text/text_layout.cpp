@@ -14,6 +14,9 @@ constexpr float kSlack = 0.05f;
 // The blank above and below the letters, in ems, that may stick out of a box.
 constexpr float kLeading = 0.3f;
 constexpr int kShrinkSteps = 7;
+// Longer than any character that a text means to show whole, such as a family of emoji: one made of a letter and a run
+// of marks that each take room, as another player's name may hold.
+constexpr int kMostUnitsOfAWholeCharacter = 16;
 
 // A line before it is placed. Lengths are in ems.
 struct Row {
@@ -89,7 +92,10 @@ class Typesetter {
     // A last row made longer may take a larger scale.
     while (rows.size() > 1 && Height() > maxHeight) keep(rows.size() - 1);
     for (Row& row : rows) {
-      if (Width(row) > maxWidth && row.clusters.size() > 1) row.ellipsis = true;
+      const bool isOneLongCharacter =
+          row.clusters.size() == 1 &&
+          row.clusters.front().end - row.clusters.front().begin > kMostUnitsOfAWholeCharacter;
+      if (Width(row) > maxWidth && (row.clusters.size() > 1 || isOneLongCharacter)) row.ellipsis = true;
       if (!row.ellipsis) continue;
       size_t kept = 0;
       for (float width = text.ellipsis.advance; kept < row.clusters.size(); ++kept) {
