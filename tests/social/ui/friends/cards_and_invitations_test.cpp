@@ -157,5 +157,31 @@ TEST_F(Invitations, EachPlayerIsListedOnceAndAMatchClosesThePanel) {
   EXPECT_TRUE(Stored("eventInvitations/{}/{}", Cycle(), me.id).IsNull());
 }
 
+// An event that takes its time to tell whether accepting has made a match.
+struct SlowRace : Race {
+  Task<bool> CheckRequestAccepted(std::string, std::string) override { return match.GetTask(); }
+
+  CompletionSource<bool> match;
+};
+
+TEST_F(Invitations, APanelClosedWhileAnAcceptWaitsForTheEventLeavesNoErrorAndTheInvitationGone) {
+  AddFriend("inviter");
+  service->Set(fmt::format("eventInvitations/{}/{}/inviter", Cycle(), me.id), "");
+  for (const bool matched : {false, true}) {
+    const auto event = std::make_shared<SlowRace>();
+    Await(stack->PushAsync<InviteProvider>("ActivityInviteFriendsPanel", event));
+    ASSERT_EQ(Listed("Invitations"), Names{"inviter"}) << matched;
+    Tap("Invitations/InviteRow/Accept");
+    Await(stack->Pop());
+    int accepted = 0;
+    const Subscription watch = event->onRequestAccepted.Subscribe([&] { ++accepted; });
+    event->match.SetResult(matched);
+    Wait(0.1);
+    EXPECT_EQ(accepted, matched ? 1 : 0);
+    EXPECT_TRUE(Stored("eventInvitations/{}/{}", Cycle(), me.id).IsNull());
+    service->Set(fmt::format("eventInvitations/{}/{}/inviter", Cycle(), me.id), "");
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social
