@@ -28,4 +28,6 @@ void ReportUnhandled(const std::exception_ptr& error) {
   }
 }
 
+bool IsLinkFailure(const std::exception_ptr& error) { return IsError<TimedOut>(error) || IsError<Offline>(error); }
+
 }  // namespace zembrel

@@ -53,6 +53,10 @@ std::string ErrorMessage(const std::exception_ptr& error);
 // Logs an error that nobody is left to catch, at the level that its kind deserves (see above).
 void ReportUnhandled(const std::exception_ptr& error);
 
+// Whether `error` is a `TimedOut` or an `Offline`: a link that is lost or silent, which is worth a warning, not an
+// error.
+bool IsLinkFailure(const std::exception_ptr& error);
+
 // Runs a hook or a callback so that its failure is reported and does not reach the caller.
 template <class F>
 void RunGuarded(F&& action) {

@@ -13,11 +13,6 @@
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 
 namespace zembrel::social {
-namespace {
-
-bool IsLinkFailure(const std::exception_ptr& error) { return IsError<Offline>(error) || IsError<TimedOut>(error); }
-
-}  // namespace
 
 void LeaderboardPreloadManager::Init() {
   const auto totals = FollowAccount([] { return OnLongValueChangedAsObservable(User::GetReference("totalScore")); });

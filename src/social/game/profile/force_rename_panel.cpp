@@ -28,8 +28,6 @@ Task<> RenameAndRemember(std::string name) {
   return User::RenameWithLvAsync(std::move(name), {{kRenameFlagKey, true}});
 }
 
-bool IsUnreachable(const std::exception_ptr& error) { return IsError<TimedOut>(error) || IsError<Offline>(error); }
-
 }  // namespace
 
 ZEMBREL_COMPONENT(ForceRenamePanel);
@@ -100,7 +98,7 @@ Task<> ForceRenamePanel::OnOkBtnClicked() {
     failure = std::current_exception();
   }
   if (!failure) co_return co_await ui::CloseWhenOnTop(this);
-  if (IsUnreachable(failure)) {
+  if (IsLinkFailure(failure)) {
     // A failed rename has been shown already.
     if (!checked) Prompt().ShowExceptionMsg(failure);
     closeButton->GetObject().SetActive(true);

@@ -31,14 +31,9 @@ Task<bool> TryWeeklyStep(Task<> step) {
     throw;
   } catch (const ObjectDestroyed&) {
     throw;
-  } catch (const Offline& error) {
-    LogWarning("The weekly leaderboard could not be loaded: {}", error.what());
-    co_return false;
-  } catch (const TimedOut& error) {
-    LogWarning("The weekly leaderboard could not be loaded: {}", error.what());
-    co_return false;
   } catch (const std::exception& error) {
-    LogError("The weekly leaderboard could not be loaded: {}", error.what());
+    const LogLevel level = IsLinkFailure(std::current_exception()) ? LogLevel::Warning : LogLevel::Error;
+    Log(level, fmt::format("The weekly leaderboard could not be loaded: {}", error.what()));
     co_return false;
   }
   co_return true;
