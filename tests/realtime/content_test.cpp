@@ -280,9 +280,10 @@ TEST_F(HostedContent, AFileNameOfAnyLettersIsServedEscaped) {
 
 // A build of the game from before names were escaped asks for a file by its name as it stands. Where that name, read
 // back, names no file, it is the file meant: a name that holds "%20" or "%41" still reaches the older game. Where it
-// does name one, the game that escapes is the one served as it meant.
+// does name one, the game that escapes is the one served as it meant. Neither reading reaches a name that no key may
+// be, such as a hidden file's.
 TEST_F(HostedContent, AnOlderGameStillGetsAFileWhoseNameHoldsAnEscape) {
-  for (const char* name : {"a%20b.bin", "100%41.bin", "both%20.bin", "both .bin"}) {
+  for (const char* name : {"a%20b.bin", "100%41.bin", "both%20.bin", "both .bin", ".hidden"}) {
     std::ofstream(dir / "content/game" / name, std::ios::binary) << name;
   }
   const struct {
@@ -298,7 +299,9 @@ TEST_F(HostedContent, AnOlderGameStillGetsAFileWhoseNameHoldsAnEscape) {
     EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 200")) << c.target;
     EXPECT_EQ(Body(answer), c.file) << c.target;
   }
-  EXPECT_THAT(Request("GET", "/Bundles/game/a%2520.bin"), HasSubstr("HTTP/1.1 404"));
+  for (const char* refused : {"/Bundles/game/a%2520.bin", "/Bundles/game/.hidden", "/Bundles/game/%2Ehidden"}) {
+    EXPECT_THAT(Request("GET", refused), HasSubstr("HTTP/1.1 404")) << refused;
+  }
 }
 
 // A HEAD or a GET has no use for a body, nor the upgrade to a connection: one that comes with any is ended at its first
@@ -541,22 +544,26 @@ class SpareDescriptors {
 
 // A server out of descriptors says that it is busy, before any byte of the body, whether it cannot open the file or
 // cannot copy the connection's socket for the downloads' thread: never a file that is not there, nor an answer that
-// stops as if its reader had gone. The test's own connection and the server's end of it take one each.
+// stops as if its reader had gone. The test's own connection and the server's end of it take one each. The same holds
+// for a file found by its name as an older game asks for it, once the name read back has named none.
 TEST_F(HostedContent, AServerOutOfDescriptorsAnswersThatItIsBusyBeforeAnyOfTheFile) {
+  std::ofstream(dir / "content/game/a%20b.bin", std::ios::binary) << kFile;
   const struct {
     int spare;
     const char* status;
     std::string body;
   } cases[] = {{2, "HTTP/1.1 503", ""}, {3, "HTTP/1.1 503", ""}, {4, "HTTP/1.1 200", kFile}};
-  for (const auto& [spare, status, body] : cases) {
-    std::string answer;
-    {
-      const SpareDescriptors few(spare);
-      answer = Request("GET", "/Bundles/game/levels.bin");
+  for (const char* target : {"/Bundles/game/levels.bin", "/Bundles/game/a%20b.bin"}) {
+    for (const auto& [spare, status, body] : cases) {
+      std::string answer;
+      {
+        const SpareDescriptors few(spare);
+        answer = Request("GET", target);
+      }
+      ASSERT_THAT(answer, testing::StartsWith(status)) << target << ", " << spare << " spare";
+      EXPECT_EQ(Body(answer), body) << target << ", " << spare << " spare";
+      if (body.empty()) EXPECT_THAT(answer, HasSubstr("Retry-After: 1\r\n")) << target << ", " << spare << " spare";
     }
-    ASSERT_THAT(answer, testing::StartsWith(status)) << spare << " spare";
-    EXPECT_EQ(Body(answer), body) << spare << " spare";
-    if (body.empty()) EXPECT_THAT(answer, HasSubstr("Retry-After: 1\r\n")) << spare << " spare";
   }
 }
 
