@@ -301,6 +301,30 @@ TEST_F(Startup, TheFirstStartOfAYearTakesTheWinsThatAnotherDeviceHasMadeInIt) {
   EXPECT_EQ(CloudCompletes(), R"({"2":1})");
 }
 
+// Another device, its clock a few minutes ahead, has begun the new year and won its first day. Neither year's wins
+// count in the other's list: not on this device before midnight, nor on any device after it.
+TEST_F(Startup, TheYearsWinsStayApartWhenAnotherDeviceBeginsTheYearMinutesAhead) {
+  SetNow(DateTime::Utc(2026, 12, 31, 23, 40));
+  Launch();
+  Record().completes[300] = 1;
+  Relaunch();
+  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 1, 1, 0, 5)));
+  SetCloud("logindDays", 2);
+  SetCloud("complete", R"({"0":1})");
+  SetNow(DateTime::Utc(2026, 12, 31, 23, 55));
+  Relaunch();
+  EXPECT_EQ(Record().completes[0], 0);
+  EXPECT_EQ(Record().completes[300], 1);
+  EXPECT_EQ(CloudCompletes(), R"({"0":1})");
+
+  SetNow(DateTime::Utc(2027, 1, 1, 0, 10));
+  Relaunch();
+  EXPECT_EQ(Record().completes[0], 1);
+  EXPECT_EQ(Record().completes[300], 0);
+  EXPECT_EQ(CloudCompletes(), R"({"0":1})");
+  EXPECT_EQ(Cloud("logindDays"), "2");
+}
+
 TEST_F(Startup, WinsOfTheFirstHoursOfALocalYearSurviveALostSave) {
   const test::ScopedEnvironment tokyo("TZ", "JST-9");
   SetNow(DateTime::Utc(2026, 12, 31, 11));

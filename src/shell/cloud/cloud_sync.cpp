@@ -65,19 +65,20 @@ bool IsFromThisYear(const Snapshot& player, DateTime now) {
   return hasLogin && LastLogin(player).ToLocalTime().Year() == now.ToLocalTime().Year();
 }
 
-// Left by a clock set a year ahead, beyond a day that a device a little ahead may have begun already.
 bool IsFromALaterYear(const Snapshot& player, DateTime now) {
-  const DateTime last = LastLogin(player);
-  return last.Date() > now.Date().AddDays(1) && last.ToLocalTime().Year() > now.ToLocalTime().Year();
+  return LastLogin(player).ToLocalTime().Year() > now.ToLocalTime().Year();
 }
 
 void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now) {
   record.TurnYearIfDue();
   const std::string cloudText = social::ToStringValue(NodeOf(player, PlayerDB::Complete()));
   if (IsFromALaterYear(player, now)) {
-    // The cloud's list is that year's: its wins are kept for it, and none counts in this year's. One without a win
-    // keeps nothing, and this year's takes its place, with the login, which says whose year the list is, in the same
-    // update.
+    // The cloud's list is that year's: its wins are kept for it, and none counts in this year's, nor one of this year's
+    // in it. Within a day, another device a little ahead, or this one's clock set back over New Year, has begun that
+    // year: the year comes to this device soon, and the login stays, so that the day is not counted twice.
+    if (LastLogin(player).Date() <= now.Date().AddDays(1)) return;
+    // Left by a clock set a year ahead. One without a win keeps nothing, and this year's takes its place, with the
+    // login, which says whose year the list is, in the same update.
     if (std::ranges::any_of(ConvertStrToList(cloudText), [](int wins) { return wins > 0; })) return;
     social::User::GetRecordReference().UpdateChildren(
         {{PlayerDB::Complete().Key(), ConvertCompleteToJson(record.completes)},
