@@ -690,6 +690,42 @@ TEST_F(DroviqJourney, ARestartInTheFrameOfTheExitBuildsNothingOnTheServicesThatT
 // A win from level 17 on reads the streak from the service before it writes the new level. The player leaves while that
 // read waits on a stalled link; when the link is back, the win still reaches the service, and nothing of the visit that
 // has gone is touched.
+// A level that another device won while this one played it, as this one has heard, gives nothing more here: the result
+// and the home show the streaks and the first-try count as the other device left them, also out of the service's reach,
+// and the service holds them so once the link is back.
+TEST_F(DroviqJourney, AWinOfALevelThatAnotherDeviceWonMeanwhileShowsItsStreaksOnceOffline) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 20);
+  SetDq("winningStreak", 4);
+  SetDq("winStreak", 1);
+  PlayLevel();
+  // The other device's win of the same level, as it stores it.
+  SetDq("level", 21);
+  SetDq("winningStreak", 5);
+  SetDq("winStreak", 2);
+  const Json firstTries = Drive("db userStats/{}/firstTryWins", Uid());
+  Drive("net down");
+  Drive("autopick 150");
+  Until("VictoryPanel");
+  Drive("wait 2");
+  const auto expectTheOthers = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Dq("level"), 21);
+    EXPECT_EQ(Dq("winningStreak"), 5);
+    EXPECT_EQ(Dq("winStreak"), 2);
+    EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), firstTries);
+  };
+  expectTheOthers("out of reach");
+  Drive("tap Continue");
+  Until("Droviq_HomePanel");
+  EXPECT_EQ(dq::PlayerDBCache_Droviq::Get().winningStreak, 5) << "the home's badge";
+  Drive("net up");
+  Drive("sync");
+  Drive("wait 1");
+  expectTheOthers("back in reach");
+}
+
 TEST_F(DroviqJourney, LeavingWhileAWinWaitsOnAStalledLinkStillRecordsTheWin) {
   StartAtHome();
   EnterDroviq();

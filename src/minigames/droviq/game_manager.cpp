@@ -228,7 +228,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   const int newWinningStreak = SaturatedSum(winningStreak, 1);
   const bool streakAdds = cache.winningStreakAdds;
   // Another device of the account that this one has heard from has won this level, or one past it, and given what
-  // the win gives: the service refuses the win whole, and no streak of this device's will move for it.
+  // the win gives: the service would refuse the win whole, and no streak of this device's moves for it.
   const bool wonElsewhere = levelRises && cache.level >= nextLevel;
   LogInfo("newWinningStreak: {}", newWinningStreak);
   // A streak stored as something else than a number, which the service would add to as 0, is first raised to what it
@@ -252,7 +252,11 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   std::vector<social::Counter> counted;
   if (data->GameData.currentLevelHasBeenPlayedCount == 0) counted.push_back(social::Counter::GameFirstTryWins);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
-  if (levelRises) {
+  if (wonElsewhere) {
+    // Not sent: until the service refused it, which out of its reach may take long, this device would show its steps
+    // and its count on the result and at home as though they were the player's.
+    LogInfo("Level {} was won on another device of the account already", nextLevel);
+  } else if (levelRises) {
     Progress().RaiseForWin(social::Level::Droviq, nextLevel, std::move(steps), std::move(counted));
   } else {
     for (auto& [node, step] : steps) UpdateDataAsync(node, std::move(step));
