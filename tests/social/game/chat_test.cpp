@@ -11,6 +11,7 @@
 #include "services/localization/localization.h"
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
 #include "social/backend/friend_records.h"
 #include "social/backend/readers.h"
 #include "social/game/chat/player_db_cache.h"
@@ -236,6 +237,33 @@ TEST_F(ClanChat, SentTimesTickOnlyWhileTheChatShowsAndCatchUpWhenItShowsAgain) {
   Wait(60);
   EXPECT_NE(age(), shownAgain);
   EXPECT_EQ(LiveTaskCount(), tasksWhileShown);
+}
+
+// A text's age takes two units, and the longest of them still fits beside a long name in every language, inside a
+// bubble that stays on the screen on either side.
+TEST_F(ClanChat, TheLongestAgeOfATextIsShownWholeBesideTheSendersName) {
+  Post("owls/a", {{"name", "Maximiliane Kühn"}, {"content", "Hi"}, {"createdAt", Value::ServerTime()}});
+  Post("owls/b",
+       {{"userId", me.id}, {"name", "Maximiliane Kühn"}, {"content", "Hi"}, {"createdAt", Value::ServerTime()}});
+  Wait(1);
+  const TimeSpan longest[] = {TimeSpan::FromSeconds(59 * 60 + 59), TimeSpan::FromSeconds(23 * 3600 + 59 * 60),
+                              TimeSpan::FromHours(47)};
+  ASSERT_EQ(Rows().size(), 2u);
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    for (const TimeSpan span : longest) {
+      for (const Ref<Object>& row : Rows()) row->GetInChildren<SentTimeLabel>()->SetSentAt(DeviceNow() - span);
+      Settle();
+      for (const Ref<Object>& row : Rows()) {
+        const Ref<Text> age = row->GetInChildren<SentTimeLabel>()->Get<Text>();
+        const Rect bubble = ScreenRect(*age->GetObject().Parent()->Parent());
+        EXPECT_FALSE(age->Layout().truncated) << language << ": " << age->GetText();
+        EXPECT_FALSE(age->GetObject().Parent()->Find("Name")->Get<Text>()->Layout().truncated) << language;
+        EXPECT_LE(bubble.Max().x, 1080) << language << ": " << age->GetText();
+        EXPECT_GE(bubble.min.x, 0) << language << ": " << age->GetText();
+      }
+    }
+  }
 }
 
 TEST_F(ClanChat, ALongHistoryComesByPagesAsThePlayerScrollsUpToTheRowsItKeeps) {
