@@ -8,6 +8,9 @@ ZEMBREL_COMPONENT(OkCancelPanel);
 
 namespace {
 
+// A notice's one answer takes the room of both, so that its caption reads on one line.
+constexpr float kLoneAnswerWidth = 700;
+
 void SetCaption(const Object& button, const std::string& key) {
   if (!key.empty()) button.GetInChildren<Text>(Inactive::Include)->SetTextKey(key);
 }
@@ -28,6 +31,8 @@ void OkCancelPanel::InputParameter(Config config) {
   SetCaption(*okBtn, config.okBtnTextKey);
   SetCaption(*cancelBtn, config.cancelBtnTextKey);
   cancelBtn->SetActive(config.isCancelBtnVisible);
+  if (!pairedWidth) pairedWidth = okBtn->Size().x;
+  okBtn->SetSize({config.isCancelBtnVisible ? *pairedWidth : kLoneAnswerWidth, okBtn->Size().y});
   closeBtn->SetActive(config.isCloseBtnVisible);
   returnValue = false;
 }

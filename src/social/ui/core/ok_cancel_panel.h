@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ui/dialog_panel.h"
@@ -41,6 +42,7 @@ class OkCancelPanel : public ui::DialogPanel,
   Ref<Object> closeBtn;
   Ref<Object> okBtn;
   Ref<Object> cancelBtn;
+  std::optional<float> pairedWidth;
   bool returnValue = false;
 };
 

@@ -1,8 +1,10 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/text.h"
 #include "engine/core/finally.h"
 #include "engine/render/viewport.h"
 #include "headless/screen.h"
+#include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/anim_extensions.h"
@@ -54,6 +56,29 @@ TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
   Tap("Ask");
   Await(calls.at(1));
   EXPECT_FALSE(IsVisible("LoadingOverlay"));
+}
+
+// A notice has one answer, which reads on one line at the size of a dialog's buttons in every language; a question
+// shown after it has its two answers side by side again.
+TEST_F(PromptsTest, ANoticesOneAnswerReadsOnOneLineAndAQuestionAfterItHasBoth) {
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    const Task<bool> notice = Prompt().ShowOkPanelAsync("Title", "Body", "accountOtherDeviceButton");
+    Wait(1);
+    const TextLayout& answer = Find("OkCancelPanel/Window/Buttons/OK/Label")->Get<Text>()->Layout();
+    EXPECT_EQ(answer.lines.size(), 1u) << language;
+    EXPECT_GE(answer.size, 50) << language;
+    Tap("OkCancelPanel/Window/Buttons/OK");
+    EXPECT_TRUE(Await(notice));
+
+    const Task<bool> question = Prompt().ShowOkCancelPanelAsync("Title", "Body");
+    Wait(1);
+    const Rect ok = ScreenRect(*Find("OkCancelPanel/Window/Buttons/OK"));
+    const Rect cancel = ScreenRect(*Find("OkCancelPanel/Window/Buttons/Cancel"));
+    EXPECT_TRUE(ok.Max().x <= cancel.min.x || cancel.Max().x <= ok.min.x) << language;
+    Tap("OkCancelPanel/Window/Buttons/Cancel");
+    EXPECT_FALSE(Await(question));
+  }
 }
 
 // A window wider than the interface has a band at each side of it; the cover over a call dims those too.
