@@ -78,8 +78,8 @@ Task<> DropFeedback::FlyGem(CollectedGem gem) {
 
 void DropFeedback::Praise(const DropResult& drop) {
   const Game& game = session->game;
-  // The other themes bring a sound of their own.
-  if (theme->Active() == shell::kDefaultTheme) {
+  // The other themes bring a sound of their own, which stands alone while themes can be chosen.
+  if (Dao().customizeVFX != 1 || theme->Active() == shell::kDefaultTheme) {
     PlaySfx("Combo" + std::to_string(std::clamp(game.gameData.combo, 0, kHighestComboSound)));
   }
   if (drop.comboBonus > 0) return AnnounceCombo(drop).Forget();

@@ -11,9 +11,10 @@ class EffectTheme : public Component {
  public:
   static void Describe(Fields<EffectTheme>& f);
 
-  // Daily levels always use the default theme, and so does everything while remote configuration says so.
+  // Whether the play screen offers the choice: in classic games, while remote configuration allows it. A theme chosen
+  // earlier stays in use wherever it is not offered, daily levels included.
   static bool CanBeChosen();
-  std::string Active() const { return CanBeChosen() ? vfxPostfix : shell::kDefaultTheme; }
+  const std::string& Active() const { return vfxPostfix; }
 
  private:
   void OnCreate() override;

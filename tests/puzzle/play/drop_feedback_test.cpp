@@ -4,6 +4,8 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "progress_fixture.h"
+#include "social/backend/commit.h"
+#include "social/backend/user.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -12,6 +14,7 @@ using test::BoardOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 
 auto IsAt(Vec2 screenPos) {
   return testing::Truly([=](Vec2 point) { return glm::distance(point, screenPos) < 0.1f; });
@@ -37,6 +40,10 @@ class DropFeedbackTest : public test::ProgressTest {
       names.push_back(std::string(glyph->GetSprite().Name()));
     }
     return names;
+  }
+
+  void ChooseTheme(const std::string& theme) {
+    Await(social::SetValueAsync(social::User::GetReference("usedMatchVFX"), theme));
   }
 
   Vec2 BoardCentre() const { return The<effects::BoardView>()->GetMainMatrixScreenPos(effects::kBoardCenter); }
@@ -81,6 +88,37 @@ TEST_F(DropFeedbackTest, AStreaksFirstClearPopsAtItsLineAndTheNextAnnouncesTheCo
   EXPECT_EQ(Playing().gameData.normalScore, beforeBonus + 20);
   Wait(1);
   EXPECT_EQ(ShownScore(), beforeBonus + 20);
+}
+
+// A chosen theme clears the lines of every game, daily levels too, even where the theme cannot be chosen. Its sound
+// stands alone while themes can be chosen; while they cannot, the combo's count is heard with it.
+TEST_F(DropFeedbackTest, AChosenThemeClearsEveryGameAndItsSoundTakesTheCombosPlaceWhileThemesAreOffered) {
+  Continue(ClassicGame(BoardOf({".#######", ".#######"}), {kSingle, kSingle}));
+  ChooseTheme("Bubble");
+  UntilReady();
+  for (const int customizeVFX : {0, 1}) {
+    SCOPED_TRACE(customizeVFX);
+    Dao().customizeVFX = customizeVFX;
+    TakeSounds();
+    Drive("drop {} 0 {}", customizeVFX, customizeVFX);
+    const std::vector<std::string> sounds = TakeSounds();
+    EXPECT_THAT(sounds, Contains("MatchSFX_Bubble"));
+    if (customizeVFX == 1) {
+      EXPECT_THAT(sounds, Not(Contains(testing::StartsWith("Combo"))));
+    } else {
+      EXPECT_THAT(sounds, Contains("Combo0"));
+    }
+    Wait(1.5);
+  }
+}
+
+TEST_F(DropFeedbackTest, ADailyLevelClearsInTheChosenTheme) {
+  PlayDailyLevel(true);
+  ChooseTheme("Bubble");
+  UntilReady();
+  TakeSounds();
+  Drive("drop 0 0 0");
+  EXPECT_THAT(TakeSounds(), Contains("MatchSFX_Bubble"));
 }
 
 }  // namespace
