@@ -127,6 +127,11 @@ TEST_F(TextLayoutTest, MarksThatTheFaceLacksTakeNoRoom) {
   std::string marked = "Z";
   for (int i = 0; i < 60; ++i) marked += "\u030D\u0310";
   EXPECT_FLOAT_EQ(WidthOf(marked), WidthOf("Z"));
+  // Written from the right, the letter's glyph comes after its marks'.
+  for (const std::string letter : {"\u0628", "\u05D0"}) {
+    const float plain = WidthOf(letter);
+    EXPECT_FLOAT_EQ(WidthOf(letter + "\u030D\u0310\u030D"), plain) << letter;
+  }
   EXPECT_THAT(Set(marked + " ok", Box(WidthOf("Z ok") + 1)), ElementsAre(marked + " ok"));
   Set("q", {});
   const size_t plain = shaped.glyphs.size();

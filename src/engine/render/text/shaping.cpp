@@ -156,10 +156,16 @@ class Shaper {
     const float scale = styled.styles[run.style].scale / FontFace::kStepsPerEm;
     const float grow = GrowOf(run);
 
+    // A character's face shows one box where it lacks the character itself, and none for a mark or joined part that
+    // it lacks: a run of them, as another player's name may hold, would stand as boxes beside the letter and carry it
+    // past the end of any line, since nothing cuts a character in two. Where the letter's glyph stands in its cluster
+    // depends on the script: after its marks in one written from the right.
+    bool showsBox = false;
     for (unsigned i = 0; i < count; ++i) {
       const int begin = static_cast<int>(infos[i].cluster);
       const char32_t character = CharacterAt(text, begin);
       if (i == 0 || infos[i].cluster != infos[i - 1].cluster) {
+        showsBox = !run.face->Has(character);
         if (i > 0) clusters.back().end = begin;
         clusters.push_back({.begin = begin,
                             .end = run.end,
@@ -170,11 +176,7 @@ class Shaper {
       }
       Cluster& cluster = clusters.back();
       if (IsControl(character) && character != U'\t') continue;
-      // A mark or joined part of a character that the letter's face lacks would stand as a box beside it, and a run
-      // of them, as another player's name may hold, would carry the letter past the end of any line, since nothing
-      // cuts a character in two: it shows nothing.
-      const bool isFirstOfCluster = i == 0 || infos[i].cluster != infos[i - 1].cluster;
-      if (infos[i].codepoint == 0 && !isFirstOfCluster) continue;
+      if (infos[i].codepoint == 0 && !std::exchange(showsBox, false)) continue;
       const Vec2 offset = Vec2(positions[i].x_offset, positions[i].y_offset) * scale + Vec2(cluster.advance, 0);
       cluster.advance += positions[i].x_advance * scale;
       if (cluster.isSpace) continue;
