@@ -118,6 +118,37 @@ TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
   EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
 }
 
+// Another device of his has taken him out of the clan, by leaving it or, as its last member, dissolving it; this one
+// has not heard, and its scores name the clan on his rows.
+TEST_F(StatsBridgeTest, AScoreSurvivesLeavingOrDissolvingOnAnotherDevice) {
+  for (const bool dissolves : {false, true}) {
+    SCOPED_TRACE(dissolves ? "dissolved" : "left");
+    const Player founder = AddPlayer(dissolves ? "Bob" : "Ann");
+    const ClanInfo clan = FoundClan(dissolves ? "Larks" : "Owls");
+    const Player bob = dissolves ? founder : AddPlayer("Bob");
+    if (!dissolves) Await(User::JoinClanAsync(clan));
+    KeepOwnNodesOnDevice(clan.Id());
+    bob.Client().GoOffline();
+    service->Set(fmt::format("users/{}/clanId", bob.id), nullptr);
+    for (const char* row :
+         {"usersLeaderboard/{}", "localUsersLeaderboard/de_by_munich/{}", "countryUsersLeaderboard/de/{}"}) {
+      service->Set(fmt::format(fmt::runtime(row), bob.id) + "/clanName", nullptr);
+      service->Set(fmt::format(fmt::runtime(row), bob.id) + "/clanIcon", nullptr);
+    }
+    service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), nullptr);
+    if (dissolves) service->Set(fmt::format("clans/{}", clan.Id()), nullptr);
+    SetBestScoreAsync(300).Forget();
+    SetTotalScoreAsync(900).Forget();
+    Settle();
+    bob.Client().GoOnline();
+    EXPECT_EQ(Stored("users/{}/bestScore", bob.id), 300);
+    EXPECT_EQ(OnAllRows("Users", bob.id, "bestScore"), 300);
+    EXPECT_EQ(OnAllRows("Users", bob.id, "totalScore"), 900);
+    EXPECT_TRUE(OnAllRows("Users", bob.id, "clanName").IsNull());
+    EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
+  }
+}
+
 // The refusal comes once another player has signed in on the device: the score is his no more than the clan is.
 TEST_F(StatsBridgeTest, AScoreRefusedAfterAnotherPlayerSignedInStaysOutOfHisRecord) {
   const auto [bob, clan] = KickBobWhileOffline();
