@@ -67,6 +67,22 @@ TEST(RightToLeft, GivesDisplayOrderLineByLine) {
       << "the words keep their order around a signed number";
 }
 
+// A name written from the right may hold emoji made of several code points, which show as one only in their order.
+TEST(RightToLeft, KeepsEachEmojiWholeInTextWrittenFromTheRight) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+  const std::string couple = "\U0001F469\U0001F3FD\u200D\u2764\uFE0F\u200D\U0001F468\U0001F3FB";
+  const std::string flag = "\U0001F1E9\U0001F1EA";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\u05D0\u05D1 " + family, family + " \u05D1\u05D0"},
+      {family + "\u05D0" + couple + flag, flag + couple + "\u05D0" + family},
+      {"(\u05D0 " + flag + ")", "(" + flag + " \u05D0)"},
+      {"\u05D0\u200F\U0001F600\u05D1", "\u05D1\U0001F600\u05D0"},
+      {"\u0628\u0651\u0627 \U0001F600", "\U0001F600 \uFE8E\uFE91\u0651"},
+      {"\u05D0 Ada " + family + " Bo", "Ada " + family + " Bo \u05D0"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown) << text;
+}
+
 // A peer's name may hold as many tags as a record of 128 KiB, which a label shows as they are typed.
 TEST(RightToLeft, ThousandsOfTagsAreKeptAroundWhatTheyEncloseInAMoment) {
   const auto repeat = [](std::string_view piece, size_t bytes) {

@@ -1,7 +1,10 @@
 #include "services/text/right_to_left.h"
 
 #include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/ushape.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <vector>
@@ -37,6 +40,44 @@ std::u16string Shape(const std::u16string& text) {
   return U_SUCCESS(status) ? shaped.substr(0, length) : text;
 }
 
+// Emoji made of several code points, joined, toned, a flag's pair or keycaps: each is one picture only in its order.
+bool MayHoldJoinedEmoji(std::u16string_view text) {
+  return std::ranges::any_of(text, [](char16_t c) { return U16_IS_SURROGATE(c) || c == u'\u200D' || c == u'\uFE0F'; });
+}
+
+// Appends a run of one direction in display order. Written from the right, its characters come last first, each whole
+// and in its own order, its first code point mirrored; bidi controls are left out. Joiners stay in their emoji.
+void AppendVisualRun(std::u16string_view run, bool rightToLeft, std::u16string& out) {
+  const auto append = [&](std::u16string_view character, bool mirrored) {
+    for (size_t at = 0; at < character.size();) {
+      UChar32 c = 0;
+      U16_NEXT(character.data(), at, character.size(), c);
+      if (u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) continue;
+      if (mirrored && at == U16_LENGTH(c)) c = u_charMirror(c);
+      UChar units[2];
+      int32_t length = 0;
+      U16_APPEND_UNSAFE(units, length, c);
+      out.append(units, length);
+    }
+  };
+  if (!rightToLeft) return append(run, false);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::LocalUBreakIteratorPointer characters(
+      ubrk_open(UBRK_CHARACTER, "", run.data(), static_cast<int32_t>(run.size()), &status));
+  if (U_FAILURE(status)) {
+    for (size_t end = run.size(); end > 0;) {
+      const size_t last = end;
+      U16_BACK_1(run.data(), 0, end);
+      append(run.substr(end, last - end), true);
+    }
+    return;
+  }
+  for (int32_t end = ubrk_last(characters.getAlias()), begin = ubrk_previous(characters.getAlias()); begin != UBRK_DONE;
+       end = begin, begin = ubrk_previous(characters.getAlias())) {
+    append(run.substr(begin, end - begin), true);
+  }
+}
+
 std::string Reorder(std::string_view text, UBiDiLevel direction = UBIDI_RTL) {
   const std::u16string shaped = Shape(ToUtf16(text));
   const int size = static_cast<int>(shaped.size());
@@ -52,6 +93,17 @@ std::string Reorder(std::string_view text, UBiDiLevel direction = UBIDI_RTL) {
     // Every unit keeps the level given, in the direction of that level.
     for (UBiDiLevel& level : levels) level |= UBIDI_LEVEL_OVERRIDE;
     ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, levels.data(), &status);
+  }
+  if (MayHoldJoinedEmoji(shaped) && U_SUCCESS(status)) {
+    visual.clear();
+    const int runs = ubidi_countRuns(bidi.getAlias(), &status);
+    for (int run = 0; U_SUCCESS(status) && run < runs; ++run) {
+      int32_t start = 0;
+      int32_t length = 0;
+      const bool rightToLeft = ubidi_getVisualRun(bidi.getAlias(), run, &start, &length) == UBIDI_RTL;
+      AppendVisualRun(std::u16string_view(shaped).substr(start, length), rightToLeft, visual);
+    }
+    return U_SUCCESS(status) ? ToUtf8(visual) : std::string(text);
   }
   const int options = UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING | UBIDI_REMOVE_BIDI_CONTROLS;
   const int length = ubidi_writeReordered(bidi.getAlias(), visual.data(), size, options, &status);
