@@ -687,9 +687,6 @@ TEST_F(DroviqJourney, ARestartInTheFrameOfTheExitBuildsNothingOnTheServicesThatT
   EXPECT_TRUE(headless::Matches("DroviqGamePlay").empty());
 }
 
-// A win from level 17 on reads the streak from the service before it writes the new level. The player leaves while that
-// read waits on a stalled link; when the link is back, the win still reaches the service, and nothing of the visit that
-// has gone is touched.
 // A level that another device won while this one played it, as this one has heard, gives nothing more here: the result
 // and the home show the streaks and the first-try count as the other device left them, also out of the service's reach,
 // and the service holds them so once the link is back.
@@ -726,6 +723,8 @@ TEST_F(DroviqJourney, AWinOfALevelThatAnotherDeviceWonMeanwhileShowsItsStreaksOn
   expectTheOthers("back in reach");
 }
 
+// The player leaves while a win from level 17 on is still on its way to the service over a stalled link; when the link
+// is back, the win still reaches the service, and nothing of the visit that has gone is touched.
 TEST_F(DroviqJourney, LeavingWhileAWinWaitsOnAStalledLinkStillRecordsTheWin) {
   StartAtHome();
   EnterDroviq();
