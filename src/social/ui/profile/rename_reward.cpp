@@ -1,5 +1,6 @@
 #include "social/ui/profile/rename_reward.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/async/observable_ops.h"
@@ -31,6 +32,9 @@ struct RewardWatch {
 // The balance is read as an int, so the reward stops it at the largest one, also for two devices that add at once.
 Value AddedToBalance(int reward) { return Value::IncrementUpTo(reward, std::numeric_limits<int>::max()); }
 
+// The operator sets the amount. One below nothing is no reward, and takes nothing from the player.
+Task<int> ReadReward(std::string key) { co_return std::max(co_await GetIntValueAsync(DBCache::Env().Child(key)), 0); }
+
 }  // namespace
 
 ZEMBREL_COMPONENT(RenameCurrencyReward);
@@ -50,7 +54,7 @@ void RenameCurrencyReward::OnFirstFrame() {
 }
 
 Task<> RenameCurrencyReward::ShowReward() {
-  const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  const int reward = co_await ReadReward(renameRewardKey);
   shell::ShowTr(*tmpText, localizationKey, reward);
 }
 
@@ -77,7 +81,7 @@ Task<> RenameCurrencyReward::PayAfterRename() {
     if (watch && watch->waitingFor == userId) watch->waitingFor.clear();
   });
   co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next(untilNextAccount);
-  const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  const int reward = co_await ReadReward(renameRewardKey);
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) SendUnawaited(OnRenamed(reward));
 }
 
@@ -91,7 +95,7 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   const std::string defaultName = GetDisplayName(*user);
   const Task<std::string> oldName = givenName ? *givenName : GetStringValueAsync(User::Name());
   const auto paid = GetBoolValueAsync(User::GetReference(kRenameFlagKey));
-  const auto reward = GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  const auto reward = ReadReward(renameRewardKey);
   const PaidToast toast = Toast();
   co_await WhenAll(oldName, paid, reward);
   if (paid.Result() || name == defaultName || name == oldName.Result()) {

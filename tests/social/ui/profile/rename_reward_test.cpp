@@ -163,6 +163,32 @@ TEST_F(RenameRewardTest, ARewardStopsTheBalanceAtTheLargestNumberThatItIsRead) {
   }
 }
 
+// The operator sets the reward. One set below nothing pays nothing, and takes nothing away, whether the dialog takes
+// the name or the watch sees a rename made elsewhere; the first rename is still the one that was paid for.
+TEST_F(RenameRewardTest, ARewardSetBelowNothingTakesNothingFromThePlayer) {
+  for (const bool byTheDialog : {true, false}) {
+    SCOPED_TRACE(byTheDialog ? "renamed in the dialog" : "renamed elsewhere");
+    SignIn();
+    Seed("env/renameReward", -50);
+    const int coins = Coins();
+    OpenRename();
+    EXPECT_EQ(TextOf("RenamePanel/Window/Reward"), services::Tr("renameReward", 0));
+    if (byTheDialog) {
+      TakeName("Mina");
+    } else {
+      Tap("RenamePanel/Window/Close");
+      Wait(1);
+      social::SendUnawaited(social::User::RenameAsync("Mina"));
+    }
+    EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 0));
+    EXPECT_EQ(Coins(), coins);
+    EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+}
+
 // Offline the reward waits in its write, and so does its toast: both come when the service takes it.
 TEST_F(RenameRewardTest, AFirstRenameMadeOfflineShowsItsRewardWhenTheServiceTakesIt) {
   SignIn();
