@@ -1,5 +1,8 @@
 #include "social/backend/clan_membership.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/async/wait.h"
 #include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
@@ -30,9 +33,20 @@ Task<std::optional<ClanInfo>> FindClanWith(std::string clanId, std::string membe
   co_return clan;
 }
 
+// The price that the operator sets. One past every purse is never paid: the founding is refused as one that the player
+// cannot afford, where it read as 0 and founded the clan for nothing. One below nothing takes nothing, and pays
+// nothing.
+Task<int> ReadPrice() {
+  const Value cost = (co_await GetValueAsync(DBCache::ClanCreateCost())).GetValue();
+  if ((PastAnInt(cost) && cost.AsDouble() > 0) || ToLong(cost) > std::numeric_limits<int>::max()) {
+    throw platform::ServiceError(realtime::ErrorCode::NotEnough, "No purse holds the price of a clan");
+  }
+  co_return std::max(ToInt(cost), 0);
+}
+
 Task<> FillCreation(UpdateDictionary update, ClanInfo clan, NewClanFiller extra) {
   const auto standing = ReadStanding();
-  const auto cost = GetIntValueAsync(DBCache::ClanCreateCost());
+  const auto cost = ReadPrice();
   co_await WhenAll(standing, cost);
   CreateClan(update, standing.Result().player, cost.Result(), standing.Result().threshold, clan);
   if (extra) co_await extra(clan, update);

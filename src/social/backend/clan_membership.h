@@ -13,7 +13,8 @@ namespace zembrel::social::User {
 
 using NewClanFiller = std::function<Task<>(ClanInfo, UpdateDictionary)>;
 
-// Takes the price from the player's currency, whatever the balance.
+// Takes the price from the player's currency, whatever the balance; a price of less than nothing takes nothing. Raises
+// `ErrorCode::NotEnough`, founding nothing, for a price past the largest purse.
 Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType,
                                NewClanFiller updateFiller = {});
 // Only the commit: the name is not indexed.

@@ -141,6 +141,40 @@ TEST_F(ClanScreens, TheGameFoundsAClanOnCreditAndRequiresNoMoreLevelsThanThePlay
   EXPECT_EQ(Stored("users/{}/currency", me.id), -1);
 }
 
+// The operator sets the price. One past every purse is never paid, on credit or not: both forms refuse the founding as
+// one that the player cannot afford, and write nothing. One below nothing founds the clan and pays the player nothing.
+TEST_F(ClanScreens, APriceNoPurseHoldsIsRefusedAndOneBelowNothingTakesNothing) {
+  Seed("users/" + me.id + "/currency", 99);
+  const struct {
+    Value price;
+    bool isFounded;
+  } prices[] = {{std::int64_t{5'000'000'000}, false}, {1e30, false}, {"5000000000", false}, {-50, true}};
+  for (const std::string page : {"DemoClansPage", "SocialPage"}) {
+    ShowPage(page);
+    for (const auto& [price, isFounded] : prices) {
+      SCOPED_TRACE(page + " at " + price.ToJson());
+      Seed("env/clanCreateCost", price);
+      Tap("CreateTab");
+      Retype("Form/Name", "Owls");
+      Tap("Found");
+      if (isFounded) {
+        RunUntil([&] { return IsVisible("ChatTab"); });
+        ASSERT_NE(OwnClanId(), "");
+        Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(OwnClanId()))));
+        RunUntil([&] { return IsVisible("CreateTab"); });
+      } else {
+        EXPECT_THAT(Toast(), HasSubstr("enough coins"));
+        Wait(2);
+        EXPECT_EQ(OwnClanId(), "");
+      }
+      EXPECT_EQ(Stored("users/{}/currency", me.id), 99);
+      // The demo's own check reads such a price as a number that it cannot convert.
+      EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("is not a 32-bit integer")));
+    }
+    Await(stack->Pop());
+  }
+}
+
 // The form empties itself once a clan is founded; a player who leaves and founds another, with no levels won, must not
 // find a requirement above their own in it.
 TEST_F(ClanScreens, TheFormEmptiedAfterAFoundingOffersTheLowestRequiredLevelAgain) {

@@ -44,8 +44,14 @@ Task<> ClanCreateView::CreateClanAsync() {
   const ClanSettings clan = formView->Settings();
   if (!co_await CanAffordAsync()) co_return Prompt().ShowMsg(services::Tr("clanTooDear"));
   if (!co_await IsNameLegal(name)) co_return Prompt().ShowMsg(services::Tr("invalidNameFormat"));
-  co_await User::CreateClanAsync(name, clan.icon, clan.desc, clan.requiredLevel, clan.clanType,
-                                 FillerOf(onCreateSuccess));
+  try {
+    co_await User::CreateClanAsync(name, clan.icon, clan.desc, clan.requiredLevel, clan.clanType,
+                                   FillerOf(onCreateSuccess));
+  } catch (const platform::ServiceError& error) {
+    // A price that no purse holds, which even a founding on credit does not take.
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    Prompt().ShowMsg(services::Tr("clanTooDear"));
+  }
 }
 
 }  // namespace zembrel::social
