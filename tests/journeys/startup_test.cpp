@@ -228,6 +228,24 @@ TEST_F(Startup, OnlyAGeneratedNameIsReplaced) {
   }
 }
 
+// On a slow link the start's rename of a generated name goes on in the background, after the start has given up waiting
+// for it. A name that the player takes meanwhile, as the profile's rename dialog takes one, is the name that stays.
+TEST_F(Startup, ANameThePlayerTakesWhileTheStartsRenameWaitsIsTheOneThatStays) {
+  Launch();
+  SetCloud("name", "Player_" + Uid().substr(0, 5));
+  RestartWorld();
+  Drive("net stall");
+  Start();
+  RunUntil([&] { return The<GameManager>()->IsStarted(); });
+  social::SendUnawaited(social::User::RenameAsync("Mina"));
+  Wait(1);
+  Drive("net up");
+  Drive("sync");
+  Wait(2);
+  Drive("sync");
+  EXPECT_EQ(Cloud("name"), R"("Mina")");
+}
+
 TEST_F(Startup, ANewUtcDayCountsOnceAndResetsTheTheme) {
   Launch();
   SetCloud("usedMatchVFX", "Bubble");

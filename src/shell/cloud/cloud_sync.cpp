@@ -220,7 +220,8 @@ Subscriptions SubscribeData() {
 Task<> FirstTimeRename() {
   const std::string name = social::ToStringValue(co_await ReadCurrent(social::User::Name()));
   if (name.find("Player_") == std::string::npos && name.find("Manager") == std::string::npos) co_return;
-  social::User::RenameAsync(Split(RandomName().Generate(Sex::Female), ' ').front()).Forget();
+  // On a slow link this goes on after the start, and the player may take a name meanwhile: that one stays.
+  social::User::RenameFromAsync(name, Split(RandomName().Generate(Sex::Female), ' ').front()).Forget();
 }
 
 namespace {

@@ -141,6 +141,16 @@ Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields) {
     return FillRenameWithLv(update, account, newName, ownFields);
   });
 }
+// The name is read last, own unsent writes included, and the write queued as that read ends: no rename of this device
+// comes in between.
+Task<bool> RenameFromAsync(std::string oldName, std::string newName) {
+  const std::string account = RequireId();
+  const UpdateDictionary update;
+  co_await FillPublicField(update, "name", newName);
+  if (co_await GetStringValueAsync(Name()) != oldName || Id() != account) co_return false;
+  co_await CommitAsync(DBCache::Root(), update);
+  co_return true;
+}
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
 

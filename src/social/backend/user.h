@@ -67,6 +67,9 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields);
 // The same in one write with these fields and, for a linked account, the player's level: the service takes all of it
 // or nothing, so a refused name leaves the fields as they were.
 Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields);
+// The same, unless the name is no longer `oldName` when the write is ready to go, as after one that the player has
+// taken meanwhile on this device, which then stays. Returns whether the name was sent.
+Task<bool> RenameFromAsync(std::string oldName, std::string newName);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
 
