@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/text.h"
+#include "platform/sign_in.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/fixed_board_source.h"
@@ -339,6 +340,71 @@ TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIs
     Seed("usersLeaderboard/r3", nullptr);
   }
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::ghost"));
+}
+
+// After a change of account a plain list and a toggle board show the board of the player now signed in, and that
+// player's own row, whether they were on show at the change or not: not the rows and own row of the account before,
+// until the screen was opened again. A change to the same account, as "Play here" makes, reads nothing again.
+TEST_F(ListBoardTest, AfterAChangeOfAccountTheOwnRowIsTheNewPlayers) {
+  std::string plain = kBoard;
+  const std::string loader = R"(<UserLeaderboard listView=".")";
+  plain.replace(plain.find(loader), loader.size(), loader + R"( leaderBoardView="UserLeaderboardViewer")");
+  // The own row, as "place:value".
+  const auto ownRowOf = [](const auto& list) {
+    const int own = list->HighlightIndex();
+    if (own < 0 || own >= list->Count()) return std::string("none");
+    return fmt::format("{}:{}", own, list->GetItem(own)->GetObject().Find("Value")->template Get<Text>()->GetText());
+  };
+  struct Case {
+    const char* what;
+    const std::string& layout;
+    std::function<std::string(const Object&)> ownRow;
+  };
+  const Case cases[] = {
+      {"plain list", plain, [&](const Object& board) { return ownRowOf(board.Get<CacheUserLeaderboardListView>()); }},
+      {"toggle board", kToggleBoard,
+       [&](const Object& board) {
+         return ownRowOf(board.Find("WorldList")->Get<LeaderboardListView<UserLeaderboardInfoEx>>());
+       }},
+  };
+  for (const Case& board : cases) {
+    for (const bool isShown : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {}", board.what, isShown ? "on show" : "hidden"));
+      Seed("usersLeaderboard", nullptr);
+      for (const auto& [id, level] : {std::pair("r1", 30), {"r2", 20}}) {
+        SeedPlayer(id);
+        Seed(fmt::format("usersLeaderboard/{}/level", id), level);
+      }
+      Seed("usersLeaderboard/" + me.id + "/level", 25);
+      Subscription seedNewRow = platform::OnUserIdChangedAsObservable().Subscribe([&](const std::string& id) {
+        if (id.empty() || std::exchange(me.id, id) == id) return;
+        service->Set("usersLeaderboard/" + id + "/level", 22);
+      });
+      const Ref<Object> shown = Build(board.layout, stack->GetObject());
+      Wait(1);
+      const auto ownRow = [&] { return board.ownRow(*shown); };
+      EXPECT_EQ(ownRow(), "1:25");
+
+      social::Container::Instance()->Reload();
+      Wait(1);
+      EXPECT_EQ(ownRow(), "1:25") << "the same account";
+
+      const std::string previous = me.id;
+      shown->SetActive(isShown);
+      platform::SignOut();
+      Await(platform::SignInAnonymouslyAsync());
+      Wait(1);
+      shown->SetActive(true);
+      Wait(1);
+      EXPECT_EQ(ownRow(), "2:22");
+      Seed("usersLeaderboard/" + previous + "/level", 40);
+      Seed("usersLeaderboard/" + me.id + "/level", 35);
+      Wait(1);
+      EXPECT_EQ(ownRow(), "0:35");
+      seedNewRow.Dispose();
+      Restart();
+    }
+  }
 }
 
 // The service orders a board's rows by the number that each holds, and puts a value that is no number, which no build

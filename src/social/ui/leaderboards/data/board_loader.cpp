@@ -2,6 +2,8 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
 #include "social/ui/leaderboards/data/own_value.h"
 
 namespace zembrel::social {
@@ -17,6 +19,18 @@ void BoardLoader<T>::Describe(Fields<BoardLoader>& f) {
       .Add(FIELD(onLeaderboardCreated))
       .Add(FIELD(onHighlightIndexChanged))
       .Method("Init", &BoardLoader::Init);
+}
+
+template <class T>
+void BoardLoader<T>::OnFirstFrame() {
+  accountId = User::Id();
+  // Another account has another own row, and may have another region and clan.
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] {
+    if (std::exchange(accountId, User::Id()) == User::Id() || !View()) return;
+    OnAccountChanged();
+    StartOver();
+  });
+  Init().Forget();
 }
 
 template <class T>

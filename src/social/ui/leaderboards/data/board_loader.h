@@ -10,7 +10,8 @@
 namespace zembrel::social {
 
 // Fills a view from a data source when it is first shown, and then follows the own row's value. A load that has failed
-// is tried again by `Init`, and when the board is next shown. A subclass supplies the view.
+// is tried again by `Init`, and when the board is next shown. After a change of account it starts over. A subclass
+// supplies the view.
 //
 // Fields: leaderBoardView (the source's class); loadingState, emptyState, aloneState (the own row is all there is) and
 // failedState (optional objects, each shown while it applies); the three events. Method: Init.
@@ -36,9 +37,11 @@ class BoardLoader : public Component {
   // The ids that the view has dropped because they do not exist any more.
   virtual Observable<std::string> OnEntryRemoved() const = 0;
 
-  void OnFirstFrame() override { Init().Forget(); }
+  void OnFirstFrame() override;
   // Empties the board, and reads it again now or when it is next shown.
   void StartOver();
+  // Before the board starts over for another account.
+  virtual void OnAccountChanged() {}
 
  private:
   enum class State { New, Loading, Loaded, Failed, Outdated };
@@ -57,6 +60,8 @@ class BoardLoader : public Component {
   Ref<Object> aloneState;
   Ref<Object> failedState;
 
+  // Whose board it is.
+  std::string accountId;
   State state = State::New;
   std::vector<T> data;
   std::string highlightId;

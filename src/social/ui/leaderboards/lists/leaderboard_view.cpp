@@ -10,6 +10,7 @@
 #include "social/backend/leaderboards.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/container.h"
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 #include "social/ui/leaderboards/lists/entry_kind.h"
 #include "social/ui/leaderboards/lists/own_entry.h"
@@ -53,6 +54,8 @@ void LeaderboardView<T>::Describe(Fields<LeaderboardView>& f) {
 
 template <class T>
 void LeaderboardView<T>::OnFirstFrame() {
+  accountId = User::Id();
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] { OnReload(); });
   SetToggleKey(*worldToggle, worldLdKey);
   const RegionTabs tabs{countryToggle, localToggle, countryLdKey, localLdKey, maxRegionNameLength};
   PlayerRegions().Subscribe(this, [tabs](const std::string& region) { ShowRegionLabels(tabs, region); });
@@ -94,17 +97,41 @@ Task<> LeaderboardView<T>::OnToggleValueChanged(Board* board, bool isOn) {
     Prompt().ShowLoading(listObject, true);
     co_return;
   }
-  const Finally done([board] { board->isLoading = false; });
-  try {
-    // The overlay spans the whole load, so one that was put up again meanwhile comes down with it.
-    co_await WithPrompt(DefaultTimeout(Read(board)), listObject, false);
-    if (board->toggle->IsOn()) Show(board);
-  } catch (const std::exception& error) {
-    if (IsDestroyed()) co_return;
-    LogError("The leaderboard could not be loaded: {}", error.what());
-    if (!failedState || !board->toggle->IsOn()) co_return;
-    listObject->SetActive(false);
-    failedState->SetActive(true);
+  const std::string account = accountId;
+  {
+    const Finally done([board] { board->isLoading = false; });
+    try {
+      // The overlay spans the whole load, so one that was put up again meanwhile comes down with it.
+      co_await WithPrompt(DefaultTimeout(Read(board)), listObject, false);
+      if (board->toggle->IsOn() && account == accountId) Show(board);
+    } catch (const std::exception& error) {
+      if (IsDestroyed()) co_return;
+      LogError("The leaderboard could not be loaded: {}", error.what());
+      if (failedState && board->toggle->IsOn() && account == accountId) {
+        listObject->SetActive(false);
+        failedState->SetActive(true);
+      }
+    }
+  }
+  // Read for the account before: the board is read again for this one.
+  if (account != accountId) co_await OnToggleValueChanged(board, board->toggle->IsOn());
+}
+
+// Another account has another own row, and may have another region and clan. The board on show is read again now, a
+// read that is under way when it ends, and each other board when its toggle is next switched on.
+template <class T>
+void LeaderboardView<T>::OnReload() {
+  if (std::exchange(accountId, User::Id()) == User::Id()) return;
+  if (failedState) failedState->SetActive(false);
+  for (Board& board : boards) {
+    if (!board.toggle) continue;
+    board.ownValueWatch.Dispose();
+    board.entries.clear();
+    board.ranked.clear();
+    board.ownId.clear();
+    board.list->SetHighlightIndex(-1);
+    board.list->Clear();
+    if (!board.isLoading) OnToggleValueChanged(&board, board.toggle->IsOn()).Forget();
   }
 }
 

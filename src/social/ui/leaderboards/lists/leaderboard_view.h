@@ -10,7 +10,7 @@
 namespace zembrel::social {
 
 // The world, local and country boards of one kind behind three toggles. A board is read when its toggle is switched on
-// while its list is empty, and then follows the own row's value.
+// while its list is empty, and then follows the own row's value. After a change of account every board is read again.
 //
 // Fields: listView (the world's; the others are copies of it), worldToggle, localToggle, countryToggle (optional),
 // orderBy ("level"), maxRegionNameLength (50), worldLdKey, countryLdKey, localLdKey; failedState
@@ -40,6 +40,7 @@ class LeaderboardView : public Component {
 
   Task<> OnToggleValueChanged(Board* board, bool isOn);
   void Retry();
+  void OnReload();
   Task<> Read(Board* board);
   void Show(Board* board);
   Task<> OnOwnValueChanged(Board* board, int value);
@@ -60,6 +61,8 @@ class LeaderboardView : public Component {
   std::string localLdKey = "Local";
 
   std::array<Board, 3> boards;
+  // Whose boards they are.
+  std::string accountId;
 };
 
 extern template class LeaderboardView<UserLeaderboardInfoEx>;

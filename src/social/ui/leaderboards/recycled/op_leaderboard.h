@@ -5,7 +5,7 @@
 
 namespace zembrel::social {
 
-// The loader of a recycled view. After a change of account it starts over.
+// The loader of a recycled view. After a change of account it starts over from the top.
 //
 // Fields, with those of BoardLoader: leaderboardView (by default the view on the same object).
 template <class T>
@@ -19,12 +19,9 @@ class OpLeaderboard : public BoardLoader<T> {
   Observable<std::string> OnEntryRemoved() const override { return leaderboardView->onEntryRemoved; }
 
   void OnFirstFrame() override;
-  void OnReload();
+  void OnAccountChanged() override;
 
   Ref<RecycledOpLeaderboardView<T>> leaderboardView;
-
-  // Whose board it is.
-  std::string accountId;
 };
 
 extern template class OpLeaderboard<UserDataCache>;
