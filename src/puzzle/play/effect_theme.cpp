@@ -13,6 +13,11 @@ void EffectTheme::Describe(Fields<EffectTheme>& f) { f.Add(FIELD(vfxSelectSo)).A
 
 bool EffectTheme::CanBeChosen() { return Dao().customizeVFX == 1 && !Shared<TempRuntimeDate>().isAdventure; }
 
+const std::string& EffectTheme::Active() const {
+  static const std::string kDefault = shell::kDefaultTheme;
+  return Dao().customizeVFX == 0 || Shared<TempRuntimeDate>().isAdventure ? kDefault : vfxPostfix;
+}
+
 void EffectTheme::OnCreate() {
   Choose(Provided<shell::DataCache>().usedMatchVFX);
   social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())

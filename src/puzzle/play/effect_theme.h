@@ -11,10 +11,11 @@ class EffectTheme : public Component {
  public:
   static void Describe(Fields<EffectTheme>& f);
 
-  // Whether the play screen offers the choice: in classic games, while remote configuration allows it. A theme chosen
-  // earlier stays in use wherever it is not offered, daily levels included.
+  // Whether the play screen offers the choice: in classic games, while remote configuration allows it.
   static bool CanBeChosen();
-  const std::string& Active() const { return vfxPostfix; }
+  // The theme that lines clear in: the chosen one, but the default in daily levels and while remote configuration turns
+  // themes off (0).
+  const std::string& Active() const;
 
  private:
   void OnCreate() override;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "effects/clear_effects.h"
 #include "effects/score_effects.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
@@ -14,7 +15,6 @@ using test::BoardOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
-using testing::Not;
 
 auto IsAt(Vec2 screenPos) {
   return testing::Truly([=](Vec2 point) { return glm::distance(point, screenPos) < 0.1f; });
@@ -90,36 +90,48 @@ TEST_F(DropFeedbackTest, AStreaksFirstClearPopsAtItsLineAndTheNextAnnouncesTheCo
   EXPECT_EQ(ShownScore(), beforeBonus + 20);
 }
 
-// A chosen theme clears the lines of every game, daily levels too, even where the theme cannot be chosen. Its sound
-// stands alone while themes can be chosen; while they cannot, the combo's count is heard with it.
-TEST_F(DropFeedbackTest, AChosenThemeClearsEveryGameAndItsSoundTakesTheCombosPlaceWhileThemesAreOffered) {
-  Continue(ClassicGame(BoardOf({".#######", ".#######"}), {kSingle, kSingle}));
-  ChooseTheme("Bubble");
-  UntilReady();
-  for (const int customizeVFX : {0, 1}) {
-    SCOPED_TRACE(customizeVFX);
-    Dao().customizeVFX = customizeVFX;
-    TakeSounds();
-    Drive("drop {} 0 {}", customizeVFX, customizeVFX);
-    const std::vector<std::string> sounds = TakeSounds();
-    EXPECT_THAT(sounds, Contains("MatchSFX_Bubble"));
-    if (customizeVFX == 1) {
-      EXPECT_THAT(sounds, Not(Contains(testing::StartsWith("Combo"))));
-    } else {
-      EXPECT_THAT(sounds, Contains("Combo0"));
-    }
-    Wait(1.5);
-  }
+struct ThemeCase {
+  bool daily;
+  int customizeVFX;
+  std::string look;
+  bool comboHeard;
+};
+
+void PrintTo(const ThemeCase& c, std::ostream* os) {
+  *os << c.look << (c.comboHeard ? " with" : " without") << " Combo0";
 }
 
-TEST_F(DropFeedbackTest, ADailyLevelClearsInTheChosenTheme) {
-  PlayDailyLevel(true);
+class ClearThemeTest : public DropFeedbackTest, public testing::WithParamInterface<ThemeCase> {};
+
+// The chosen theme clears the lines of classic games unless remote configuration turns themes off; daily levels clear
+// in the default theme. The theme's own sound stands in for the combo's count only while the player may choose it.
+TEST_P(ClearThemeTest, AChosenThemeClearsClassicGamesWhileRemoteConfigurationAllowsIt) {
+  const ThemeCase& c = GetParam();
+  if (c.daily) {
+    PlayDailyLevel(true);
+  } else {
+    Continue(ClassicGame(BoardOf({".#######", ".#######"}), {kSingle, kSingle}));
+  }
+  Dao().customizeVFX = c.customizeVFX;
   ChooseTheme("Bubble");
   UntilReady();
   TakeSounds();
   Drive("drop 0 0 0");
-  EXPECT_THAT(TakeSounds(), Contains("MatchSFX_Bubble"));
+  const std::vector<std::string> sounds = TakeSounds();
+  EXPECT_EQ(std::ranges::count(sounds, "MatchSFX_Bubble"), c.look == "Bubble" ? 1 : 0);
+  EXPECT_EQ(std::ranges::count(sounds, "Combo0"), c.comboHeard ? 1 : 0);
+  const Object& clears = The<effects::ClearEffects>()->GetObject();
+  ASSERT_EQ(clears.ChildCount(), 1);
+  EXPECT_EQ(clears.Child(0)->Name(), "EliminateRow_" + c.look);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClearThemeTest,
+                         testing::Values(ThemeCase{false, 1, "Bubble", false}, ThemeCase{false, 0, "Default", true},
+                                         ThemeCase{false, 2, "Bubble", true}, ThemeCase{true, 1, "Default", true},
+                                         ThemeCase{true, 0, "Default", true}),
+                         [](const testing::TestParamInfo<ThemeCase>& info) {
+                           return (info.param.daily ? "Daily" : "Classic") + std::to_string(info.param.customizeVFX);
+                         });
 
 }  // namespace
 }  // namespace zembrel::puzzle
