@@ -466,6 +466,51 @@ TEST_F(DroviqLivesJourney, ALevelLostOnTheLastLifeIsPlayedAgainWithLivesFromTheC
   EXPECT_EQ(Lives(), 2) << "three from the bank, one of them staked on the level played again";
 }
 
+// Two devices of one account start a level on its last life, this one offline. The service takes the life for the
+// other and refuses this one's take, so this one's win gives none back: the account ends with no life, whether the
+// refusal reaches this device before its win or after it. A take that the service makes is given back as ever.
+TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack) {
+  StartAtHome();
+  EnterDroviq();
+  const struct {
+    const char* what;
+    bool takenElsewhere;
+    bool answeredBeforeTheWin;
+    int lives;
+  } cases[] = {
+      {"refused before the win", true, true, 0}, {"refused after the win", true, false, 0}, {"taken", false, false, 1}};
+  // Held on the device, so that the level's start reads it offline.
+  const Subscription held =
+      social::OnValueChangedAsObservable(dq::PlayerDB_Droviq::unlimitedLivesEndingTime()).Subscribe([](auto&&) {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetDb("lives", 1);
+    Drive("sync");
+    Drive("tap Play");
+    Until("BoosterSelectPanel");
+    Drive("net down");
+    Drive("tap BoosterSelectPanel/Window/Play");
+    RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+    Drive("wait 2.5");
+    ASSERT_EQ(platform::RealtimeClient().EmbeddedService()->Get(fmt::format("users/{}/lives", Uid())), 1)
+        << "the take waits for the link";
+    if (c.takenElsewhere) AsAnotherDevice({{fmt::format("users/{}/lives", Uid()), 0}});
+    if (c.answeredBeforeTheWin) {
+      Drive("net up");
+      Drive("sync");
+    }
+    Drive("autopick 30");
+    Until("VictoryPanel");
+    Drive("net up");
+    Drive("sync");
+    Drive("wait 2");
+    EXPECT_EQ(Lives(), c.lives);
+    Drive("wait 3");
+    Drive("tap Continue");
+    Until("Droviq_HomePanel");
+  }
+}
+
 TEST_F(DroviqLivesJourney, FromTheHomeTheBankFillsLivesUpToFiveAndLeavesTheRestBanked) {
   StartAtHome();
   EnterDroviq();

@@ -38,11 +38,18 @@ class FakeProgress final : public social::IProgress {
     if (beforeRead) beforeRead();
     co_return Balance(counter).Get();
   }
-  Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {}) override {
+  // The service takes what is spent at once, unless the test holds its answers to give them itself.
+  Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {},
+                      CompletionSource<bool> answered = CompletionSource<bool>()) override {
     if (beforeSpend) beforeSpend();
     if (spendDelayMs > 0) co_await DelayMs(spendDelayMs);
     if (amount < 0 || Balance(counter).Get() < amount) co_return false;
     spent.emplace_back(counter, amount);
+    if (holdsAnswers) {
+      answers.push_back(answered);
+    } else {
+      answered.SetResult(true);
+    }
     for (auto& good : goods) given.push_back(std::move(good));
     Balance(counter).Set(Balance(counter).Get() - amount);
     co_return true;
@@ -116,6 +123,9 @@ class FakeProgress final : public social::IProgress {
   // Additions, which pass no check, and spends, which were let.
   std::map<social::Counter, std::int64_t> added;
   std::vector<std::pair<social::Counter, int>> spent;
+  // The answers to the spends' takes, in their order, while the store holds them.
+  bool holdsAnswers = false;
+  std::vector<CompletionSource<bool>> answers;
   social::Goods given;
   std::set<social::Counter> resets;
   std::map<social::Peak, std::vector<std::int64_t>> raised;

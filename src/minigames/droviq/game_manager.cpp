@@ -37,6 +37,7 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
+#include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -133,6 +134,7 @@ class DroviqGameManager::GameStateController {
   static Task<> Handle(GameState state, Data data, std::uint64_t visit, CancellationToken left);
   static Task<> CountWin(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> TakeLife(Data data, std::uint64_t visit, bool restart, int attempt);
+  static Task<> SettleTake(Data data, std::shared_ptr<LifeTaken> life, Task<bool> answered);
   static Task<> Won(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> Lost(Data data, std::uint64_t visit);
 
@@ -191,6 +193,7 @@ Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t
 Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart, int attempt) {
   // Settled before the reads, so that a failure during them gives back nothing.
   data->InGamePlayData().reserveLives = 0;
+  data->InGamePlayData().lifeTaken.reset();
   const int lives = co_await Progress().Read(social::Counter::Lives);
   const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
   if (CurrentVisit() != visit) co_return;
@@ -199,13 +202,41 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   if (restart && lives >= 5)
     UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), social::NetworkNow().UnixMillis());
   // A take, so that two devices starting levels at once never leave the lives below zero.
-  if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1)) co_return;
+  const CompletionSource<bool> answered;
+  if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1, {}, answered)) co_return;
   InGamePlayData_Droviq& play = data->InGamePlayData();
+  auto life = std::make_shared<LifeTaken>();
   if (play.endedAttempt < attempt) {
     play.reserveLives = 1;
+    play.lifeTaken = life;
   } else if (play.endedAttempt == attempt && play.endedWon) {
     // Won while the life was being taken: it goes back as a win gives it back.
     Progress().Add(social::Counter::Lives, 1);
+    life->givenBack = true;
+  }
+  SettleTake(std::move(data), std::move(life), answered.GetTask()).Forget();
+}
+
+// The service refuses the take where another device of the account has taken the last life first: this level took
+// nothing, so its win gives nothing back, and a win that gave it back before the answer came takes it again, as the
+// service checks every take. A take unanswered when the level ends is given back as taken.
+Task<> DroviqGameManager::GameStateController::SettleTake(Data data, std::shared_ptr<LifeTaken> life,
+                                                          Task<bool> answered) {
+  const std::string player = social::User::Id();
+  bool taken = true;
+  try {
+    taken = co_await std::move(answered);
+  } catch (const std::exception&) {
+    // No answer in this run of the game, or a take that failed otherwise: kept as taken.
+  }
+  if (taken || social::User::Id() != player) co_return;
+  LogInfo("The life that a level took was taken on another device first");
+  InGamePlayData_Droviq& play = data->InGamePlayData();
+  if (play.lifeTaken == life) {
+    play.reserveLives = 0;
+    play.lifeTaken.reset();
+  } else if (life->givenBack) {
+    co_await Progress().TrySpend(social::Counter::Lives, 1);
   }
 }
 
@@ -213,8 +244,12 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   InGamePlayData_Droviq& play = data->InGamePlayData();
   play.endedAttempt = play.attempt;
   play.endedWon = true;
-  if (play.reserveLives > 0) Progress().Add(social::Counter::Lives, play.reserveLives);
+  if (play.reserveLives > 0) {
+    Progress().Add(social::Counter::Lives, play.reserveLives);
+    if (play.lifeTaken) play.lifeTaken->givenBack = true;
+  }
   play.reserveLives = 0;
+  play.lifeTaken.reset();
   data->PlayerData.isInGame.Set(false);
   const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();
   // The level after the one played: another device that has won it meanwhile has moved the cache on already, and a
@@ -294,6 +329,7 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t vis
   data->InGamePlayData().battlePassItemCollectedCount = 0;
   // The life taken at the start stays taken.
   data->InGamePlayData().reserveLives = 0;
+  data->InGamePlayData().lifeTaken.reset();
   data->InGamePlayData().endedAttempt = data->InGamePlayData().attempt;
   data->InGamePlayData().endedWon = false;
   CountAPlay(data->GameData);

@@ -88,7 +88,10 @@ class IProgress {
   // waiting for the service; the goods are queued before the take, so that no crash takes without giving. The service
   // checks the take again when it arrives: of two devices that spend what is there only once, the later is refused,
   // its balance stays as the service holds it, never below zero, and its goods stay given. Spends take turns.
-  virtual Task<bool> TrySpend(Counter counter, int amount, Goods goods = {}) = 0;
+  // `answered` then tells what the service made of the take: true where it took it, false where it refused it. It fails
+  // where the take failed otherwise, or where this run of the game ends before the answer.
+  virtual Task<bool> TrySpend(Counter counter, int amount, Goods goods = {},
+                              CompletionSource<bool> answered = CompletionSource<bool>()) = 0;
 
   virtual void Raise(Peak peak, std::int64_t value) = 0;
 

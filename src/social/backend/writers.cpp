@@ -43,7 +43,7 @@ Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, Db
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
 // no crash can store the one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-             CompletionSource<bool> decided) {
+             CompletionSource<bool> decided, CompletionSource<bool> answered) {
   if (co_await GetIntValueAsync(dbRef) < amount) {
     decided.SetResult(false);
     co_return;
@@ -57,6 +57,7 @@ Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Va
   Task<> take = Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Take(amount)).WithLv(level).CommitAsync();
   decided.SetResult(true);
   co_await turn.EndWith(std::move(take));
+  answered.SetResult(true);
 }
 
 Task<> Extend(Turn turn, DbRef dbRef, std::int64_t from, std::int64_t amount) {
@@ -67,22 +68,27 @@ Task<> Extend(Turn turn, DbRef dbRef, std::int64_t from, std::int64_t amount) {
 }
 
 // A spend that could not be decided (a failed read, another account) spent nothing. A take that the service refuses
-// later has been given already; the balance is then as the service holds it.
-Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided) {
+// later has been given already; the balance is then as the service holds it. Only a take sent has an answer.
+Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided, CompletionSource<bool> answered) {
   try {
     co_await spend;
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::NotEnough) {
       decided.SetResult(false);
+      answered.SetError(std::current_exception());
       throw;
     }
     LogInfo("A spend was refused by the service, which had less: {}", error.what());
+    answered.SetResult(false);
   } catch (...) {
     // A node that this device does not hold while offline, or a sign-out before the level was read.
     decided.SetResult(false);
+    answered.SetError(std::current_exception());
     throw;
   }
   decided.SetResult(false);
+  // Nothing was sent: the copy held too little.
+  if (!answered.IsDone()) answered.SetCancelled();
 }
 
 }  // namespace
@@ -132,11 +138,16 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount) {
   return RunInTurn(GetPath(dbRef), [=](Turn turn) { return Extend(turn, dbRef, from, amount); });
 }
 
-Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods) {
-  if (amount < 0) co_return false;
+Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
+                            CompletionSource<bool> answered) {
+  if (amount < 0) {
+    answered.SetCancelled();
+    co_return false;
+  }
   const CompletionSource<bool> decided;
   SendUnawaited(DecideSpend(
-      RunInTurn(GetPath(dbRef), [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided); }), decided));
+      RunInTurn(GetPath(dbRef), [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered); }),
+      decided, answered));
   co_return co_await decided;
 }
 

@@ -62,8 +62,10 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // of its own: should the service find less there when it arrives (another device spent it first), it stores nothing of
 // the take, the node keeps what the service holds, never below zero, and the goods (each a node and its value) stay.
 // Spends of one node take turns, so two quick taps never spend twice what is there. A spend whose node cannot be read
-// (offline, where the device does not hold it) sends nothing and answers false.
-Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {});
+// (offline, where the device does not hold it) sends nothing and answers false. A take sent tells the service's answer
+// through `answered`: true once it is stored, false where the service refused it, an error where it failed otherwise.
+Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {},
+                            CompletionSource<bool> answered = CompletionSource<bool>());
 
 // Takes one of a day's allowance at `dbRef`, a take that the service makes from what it holds, so that a request made
 // from a copy that holds more (offline, or on two devices at once) keeps what was used meanwhile. Where another device

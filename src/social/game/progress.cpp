@@ -140,10 +140,10 @@ Observable<int> CloudProgress::Watch(Counter counter) { return OnIntValueChanged
 Task<int> CloudProgress::Read(Counter counter) { return GetIntValueAsync(Nodes(counter).front()); }
 
 // A counter kept in more than one place is earned, never spent.
-Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods) {
+Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods, CompletionSource<bool> answered) {
   const std::vector<DbRef> nodes = Nodes(counter);
   if (nodes.size() != 1) throw InvalidArgument(fmt::format("counter {} is not spent", static_cast<int>(counter)));
-  return SpendWithLvAsync(nodes.front(), amount, std::move(goods));
+  return SpendWithLvAsync(nodes.front(), amount, std::move(goods), std::move(answered));
 }
 
 void CloudProgress::Raise(Peak peak, std::int64_t value) {

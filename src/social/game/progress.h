@@ -13,7 +13,8 @@ class CloudProgress final : public IProgress {
   void Reset(Counter counter) override;
   Observable<int> Watch(Counter counter) override;
   Task<int> Read(Counter counter) override;
-  Task<bool> TrySpend(Counter counter, int amount, Goods goods = {}) override;
+  Task<bool> TrySpend(Counter counter, int amount, Goods goods = {},
+                      CompletionSource<bool> answered = CompletionSource<bool>()) override;
   void Raise(Peak peak, std::int64_t value) override;
   void Raise(Level level, int value) override;
   Observable<int> Watch(Level level) override;

@@ -93,6 +93,57 @@ TEST_F(DroviqPlay, ALevelEndedWhileItsLifeIsStillBeingTakenSettlesThatLife) {
   }
 }
 
+// Another device of the account took the last life first, and the service refuses this level's take: the level took
+// nothing, so its win gives nothing back, whether the refusal comes before the win or after it, and its loss takes
+// nothing more. A take that the service took, or that is still unanswered as the level ends, is given back as ever.
+TEST_F(DroviqPlay, AWinGivesBackOnlyALifeThatTheServiceTookForItsLevel) {
+  struct Case {
+    const char* what;
+    std::optional<bool> taken;  // the service's answer, or none yet
+    bool answeredAfterTheEnd;
+    bool won;
+    int lives;
+    std::size_t takes;
+  };
+  const Case cases[] = {
+      {"refused, then won", false, false, true, 0, 1},    {"won, then refused", false, true, true, 0, 2},
+      {"refused, then lost", false, false, false, 0, 1},  {"lost, then refused", false, true, false, 0, 1},
+      {"taken, then won", true, false, true, 1, 1},       {"won, then taken", true, true, true, 1, 1},
+      {"won unanswered", std::nullopt, true, true, 1, 1},
+  };
+  progress->holdsAnswers = true;
+  Enter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    progress->Balance(social::Counter::Lives).Set(1);
+    progress->spent.clear();
+    progress->answers.clear();
+    StartLevel(0);
+    ASSERT_EQ(progress->answers.size(), 1u);
+    ASSERT_EQ(Held(social::Counter::Lives), 0);
+    const auto answer = [&] {
+      if (c.taken) progress->answers.front().SetResult(*c.taken);
+      Wait(0.5);
+    };
+    if (!c.answeredAfterTheEnd) answer();
+    if (c.won) {
+      WinWithTheLevelShowing(true);
+      RunUntil([&] { return Saw(GameState::Victory); }, 5);
+    } else {
+      PublishGameState(*Service<IEventBus>(), GameState::Failure);
+    }
+    Wait(1);
+    if (c.answeredAfterTheEnd) answer();
+    EXPECT_EQ(Held(social::Counter::Lives), c.lives);
+    EXPECT_EQ(progress->spent.size(), c.takes);
+    EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+    PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+    Wait(1);
+    states.clear();
+  }
+  for (const auto& answer : progress->answers) answer.SetResult(true);
+}
+
 // The last goal picked wins the level there and then, ahead of the 1.2 s show that ends with the victory: a game left
 // or closed during the show has the win, and the victory that ends it does not count it again.
 TEST_F(DroviqPlay, ALevelIsWonAtItsLastPickAndItsVictoryCountsItOnce) {

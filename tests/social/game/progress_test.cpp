@@ -132,20 +132,30 @@ TEST_F(CloudProgressTest, ASpendIsDecidedAtOnceOnTheDevicesCopyAndItsGoodsLastTh
 }
 
 // Another device spent the balance first: the service refuses this one's take, the balance is what the service holds,
-// never below zero, and what was bought stays.
+// never below zero, and what was bought stays. The answer tells which take the service made, once it has come.
 TEST_F(CloudProgressTest, ATakeThatTheServiceRefusesLaterLeavesItsBalanceAsTheServiceHasItAndItsGoodsGiven) {
   const Player ann = AddPlayer("Ann");
   Settle();
   ann.Client().SetLinkFault(LinkFault::Down);
-  EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 4, {{User::GetReference("magnetInv"), Value::Increment(2)}})));
+  const CompletionSource<bool> refused;
+  EXPECT_TRUE(
+      Await(progress.TrySpend(Counter::Lives, 4, {{User::GetReference("magnetInv"), Value::Increment(2)}}, refused)));
   EXPECT_EQ(Await(progress.Read(Counter::Lives)), 1);
+  Settle();
+  EXPECT_FALSE(refused.IsDone()) << "no answer offline";
   service->Set(fmt::format("users/{}/lives", ann.id), 3);
   ann.Client().SetLinkFault(LinkFault::None);
   EXPECT_EQ(Stored("users/{}/lives", ann.id), 3);
   EXPECT_EQ(Await(progress.Read(Counter::Lives)), 3);
   EXPECT_EQ(Stored("users/{}/magnetInv", ann.id), 2);
-  EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 3)));
+  EXPECT_FALSE(Await(refused.GetTask()));
+  const CompletionSource<bool> taken;
+  EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 3, {}, taken)));
   EXPECT_EQ(Stored("users/{}/lives", ann.id), 0);
+  EXPECT_TRUE(Await(taken.GetTask()));
+  const CompletionSource<bool> unsent;
+  EXPECT_FALSE(Await(progress.TrySpend(Counter::Lives, 1, {}, unsent)));
+  EXPECT_THROW(Await(unsent.GetTask()), Cancelled) << "nothing sent, nothing answered";
 }
 
 // Each game's level on the node that its game has always used. It only rises: a lower raise, from a device that is

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +119,12 @@ struct InGameItemInputParameter {
   InGameItemType Type = InGameItemType::Magnet;
 };
 
+// A life that a level's start has taken, as the service's answer to the take is awaited.
+struct LifeTaken {
+  // The level's win has given it back.
+  bool givenBack = false;
+};
+
 // Scratch values of the level in play, shared by the play field, the bookkeeping and the in-level screens. Never saved.
 struct InGamePlayData_Droviq {
   InGameItemInputParameter InGameItemInputParameter;
@@ -127,6 +134,8 @@ struct InGamePlayData_Droviq {
   int currentDuckVFXIndex = 0;
   // 1 while a life taken at the start of the level can be given back.
   int reserveLives = 0;
+  // That life, while `reserveLives` holds it.
+  std::shared_ptr<LifeTaken> lifeTaken;
   // The stored level as the running level started: its win moves on from there, whatever another device has won since.
   std::optional<int> levelPlayed;
   // The running level's win has been counted, ahead of its `Victory`.
