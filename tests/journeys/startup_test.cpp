@@ -343,6 +343,19 @@ TEST_F(Startup, TheYearsWinsStayApartWhenAnotherDeviceBeginsTheYearMinutesAhead)
   EXPECT_EQ(Cloud("logindDays"), "2");
 }
 
+// A damaged login, or a start ended between writing the list and counting the login, leaves a list of no year: its
+// wins are taken in, and it is not written over as an earlier year's.
+TEST_F(Startup, AListOfWinsWithoutALoginIsTakenInAndNotWrittenOver) {
+  Launch();
+  Record().completes[4] = 1;
+  Relaunch();
+  SetCloud("lastLoginDate", Value());
+  SetCloud("complete", R"({"4":1,"5":1})");
+  Relaunch();
+  EXPECT_EQ(Record().completes[5], 1);
+  EXPECT_EQ(CloudCompletes(), R"({"4":1,"5":1})");
+}
+
 TEST_F(Startup, WinsOfTheFirstHoursOfALocalYearSurviveALostSave) {
   const test::ScopedEnvironment tokyo("TZ", "JST-9");
   SetNow(DateTime::Utc(2026, 12, 31, 11));
