@@ -1,6 +1,7 @@
 #include "shell/cloud/cloud_sync.h"
 
 #include <algorithm>
+#include <compare>
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
@@ -53,30 +54,25 @@ DateTime LastLogin(const Snapshot& player) {
   return ConvertLongToDateTime(social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())));
 }
 
-// The last login is what says which year the cloud's list of wins belongs to.
-bool IsFromAnEarlierYear(const Snapshot& player, DateTime now) {
-  const bool hasLogin = social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())) != 0;
-  return hasLogin && LastLogin(player).ToLocalTime().Year() < now.ToLocalTime().Year();
+// The last login says which year the cloud's list of wins belongs to: its local year against this one's. Without a
+// login the list is of no year, and neither earlier, nor the same, nor later.
+std::partial_ordering ListYear(const Snapshot& player, DateTime now) {
+  if (social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())) == 0) return std::partial_ordering::unordered;
+  return LastLogin(player).ToLocalTime().Year() <=> now.ToLocalTime().Year();
 }
 
-// Another device of the account has begun this year: its list of wins is this year's too.
-bool IsFromThisYear(const Snapshot& player, DateTime now) {
-  const bool hasLogin = social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())) != 0;
-  return hasLogin && LastLogin(player).ToLocalTime().Year() == now.ToLocalTime().Year();
-}
-
-bool IsFromALaterYear(const Snapshot& player, DateTime now) {
-  return LastLogin(player).ToLocalTime().Year() > now.ToLocalTime().Year();
-}
+// Such a login was left by a clock that was ahead. One of tomorrow may be a device's a little ahead, or further east.
+bool IsBeyondTomorrow(const Snapshot& player, DateTime now) { return LastLogin(player).Date() > now.Date().AddDays(1); }
 
 void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now) {
   record.TurnYearIfDue();
   const std::string cloudText = social::ToStringValue(NodeOf(player, PlayerDB::Complete()));
-  if (IsFromALaterYear(player, now)) {
+  const std::partial_ordering listYear = ListYear(player, now);
+  if (std::is_gt(listYear)) {
     // The cloud's list is that year's: its wins are kept for it, and none counts in this year's, nor one of this year's
     // in it. Within a day, another device a little ahead, or this one's clock set back over New Year, has begun that
     // year: the year comes to this device soon, and the login stays, so that the day is not counted twice.
-    if (LastLogin(player).Date() <= now.Date().AddDays(1)) return;
+    if (!IsBeyondTomorrow(player, now)) return;
     // Left by a clock set a year ahead. One without a win keeps nothing, and this year's takes its place, with the
     // login, which says whose year the list is, in the same update.
     if (std::ranges::any_of(ConvertStrToList(cloudText), [](int wins) { return wins > 0; })) return;
@@ -85,7 +81,7 @@ void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now)
          {PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}});
     return;
   }
-  if (!IsFromAnEarlierYear(player, now)) {
+  if (!std::is_lt(listYear)) {
     const std::vector<int> cloud = ConvertStrToList(cloudText);
     record.completes.resize(cloud.size());
     for (size_t day = 0; day < cloud.size(); ++day) record.completes[day] = std::max(record.completes[day], cloud[day]);
@@ -107,8 +103,7 @@ bool IsNewLoginDay(const Snapshot& player, DateTime now) { return LastLogin(play
 // a day that a device a little ahead, or in a zone further east, has counted already. One of a later year is kept,
 // since it says which year the cloud's wins belong to, until the merge of the wins finds none to keep.
 bool IsLaterThisYear(const Snapshot& player, DateTime now) {
-  const DateTime last = LastLogin(player);
-  return last.Date() > now.Date().AddDays(1) && last.ToLocalTime().Year() == now.ToLocalTime().Year();
+  return IsBeyondTomorrow(player, now) && std::is_eq(ListYear(player, now));
 }
 
 int LoginDays(const Snapshot& player) { return social::ToInt(NodeOf(player, PlayerDB::LogindDays())); }
@@ -120,7 +115,7 @@ void CountLogin(const Snapshot& player, DateTime now) {
     const std::int64_t days = LoginDays(player);
     social::User::GetRecordReference().UpdateChildren(
         {{PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
-  } else if (IsFromAnEarlierYear(player, now) || IsLaterThisYear(player, now)) {
+  } else if (std::is_lt(ListYear(player, now)) || IsLaterThisYear(player, now)) {
     // Away from Greenwich, the local year turns within a UTC day. A day after today counts as today, not again.
     PlayerDB::LastLoginDate().Set(ConvertDateTimeToLong(now));
   }
@@ -153,7 +148,7 @@ Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   merge(PlayerDB::Gem(), record.gemCollectCount);
   // Before the login is counted, which marks the cloud's list as this year's. A record of another year, which has
   // started its days afresh, merges only with a list that the last login dates to this year or an earlier one.
-  if (!record.findSaveInLastYear || IsFromAnEarlierYear(player, now) || IsFromThisYear(player, now)) {
+  if (!record.findSaveInLastYear || std::is_lteq(ListYear(player, now))) {
     MergeCompletes(player, record, now);
   }
   CountLogin(player, now);
