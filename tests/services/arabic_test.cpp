@@ -83,6 +83,54 @@ TEST(RightToLeft, KeepsEachEmojiWholeInTextWrittenFromTheRight) {
   for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown) << text;
 }
 
+// Beside the emoji, such a name shows as any other does: each emoji, or character beyond the first 65536, stands where
+// a single character of its own kind would, and the rest is as it would be without it.
+TEST(RightToLeft, AnEmojiOrRareCharacterStandsWhereAPlainOneOfItsKindWould) {
+  const std::pair<std::string, std::string> characters[] = {
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", "\u2605"},
+      {"\U0001F44D\U0001F3FD", "\u2605"},
+      {"\U0001F3F3\uFE0F\u200D\U0001F308", "\u2605"},
+      {"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", "\u2605"},
+      {"\U0001F1F8\U0001F1E6", "x"},
+      {"#\uFE0F\u20E3", "#"},
+      {"\U00020000", "\u4E00"},
+      {"\U0001D400", "A"},
+  };
+  const std::string texts[] = {
+      "@",
+      "@@ @",
+      "\u0645\u062D\u0645\u062F @",
+      "@ \u0645\u062D\u0645\u062F",
+      "\u0645\u062D\u0645\u062F Ada 123 @ (\u0628) [x] {\u0628}",
+      "(\u0628 @)",
+      "(@)\u0628",
+      "\u0628\u0651 @\u0301 \u0627",
+      "\u0628 -12 @ +3.5% \u0627",
+      "\u05D0 \u00AB\u05D1\u00BB <@> \u2264 \u0627",
+      "\u0627 <b>@ \u0628</b> \u062F",
+      "\u0628 \xFF\xED\xA0\x80 @",
+      // Joiners and marks of direction are left out, as they are in a text without emoji.
+      "\u0628\u200C\u0628 @",
+      "\u0628\u061C\u0628 @",
+      "\u0628\u200E\u0628 @ \u202B\u0627\u202C\u2067x\u2069",
+  };
+  const auto put = [](std::string text, std::string_view character) {
+    for (size_t at = text.find('@'); at != text.npos; at = text.find('@', at)) text.replace(at, 1, character);
+    return text;
+  };
+  for (const std::string& text : texts) {
+    for (const auto& [character, plain] : characters) {
+      std::string shown = ToRTLString(put(text, character));
+      for (size_t at = shown.find(character); at != shown.npos; at = shown.find(character, at + plain.size())) {
+        shown.replace(at, character.size(), plain);
+      }
+      EXPECT_EQ(shown, ToRTLString(put(text, plain))) << put(text, character);
+    }
+  }
+  const std::string family = characters[0].first;
+  EXPECT_EQ(ToRTLString("\u0628\u200D\u0628 " + family), family + " " + ToRTLString("\u0628\u0628"));
+}
+
 // A peer's name may hold as many tags as a record of 128 KiB, which a label shows as they are typed.
 TEST(RightToLeft, ThousandsOfTagsAreKeptAroundWhatTheyEncloseInAMoment) {
   const auto repeat = [](std::string_view piece, size_t bytes) {

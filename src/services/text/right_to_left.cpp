@@ -45,36 +45,51 @@ bool MayHoldJoinedEmoji(std::u16string_view text) {
   return std::ranges::any_of(text, [](char16_t c) { return U16_IS_SURROGATE(c) || c == u'\u200D' || c == u'\uFE0F'; });
 }
 
-// Appends a run of one direction in display order. Written from the right, its characters come last first, each whole
-// and in its own order, its first code point mirrored; bidi controls are left out. Joiners stay in their emoji.
+// Left out of the display order: the joiners, which have done their work once the letters are shaped, and the bidi
+// controls. A joiner between two parts of one emoji stays, since the emoji shows as one picture only with it.
+bool IsLeftOut(UChar32 c) {
+  return (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Appends one character (a grapheme) in its own order, each code point mirrored in a run written from the right.
+void AppendCharacter(std::u16string_view character, bool rightToLeft, std::u16string& out) {
+  bool pictured = false;
+  for (size_t at = 0; at < character.size() && !pictured;) {
+    UChar32 c = 0;
+    U16_NEXT(character.data(), at, character.size(), c);
+    pictured = u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC);
+  }
+  for (size_t at = 0; at < character.size();) {
+    UChar32 c = 0;
+    U16_NEXT(character.data(), at, character.size(), c);
+    if (IsLeftOut(c) && !(c == 0x200D && pictured && at < character.size())) continue;
+    if (rightToLeft) c = u_charMirror(c);
+    UChar units[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(units, length, c);
+    out.append(units, length);
+  }
+}
+
+// Appends a run of one direction in display order: written from the right, its characters come last first.
 void AppendVisualRun(std::u16string_view run, bool rightToLeft, std::u16string& out) {
-  const auto append = [&](std::u16string_view character, bool mirrored) {
-    for (size_t at = 0; at < character.size();) {
-      UChar32 c = 0;
-      U16_NEXT(character.data(), at, character.size(), c);
-      if (u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) continue;
-      if (mirrored && at == U16_LENGTH(c)) c = u_charMirror(c);
-      UChar units[2];
-      int32_t length = 0;
-      U16_APPEND_UNSAFE(units, length, c);
-      out.append(units, length);
-    }
-  };
-  if (!rightToLeft) return append(run, false);
+  std::vector<int32_t> bounds{0};
   UErrorCode status = U_ZERO_ERROR;
   const icu::LocalUBreakIteratorPointer characters(
       ubrk_open(UBRK_CHARACTER, "", run.data(), static_cast<int32_t>(run.size()), &status));
-  if (U_FAILURE(status)) {
-    for (size_t end = run.size(); end > 0;) {
-      const size_t last = end;
-      U16_BACK_1(run.data(), 0, end);
-      append(run.substr(end, last - end), true);
+  if (U_SUCCESS(status)) {
+    for (int32_t at = ubrk_next(characters.getAlias()); at != UBRK_DONE; at = ubrk_next(characters.getAlias())) {
+      bounds.push_back(at);
     }
-    return;
+  } else {
+    for (size_t at = 0; at < run.size();) {
+      U16_FWD_1(run.data(), at, run.size());
+      bounds.push_back(static_cast<int32_t>(at));
+    }
   }
-  for (int32_t end = ubrk_last(characters.getAlias()), begin = ubrk_previous(characters.getAlias()); begin != UBRK_DONE;
-       end = begin, begin = ubrk_previous(characters.getAlias())) {
-    append(run.substr(begin, end - begin), true);
+  const auto character = [&](size_t i) { return run.substr(bounds[i], bounds[i + 1] - bounds[i]); };
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+    AppendCharacter(character(rightToLeft ? bounds.size() - 2 - i : i), rightToLeft, out);
   }
 }
 
