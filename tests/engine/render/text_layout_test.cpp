@@ -1,5 +1,6 @@
 #include "engine/render/text/text_layout.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -133,6 +134,15 @@ TEST_F(TextLayoutTest, MarksThatTheFaceLacksTakeNoRoom) {
     EXPECT_FLOAT_EQ(WidthOf(letter + "\u030D\u0310\u030D"), plain) << letter;
   }
   EXPECT_THAT(Set(marked + " ok", Box(WidthOf("Z ok") + 1)), ElementsAre(marked + " ok"));
+  // A letter that no face has shows one box, with or without its marks, in either direction.
+  for (const std::string letter : {"\U0010FFFD", "\u05FF"}) {
+    const std::pair<std::string, long> cases[] = {
+        {letter, 1}, {letter + "\u030D\u0310\u030D", 1}, {"a" + letter + letter + "\u030D", 2}};
+    for (const auto& [text, boxes] : cases) {
+      Set(text, {});
+      EXPECT_EQ(std::ranges::count(shaped.glyphs, 0u, &ShapedGlyph::id), boxes) << text;
+    }
+  }
   Set("q", {});
   const size_t plain = shaped.glyphs.size();
   Set("q\u0301", {});
