@@ -77,6 +77,14 @@ TEST_P(DifficultyBadges, HoldTheirWordWholeBesideTheirPicture) {
       } else {
         ADD_FAILURE() << where << ": the picture is drawn into the pill, where the word may run over it";
       }
+      // On the home the badge hangs under the level's number, clear of its digits' foot, outline and shadow.
+      if (const Ref<Object> number = pill->Parent()->Find("Number")) {
+        const Ref<Text> digits = number->Get<Text>();
+        const TextEffects effects = digits->Effects();
+        const float foot = digits->Layout().lines.front().baseline - effects.outline + std::min(0.f, effects.shadow.y);
+        EXPECT_LE(ScreenRect(*pill).Max().y, LocalToScreen(*number)(Vec2(0, foot)).y)
+            << where << " covers the foot of the level's number";
+      }
     }
     Await(Stack().Pop(1));
     Settle();
