@@ -14,6 +14,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
+#include "engine/render/text/text_layout.h"
 #include "engine/scene/templates.h"
 #include "engine/sprites/world_sprite.h"
 #include "minigames/pavlune/level_items.h"
@@ -233,6 +234,65 @@ TEST_F(CityPanelLooks, ACardsTitleStandsOnTheBandAcrossItsTop) {
       const Rect ink = LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds);
       EXPECT_GE(ink.min.y, bandBottom) << title->Get<Text>()->GetText();
       EXPECT_LE(ink.Max().y, drawn.Max().y) << title->Get<Text>()->GetText();
+      screen->GetObject().Destroy();
+      Frames(1);
+    }
+  }
+  TakeLog(LogLevel::Error);
+}
+
+// The streak badge's two lines stand on its face, between the lit band across its top and the lip under it, with air
+// above the title and below the count, on the win card and on the home, in every language.
+TEST_F(CityPanelLooks, TheStreakBadgesLinesStandClearOfItsBandAndLip) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  constexpr float kAir = 16;
+  // How far a line's letters reach above and below its baseline, outline and shadow included; the count is digits.
+  const auto inkOf = [](const Object& object) {
+    const Text& text = *object.Get<Text>();
+    const TextEffects effects = text.Effects();
+    const float baseline = text.Layout().lines.front().baseline;
+    const float top = baseline + kCapHeight * text.Layout().size + effects.outline + std::max(0.f, effects.shadow.y);
+    const float bottom = baseline - effects.outline + std::min(0.f, effects.shadow.y);
+    const Affine toScreen = LocalToScreen(object);
+    return std::pair(toScreen(Vec2(0, top)).y, toScreen(Vec2(0, bottom)).y);
+  };
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    for (const char* panel : {"VictoryPanel_Pavlune", "HomePanel_Pavlune"}) {
+      SCOPED_TRACE(fmt::format("{} {}", language, panel));
+      const Ref<Canvas> screen = Canvas::Create();
+      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+      shown->FillParent();
+      Frames(2);
+      const Ref<Object> badge = shown->FindDeep("Streak");
+      const Sprite& plate = badge->Get<Image>()->GetSprite();
+      // Down the plate's middle: the band's light from the top, the lip's shade from the bottom, the face between.
+      const Bitmap pixels = plate.ReadPixels();
+      const int x = pixels.width / 2;
+      const Rgba8 face = pixels.At(x, pixels.height / 2);
+      int band = 0;
+      while (band < pixels.height && pixels.At(x, band) != face) ++band;
+      while (band < pixels.height && pixels.At(x, band) == face) ++band;
+      while (band < pixels.height && pixels.At(x, band) != face) ++band;
+      int lip = 0;
+      while (lip < pixels.height && pixels.At(x, pixels.height - 1 - lip) != face) ++lip;
+      // Both lie in the slice's borders, which keep their size however tall the badge is drawn.
+      const float pixelsPerUnit = static_cast<float>(pixels.height) / plate.Size().y;
+      ASSERT_LE(static_cast<float>(band) / pixelsPerUnit, plate.Border().top);
+      ASSERT_LE(static_cast<float>(lip) / pixelsPerUnit, plate.Border().bottom);
+      const Rect drawn = ScreenRect(*badge);
+      const float scale = drawn.Height() / badge->LocalRect().Height();
+      const float faceTop = drawn.Max().y - static_cast<float>(band) / pixelsPerUnit * scale;
+      const float faceBottom = drawn.min.y + static_cast<float>(lip) / pixelsPerUnit * scale;
+      const auto [titleTop, titleBottom] = inkOf(*badge->Find("Title"));
+      const auto [countTop, countBottom] = inkOf(*badge->Find("Count"));
+      EXPECT_GE(faceTop - titleTop, kAir) << badge->Find("Title")->Get<Text>()->GetText() << " sits against the band";
+      EXPECT_GE(countBottom - faceBottom, kAir) << "the count sits on the lip";
+      EXPECT_GE(titleBottom, countTop) << "the lines run into each other";
       screen->GetObject().Destroy();
       Frames(1);
     }
