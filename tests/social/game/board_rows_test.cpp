@@ -5,6 +5,7 @@
 #include "services/localization/localization.h"
 #include "social/ui/clans/clan_list_item.h"
 #include "social/ui/core/popup_menu_panel.h"
+#include "social/ui/leaderboards/lists/podium_slots.h"
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
 #include "support/board_test.h"
@@ -290,6 +291,40 @@ TEST_F(BoardRowsTest, ACopyOfARowThatGaveItsStarsRoomStillKeepsTheStarClear) {
       EXPECT_FALSE(copy->Find("Score/Label")->Get<Text>()->Layout().truncated) << value;
       EXPECT_EQ(copy->Find("Score/Star")->IsActiveInHierarchy(), value == 120) << value;
       EXPECT_TRUE(starIsClear(*copy)) << value;
+    }
+  }
+}
+
+// A podium's score shows whole up to the int's bound in every language, never under the least type, on the podiums of
+// players and of clans: its word stands beside a short one and makes way for a number too long to fit beside it.
+TEST_F(BoardRowsTest, APodiumsScoreShowsWholeUpToTheIntsBound) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const Finally english([] { services::Localization::Instance().SetLanguage("EN"); });
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    for (const char* slot : {"EntryPlayerSlot", "WeeklyPodiumSlot", "EntryClanSlot"}) {
+      SCOPED_TRACE(fmt::format("{} in {}", slot, language));
+      const Ref<Object> step = Instantiate(slot, stack->GetObject());
+      const Ref<Text> label = step->Find("Score/Label")->Get<Text>();
+      for (const int value : {kMost, 39}) {
+        UserLeaderboardInfoEx player;
+        player.name = "Ann";
+        player.orderBy = value;
+        ClanLeaderboardInfoEx clan;
+        clan.name = "Owls";
+        clan.orderBy = value;
+        if (const auto item = step->Get<MasterLeaderboardItem<UserLeaderboardInfoEx>>()) item->UpdateItem(player);
+        if (const auto item = step->Get<MasterLeaderboardItem<ClanLeaderboardInfoEx>>()) item->UpdateItem(clan);
+        Frames(1);
+        EXPECT_THAT(label->GetText(), HasSubstr(std::to_string(value)));
+        if (value < 1000) EXPECT_NE(label->GetText(), std::to_string(value)) << "a short score loses its word";
+        EXPECT_FALSE(label->Layout().truncated) << label->GetText();
+        EXPECT_GE(label->Layout().size, 34) << label->GetText() << " is drawn too small to read";
+        const Rect ink = LocalToScreen(label->GetObject()).Bounds(label->Layout().bounds);
+        const Rect pill = ScreenRect(*step->Find("Score"));
+        EXPECT_TRUE(ink.min.x >= pill.min.x && ink.Max().x <= pill.Max().x)
+            << label->GetText() << " runs out of its pill";
+      }
     }
   }
 }

@@ -16,6 +16,18 @@ constexpr const char* kScoreKey = "WeeklyScore";
 
 }  // namespace
 
+void PodiumScore::Show(Text& label, std::string worded, int value) {
+  label.SetText(std::move(worded));
+  bare = std::to_string(value);
+  pending = true;
+}
+
+void PodiumScore::Fit(Text& label) {
+  if (!pending) return;
+  pending = false;
+  if (label.Layout().truncated) label.SetText(bare);
+}
+
 void UserMasterLeaderboardItem::Describe(Fields<UserMasterLeaderboardItem>& f) {
   f.Add(FIELD(avatar))
       .Add(FIELD(frame))
@@ -30,8 +42,8 @@ void UserMasterLeaderboardItem::Describe(Fields<UserMasterLeaderboardItem>& f) {
 }
 
 void UserMasterLeaderboardItem::OnCreate() {
-  services::Localization::Instance().TextsChanged().Subscribe(this,
-                                                              [this] { score->SetText(ScoreText(data.orderBy)); });
+  services::Localization::Instance().TextsChanged().Subscribe(
+      this, [this] { fitted.Show(*score, ScoreText(data.orderBy), data.orderBy); });
 }
 
 void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
@@ -39,7 +51,7 @@ void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
   nameText->SetText(ToRTLString(entry.name));
   ShowPortrait(*avatar, *frame, entry);
   ownLook = entry.id == User::Id() ? FollowOwnLook(*nameText, *avatar, *frame) : Subscription();
-  score->SetText(ScoreText(entry.orderBy));
+  fitted.Show(*score, ScoreText(entry.orderBy), entry.orderBy);
 
   const bool hasClan = !entry.clanIcon.empty();
   clanName->GetObject().SetActive(hasClan);
@@ -63,14 +75,14 @@ void ClanMasterLeaderboardItem::Describe(Fields<ClanMasterLeaderboardItem>& f) {
 
 void ClanMasterLeaderboardItem::OnCreate() {
   services::Localization::Instance().TextsChanged().Subscribe(
-      this, [this] { score->SetText(services::Tr(kScoreKey, shownScore)); });
+      this, [this] { fitted.Show(*score, services::Tr(kScoreKey, shownScore), shownScore); });
 }
 
 void ClanMasterLeaderboardItem::UpdateItem(const ClanLeaderboardInfoEx& entry) {
   shownScore = entry.orderBy;
   nameText->SetText(ToRTLString(entry.name));
   clanIcon->SetSprite(Container::Instance()->GetClanIcon(entry.icon));
-  score->SetText(services::Tr(kScoreKey, shownScore));
+  fitted.Show(*score, services::Tr(kScoreKey, shownScore), shownScore);
 }
 
 ZEMBREL_COMPONENT(UserMasterLeaderboardItem);

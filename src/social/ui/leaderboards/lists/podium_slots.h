@@ -10,6 +10,19 @@
 
 namespace zembrel::social {
 
+// A podium's score with its word ("Score: 120"), or the number alone where the two would not stand whole in the label
+// even at its least type, as the rows beside the podium show it. The label is measured at its first late update after a
+// change, once it has its size.
+class PodiumScore {
+ public:
+  void Show(Text& label, std::string worded, int value);
+  void Fit(Text& label);
+
+ private:
+  std::string bare;
+  bool pending = false;
+};
+
 // A player on a podium. A tap offers the player's profile.
 //
 // Fields: avatar, frame, nameText, score, clanIcon and clanName (hidden without a clan), viewBtnPos (where the menu
@@ -27,6 +40,8 @@ class UserMasterLeaderboardItem : public MasterLeaderboardItem<UserLeaderboardIn
   void OnCreate() override;
 
  private:
+  void OnLateUpdate() override { fitted.Fit(*score); }
+
   Ref<Image> avatar;
   Ref<Image> frame;
   Ref<Text> nameText;
@@ -40,6 +55,7 @@ class UserMasterLeaderboardItem : public MasterLeaderboardItem<UserLeaderboardIn
 
   UserLeaderboardInfoEx data;
   Subscription ownLook;
+  PodiumScore fitted;
 };
 
 // A clan on a podium.
@@ -53,11 +69,13 @@ class ClanMasterLeaderboardItem : public MasterLeaderboardItem<ClanLeaderboardIn
 
  private:
   void OnCreate() override;
+  void OnLateUpdate() override { fitted.Fit(*score); }
 
   Ref<Text> nameText;
   Ref<Image> clanIcon;
   Ref<Text> score;
   int shownScore = 0;
+  PodiumScore fitted;
 };
 
 }  // namespace zembrel::social
