@@ -72,6 +72,20 @@ class ListBoardTest : public test::BoardTest {
     Frames(3);
   }
 
+  // Two rows about the own one at 25; the next account to sign in has one at 22.
+  Subscription SeedAccountBoard() {
+    Seed("usersLeaderboard", nullptr);
+    for (const auto& [id, level] : {std::pair("r1", 30), {"r2", 20}}) {
+      SeedPlayer(id);
+      Seed(fmt::format("usersLeaderboard/{}/level", id), level);
+    }
+    Seed("usersLeaderboard/" + me.id + "/level", 25);
+    return platform::OnUserIdChangedAsObservable().Subscribe([this](const std::string& id) {
+      if (id.empty() || std::exchange(me.id, id) == id) return;
+      service->Set("usersLeaderboard/" + id + "/level", 22);
+    });
+  }
+
   void SetOwnValue(const Value& value) {
     Seed("usersLeaderboard/" + source->ownId + "/level", value);
     Frames(3);
@@ -342,44 +356,43 @@ TEST_F(ListBoardTest, OnAToggleBoardTheOwnRowTakesTheLastPlaceOnlyWhenTheBoardIs
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::ghost"));
 }
 
-// After a change of account a plain list and a toggle board show the board of the player now signed in, and that
-// player's own row, whether they were on show at the change or not: not the rows and own row of the account before,
-// until the screen was opened again. A change to the same account, as "Play here" makes, reads nothing again.
-TEST_F(ListBoardTest, AfterAChangeOfAccountTheOwnRowIsTheNewPlayers) {
+// A plain list, its loading mark on, and a toggle board, each with the own row as "place:value".
+struct AccountBoard {
+  const char* what;
+  std::string layout;
+  const char* loading;
+  std::function<std::string(const Object&)> ownRow;
+};
+
+std::vector<AccountBoard> AccountBoards() {
   std::string plain = kBoard;
   const std::string loader = R"(<UserLeaderboard listView=".")";
-  plain.replace(plain.find(loader), loader.size(), loader + R"( leaderBoardView="UserLeaderboardViewer")");
-  // The own row, as "place:value".
+  plain.replace(plain.find(loader), loader.size(),
+                loader + R"( leaderBoardView="UserLeaderboardViewer" loadingState="Loading")");
+  plain.insert(plain.rfind("</Image>"), R"(<Image name="Loading" sprite="row" size="100 100"/>)");
   const auto ownRowOf = [](const auto& list) {
     const int own = list->HighlightIndex();
     if (own < 0 || own >= list->Count()) return std::string("none");
     return fmt::format("{}:{}", own, list->GetItem(own)->GetObject().Find("Value")->template Get<Text>()->GetText());
   };
-  struct Case {
-    const char* what;
-    const std::string& layout;
-    std::function<std::string(const Object&)> ownRow;
-  };
-  const Case cases[] = {
-      {"plain list", plain, [&](const Object& board) { return ownRowOf(board.Get<CacheUserLeaderboardListView>()); }},
-      {"toggle board", kToggleBoard,
-       [&](const Object& board) {
+  return {
+      {"plain list", plain, "Board/Loading",
+       [=](const Object& board) { return ownRowOf(board.Get<CacheUserLeaderboardListView>()); }},
+      {"toggle board", kToggleBoard, "LoadingOverlay",
+       [=](const Object& board) {
          return ownRowOf(board.Find("WorldList")->Get<LeaderboardListView<UserLeaderboardInfoEx>>());
        }},
   };
-  for (const Case& board : cases) {
+}
+
+// After a change of account a plain list and a toggle board show the board of the player now signed in, and that
+// player's own row, whether they were on show at the change or not: not the rows and own row of the account before,
+// until the screen was opened again. A change to the same account, as "Play here" makes, reads nothing again.
+TEST_F(ListBoardTest, AfterAChangeOfAccountTheOwnRowIsTheNewPlayers) {
+  for (const AccountBoard& board : AccountBoards()) {
     for (const bool isShown : {true, false}) {
       SCOPED_TRACE(fmt::format("{}, {}", board.what, isShown ? "on show" : "hidden"));
-      Seed("usersLeaderboard", nullptr);
-      for (const auto& [id, level] : {std::pair("r1", 30), {"r2", 20}}) {
-        SeedPlayer(id);
-        Seed(fmt::format("usersLeaderboard/{}/level", id), level);
-      }
-      Seed("usersLeaderboard/" + me.id + "/level", 25);
-      Subscription seedNewRow = platform::OnUserIdChangedAsObservable().Subscribe([&](const std::string& id) {
-        if (id.empty() || std::exchange(me.id, id) == id) return;
-        service->Set("usersLeaderboard/" + id + "/level", 22);
-      });
+      Subscription seedNewRow = SeedAccountBoard();
       const Ref<Object> shown = Build(board.layout, stack->GetObject());
       Wait(1);
       const auto ownRow = [&] { return board.ownRow(*shown); };
@@ -404,6 +417,31 @@ TEST_F(ListBoardTest, AfterAChangeOfAccountTheOwnRowIsTheNewPlayers) {
       seedNewRow.Dispose();
       Restart();
     }
+  }
+}
+
+// A read under way when the account changes ends on the new player's board: no loading mark stays up, no board stays
+// empty, and the own row is the new player's.
+TEST_F(ListBoardTest, AReadUnderWayAtAChangeOfAccountEndsOnTheNewPlayersBoard) {
+  for (const AccountBoard& board : AccountBoards()) {
+    SCOPED_TRACE(board.what);
+    Subscription seedNewRow = SeedAccountBoard();
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    const Ref<Object> shown = Build(board.layout, stack->GetObject());
+    Wait(1);
+    EXPECT_TRUE(IsVisible(board.loading)) << "the read is under way";
+    platform::SignOut();
+    Task<platform::Account> signIn = platform::SignInAnonymouslyAsync();
+    Wait(1);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Await(std::move(signIn));
+    Wait(2);
+    EXPECT_FALSE(IsVisible(board.loading));
+    EXPECT_EQ(board.ownRow(*shown), "2:22");
+    seedNewRow.Dispose();
+    // Read while nobody was signed in.
+    TakeLog(LogLevel::Error);
+    Restart();
   }
 }
 
