@@ -21,6 +21,13 @@ class RenameRewardTest : public test::SocialTest {
     Tap("RenamePanel/Window/OK");
     Frames(3);
   }
+  // In the open dialog, or, with the dialog closed, as another screen or device would.
+  void RenameTo(const std::string& name, bool byTheDialog) {
+    if (byTheDialog) return TakeName(name);
+    Tap("RenamePanel/Window/Close");
+    Wait(1);
+    social::SendUnawaited(social::User::RenameAsync(name));
+  }
   // The toast that comes up within that many seconds; "" if none does.
   std::string ToastWithin(double seconds) {
     GetHost().RunUntil([&] { return IsVisible("PromptToast/Box"); }, seconds);
@@ -147,13 +154,7 @@ TEST_F(RenameRewardTest, ARewardStopsTheBalanceAtTheLargestNumberThatItIsRead) {
     SignIn();
     Seed(fmt::format("users/{}/currency", me.id), kMost - 40);
     OpenRename();
-    if (byTheDialog) {
-      TakeName("Mina");
-    } else {
-      Tap("RenamePanel/Window/Close");
-      Wait(1);
-      social::SendUnawaited(social::User::RenameAsync("Mina"));
-    }
+    RenameTo("Mina", byTheDialog);
     EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
     EXPECT_EQ(Stored("users/{}/currency", me.id), kMost);
     EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
@@ -173,13 +174,7 @@ TEST_F(RenameRewardTest, ARewardSetBelowNothingTakesNothingFromThePlayer) {
     const int coins = Coins();
     OpenRename();
     EXPECT_EQ(TextOf("RenamePanel/Window/Reward"), services::Tr("renameReward", 0));
-    if (byTheDialog) {
-      TakeName("Mina");
-    } else {
-      Tap("RenamePanel/Window/Close");
-      Wait(1);
-      social::SendUnawaited(social::User::RenameAsync("Mina"));
-    }
+    RenameTo("Mina", byTheDialog);
     EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 0));
     EXPECT_EQ(Coins(), coins);
     EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
