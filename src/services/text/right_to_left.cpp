@@ -45,8 +45,9 @@ bool MayHoldJoinedEmoji(std::u16string_view text) {
   return std::ranges::any_of(text, [](char16_t c) { return U16_IS_SURROGATE(c) || c == u'\u200D' || c == u'\uFE0F'; });
 }
 
-// Left out of the display order: the joiners, which have done their work once the letters are shaped, and the bidi
-// controls. A joiner between two parts of one emoji stays, since the emoji shows as one picture only with it.
+// Left out of the display order: the joiners, which have done their work once the letters are shaped, and the marks,
+// embeddings, overrides and isolates of direction; the Arabic letter mark stays, as in a text without emoji. A joiner
+// between two parts of one emoji stays, since the emoji shows as one picture only with it.
 bool IsLeftOut(UChar32 c) {
   return (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
