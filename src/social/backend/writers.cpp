@@ -67,6 +67,12 @@ Task<> Extend(Turn turn, DbRef dbRef, std::int64_t from, std::int64_t amount) {
       Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Increment(amount)).WithLv(level).CommitAsync());
 }
 
+// The spend's own task reports how its take failed; the answer only tells it to whoever asks, and is not reported again
+// where nobody does.
+void AnswerFailure(const CompletionSource<bool>& answered, std::exception_ptr error) {
+  if (answered.SetError(std::move(error))) static_cast<void>(answered.GetTask().Failure());
+}
+
 // A spend that could not be decided (a failed read, another account) spent nothing. A take that the service refuses
 // later has been given already; the balance is then as the service holds it. Only a take sent has an answer.
 Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided, CompletionSource<bool> answered) {
@@ -75,7 +81,7 @@ Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided, CompletionSourc
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::NotEnough) {
       decided.SetResult(false);
-      answered.SetError(std::current_exception());
+      AnswerFailure(answered, std::current_exception());
       throw;
     }
     LogInfo("A spend was refused by the service, which had less: {}", error.what());
@@ -83,7 +89,7 @@ Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided, CompletionSourc
   } catch (...) {
     // A node that this device does not hold while offline, or a sign-out before the level was read.
     decided.SetResult(false);
-    answered.SetError(std::current_exception());
+    AnswerFailure(answered, std::current_exception());
     throw;
   }
   decided.SetResult(false);

@@ -118,6 +118,20 @@ TEST_F(WritersTest, ResendingCancelsTheQueueQuietlyAndKeepsItsOutcome) {
   EXPECT_EQ(Stored("users/{}/currency", ann.id), 550);
 }
 
+// A take that the rules refuse is logged once, as the spend's own failure, whether or not anyone asks for its answer.
+TEST_F(WritersTest, ASpendWhoseTakeTheRulesRefuseIsLoggedOnceAndItsAnswerSaysSo) {
+  AddPlayer("Ann");
+  service->Set("env/clanCapacity", 10);
+  const CompletionSource<bool> answered;
+  EXPECT_TRUE(Await(SpendWithLvAsync(DBCache::ClanCapacity(), 1)));
+  EXPECT_TRUE(Await(SpendWithLvAsync(DBCache::ClanCapacity(), 1, {}, answered)));
+  Settle();
+  ASSERT_TRUE(answered.IsDone());
+  EXPECT_TRUE(platform::HasErrorCode(answered.GetTask().Failure(), realtime::ErrorCode::PermissionDenied));
+  EXPECT_EQ(Stored("env/clanCapacity"), 10);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::SizeIs(2));
+}
+
 // Only the writes to the nodes that are sent again give way; one elsewhere, or one that reaches past them, still goes.
 TEST_F(WritersTest, ResendingKeepsTheWritesToOtherNodes) {
   const Player ann = AddPlayer("Ann");
