@@ -45,6 +45,15 @@ class DroviqJourney : public ScreensTest {
     RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
     Drive("wait 2.5");
   }
+  // The same, with the link cut as the level starts, so that its take of a life waits for the link.
+  void PlayLevelOffline() {
+    Drive("tap Play");
+    Until("BoosterSelectPanel");
+    Drive("net down");
+    Drive("tap BoosterSelectPanel/Window/Play");
+    RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+    Drive("wait 2.5");
+  }
   int Stored(const std::string& path) { return Drive("db {}", path).get<int>(); }
   int Dq(const std::string& key) { return Stored(fmt::format("droviq/users/{}/{}", Uid(), key)); }
   void SetDq(const std::string& key, int value) {
@@ -226,12 +235,7 @@ TEST_F(DroviqJourney, OutOfTheServicesReachAFirstVisitsPlaySaysSoAndStartsOnlyOn
   EXPECT_EQ(Top(), "Droviq_HomePanel");
 
   Drive("net up");
-  Drive("tap Play");
-  Until("BoosterSelectPanel");
-  Drive("net down");
-  Drive("tap BoosterSelectPanel/Window/Play");
-  RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
-  Drive("wait 2.5");
+  PlayLevelOffline();
   EXPECT_EQ(Drive("autopick 40"), 9);
   Until("VictoryPanel");
   Drive("net up");
@@ -486,12 +490,7 @@ TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack)
     SCOPED_TRACE(c.what);
     SetDb("lives", 1);
     Drive("sync");
-    Drive("tap Play");
-    Until("BoosterSelectPanel");
-    Drive("net down");
-    Drive("tap BoosterSelectPanel/Window/Play");
-    RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
-    Drive("wait 2.5");
+    PlayLevelOffline();
     ASSERT_EQ(platform::RealtimeClient().EmbeddedService()->Get(fmt::format("users/{}/lives", Uid())), 1)
         << "the take waits for the link";
     if (c.takenElsewhere) AsAnotherDevice({{fmt::format("users/{}/lives", Uid()), 0}});
