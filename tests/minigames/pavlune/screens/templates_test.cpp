@@ -300,6 +300,48 @@ TEST_F(CityPanelLooks, TheStreakBadgesLinesStandClearOfItsBandAndLip) {
   TakeLog(LogLevel::Error);
 }
 
+// The extra time's picture carries a green plus. On the booster tiles of the booster choice and the failed card, the
+// stock's plate and the tick of a chosen booster stand at the tile's top right, and neither may cover that plus.
+TEST_F(CityPanelLooks, TheExtraTimesPlusShowsBesideItsStockAndItsTick) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+  Await(texts->LoadAsync("EN"));
+  services::Localization::Instance().SetDictionary(texts);
+  for (const char* panel : {"BoosterSelectPanel_Pavlune", "FailedPanel_Pavlune"}) {
+    SCOPED_TRACE(panel);
+    const Ref<Canvas> screen = Canvas::Create();
+    const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+    shown->FillParent();
+    Frames(2);
+    const Ref<Object> tile = shown->Find("Window/Detail/ExtraTime");
+    ASSERT_TRUE(tile);
+    const Ref<Object> icon = tile->Find("Icon");
+    const Bitmap pixels = icon->Get<Image>()->GetSprite().ReadPixels();
+    const Rect drawn = ScreenRect(*icon);
+    // The plus's green disc, in screen units.
+    Vec2 low{1e9f}, high{-1e9f};
+    for (int y = 0; y < pixels.height; ++y) {
+      for (int x = 0; x < pixels.width; ++x) {
+        const Rgba8 p = pixels.At(x, y);
+        if (p.a < 200 || p.g < 150 || p.r > 120 || p.b > 150) continue;
+        const Vec2 at{drawn.min.x + (x + 0.5f) * drawn.Width() / pixels.width,
+                      drawn.Max().y - (y + 0.5f) * drawn.Height() / pixels.height};
+        low = glm::min(low, at);
+        high = glm::max(high, at);
+      }
+    }
+    ASSERT_LT(low.x, high.x) << "no green plus in the picture";
+    const Rect plus = Rect::FromCorners(low, high);
+    EXPECT_FALSE(plus.Overlaps(ScreenRect(*tile->Find("Count"))));
+    EXPECT_FALSE(plus.Overlaps(ScreenRect(*tile->Find("Tick"))));
+    screen->GetObject().Destroy();
+    Frames(1);
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // The in-level boosters run the way a line runs, as the top bar and the booster choice do.
 TEST_F(CityPanelLooks, TheLevelsBoostersRunFromWhereALineStarts) {
   const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
