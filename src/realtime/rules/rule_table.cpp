@@ -574,38 +574,31 @@ bool GivesCityGiftOnce(const Access& a) {
       kStocks, [&](std::string_view stock) { return a.tree.Increments(KeysOf({"pavlune", "users", a.me, stock})); });
 }
 
-// A win in the city game raises its levels won and moves its place in the level list on, in one write. This refuses
-// the write whole where the levels won stood there already: another device of the account has recorded the same win
-// and moved the place on for it, and a second move would pass over a level never played. Levels won that are no
-// number a game reads as an int (a text, or a number past the int range, which reads as none) record no win, so the
-// raise that keeps or replaces them lets the place move on; else every win would be refused, and the player would play
-// the same level for good.
-bool MovesCityPlaceOncePerWin(const Access& a) {
-  if (a.path[0] != "pavlune" || (a.path.Size() > 3 && a.path[3] != "Qzv_Level" && a.path[3] != "Qzv_RealLevel")) {
+// A won level of a mini-game raises `level` and steps `alongside` in one write: refused whole where `level` stood there
+// already, another device of the account having recorded the same win and given what it gives. A write that raises one
+// of them alone, as earlier builds write them, is no such write. A level that is no number a game reads as an int (a
+// text, or a number past the int range, which reads as none) records no win, so the raise that keeps or replaces it
+// goes through; else every win would be refused, and the player would play the same level for good.
+bool RaisesLevelOncePerWin(const Access& a, std::string_view game, std::string_view level, std::string_view alongside) {
+  if (a.path[0] != game || (a.path.Size() > 3 && a.path[3] != level && a.path[3] != alongside)) return true;
+  if (!a.tree.Increments(KeysOf({game, "users", a.me, level})) ||
+      !a.tree.Increments(KeysOf({game, "users", a.me, alongside}))) {
     return true;
   }
-  if (!a.tree.Increments(KeysOf({"pavlune", "users", a.me, "Qzv_Level"})) ||
-      !a.tree.Increments(KeysOf({"pavlune", "users", a.me, "Qzv_RealLevel"}))) {
-    return true;
-  }
-  const Value& won = a.Before({"pavlune", "users", a.me, "Qzv_Level"});
+  const Value& won = a.Before({game, "users", a.me, level});
   if (!won.IsNumber() || won.AsDouble() > std::numeric_limits<int>::max()) return true;
-  return a.After({"pavlune", "users", a.me, "Qzv_Level"}).AsDouble() > won.AsDouble();
+  return a.After({game, "users", a.me, level}).AsDouble() > won.AsDouble();
 }
 
-// Likewise a win in Droviq raises its level with the step of its winning streak (and what else the win gives) in one
-// write, which this refuses whole where the level stood there already: another device of the account has recorded the
-// same win and given what it gives. A raise of the level alone, or a streak's step alone, as earlier builds write them,
-// is no such write. A level that is no number a game reads as an int records no win, as for the city.
+// A win in the city game raises its levels won and moves its place in the level list on: a second move would pass over
+// a level never played.
+bool MovesCityPlaceOncePerWin(const Access& a) {
+  return RaisesLevelOncePerWin(a, "pavlune", "Qzv_Level", "Qzv_RealLevel");
+}
+
+// A win in Droviq raises its level with the step of its winning streak, and what else the win gives.
 bool RaisesDroviqLevelOncePerWin(const Access& a) {
-  if (a.path[0] != "droviq" || (a.path.Size() > 3 && a.path[3] != "level" && a.path[3] != "winningStreak")) return true;
-  if (!a.tree.Increments(KeysOf({"droviq", "users", a.me, "level"})) ||
-      !a.tree.Increments(KeysOf({"droviq", "users", a.me, "winningStreak"}))) {
-    return true;
-  }
-  const Value& won = a.Before({"droviq", "users", a.me, "level"});
-  if (!won.IsNumber() || won.AsDouble() > std::numeric_limits<int>::max()) return true;
-  return a.After({"droviq", "users", a.me, "level"}).AsDouble() > won.AsDouble();
+  return RaisesLevelOncePerWin(a, "droviq", "level", "winningStreak");
 }
 
 std::set<std::string> ClansIn(const Value& nameEntry) {
