@@ -1,9 +1,12 @@
 #include "frame/frame_conf.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
 #include "frame/frame_const.h"
 #include "frame/json_paths.h"
+#include "frame/my_log.h"
 #include "frame/res_loader.h"
 #include "services/roads/start_scene.h"
 
@@ -23,8 +26,18 @@ const nlohmann::ordered_json& FrameConf::GetFrameConfObject(bool reload) {
   if (Shared<roads::StartScene>().useStreaming) {
     const auto text =
         ResLoader::Its().Get<std::string>(FrameConst::ResType::Config, FrameConst::Names::FrameConfFileName);
-    if (text && !text->empty())
-      frameConf = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(*text));
+    if (text && !text->empty()) {
+      // It comes with an update: a damaged copy leaves the configuration that the frame has, or the built-in one.
+      nlohmann::ordered_json parsed = NestsTooDeeply(*text)
+                                          ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
+                                          : nlohmann::ordered_json::parse(*text, nullptr, false);
+      if (parsed.is_object()) {
+        frameConf = std::make_shared<nlohmann::ordered_json>(std::move(parsed));
+      } else {
+        MyLog::Error(fmt::format("The downloaded {} is not a JSON object of at most {} levels; it is passed over",
+                                 FrameConst::Names::FrameConfFileName, kMaxJsonDepth));
+      }
+    }
   }
   if (!frameConf) {
     frameConf =

@@ -21,7 +21,8 @@ class FrameConf : public Singleton<FrameConf> {
 
   // Calls `listener` at once. Only the first listener of a path hears the reloads that follow.
   void Use(const std::string& frameCompName, Listener listener);
-  // Reading it again tells every registered listener. Invalid JSON is an error.
+  // Reading it again tells every registered listener. A built-in copy that is not JSON is an error; a downloaded one
+  // that is not a JSON object is logged and passed over.
   const nlohmann::ordered_json& GetFrameConfObject(bool reload = false);
 
  protected:

@@ -1,8 +1,10 @@
 #include "frame/i18n.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/canvas/text.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
 #include "frame/frame_conf.h"
@@ -73,7 +75,16 @@ void I18N::ChangeLanguage(const std::string& targetLanguage) {
   Shared<StoredSettings>().SetString(Shared<roads::StartScene>().langTypeKey, targetLanguage);
   const auto text = ResLoader::Its().Get<std::string>(FrameConst::ResType::I18N, targetLanguage);
   if (!text) return;
-  store.i18nData = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(*text));
+  // It may come with an update: a damaged document keeps the old texts, as a missing one does.
+  nlohmann::ordered_json parsed = NestsTooDeeply(*text)
+                                      ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
+                                      : nlohmann::ordered_json::parse(*text, nullptr, false);
+  if (!parsed.is_object()) {
+    MyLog::Error(fmt::format("The texts of {} are not a JSON object of at most {} levels; the old texts stay",
+                             targetLanguage, kMaxJsonDepth));
+    return;
+  }
+  store.i18nData = std::make_shared<nlohmann::ordered_json>(std::move(parsed));
   for (const Ref<I18N>& label : std::vector(store.i18Ns)) {
     if (label) label->RefreshShow();
   }

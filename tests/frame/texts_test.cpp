@@ -71,6 +71,29 @@ TEST_F(FrameTexts, ConfigurationSectionsReachTheirFirstListenerOnEveryReload) {
   EXPECT_TRUE(heard.empty());
 }
 
+// An update brings the frame's configuration and texts: one that came damaged (not JSON, not an object, nested past
+// what a reader can walk) must not keep the game on its loading screen. It is logged, and what the frame had serves.
+TEST_F(FrameTexts, ADamagedDownloadedConfigurationOrLanguageIsLoggedAndWhatTheFrameHadServes) {
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
+  for (const std::string& damaged : {std::string("{\"I18N\": "), std::string("[1, 2]"), deep}) {
+    Write("frametest/FrameConf.json", damaged);
+    Write("frametest/Chinese.json", damaged);
+    FrameConf::RefreshOnNextUse();
+    I18N::RefreshOnNextUse();
+    const Ref<Text> start = Label(R"(<Text><frame.I18N key="start"/></Text>)");
+    Frames(1);
+    EXPECT_EQ(FrameConf::Its().GetFrameConfObject().at("UiFrame").dump(), R"({"a":1})") << damaged;
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("FrameConf.json"))) << damaged;
+    EXPECT_EQ(start->GetText(), "Start") << damaged;
+
+    I18N::ChangeLanguage("Chinese");
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Chinese"))) << damaged;
+    EXPECT_EQ(start->GetText(), "Start") << damaged;
+    EXPECT_EQ(I18N::GetTextBy("menu.back", {}), "Back") << damaged;
+    I18N::ChangeLanguage("English");
+  }
+}
+
 TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
   struct Case {
     const char* label;
