@@ -114,6 +114,8 @@ std::optional<std::string> I18N::TextAsWritten(const std::string& key, const std
     if (!node->is_object() || !node->contains(name)) return std::nullopt;
     node = &(*node)[name];
   }
+  // A key set to null has no text, as a missing one.
+  if (node->is_null()) return std::nullopt;
   std::string text = node->is_string() ? node->get<std::string>() : node->dump();
   if (!placeholders.empty()) text = FillPlaceholders(std::move(text), placeholders);
   return text;

@@ -23,7 +23,7 @@ class FrameTexts : public test::EngineTest {
  protected:
   FrameTexts() {
     Write("frametest/English.json", R"({"start": "Start", "score": "Score {0}", "menu": {"back": "Back"},
-                                         "spaced key": "Spaced"})");
+                                         "spaced key": "Spaced", "unset": null})");
     Write("frametest/Chinese.json", R"({"start": "开始"})");
     Write("frametest/Arabic.json", R"({"start": "ابدأ اللعب"})");
     Write("frametest/FrameConf.json", "");
@@ -105,6 +105,7 @@ TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
            Case{R"(<Text><frame.I18N key="score"/></Text>)", "Score {0}"},
            Case{R"(<Text><frame.I18N key="menu.back"/></Text>)", "Back"},
            Case{R"(<Text text="old"><frame.I18N key="missing" langs="Own, Eigen"/></Text>)", "Own"},
+           Case{R"(<Text text="old"><frame.I18N key="unset" langs="Own, Eigen"/></Text>)", "Own"},  // null: no text
        }) {
     Frames(1);
     const Ref<Text> label = Label(c.label);
