@@ -685,6 +685,47 @@ TEST_F(BootRoadTest, AnUpdatesTextsPathOutsideTheDataFolderLeavesTheBuiltInTexts
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("outside.json")));
 }
 
+// The folders and the address prefix by platform, from the folders the engine gave; the game records them once, as
+// the Linux player it is.
+TEST_F(BootRoadTest, TheBootsFoldersAndFileAddressesFollowThePlatformTheyWereRecordedOn) {
+  const Ref<AotConst> aot = Build(R"(<Object name="Start"><boot.AotConst/></Object>)")->Get<AotConst>();
+  const std::string data = Shared<DataFolder>().Path().generic_string();
+  ASSERT_EQ(AotConst::Its(), aot);
+  EXPECT_EQ(aot->GetCurrPlatform(), RuntimePlatform::LinuxPlayer);
+  EXPECT_EQ(aot->GetPersistentDirPath(), data + "/");
+  EXPECT_EQ(aot->GetBundleDownloadDataPath(), data + "/Bundles");
+  EXPECT_EQ(aot->GetFileUrlPrefix(), "");
+  EXPECT_EQ(aot->GetSaveKeyForMustUpdate(), "qyv.Zembrel-MustUpdate");
+
+  struct Case {
+    RuntimePlatform platform;
+    bool inEditor;
+    const char* persistent;
+    const char* streaming;
+    const char* prefix;
+  };
+  for (const Case& c : {
+           Case{RuntimePlatform::Android, false, "/p/", "/s/", "jar:file://"},
+           Case{RuntimePlatform::IPhonePlayer, false, "/p/", "/s/", "file://"},
+           Case{RuntimePlatform::OSXPlayer, false, "/d/StreamingAssets/", "/d/StreamingAssets/", ""},
+           Case{RuntimePlatform::WindowsPlayer, false, "/d/StreamingAssets/", "/d/StreamingAssets/", "file://"},
+           Case{RuntimePlatform::WindowsEditor, true, "/d/StreamingAssets/", "/d/StreamingAssets/", "file://"},
+           Case{RuntimePlatform::OSXEditor, true, "/d/StreamingAssets/", "/d/StreamingAssets/", ""},
+       }) {
+    aot->platform = c.platform;
+    aot->inEditor = c.inEditor;
+    aot->dataPath = "/d";
+    aot->persistentDataPath = "/p";
+    aot->streamingAssetsPath = "/s";
+    // Recorded once: a later read keeps what was taken.
+    ASSERT_EQ(AotConst::Its()->GetCurrPlatform(), c.platform);
+    EXPECT_EQ(aot->GetPersistentDirPath(), c.persistent) << static_cast<int>(c.platform);
+    EXPECT_EQ(aot->GetReadOnlyStreamingDirPath(), c.streaming) << static_cast<int>(c.platform);
+    EXPECT_EQ(aot->GetBundleDownloadDataPath(), std::string(c.persistent) + "Bundles") << static_cast<int>(c.platform);
+    EXPECT_EQ(aot->GetFileUrlPrefix(), c.prefix) << static_cast<int>(c.platform);
+  }
+}
+
 TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutTheBundle) {
   const AotConstClass scene{.GameId = "scene.Game"};
   struct Case {

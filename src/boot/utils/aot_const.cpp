@@ -15,6 +15,18 @@ struct KeptAotConst {
 
 Ref<AotConst>& Cached() { return Shared<KeptAotConst>().cached; }
 
+// Where the engine keeps the writable and the streamed files beside its data rather than in folders of their own.
+bool KeepsFilesBesideData(const AotConst& aot) {
+  switch (aot.platform) {
+    case RuntimePlatform::WindowsPlayer:
+    case RuntimePlatform::OSXPlayer:
+    case RuntimePlatform::LinuxEditor:
+    case RuntimePlatform::WindowsEditor:
+    case RuntimePlatform::OSXEditor: return true;
+    default: return aot.inEditor;
+  }
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(AotConst);
@@ -22,16 +34,20 @@ ZEMBREL_COMPONENT(AotConst);
 void AotConstClass::Describe(Fields<AotConstClass>& f) {
   f.Add(FIELD(GameId));
   f.Add(FIELD(AppAotVersion));
+  f.Add(FIELD(AotAbNameContain));
   f.Add(FIELD(DefaultLangTypeAOT));
   f.Add(FIELD(AotI18nLoadPath));
   f.Add(FIELD(AotConstConfigLoadPath));
   f.Add(FIELD(AotLoadingPanelPrefabLoadPath));
   f.Add(FIELD(AssemblyLoadPathPrefix));
   f.Add(FIELD(AssemblyNameSuffix));
+  f.Add(FIELD(AssemblyAbNameContain));
   f.Add(FIELD(EntranceAssemblyName));
   f.Add(FIELD(EntranceClassName));
   f.Add(FIELD(EntranceMethodName));
   f.Add(FIELD(EntranceMethodNameForLoadingFinished));
+  f.Add(FIELD(metaAssemblyNames));
+  f.Add(FIELD(hotAssemblyNames));
 }
 
 void AotConst::Describe(Fields<AotConst>& f) { f.Add(FIELD(aotConst)); }
@@ -57,10 +73,26 @@ void AotConst::SaveApplicationData() {
   dataPath = folder;
   persistentDataPath = folder;
   streamingAssetsPath = folder + "/StreamingAssets";
+  platform = RuntimePlatform::LinuxPlayer;
+  inEditor = false;
 }
 
-std::string AotConst::GetPersistentDirPath() const { return persistentDataPath + "/"; }
+std::string AotConst::GetPersistentDirPath() const {
+  return KeepsFilesBesideData(*this) ? dataPath + "/StreamingAssets/" : persistentDataPath + "/";
+}
 
-std::string AotConst::GetReadOnlyStreamingDirPath() const { return streamingAssetsPath + "/"; }
+std::string AotConst::GetReadOnlyStreamingDirPath() const {
+  return KeepsFilesBesideData(*this) ? dataPath + "/StreamingAssets/" : streamingAssetsPath + "/";
+}
+
+std::string AotConst::GetFileUrlPrefix() const {
+  switch (platform) {
+    case RuntimePlatform::WindowsPlayer:
+    case RuntimePlatform::WindowsEditor:
+    case RuntimePlatform::IPhonePlayer: return "file://";
+    case RuntimePlatform::Android: return "jar:file://";
+    default: return "";
+  }
+}
 
 }  // namespace zembrel::boot
