@@ -152,7 +152,7 @@ void Starter::FillBridge() {
   bridge.loadingPanelObject = [panel = loadingPanel] { return panel; };
   bridge.checkDownloadConnect = [] { return BundleUpdates::CheckDownloadConnect(); };
   bridge.downloadingTargetAssets = [](roads::BootBridge::Progress progress) {
-    return Kept().updates->DownloadTargetAssets(std::move(progress));
+    return Kept().updates->DownloadingTargetAssets(std::move(progress));
   };
   bridge.bootText = [](const std::string& key) { return TextAsWritten(key); };
   bridge.clearMustUpdate = [] { Shared<StoredSettings>().SetInt(MustUpdateKey(), 0); };

@@ -234,7 +234,7 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
   const BundleUpdates updates;
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 21);
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-  EXPECT_EQ(Await(updates.DownloadTargetAssets([&](auto total, auto done) { progress.emplace_back(total, done); })),
+  EXPECT_EQ(Await(updates.DownloadingTargetAssets([&](auto total, auto done) { progress.emplace_back(total, done); })),
             BundleUpdates::DownloadStatus::Success);
   EXPECT_EQ(progress.front().first, 21);
   EXPECT_EQ(progress.front().second, 0);
@@ -244,7 +244,7 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
 
   SetServerUp(false);
   Offer({{"data/levels.json", "new levels"}, {"data/sounds.json", "sound data!"}});
-  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+  EXPECT_EQ(Await(updates.DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 0) << "an unreachable service offers nothing";
   SetServerUp(true);
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 10) << "only the changed file";
@@ -259,7 +259,7 @@ TEST_F(BootRoadTest, AnUpdatesFilesOfAnyNameComeIn) {
                                                     {"data/50%.json", "a per cent"},
                                                     {"data/全优化.json", "beyond ASCII"}};
   Offer(files);
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   for (const auto& [name, bytes] : files) EXPECT_EQ(Kept("Bundles/zembrel-update/" + name), bytes) << name;
 }
 
@@ -277,7 +277,7 @@ TEST_F(BootRoadTest, TheDownloadTellsTheBytesOfALargeFileAsTheyCome) {
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
     if (!kept.empty()) Await(Shared<DataFolder>().WriteAsync(kPart, kept));
     std::vector<std::int64_t> told;
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets([&](std::int64_t total, std::int64_t downloaded) {
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets([&](std::int64_t total, std::int64_t downloaded) {
                 EXPECT_EQ(total, 1'000'000);
                 told.push_back(downloaded);
               })),
@@ -296,12 +296,12 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
   WatchTheUpdatesFiles();
   cutting = true;
   const BundleUpdates updates;
-  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+  EXPECT_EQ(Await(updates.DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
   EXPECT_EQ(Kept(kPart), kLevels.substr(0, 1500)) << "half came, and is kept in the data folder";
   EXPECT_FALSE(Kept(kCached)) << "a part is not the file";
   EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
 
-  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Await(updates.DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   EXPECT_THAT(gets, ElementsAre("bytes=0-3000", "bytes=1436-3000")) << "the last bytes kept are asked again";
   EXPECT_EQ(Kept(kCached), kLevels);
   EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
@@ -315,7 +315,7 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
 TEST_F(BootRoadTest, AnUpdateStoppedBeforeItsManifestCameIsInAtTheNextCheck) {
   constexpr auto kManifest = "Bundles/zembrel-update/manifest.json";
   Offer({{"data/levels.bin", "earlier levels"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   const std::optional<std::string> earlier = Kept(kManifest);
   Offer({{"data/levels.bin", kLevels}, {"data/none.txt", ""}});
   struct Case {
@@ -327,7 +327,7 @@ TEST_F(BootRoadTest, AnUpdateStoppedBeforeItsManifestCameIsInAtTheNextCheck) {
                         Case{"an earlier manifest and not yet the empty file", earlier, false}}) {
     SCOPED_TRACE(c.name);
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
-    ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     Await(Shared<DataFolder>().WriteAsync(kPart, "a part left behind"));
     if (c.manifest) {
       Await(Shared<DataFolder>().WriteAsync(kManifest, *c.manifest));
@@ -351,7 +351,7 @@ TEST_F(BootRoadTest, AnUpdateWhoseFilesStandWhereAnEarlierOnesFoldersWereComesIn
     Await(Shared<DataFolder>().WriteAsync(earlier, "of an earlier update"));
   }
   Offer({{"data/levels.bin", kLevels}});
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   EXPECT_EQ(Kept(kCached), kLevels);
   EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
   TakeLog(LogLevel::Warning);
@@ -379,7 +379,7 @@ TEST_F(BootRoadTest, WhatIsNoFolderInThePlaceOfTheUpdatesFoldersIsSetAside) {
       } else {
         fs::create_symlink(kind == Kind::Loop ? at : DataPath() / "elsewhere", at);
       }
-      const auto status = Await(BundleUpdates().DownloadTargetAssets({}));
+      const auto status = Await(BundleUpdates().DownloadingTargetAssets({}));
       if (kind == Kind::LinkToNowhere) {
         EXPECT_EQ(status, BundleUpdates::DownloadStatus::Failed);
         EXPECT_EQ(fs::read_symlink(at), DataPath() / "elsewhere");
@@ -427,11 +427,11 @@ TEST_F(BootRoadTest, OnTheGamesOwnServiceAFileCutMidwayGoesOnFromItsLastPiece) {
                         Case{true, {"bytes=0-1000000", "bytes=393152-1000000", ""}}}) {
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
     gets.clear();
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
     ASSERT_EQ(Kept(kPart), file.substr(0, piece)) << "the first piece is kept; damaged " << c.damaged;
     SetServerUp(true);
     if (c.damaged) Await(Shared<DataFolder>().WriteAsync(kPart, std::string(piece, 'x')));
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     EXPECT_EQ(gets, c.gets) << c.damaged;
     EXPECT_EQ(Kept(kCached), file) << c.damaged;
   }
@@ -465,7 +465,7 @@ TEST_F(BootRoadTest, AStoppedUpdateGoesOnWithRoomForTheRestOnly) {
     const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - c.free;
     Await(Shared<DataFolder>().WriteAsync("ballast", std::string(ballast, 'x')));
 
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     EXPECT_TRUE(Kept(kCached) == file);
     // The room kept free stays free, and a download that adds nothing takes no more than its manifest.
     EXPECT_GE(std::filesystem::space(DataPath()).available, std::min<std::uintmax_t>(c.free - (1 << 20), 16 << 20));
@@ -489,13 +489,13 @@ TEST_F(BootRoadTest, AnUpdateThatDoesNotFitSaysSoAndKeepsWhatCame) {
   const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - (20 << 20);
   Await(Shared<DataFolder>().WriteAsync("ballast", std::string(ballast, 'x')));
 
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::NoRoom);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::NoRoom);
   EXPECT_TRUE(Kept(kPart) == part);
   EXPECT_FALSE(Kept(kCached));
   EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("too little room")));
 
   Shared<DataFolder>().Remove("ballast");
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   EXPECT_TRUE(Kept(kCached) == file);
   TakeLog(LogLevel::Warning);
 }
@@ -514,7 +514,7 @@ TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
     Await(Shared<DataFolder>().WriteAsync(kPart, c.part));
     gets.clear();
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     EXPECT_EQ(gets, c.gets) << c.part.size();
     EXPECT_EQ(Kept(kCached), kLevels) << c.part.size();
   }
@@ -530,7 +530,7 @@ TEST_F(BootRoadTest, ALinkInsideThePartsFolderIsNotFollowed) {
   std::ofstream(mine.Path() / "levels.bin") << theirs;
   std::filesystem::create_directories(DataPath() / "Downloads/zembrel-update");
   std::filesystem::create_directory_symlink(mine.Path(), DataPath() / "Downloads/zembrel-update/data");
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   EXPECT_EQ(Kept(kCached), kLevels);
   std::ifstream stream(mine.Path() / "levels.bin", std::ios::binary);
   EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(stream)), {}) == theirs);
@@ -555,14 +555,14 @@ TEST_F(BootRoadTest, AFileListedTwiceComesInOnceWhenAlikeAndIsRefusedOtherwise) 
     SCOPED_TRACE(field);
     listTwice(field, value);
     EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0);
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
     EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("listed twice, with other contents")));
     EXPECT_FALSE(Kept(kCached));
   }
   listTwice("", {});
   WatchTheUpdatesFiles();
   EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 3011);
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   EXPECT_EQ(gets.size(), 2u);
   EXPECT_EQ(Kept(kCached), kLevels);
   EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
@@ -574,7 +574,7 @@ TEST_F(BootRoadTest, AnUpdateNamingAFileOutsideItsFolderTouchesNothing) {
   std::ofstream(content.Path() / BundleUpdates::kBundle / "manifest.json")
       << R"({"version": "2", "files": [{"path": "../../../escape.bin", "size": 3, "sha256": "00"}]})";
   EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0);
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+  EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
   Shared<DataFolder>().WaitUntilIdle();
   EXPECT_FALSE(std::filesystem::exists(DataPath().parent_path() / "escape.bin"));
   EXPECT_FALSE(std::filesystem::exists(DataPath() / "Downloads"));
@@ -593,7 +593,7 @@ TEST_F(BootRoadTest, AnUpdateWhoseSizesCannotBeAddedUpTouchesNothing) {
     listed["files"].push_back({{"path", "data/vast.bin"}, {"size", vast}, {"sha256", std::string(64, '0')}});
     std::ofstream(manifest) << listed.dump();
     EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0);
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
     EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("its files are too large")));
     Shared<DataFolder>().WaitUntilIdle();
     EXPECT_FALSE(Kept(kCached));
@@ -606,7 +606,7 @@ TEST_F(BootRoadTest, AnUpdatesBootTextsComeBeforeTheBuiltInOnesKeyByKey) {
   Offer({{"Assets/GameRes/AOT/AotI18N.json",
           R"({"Chinese": {"yes": "好的", "no": ""}, "English": {"no": "Not now", "net_timeout": "Offline"}})"}});
   const BundleUpdates updates;
-  ASSERT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(updates.DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
 
   Shared<roads::StartScene>().useStreaming = false;
@@ -627,7 +627,7 @@ TEST_F(BootRoadTest, AnUpdatesConstantsNameTheEntryIntoTheFrame) {
   int enteredElsewhere = 0;
   const test::ScopedStaticCall elsewhere{"MyFrameNext", "Entrance", "Main", [&] { ++enteredElsewhere; }};
   Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceAssemblyName": "MyFrameNext"})"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   StartBoot();
   RunUntil([&] { return enteredElsewhere == 1; });
   EXPECT_EQ(Entered(), 0);
@@ -647,7 +647,7 @@ TEST_F(BootRoadTest, AnUpdatesEntryThatThisBuildLacksGivesWayToTheStartScenes) {
     Offer({{"Assets/GameRes/AOT/AotConstConfig.json",
             fmt::format(R"({{"GameId": "next.Game", "EntranceMethodNameForLoadingFinished": "WhenLoaded", {}}})",
                         entry)}});
-    ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     StartBoot();
     RunUntil([&] { return Entered() == 1; });
     const AotConstClass& constants = AotConst::Its()->aotConst;
@@ -662,7 +662,7 @@ TEST_F(BootRoadTest, AnUpdatesEntryThatThisBuildLacksGivesWayToTheStartScenes) {
 // So does a name for the loading's end that this build lacks, which would leave the loading with no first screen.
 TEST_F(BootRoadTest, AnUpdatesLoadingEndThatThisBuildLacksGivesWayToTheStartScenes) {
   Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceMethodNameForLoadingFinished": "WhenLoaded"})"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   Finished() = 0;
   const Ref<Object> boot = StartBoot();
   RunUntil([&] { return Entered() == 1; });
@@ -676,7 +676,7 @@ TEST_F(BootRoadTest, AnUpdatesLoadingEndThatThisBuildLacksGivesWayToTheStartScen
 // a later update would mend them, still runs.
 TEST_F(BootRoadTest, AnUpdatesTextsPathOutsideTheDataFolderLeavesTheBuiltInTexts) {
   Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"AotI18nLoadPath": "../../../outside.json"})"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   StartBoot();
   RunUntil([] { return Entered() == 1; });
   EXPECT_EQ(Stored(), 0) << "the update check ran to its end";
@@ -745,7 +745,7 @@ TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutThe
 
 TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
   Offer({{"Assets/GameRes/AOT/AotI18N.json", R"({"English": {"yes": )"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(GetTextBy("yes"), "Yes");
@@ -760,7 +760,7 @@ TEST_F(BootRoadTest, AnUpdatesDamagedRightToLeftTextGivesWayToTheBuiltInOne) {
   const auto builtIn = [&arabic](const char* key) { return arabic.at(key).get<std::string>(); };
   const std::string texts = R"({"Arabic": {"yes": "<b>نعم", "check_connect": "<b>جار الاتصال"}})";
   Offer({{"Assets/GameRes/AOT/AotI18N.json", texts}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   Offer({{"Assets/GameRes/AOT/AotI18N.json", texts}, {"data/levels.json", "level data"}});
   Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "Arabic");
   StartBoot();
@@ -786,7 +786,7 @@ std::string BytesAsText(const std::vector<std::uint8_t>& bytes) { return {bytes.
 // logged and passed over; a name that none bears reads nothing.
 TEST_F(BootRoadTest, ACodeImageComesFromTheUpdateOrElseFromTheBuildsOwnImagesByName) {
   Offer({{"Assets/GameRes/Assembly/MyFrame.txt", "the update's frame"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   const os::TempFolder images;
   for (const auto& [path, bytes] : {std::pair{"codes/hot/Board.txt", "the hot-update board"},
                                     std::pair{"codes/meta/Board.txt", "the build's board"},
@@ -826,7 +826,7 @@ TEST_F(BootRoadTest, ACodeImageComesFromTheUpdateOrElseFromTheBuildsOwnImagesByN
 TEST_F(BootRoadTest, ACodeImageIsSoughtWhereTheStartScenesConstantsSay) {
   Offer({{"Assets/GameRes/Assembly/MyFrame.txt", "the built-in place's frame"},
          {"Other/MyFrame.bytes", "the other place's frame"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(BytesAsText(ReadAssembly("MyFrame")), "the built-in place's frame");
   Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
@@ -895,7 +895,7 @@ TEST_F(BootRoadTest, TheBundlesLogTheirFilesOnlyWithTheirLogAndDebugging) {
     Frames(2);
     EXPECT_EQ(Shared<platform::BundleLibrary>().Logging(), debug && bundleLog);
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
-    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
     const auto came = Contains(HasSubstr("data/levels.json came"));
     if (debug && bundleLog) {
       EXPECT_THAT(TakeLog(LogLevel::Info), came);
@@ -910,7 +910,7 @@ TEST_F(BootRoadTest, TheBundlesLogTheirFilesOnlyWithTheirLogAndDebugging) {
 // The log file takes what the boot says from its first step on: an update's constants that it cannot follow too.
 TEST_F(BootRoadTest, TheLogFileHoldsWhatTheBootSaysOfTheUpdatesConstants) {
   Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceAssemblyName": "MyFrameNext"})"}});
-  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  ASSERT_EQ(Await(BundleUpdates().DownloadingTargetAssets({})), BundleUpdates::DownloadStatus::Success);
   StartBoot();
   RunUntil([] { return Entered() == 1; });
   std::ifstream file(DataPath() / Starter::kLogFile);

@@ -124,7 +124,7 @@ Task<std::int64_t> BundleUpdates::CheckAndGetUpdateSize() const {
   }
 }
 
-Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress progress) const {
+Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadingTargetAssets(Progress progress) const {
   try {
     auto& library = Shared<platform::BundleLibrary>();
     // Something in the place of the parts' folder would fail every try.

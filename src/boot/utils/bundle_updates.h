@@ -33,7 +33,7 @@ class BundleUpdates {
   Task<std::int64_t> CheckAndGetUpdateSize() const;
   // Downloads what waits, telling `progress` the bytes in all and so far. `NoRoom` when it would leave too little of
   // the disk free: nothing is then written, and what came before is kept.
-  Task<DownloadStatus> DownloadTargetAssets(Progress progress) const;
+  Task<DownloadStatus> DownloadingTargetAssets(Progress progress) const;
 
  private:
   std::string bundle;
