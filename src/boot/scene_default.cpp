@@ -37,6 +37,8 @@ void SceneDefault::Describe(Fields<SceneDefault>& f) {
       .Add(FIELD(usePanelLoadingPref))
       .Add(FIELD(useTest))
       .Add(FIELD(frameThingsParent))
+      .Add(FIELD(thingsNeedInit))
+      .Add(FIELD(activeWhenLoadOver))
       .Add(FIELD(frameConf))
       .Add(FIELD(hotUpdateAssemblies))
       .Add(FIELD(metaAssemblies));
@@ -80,6 +82,8 @@ void SceneDefault::ShareWithFrame() const {
   scene.useAd = useAd;
   scene.donwloadUrl = donwloadUrl;
   scene.frameThingsParent = frameThingsParent;
+  scene.thingsNeedInit = thingsNeedInit;
+  scene.activeWhenLoadOver = activeWhenLoadOver;
   if (!frameConf.empty()) scene.frameConf = Shared<Assets>().ReadText(frameConf);
   if (const Ref<AotConst> aot = AotConst::Its()) {
     scene.langTypeKey = aot->GetSaveKeyForAOTLangType();

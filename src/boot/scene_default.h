@@ -31,6 +31,9 @@ class SceneDefault : public Component {
   bool usePanelLoadingPref = false;
   bool useTest = false;
   Ref<Object> frameThingsParent;
+  // For the frame's test start: objects brought to life at once, and objects switched on one per frame after that.
+  std::vector<Ref<Object>> thingsNeedInit;
+  std::vector<Ref<Object>> activeWhenLoadOver;
   // The asset of the frame's built-in configuration, used when no downloaded one has any text.
   std::string frameConf;
   // The build's own code images, by asset path, searched by name when an update brings none: these first.

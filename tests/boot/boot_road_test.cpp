@@ -880,6 +880,28 @@ TEST_F(BootRoadTest, TheLogFileTakesErrorsAndOnlyInDebugEverythingElse) {
   TakeLog(LogLevel::Error);
 }
 
+// The start scene names the objects of the frame's test start, which the boot hands the frame before it enters.
+TEST_F(BootRoadTest, ATestStartsObjectsAreTheStartScenesOwn) {
+  Build(R"(<Object name="Boot">
+      <Object name="Start">
+        <boot.AotConst/>
+        <boot.SceneDefault useTest="true" thingsNeedInit="Early" activeWhenLoadOver="Later Last"/>
+        <boot.Starter/>
+        <Object name="Early"/><Object name="Later"/><Object name="Last"/>
+      </Object></Object>)");
+  const int entered = Entered();
+  Frames(2);
+  EXPECT_EQ(Entered(), entered + 1);
+  const roads::StartScene& scene = Shared<roads::StartScene>();
+  const auto names = [](const std::vector<Ref<Object>>& objects) {
+    std::vector<std::string> found;
+    for (const Ref<Object>& object : objects) found.push_back(object ? object->Name() : "-");
+    return found;
+  };
+  EXPECT_THAT(names(scene.thingsNeedInit), ElementsAre("Early"));
+  EXPECT_THAT(names(scene.activeWhenLoadOver), ElementsAre("Later", "Last"));
+}
+
 // The bundles say what they fetch only when the scene asks for their log while debugging.
 TEST_F(BootRoadTest, TheBundlesLogTheirFilesOnlyWithTheirLogAndDebugging) {
   Offer({{"data/levels.json", "level data"}});
