@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/assets/assets.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
@@ -10,6 +11,9 @@
 #include "frame/activing.h"
 #include "frame/global.h"
 #include "frame/logic_input.h"
+#include "frame/res_loader.h"
+#include "frame/ui_frame.h"
+#include "headless/gestures.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -366,6 +370,36 @@ TEST_F(FrameButtons, ASteeringPadHiddenMidDragLetsGoOfItsKnob) {
   screenGroup->SetActive(true);
   EXPECT_EQ(steer->offset, Vec2(0));
   EXPECT_EQ(pad->Find("Knob")->LocalPosition(), Vec3(0));
+}
+
+TEST_F(FrameButtons, TheShippedSteeringPadAndPointerAreMadeAndFollowTheFinger) {
+  TypesPathsNames::Use(TypesPathsNames::FromJson(Shared<Assets>().ReadText("frame/TypesPathsNames.json")));
+  LogicInput& input = LogicInput::Its();
+  const Ref<SteerArea> pad = input.CreateSteerArea();
+  ASSERT_TRUE(pad);
+  EXPECT_EQ(pad->GetObject().Parent(), UiFrame::Its().UIParent);
+  Frames();
+  const Ref<Object> knob = pad->ball;
+  ASSERT_TRUE(knob);
+  const Vec3 rest = knob->LocalPosition();
+  const Vec2 centre = ScreenPosition(pad->GetObject());
+  headless::Hold(GetHost(), centre + Vec2(40, 0), centre + Vec2(40, 300));
+  EXPECT_NEAR(pad->offset.y, 300, 2);
+  EXPECT_NEAR(glm::distance(Vec2(knob->LocalPosition() - rest), glm::normalize(pad->offset) * SteerArea::kKnobTravel),
+              0, 1e-3);
+  headless::LetGo(GetHost());
+  Frames();
+  EXPECT_EQ(knob->LocalPosition(), rest);
+  EXPECT_EQ(pad->offset, Vec2(0));
+
+  const Ref<SimulativeMouse> pointer = input.CreateSimulativeMouse();
+  ASSERT_TRUE(pointer);
+  Frames();
+  const Vec2 from = ScreenPosition(pointer->GetObject());
+  Drag("SimulativeMouse", {200, -150});
+  Frames();
+  EXPECT_NEAR(glm::distance(ScreenPosition(pointer->GetObject()), from + Vec2(200, -150)), 0, 2);
+  EXPECT_NEAR(glm::distance(pointer->Pos(), from + Vec2(200, -150)), 0, 2);
 }
 
 }  // namespace
