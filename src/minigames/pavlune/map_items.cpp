@@ -171,6 +171,12 @@ void ClickableItem_Pavlune::StopMotion() {
   StopTweens(GetObject());
 }
 
+void ClickableItem_Pavlune::FollowBar(Vec3 rest) {
+  if (_isPuttingIntoContainer) return;
+  StopMotion();
+  GetObject().SetWorldPosition(rest);
+}
+
 Task<> ClickableItem_Pavlune::DoPutIntoContainerAnimation(Vec3 scale, Vec3 target) {
   co_await WaitUntil([this] { return !_isPuttingIntoContainer; });
   StopMotion();

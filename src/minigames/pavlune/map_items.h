@@ -30,6 +30,9 @@ class ClickableItem_Pavlune : public Component {
   std::pair<Vec3, Vec3> GenerateBezierMidPoint(Vec3 targetPos) const;
 
   Ref<Item_MorvaneEditor> Editor() const { return _item_Editor; }
+  // Puts an item that rests on the bar at its slot's point again, once a new shape of the window has moved the bar.
+  // One still on its way to a slot is left to land there.
+  void FollowBar(Vec3 rest);
   bool GetItemIsOnBar() const { return isOnBar; }
   void ChangeItemIsOnBarState(bool value) { isOnBar = value; }
   void SetClickable(bool value) { clickable = value; }

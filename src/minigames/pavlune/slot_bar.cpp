@@ -21,6 +21,8 @@ constexpr int kShiftDelayPerSlotMs = 33;
 constexpr int kCentreMatchDelayMs = 58;
 constexpr float kHopSeconds = 0.083f;
 constexpr float kFlatBarWidth = 0.01f;
+// How far a slot's centre may drift before what rests on it follows.
+constexpr float kLayoutSlack = 1e-3f;
 constexpr float kBounceStep = 0.058f;
 constexpr float kHighlightSeconds = 0.125f;
 constexpr std::string_view kHitSound = "gameplay_item_container_hit";
@@ -68,6 +70,9 @@ void ItemContainers_Pavlune::Init() {
 
 void ItemContainers_Pavlune::OnLateUpdate() {
   if (!_initCompleted) return;
+  for (const auto& slot : _containers) {
+    if (slot) slot->FollowLayout();
+  }
   for (const auto& slot : _containers) {
     if (slot) slot->StateMachineUpdate();
   }
@@ -218,6 +223,7 @@ void ItemSingleContainer_Pavlune::Describe(Fields<ItemSingleContainer_Pavlune>& 
 
 void ItemSingleContainer_Pavlune::Init() {
   _gamePlay = Service<GamePlay_Pavlune>();
+  _anchorsCaptured = false;
   _machine.Init(this);
   CaptureAnchors().Forget();
   if (_gamePlay) {
@@ -241,6 +247,35 @@ Task<> ItemSingleContainer_Pavlune::CaptureAnchors() {
   if (defaultP2) _matchP2 = defaultP2->WorldPosition();
   if (defaultCenterPos) _centerPos = defaultCenterPos->WorldPosition();
   if (platform) _platformOriginalPos = platform->GetObject().WorldPosition();
+  _anchorsCaptured = true;
+}
+
+void ItemSingleContainer_Pavlune::FollowLayout() {
+  if (!_anchorsCaptured || !defaultCenterPos) return;
+  const Vec3 shift = defaultCenterPos->WorldPosition() - _centerPos;
+  if (glm::length(shift) < kLayoutSlack) return;
+  _centerPos += shift;
+  _matchP1 += shift;
+  _matchP2 += shift;
+  _platformOriginalPos += shift;
+  if (platform) {
+    // A bounce under way would end where the platform stood before.
+    _bounceTween.Kill();
+    KillTweens(platform->GetObject());
+    platform->GetObject().SetWorldPosition(_platformOriginalPos);
+  }
+  if (_item && _item->isOnBar) _item->FollowBar(RestingPoint(*_item));
+}
+
+Vec3 ItemSingleContainer_Pavlune::RestingPoint(const ClickableItem_Pavlune& item) const {
+  Ref<Item_MorvaneEditor> look = item.Editor();
+  const auto* alias =
+      _gamePlay && _gamePlay->GetItemAliasManager() ? _gamePlay->GetItemAliasManager()->ItemAlias().Get() : nullptr;
+  if (alias && look) {
+    if (const auto fallback = alias->GetDefaultItem(*look)) look = fallback;
+  }
+  const Vec2 barOffset = look ? look->barOffset : Vec2(0);
+  return Vec3(_centerPos.x + barOffset.x, _centerPos.y + barOffset.y, _centerPos.z);
 }
 
 E_ContainerState ItemSingleContainer_Pavlune::GetContainerState() const { return _machine.Current(); }
@@ -264,10 +299,10 @@ Task<> ItemSingleContainer_Pavlune::PutItemIntoContainer(E_ItemAnimationType ani
   if (alias && look) {
     if (const auto fallback = alias->GetDefaultItem(*look)) look = fallback;
   }
-  const Vec2 barOffset = look ? look->barOffset : Vec2(0);
   const Vec2 barSize = look ? look->barSize : Vec2(1);
   item->isOnBar = true;
-  const Vec3 target(_centerPos.x + barOffset.x, _centerPos.y + barOffset.y, _centerPos.z);
+  const Vec3 target = RestingPoint(*item);
+  const Ref<ItemSingleContainer_Pavlune> self(this);
   if (animationType == E_ItemAnimationType::FLY) {
     if (barSize.x <= kFlatBarWidth) LogError("{}: This item size is 0.", look ? look->GetObject().Name() : "");
     const IGamePanel* panel = _gamePlay ? _gamePlay->GamePanel() : nullptr;
@@ -275,6 +310,10 @@ Task<> ItemSingleContainer_Pavlune::PutItemIntoContainer(E_ItemAnimationType ani
     co_await item->DoPutIntoContainerAnimation(Vec3(ratio * barSize.x, ratio * barSize.y, 0), target);
   } else {
     co_await item->StartJump(target, kHopSeconds);
+  }
+  // The window took another shape on the way, and the bar with it: the item rests where its slot now is.
+  if (self && item && self->_item == item && !item->isGone) {
+    if (const Vec3 rest = self->RestingPoint(*item); glm::length(rest - target) >= kLayoutSlack) item->FollowBar(rest);
   }
 }
 

@@ -94,6 +94,9 @@ class ItemSingleContainer_Pavlune : public Component {
   // The points a three closes from, as the bar lays them out.
   std::pair<Vec3, Vec3> DefaultMatchPoints() const;
   void StopArrival();
+  // A new shape of the window lays the bar out anew: the slot's points, its platform and the item resting in it follow
+  // the slot to where it now stands.
+  void FollowLayout();
 
   // The city's rules for the bar: boosters clear alone once they rest, and never complete a three as they land, nor
   // does a light ball; an item that clears is gone for an undo.
@@ -123,6 +126,8 @@ class ItemSingleContainer_Pavlune : public Component {
  private:
   void OnDestroy() override;
   Task<> CaptureAnchors();
+  // Where this slot's item rests: the slot's centre moved by the offset of the item's look on the bar.
+  Vec3 RestingPoint(const ClickableItem_Pavlune& item) const;
   void Bounce(std::vector<float> offsets);
   Task<> PlatformDip(float depth, float goDownDuration, float recoverDuration);
 
@@ -133,6 +138,7 @@ class ItemSingleContainer_Pavlune : public Component {
   Vec3 _matchP2{0};
   Vec3 _centerPos{0};
   Vec3 _platformOriginalPos{0};
+  bool _anchorsCaptured = false;
   Tween _bounceTween;
 };
 

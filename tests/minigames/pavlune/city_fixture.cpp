@@ -2,6 +2,7 @@
 #include "minigames/pavlune/quote_helper.h"
 
 #include "engine/async/wait.h"
+#include "engine/canvas/image.h"
 #include "engine/core/shared.h"
 #include "engine/sprites/world_sprite.h"
 
@@ -24,6 +25,7 @@ void TestGamePanel::OnCreate() {
     slot->defaultP2 = Object::Create("P2", slotObject);
     slot->defaultP2->SetLocalPosition(Vec3(0, 2, 0));
     slot->defaultCenterPos = Object::Create("Centre", slotObject);
+    slot->platform = Object::Create("Platform", slotObject)->Add<Image>();
     if (!containers->_containers.empty()) {
       slot->previousContainer = containers->_containers.back();
       containers->_containers.back()->nextContainer = slot;

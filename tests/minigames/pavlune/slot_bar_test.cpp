@@ -145,6 +145,37 @@ TEST_F(SlotBarTest, InsertsAskedForInOneFrameAllLand) {
   }
 }
 
+// A new shape of the window lays the bar out anew. What rests on it, an item still on its way and the platforms that
+// bounce as items land all keep to their slots where the slots now stand.
+TEST_F(SlotBarTest, ItemsAndPlatformsKeepToTheirSlotsWhenTheBarIsLaidOutAnew) {
+  StartLevel(level);
+  const auto expectInTheirSlots = [&](const char* when) {
+    for (const auto& slot : Bar().Containers()) {
+      const Vec3 centre = slot->defaultCenterPos->WorldPosition();
+      EXPECT_NEAR(glm::distance(slot->platform->GetObject().WorldPosition(), centre), 0, 1e-3)
+          << when << ": " << slot->GetObject().Name();
+      if (const auto item = slot->Item()) {
+        EXPECT_NEAR(glm::distance(item->GetObject().WorldPosition(), centre), 0, 1e-3)
+            << when << ": " << slot->GetObject().Name();
+      }
+    }
+  };
+  Object& bar = Bar().GetObject();
+  Pick({"A", "B"});
+  bar.SetLocalPosition(bar.LocalPosition() + Vec3(0, 3, 0));
+  Wait(0.5);
+  expectInTheirSlots("resting");
+  // A landing bounces its platform; an insert hops B along.
+  Pick({"A", "C"});
+  expectInTheirSlots("after more picks");
+  game->OnItemClicked(OnMap("D"));
+  Wait(0.1);
+  bar.SetLocalPosition(bar.LocalPosition() + Vec3(2, -5, 0));
+  Wait(1.5);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"A", "A", "B", "C", "D"}));
+  expectInTheirSlots("moved during a flight");
+}
+
 // An item undone while it still waits for its room never left the map: it stays where it stands, as it looks there,
 // and can be tapped again.
 TEST_F(SlotBarTest, AnItemUndoneBeforeItLandsStaysWhereItStands) {
