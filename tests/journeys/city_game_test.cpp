@@ -1,5 +1,7 @@
 #include <sanitizer/allocator_interface.h>
 
+#include <map>
+
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
@@ -15,6 +17,7 @@
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "minigames/pavlune/screens/game_panel.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "platform/bundles/bundle_library.h"
@@ -898,6 +901,51 @@ TEST_F(CityGame, TheAutomaticPlayerWinsWithCareAndFillsTheBarWithout) {
   Until("OutOfSlotsPanel_Pavlune");
   EXPECT_EQ(Game().GamePanel()->Containers()->GetItemList().size(), 7u);
   EXPECT_THROW(Drive("autopick 1 wildly"), std::exception);
+}
+
+// A window that takes another shape during a level lays the game panel out anew: the goal cards keep to their anchor,
+// and what rests on the bar, or is picked afterwards, keeps to its slot's platform.
+TEST_F(CityGame, TheGoalCardsAndTheBarKeepTheirPlacesWhenTheWindowChangesShape) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  GamePlay_Pavlune& game = Game();
+  const auto* panel = dynamic_cast<const pavlune::GamePanel_Pavlune*>(game.GamePanel());
+  const auto* goals = dynamic_cast<const pavlune::GoalsBar_Pavlune_GO*>(game.goalsBar.Get());
+  ASSERT_TRUE(panel && goals && panel->GoalsBarLeftAnchor());
+  const auto bar = game.GamePanel()->Containers();
+  // Where each platform, and each item on the bar, stands from its slot's centre.
+  struct Places {
+    std::vector<Vec3> platforms;
+    std::map<const Object*, Vec3> items;
+  };
+  const auto places = [&] {
+    Places found;
+    for (const auto& slot : bar->Containers()) {
+      const Vec3 centre = slot->defaultCenterPos->WorldPosition();
+      found.platforms.push_back(slot->platform->GetObject().WorldPosition() - centre);
+      if (slot->Item()) found.items[&slot->Item()->GetObject()] = slot->Item()->GetObject().WorldPosition() - centre;
+    }
+    return found;
+  };
+  ASSERT_EQ(Drive("autopick 2").get<int>(), 2);
+  Wait(1);
+  const Places before = places();
+  ASSERT_EQ(before.items.size(), 2u);
+  Drive("window 1080 2340");
+  Wait(1);
+  // A landing bounces its platform, and an insert hops an item along.
+  ASSERT_EQ(Drive("autopick 1").get<int>(), 1);
+  Wait(1);
+  const Places after = places();
+  for (std::size_t i = 0; i < after.platforms.size(); ++i) {
+    EXPECT_NEAR(glm::distance(after.platforms[i], before.platforms[i]), 0, 1e-3) << "platform " << i;
+  }
+  for (const auto& [item, offset] : before.items) {
+    if (!after.items.contains(item)) continue;
+    EXPECT_NEAR(glm::distance(after.items.at(item), offset), 0, 1e-3) << item->Name();
+  }
+  EXPECT_NEAR(glm::distance(goals->GetObject().WorldPosition(), panel->GoalsBarLeftAnchor()->WorldPosition()), 0, 1e-3);
 }
 
 // A window wider than the reference shows the map in the middle of the screen, where the automatic player then looks

@@ -196,10 +196,7 @@ Task<> GoalItem_Pavlune_GO::Accomplish() {
 void GoalsBar_Pavlune_GO::Describe(Fields<GoalsBar_Pavlune_GO>& f) { f.Add(FIELD(cardTemplate)); }
 
 Task<> GoalsBar_Pavlune_GO::Init(ItemLists goalDic) {
-  GamePlay_Pavlune& play = CityPlay();
-  if (const auto* panel = dynamic_cast<const GamePanel_Pavlune*>(play.GamePanel())) {
-    if (const Ref<Object> anchor = panel->GoalsBarLeftAnchor()) GetObject().SetWorldPosition(anchor->WorldPosition());
-  }
+  FollowAnchor();
   CalculateGoalItemScale();
   for (auto& [goalId, items] : goalDic) {
     if (!cardTemplate) break;
@@ -213,6 +210,18 @@ Task<> GoalsBar_Pavlune_GO::Init(ItemLists goalDic) {
     goalItems.push_back(goal);
   }
   SortGoalItemsAsync().Forget();
+}
+
+void GoalsBar_Pavlune_GO::FollowAnchor() {
+  const GamePlay_Pavlune* play = Service<GamePlay_Pavlune>();
+  const auto* panel = play ? dynamic_cast<const GamePanel_Pavlune*>(play->GamePanel()) : nullptr;
+  const Ref<Object> anchor = panel ? panel->GoalsBarLeftAnchor() : nullptr;
+  if (anchor && anchor->WorldPosition() != GetObject().WorldPosition())
+    GetObject().SetWorldPosition(anchor->WorldPosition());
+}
+
+void GoalsBar_Pavlune_GO::OnLateUpdate() {
+  if (!goalItems.empty()) FollowAnchor();
 }
 
 void GoalsBar_Pavlune_GO::CalculateGoalItemScale() {

@@ -79,6 +79,9 @@ class GoalsBar_Pavlune_GO : public Component, public IGoalsBar {
 
  private:
   Ref<GoalItem_Pavlune_GO> Find(const std::string& id) const;
+  // Stands the bar where the game panel's anchor is; a new shape of the window moves the anchor, and the cards follow.
+  void FollowAnchor();
+  void OnLateUpdate() override;
 
   Ref<GoalItem_Pavlune_GO> cardTemplate;
   std::vector<Ref<GoalItem_Pavlune_GO>> goalItems;
