@@ -314,6 +314,12 @@ void Droviq_WinningStreakIItem::ShowInfo() {
 
 // ---------------------------------------------------------------------------------------------------------------------
 
+ZEMBREL_COMPONENT(Droviq_InformationPanel);
+
+void Droviq_InformationPanel::Describe(Fields<Droviq_InformationPanel>& f) { f.Base<shell::InformationPanel>(); }
+
+// ---------------------------------------------------------------------------------------------------------------------
+
 void TabButtonHandler::Describe(Fields<TabButtonHandler>& f) {
   f.Add(FIELD(_icon))
       .Add(FIELD(_selectedIconPos))

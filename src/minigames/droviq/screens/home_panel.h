@@ -4,6 +4,7 @@
 
 #include "engine/core/math.h"
 #include "minigames/kit/streak_badge.h"
+#include "shell/information_panel.h"
 
 namespace zembrel::minigames::droviq {
 
@@ -21,6 +22,14 @@ class Droviq_WinningStreakIItem : public WinningStreakBadge {
   void ShowInfo() override;
 
   std::vector<Color> materials;
+};
+
+// The streak's page: what a streak brings, in groups that pop in one after another; it closes once all are there.
+//
+// Fields: the information pop-up's.
+class Droviq_InformationPanel : public shell::InformationPanel {
+ public:
+  static void Describe(Fields<Droviq_InformationPanel>& f);
 };
 
 // A tab's icon, raised and enlarged while its page is shown. The very first selection of a run does not punch.

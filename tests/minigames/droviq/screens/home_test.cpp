@@ -110,6 +110,33 @@ TEST_F(Home, ATabIsSelectedWhenItsOwnPageIsShownAndOnlyThen) {
   }
 }
 
+// The streak's page is the game's own information pop-up: its rows pop in one after another, 150 ms apart, and its OK
+// takes no tap until the last has begun; a page left while they pop stops them where they are.
+TEST_F(Home, TheStreaksPagePopsInItsRowsAndClosesOnlyOnceTheyAreThere) {
+  const std::vector<std::string> rows = {"Window/Win", "Window/Tier", "Window/Lose"};
+  Stack().PushAsync("Droviq_WinningStreakInfoPanel", false).Forget();
+  Frames(1);
+  ASSERT_EQ(Top(), "Droviq_WinningStreakInfoPanel");
+  ASSERT_TRUE(Stack().TopPanel()->Get<Droviq_InformationPanel>());
+  EXPECT_NEAR(Find(rows[1])->LocalScale().x, 0, 1e-3f) << "the rows after the first wait their turn";
+  TryTap("Droviq_WinningStreakInfoPanel/Window/OK");
+  Wait(0.2);
+  EXPECT_EQ(Top(), "Droviq_WinningStreakInfoPanel") << "OK takes no tap while the rows pop in";
+  EXPECT_GT(Find(rows[0])->LocalScale().x, 0.5f);
+  EXPECT_NEAR(Find(rows[2])->LocalScale().x, 0, 1e-3f) << "the last row waits its turn";
+  Wait(0.6);
+  for (const std::string& row : rows) EXPECT_NEAR(Find(row)->LocalScale().x, 1, 1e-3f) << row;
+  Tap("Droviq_WinningStreakInfoPanel/Window/OK");
+  RunUntil([&] { return Top().empty(); });
+
+  // Left at once, the rows stop where they are.
+  Open("Droviq_WinningStreakInfoPanel");
+  const Ref<Object> last = Find(rows[2]);
+  Await(Stack().Pop(1));
+  Wait(1);
+  EXPECT_LT(last->LocalScale().x, 1);
+}
+
 // The panel's input block: taps are ignored for 6 s from the last block laid, or until the block is lifted.
 TEST_F(Home, ThePanelIgnoresTapsForSixSecondsOrUntilItTakesThemAgain) {
   Open("Droviq_HomePanel");
