@@ -1,6 +1,7 @@
 #include "social/backend/user.h"
 
 #include "engine/async/wait.h"
+#include "engine/core/errors.h"
 #include "engine/core/finally.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
@@ -48,14 +49,29 @@ Task<> DeleteOnce() {
   if (clan) SendUnawaited(Clan::UnindexIfDeletedAsync(*clan));
 }
 
+// The game's scores give a player rows on the boards whatever his level. Offline, rows that this device has never read
+// count as none.
+Task<bool> HasBoardRows() {
+  try {
+    co_return (co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), Id()).Child("name"))).Exists();
+  } catch (const Offline&) {
+    co_return false;
+  }
+}
+
 Task<> FillPublicField(UpdateDictionary update, std::string field, std::string value) {
   const auto level = GetIntValueAsync(Level());
   const auto region = GetStringValueAsync(Region());
   const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
   const auto clan = GetOwnClanAsync();
-  co_await WhenAll(level, region, threshold, clan);
+  const auto hasRows = HasBoardRows();
+  co_await WhenAll(level, region, threshold, clan, hasRows);
   const std::string clanId = clan.Result().value_or(ClanInfo()).Id();
   SetPublicUserField(update, field, value, level.Result(), threshold.Result(), clanId, region.Result());
+  // Below the threshold too, the rows that there are show what the record holds.
+  if (level.Result() < threshold.Result() && hasRows.Result()) {
+    UpdateUsersLeaderboardField(update, field, value, region.Result());
+  }
 }
 
 Task<> SetPublicFieldAsync(std::string field, std::string value) {

@@ -1,12 +1,14 @@
 #include <limits>
 
 #include "social/backend/clan.h"
+#include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/leaderboards.h"
 #include "social/backend/period_scores.h"
 #include "social/backend/readers.h"
+#include "social/backend/update_builders.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -68,6 +70,30 @@ TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
   EXPECT_EQ(Stored("monthlyUsersLeaderboard/2026-03/{}/userMonthlyScore", ann.id), 1);
   EXPECT_EQ(Stored("monthlyClansLeaderboard/2026-03/{}/clansMonthlyScore", clan), 1);
   EXPECT_EQ(Stored("users/{}/monthlyScore", ann.id), 1);
+}
+
+// The game's scores give a player rows whatever his level. Below the threshold, a new name, avatar or frame goes onto
+// the rows that there are, where other players see them, and makes none where there are none.
+TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreFollowTheRecord) {
+  const Player bob = AddPlayer("Bob", 1);
+  const Player ann = AddPlayer("Ann", 1);
+  const UpdateDictionary scored;
+  CreateUsersLeaderboard(scored, {.name = "Ann", .level = 1, .region = "de_by_munich"});
+  Await(CommitAsync(DBCache::Root(), scored));
+  Await(User::RenameAsync("Anna"));
+  Await(User::SetAvatarAsync("avatar_3"));
+  Await(User::SetFrameAsync("frame_2"));
+  EXPECT_EQ(OnAllRows("Users", ann.id, "name"), "Anna");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "avatar"), "avatar_3");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "frame"), "frame_2");
+
+  As(bob);
+  Await(User::RenameAsync("Bobby"));
+  Await(User::SetAvatarAsync("avatar_4"));
+  EXPECT_EQ(Stored("users/{}/name", bob.id), "Bobby");
+  for (const char* board : {"usersLeaderboard", "localUsersLeaderboard/de_by_munich", "countryUsersLeaderboard/de"}) {
+    EXPECT_TRUE(Stored("{}/{}", board, bob.id).IsNull()) << board;
+  }
 }
 
 // The service holds a player's name to what the game writes: the display name that the first run takes from a social
