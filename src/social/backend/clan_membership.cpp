@@ -17,13 +17,22 @@ namespace {
 struct Standing {
   UserBriefInfo player;
   int threshold = 0;
+  bool hasRows = false;
 };
 
 Task<Standing> ReadStanding() {
   const auto player = GetUserBriefInfoAsync();
   const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
-  co_await WhenAll(player, threshold);
-  co_return Standing{player.Result(), threshold.Result()};
+  const auto hasRows = HasBoardRowsAsync();
+  co_await WhenAll(player, threshold, hasRows);
+  co_return Standing{player.Result(), threshold.Result(), hasRows.Result()};
+}
+
+// Below the threshold too, the rows that there are show the clan that the player enters.
+void ShowClanOnRows(const UpdateDictionary& update, const Standing& standing, const ClanInfo& clan) {
+  if (standing.player.level >= standing.threshold || !standing.hasRows) return;
+  TryAddClanInfoToUserLeaderboard(update, standing.threshold, clan.Name(), clan.Icon(), standing.threshold,
+                                  standing.player.region);
 }
 
 // The clan as it is now, if it still has that member.
@@ -49,12 +58,14 @@ Task<> FillCreation(UpdateDictionary update, ClanInfo clan, NewClanFiller extra)
   const auto cost = ReadPrice();
   co_await WhenAll(standing, cost);
   CreateClan(update, standing.Result().player, cost.Result(), standing.Result().threshold, clan);
+  ShowClanOnRows(update, standing.Result(), clan);
   if (extra) co_await extra(clan, update);
 }
 
 // Out of one clan, into another, or both.
 Task<> FillMove(UpdateDictionary update, std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFiller extra) {
-  const auto [player, threshold] = co_await ReadStanding();
+  const Standing standing = co_await ReadStanding();
+  const UserBriefInfo& player = standing.player;
   if (from) {
     KickClanMember(update, Id(), player.level, player.region, *from);
     co_await TryChangeClanAdminAsync(update, *from);
@@ -62,7 +73,10 @@ Task<> FillMove(UpdateDictionary update, std::optional<ClanInfo> from, std::opti
     update.Remove(JoinKeys({"users", Id(), "isKickedOutOfClan"}));
   }
   // After the leaving, whose removal of the clan's id, name and icon it replaces.
-  if (to) AddClanMember(update, player, threshold, *to);
+  if (to) {
+    AddClanMember(update, player, standing.threshold, *to);
+    ShowClanOnRows(update, standing, *to);
+  }
   if (extra) co_await extra(update);
 }
 

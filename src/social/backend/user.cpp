@@ -49,22 +49,12 @@ Task<> DeleteOnce() {
   if (clan) SendUnawaited(Clan::UnindexIfDeletedAsync(*clan));
 }
 
-// The game's scores give a player rows on the boards whatever his level. Offline, rows that this device has never read
-// count as none.
-Task<bool> HasBoardRows() {
-  try {
-    co_return (co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), Id()).Child("name"))).Exists();
-  } catch (const Offline&) {
-    co_return false;
-  }
-}
-
 Task<> FillPublicField(UpdateDictionary update, std::string field, std::string value) {
   const auto level = GetIntValueAsync(Level());
   const auto region = GetStringValueAsync(Region());
   const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
   const auto clan = GetOwnClanAsync();
-  const auto hasRows = HasBoardRows();
+  const auto hasRows = HasBoardRowsAsync();
   co_await WhenAll(level, region, threshold, clan, hasRows);
   const std::string clanId = clan.Result().value_or(ClanInfo()).Id();
   SetPublicUserField(update, field, value, level.Result(), threshold.Result(), clanId, region.Result());
@@ -169,6 +159,14 @@ Task<bool> RenameFromAsync(std::string oldName, std::string newName) {
 }
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
+
+Task<bool> HasBoardRowsAsync() {
+  try {
+    co_return (co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), RequireId()).Child("name"))).Exists();
+  } catch (const Offline&) {
+    co_return false;
+  }
+}
 
 Task<UserBriefInfo> GetUserBriefInfoAsync() {
   const Snapshot node = co_await GetValueAsync(GetRecordReference());

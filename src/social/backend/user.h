@@ -81,6 +81,9 @@ Task<> LevelUpAsync(DateTime timestamp);
 void RecheckCountryRows();
 
 Task<UserBriefInfo> GetUserBriefInfoAsync();
+// Whether the player has rows on the boards, which the game's scores give him whatever his level. Offline, rows that
+// this device has never read count as none.
+Task<bool> HasBoardRowsAsync();
 // The player's clan without its members. None if the player has no clan id, or one that names no clan.
 Task<std::optional<ClanInfo>> GetOwnClanAsync();
 // Of any player; none if there is none.

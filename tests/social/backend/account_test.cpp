@@ -43,6 +43,13 @@ class AccountTest : public test::BackendTest {
     return {ann, bats};
   }
 
+  // The rows that the game's first score makes, whatever the level.
+  void GiveRowsOfAScore(const std::string& name) {
+    const UpdateDictionary scored;
+    CreateUsersLeaderboard(scored, {.name = name, .level = 1, .region = "de_by_munich"});
+    Await(CommitAsync(DBCache::Root(), scored));
+  }
+
   const DateTime monday = DateTime::Utc(2026, 3, 2, 9);
   // The present week, and the zero date's that each start scores in.
   const DateTime weeks[2] = {monday, DateTime::MinValue()};
@@ -77,9 +84,7 @@ TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
 TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreFollowTheRecord) {
   const Player bob = AddPlayer("Bob", 1);
   const Player ann = AddPlayer("Ann", 1);
-  const UpdateDictionary scored;
-  CreateUsersLeaderboard(scored, {.name = "Ann", .level = 1, .region = "de_by_munich"});
-  Await(CommitAsync(DBCache::Root(), scored));
+  GiveRowsOfAScore("Ann");
   Await(User::RenameAsync("Anna"));
   Await(User::SetAvatarAsync("avatar_3"));
   Await(User::SetFrameAsync("frame_2"));
@@ -94,6 +99,24 @@ TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreFollowTheRecord) {
   for (const char* board : {"usersLeaderboard", "localUsersLeaderboard/de_by_munich", "countryUsersLeaderboard/de"}) {
     EXPECT_TRUE(Stored("{}/{}", board, bob.id).IsNull()) << board;
   }
+}
+
+// So do the clan's name and icon, as the player founds, joins or changes clan.
+TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreShowTheClan) {
+  const Player bob = AddPlayer("Bob", 1);
+  const ClanInfo bats = FoundClan("Bats");
+  EXPECT_TRUE(Stored("usersLeaderboard/{}", bob.id).IsNull());
+  const Player ann = AddPlayer("Ann", 1);
+  GiveRowsOfAScore("Ann");
+  const ClanInfo owls = FoundClan("Owls");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Owls");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanIcon"), "emblem_1");
+  Await(User::ChangeClanAsync(owls, bats));
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Bats");
+  Await(User::LeaveClanAsync(bats));
+  EXPECT_TRUE(OnAllRows("Users", ann.id, "clanName").IsNull());
+  Await(User::JoinClanAsync(bats));
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Bats");
 }
 
 // The service holds a player's name to what the game writes: the display name that the first run takes from a social
