@@ -146,5 +146,28 @@ TEST_F(AdventureResult, AGemLevelChecksWhatWasCollectedAndCountsTheRest) {
   Look("gems-won");
 }
 
+// As many kinds as a level asks for at most: every card stays on the screen, the row in its middle, lost and won.
+TEST_F(AdventureResult, FiveKindsOfGemsFitOnTheScreen) {
+  Launch();
+  Runtime().toGemModeOver = true;
+  Runtime().gemModeData = {{"gem_red", "gem_blue", "gem_yellow", "gem_green", "gem_purple"}, {0, 4, 0, 12, 0}, {}};
+  for (const std::string shown : {"Retry", "Next"}) {
+    Show(shown);
+    double left = 1080;
+    double right = 0;
+    for (const Json& entry : Drive("tree Collection")) {
+      if (!entry["path"].get<std::string>().ends_with("]")) continue;
+      left = std::min(left, entry["rect"][0].get<double>());
+      right = std::max(right, entry["rect"][0].get<double>() + entry["rect"][2].get<double>());
+    }
+    EXPECT_GE(left, 0) << shown;
+    EXPECT_LE(right, 1080) << shown;
+    EXPECT_NEAR(left, 1080 - right, 2) << shown;
+    Look(fmt::format("gems-five-{}", shown));
+    Leave();
+    Runtime().gemModeData->targetGemLeft = {0, 0, 0, 0, 0};
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::test

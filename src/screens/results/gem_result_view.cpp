@@ -3,6 +3,7 @@
 #include "effects/hud/gem_counters.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/layout_group.h"
 #include "engine/canvas/text.h"
 #include "shell/audio/play_sfx.h"
 #include "ui/stepped_animations.h"
@@ -37,8 +38,19 @@ Ref<Object> GemResultView::AddOption(const std::string& gemType) {
   return added;
 }
 
+// A level asks for up to five kinds of gems, and five cards are wider than the screen: the row takes the width that
+// they need and shrinks to the room that it has, rather than run off the edge.
+void GemResultView::FitRow() {
+  if (!room) room = uisCollection->Size().x;
+  const float needed = uisCollection->Get<RowLayout>()->Measure(kHorizontal).preferred;
+  const float width = std::max(*room, needed);
+  uisCollection->SetSize({width, uisCollection->Size().y});
+  uisCollection->SetLocalScale(*room / width);
+}
+
 Task<> GemResultView::PlayWin(puzzle::GemModeData gems, CancellationToken token) {
   for (const std::string& type : gems.targetGemTypes) AddOption(type);
+  FitRow();
   co_await DelayMs(500, token);
   FadeIn(textCollection, 0.4f);
   co_await DelayMs(300, token);
@@ -58,6 +70,7 @@ Task<> GemResultView::PlayLose(puzzle::GemModeData gems, CancellationToken token
     added->Find("Left")->Get<Text>()->SetText(std::to_string(left));
     added->Find(left > 0 ? "Left" : "Check")->SetActive(true);
   }
+  FitRow();
   co_await DelayMs(1000, token);
   FadeIn(textCollection, 0.4f);
   co_await DelayMs(500, token);

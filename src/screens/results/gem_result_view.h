@@ -18,10 +18,13 @@ class GemResultView : public Component {
 
  private:
   Ref<Object> AddOption(const std::string& gemType);
+  void FitRow();
 
   Ref<Object> textCollection;
   Ref<Object> uisCollection;
   Ref<Object> option;
+  // The row's own width, which the cards may not pass.
+  std::optional<float> room;
 };
 
 }  // namespace zembrel::screens
