@@ -472,7 +472,8 @@ TEST_F(DroviqLivesJourney, ALevelLostOnTheLastLifeIsPlayedAgainWithLivesFromTheC
 
 // Two devices of one account start a level on its last life, this one offline. The service takes the life for the
 // other and refuses this one's take, so this one's win gives none back: the account ends with no life, whether the
-// refusal reaches this device before its win or after it. A take that the service makes is given back as ever.
+// refusal reaches this device before its win, after it, or only in the next run of the game, once the player has quit
+// on the won level's panel. A take that the service makes is given back as ever.
 TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack) {
   StartAtHome();
   EnterDroviq();
@@ -481,8 +482,11 @@ TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack)
     bool takenElsewhere;
     bool answeredBeforeTheWin;
     int lives;
-  } cases[] = {
-      {"refused before the win", true, true, 0}, {"refused after the win", true, false, 0}, {"taken", false, false, 1}};
+    bool answeredInTheNextRun = false;
+  } cases[] = {{"refused before the win", true, true, 0},
+               {"refused after the win", true, false, 0},
+               {"taken", false, false, 1},
+               {"refused in the next run", true, false, 0, true}};
   // Held on the device, so that the level's start reads it offline.
   const Subscription held =
       social::OnValueChangedAsObservable(dq::PlayerDB_Droviq::unlimitedLivesEndingTime()).Subscribe([](auto&&) {});
@@ -500,10 +504,15 @@ TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack)
     }
     Drive("autopick 30");
     Until("VictoryPanel");
+    if (c.answeredInTheNextRun) {
+      Drive("wait 2");
+      Restart("HomePanel");
+    }
     Drive("net up");
     Drive("sync");
     Drive("wait 2");
     EXPECT_EQ(Lives(), c.lives);
+    if (c.answeredInTheNextRun) break;
     Drive("wait 3");
     Drive("tap Continue");
     Until("Droviq_HomePanel");

@@ -40,11 +40,13 @@ class FakeProgress final : public social::IProgress {
   }
   // The service takes what is spent at once, unless the test holds its answers to give them itself.
   Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {},
-                      CompletionSource<bool> answered = CompletionSource<bool>()) override {
+                      CompletionSource<bool> answered = CompletionSource<bool>(),
+                      std::optional<realtime::DbRef> stamp = std::nullopt) override {
     if (beforeSpend) beforeSpend();
     if (spendDelayMs > 0) co_await DelayMs(spendDelayMs);
     if (amount < 0 || Balance(counter).Get() < amount) co_return false;
     spent.emplace_back(counter, amount);
+    if (stamp) stamps.insert_or_assign(social::GetPath(*stamp), answered);
     if (holdsAnswers) {
       answers.push_back(answered);
     } else {
@@ -53,6 +55,14 @@ class FakeProgress final : public social::IProgress {
     for (auto& good : goods) given.push_back(std::move(good));
     Balance(counter).Set(Balance(counter).Get() - amount);
     co_return true;
+  }
+  // Shown at once, and taken back where the stamped take is refused, as the service refuses the give-back then. A stamp
+  // gives back once.
+  void GiveBack(social::Counter counter, int amount, realtime::DbRef stamp) override {
+    const auto taken = stamps.extract(social::GetPath(stamp));
+    if (taken.empty()) return;
+    Add(counter, amount);
+    TakeBackWhereRefused(counter, amount, taken.mapped()).Forget();
   }
   void Raise(social::Peak peak, std::int64_t value) override { raised[peak].push_back(value); }
   // Keeps the higher, as the service does.
@@ -151,8 +161,21 @@ class FakeProgress final : public social::IProgress {
   std::map<social::Counter, Property<int>> balances;
   Property<int>& Cell(social::Level level) { return levels.try_emplace(level, 0).first->second; }
 
+  Task<> TakeBackWhereRefused(social::Counter counter, int amount, CompletionSource<bool> answered) {
+    bool taken = true;
+    try {
+      taken = co_await answered;
+    } catch (const std::exception&) {
+    }
+    if (taken) co_return;
+    added[counter] -= amount;
+    Balance(counter).Set(Balance(counter).Get() - amount);
+  }
+
   std::map<social::Level, Property<int>> levels;
   std::set<social::Level> known;
+  // The answers of the stamped takes that may still be given back, by the stamp's path.
+  std::map<std::string, CompletionSource<bool>> stamps;
 };
 
 }  // namespace zembrel::test

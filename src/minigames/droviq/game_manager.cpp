@@ -89,6 +89,22 @@ void NoteLevelPlayed(InGamePlayData_Droviq& play) {
   play.levelPlayed = cache ? std::optional(cache->level) : std::nullopt;
 }
 
+// The stamps of the lives that levels take, which their give-backs name.
+DbRef LifeTakeStamps() { return PlayerDB_Droviq::GetReference("lifeTaken"); }
+
+// A level's end settles its life: the stamp goes, and no record of this device names it any more.
+void ForgetStamp(PlayerData_Droviq& player, const std::string& stamp) {
+  if (stamp.empty()) return;
+  UpdateDataAsync(LifeTakeStamps().Child(stamp), Value());
+  if (player.lifeTakeStamp == stamp) player.lifeTakeStamp.clear();
+}
+
+// The life taken for a level given back, where the service took it: also a take that it refuses in a later run.
+void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
+  Progress().GiveBack(social::Counter::Lives, 1, LifeTakeStamps().Child(life.stamp));
+  if (player.lifeTakeStamp == life.stamp) player.lifeTakeStamp.clear();
+}
+
 // One more play of the current level; a count stored at the int range's end stays there.
 void CountAPlay(GameData_Droviq& game) {
   game.currentLevelHasBeenPlayedCount = SaturatedSum(game.currentLevelHasBeenPlayedCount, 1);
@@ -201,25 +217,30 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   // By the network's clock, which the player cannot set.
   if (restart && lives >= 5)
     UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), social::NetworkNow().UnixMillis());
-  // A take, so that two devices starting levels at once never leave the lives below zero.
+  // A take, so that two devices starting levels at once never leave the lives below zero. Its stamp stands where the
+  // service stores it, so that the win gives back only a life that was taken, however late the service answers.
+  if (lives < 1) co_return;
+  auto life = std::make_shared<LifeTaken>(LifeTaken{.stamp = LifeTakeStamps().Push().Key()});
   const CompletionSource<bool> answered;
-  if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1, {}, answered)) co_return;
+  if (!co_await Progress().TrySpend(social::Counter::Lives, 1, {}, answered, LifeTakeStamps().Child(life->stamp)))
+    co_return;
   InGamePlayData_Droviq& play = data->InGamePlayData();
-  auto life = std::make_shared<LifeTaken>();
   if (play.endedAttempt < attempt) {
     play.reserveLives = 1;
     play.lifeTaken = life;
+    data->PlayerData.lifeTakeStamp = life->stamp;
   } else if (play.endedAttempt == attempt && play.endedWon) {
     // Won while the life was being taken: it goes back as a win gives it back.
-    Progress().Add(social::Counter::Lives, 1);
-    life->givenBack = true;
+    GiveBack(data->PlayerData, *life);
+  } else {
+    ForgetStamp(data->PlayerData, life->stamp);
   }
   SettleTake(std::move(data), std::move(life), answered.GetTask()).Forget();
 }
 
 // The service refuses the take where another device of the account has taken the last life first: this level took
-// nothing, so its win gives nothing back, and a win that gave it back before the answer came takes it again, as the
-// service checks every take. A take unanswered when the level ends is given back as taken.
+// nothing, so its win gives nothing back, and the service refuses a give-back sent before the answer came, as it
+// refuses one that a later run of the game sends it.
 Task<> DroviqGameManager::GameStateController::SettleTake(Data data, std::shared_ptr<LifeTaken> life,
                                                           Task<bool> answered) {
   const std::string player = social::User::Id();
@@ -235,8 +256,7 @@ Task<> DroviqGameManager::GameStateController::SettleTake(Data data, std::shared
   if (play.lifeTaken == life) {
     play.reserveLives = 0;
     play.lifeTaken.reset();
-  } else if (life->givenBack) {
-    co_await Progress().TrySpend(social::Counter::Lives, 1);
+    ForgetStamp(data->PlayerData, life->stamp);
   }
 }
 
@@ -244,10 +264,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   InGamePlayData_Droviq& play = data->InGamePlayData();
   play.endedAttempt = play.attempt;
   play.endedWon = true;
-  if (play.reserveLives > 0) {
-    Progress().Add(social::Counter::Lives, play.reserveLives);
-    if (play.lifeTaken) play.lifeTaken->givenBack = true;
-  }
+  if (play.reserveLives > 0 && play.lifeTaken) GiveBack(data->PlayerData, *play.lifeTaken);
   play.reserveLives = 0;
   play.lifeTaken.reset();
   data->PlayerData.isInGame.Set(false);
@@ -329,7 +346,8 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t vis
   data->InGamePlayData().battlePassItemCollectedCount = 0;
   // The life taken at the start stays taken.
   data->InGamePlayData().reserveLives = 0;
-  data->InGamePlayData().lifeTaken.reset();
+  if (const auto life = std::exchange(data->InGamePlayData().lifeTaken, nullptr))
+    ForgetStamp(data->PlayerData, life->stamp);
   data->InGamePlayData().endedAttempt = data->InGamePlayData().attempt;
   data->InGamePlayData().endedWon = false;
   CountAPlay(data->GameData);
@@ -372,8 +390,11 @@ Task<> DroviqGameManager::Init() {
   Register();
   if (_gameDataManager) {
     _gameDataManager->Init();
-    // A visit opens at the home: a level that the last one left running, killed in the middle of it, is over.
+    // A visit opens at the home: a level that the last one left running, killed in the middle of it, is over, and its
+    // life stays taken.
     _gameDataManager->PlayerData.isInGame.Set(false);
+    if (!social::User::Id().empty())
+      ForgetStamp(_gameDataManager->PlayerData, _gameDataManager->PlayerData.lifeTakeStamp);
   }
   if (_playerCache) PlayerDBCache_Droviq::InitCache(_playerCache).Forget();
   if (_levelManager) _levelManager->Init();

@@ -89,9 +89,15 @@ class IProgress {
   // checks the take again when it arrives: of two devices that spend what is there only once, the later is refused,
   // its balance stays as the service holds it, never below zero, and its goods stay given. Spends take turns.
   // `answered` then tells what the service made of the take: true where it took it, false where it refused it. It fails
-  // where the take failed otherwise, or where this run of the game ends before the answer.
+  // where the take failed otherwise, or where this run of the game ends before the answer. A take that may be given
+  // back names a `stamp`, a node of the player's own that stands only where the service stored the take.
   virtual Task<bool> TrySpend(Counter counter, int amount, Goods goods = {},
-                              CompletionSource<bool> answered = CompletionSource<bool>()) = 0;
+                              CompletionSource<bool> answered = CompletionSource<bool>(),
+                              std::optional<realtime::DbRef> stamp = std::nullopt) = 0;
+  // Gives back what the take stamped `stamp` took, once, and only where the service stored that take: shown on this
+  // device at once and queued like an addition, and refused by the service where it refused the take, whenever its
+  // answer comes, also in a later run of the game. The balance is then as the service holds it.
+  virtual void GiveBack(Counter counter, int amount, realtime::DbRef stamp) = 0;
 
   virtual void Raise(Peak peak, std::int64_t value) = 0;
 

@@ -43,7 +43,7 @@ Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, Db
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
 // no crash can store the one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-             CompletionSource<bool> decided, CompletionSource<bool> answered) {
+             CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp) {
   if (co_await GetIntValueAsync(dbRef) < amount) {
     decided.SetResult(false);
     co_return;
@@ -54,10 +54,30 @@ Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Va
     for (auto& [node, value] : goods) given.UpdateChild(GetPath(node), std::move(value));
     SendUnawaited(given.WithLv(level).CommitAsync());
   }
-  Task<> take = Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Take(amount)).WithLv(level).CommitAsync();
+  BatchSubmitter taking = Batch(dbRef.Root());
+  taking.UpdateChild(GetPath(dbRef), Value::Take(amount));
+  if (stamp) taking.UpdateChild(GetPath(*stamp), 1);
+  Task<> take = taking.WithLv(level).CommitAsync();
   decided.SetResult(true);
   co_await turn.EndWith(std::move(take));
   answered.SetResult(true);
+}
+
+// Refused whole where the stamp does not stand; its removal is in the queue behind it, whatever the answer.
+Task<> GiveBack(Turn turn, DbRef dbRef, std::int64_t amount, std::int64_t most, DbRef stamp) {
+  const int level = co_await GetIntValueAsync(User::Level());
+  Task<> back = Batch(dbRef.Root())
+                    .UpdateChild(GetPath(dbRef), Value::IncrementUpTo(amount, most))
+                    .UpdateChild(GetPath(stamp), Value::Take(1))
+                    .WithLv(level)
+                    .CommitAsync();
+  SendUnawaited(Batch(dbRef.Root()).UpdateChild(GetPath(stamp), Value()).CommitAsync());
+  try {
+    co_await turn.EndWith(std::move(back));
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    LogInfo("Nothing to give back at {}: its take was not stored, or was given back already", GetPath(dbRef));
+  }
 }
 
 Task<> Extend(Turn turn, DbRef dbRef, std::int64_t from, std::int64_t amount) {
@@ -140,19 +160,23 @@ Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most) {
   return SetValueWithLvAsync(std::move(dbRef), Value::IncrementUpTo(amount, most));
 }
 
+Task<> GiveBackWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most, DbRef stamp) {
+  return RunInTurn(GetPath(dbRef), [=](Turn turn) { return GiveBack(turn, dbRef, amount, most, stamp); });
+}
+
 Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount) {
   return RunInTurn(GetPath(dbRef), [=](Turn turn) { return Extend(turn, dbRef, from, amount); });
 }
 
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-                            CompletionSource<bool> answered) {
+                            CompletionSource<bool> answered, std::optional<DbRef> stamp) {
   if (amount < 0) {
     answered.SetCancelled();
     co_return false;
   }
   const CompletionSource<bool> decided;
   SendUnawaited(DecideSpend(
-      RunInTurn(GetPath(dbRef), [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered); }),
+      RunInTurn(GetPath(dbRef), [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered, stamp); }),
       decided, answered));
   co_return co_await decided;
 }

@@ -64,8 +64,16 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // Spends of one node take turns, so two quick taps never spend twice what is there. A spend whose node cannot be read
 // (offline, where the device does not hold it) sends nothing and answers false. A take sent tells the service's answer
 // through `answered`: true once it is stored, false where the service refused it, an error where it failed otherwise.
+// A `stamp` (a node of the player's own) is set to 1 in the take's own update, so that it stands only where the take
+// was stored: GiveBackWithLvAsync names it.
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {},
-                            CompletionSource<bool> answered = CompletionSource<bool>());
+                            CompletionSource<bool> answered = CompletionSource<bool>(),
+                            std::optional<DbRef> stamp = std::nullopt);
+// Gives back `amount` at `dbRef`, up to `most`, for the take stamped `stamp`, with the level beside it, in one update
+// that also takes the stamp down: the service refuses it where the stamp does not stand, because it refused that take
+// (also one sent in an earlier run of the game) or the take was given back already. The stamp is removed after it. In
+// the node's turn, like a spend; ends when the service has answered, and a refusal is no failure.
+Task<> GiveBackWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most, DbRef stamp);
 
 // Takes one of a day's allowance at `dbRef`, a take that the service makes from what it holds, so that a request made
 // from a copy that holds more (offline, or on two devices at once) keeps what was used meanwhile. Where another device

@@ -140,10 +140,18 @@ Observable<int> CloudProgress::Watch(Counter counter) { return OnIntValueChanged
 Task<int> CloudProgress::Read(Counter counter) { return GetIntValueAsync(Nodes(counter).front()); }
 
 // A counter kept in more than one place is earned, never spent.
-Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods, CompletionSource<bool> answered) {
+Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods, CompletionSource<bool> answered,
+                                   std::optional<DbRef> stamp) {
   const std::vector<DbRef> nodes = Nodes(counter);
   if (nodes.size() != 1) throw InvalidArgument(fmt::format("counter {} is not spent", static_cast<int>(counter)));
-  return SpendWithLvAsync(nodes.front(), amount, std::move(goods), std::move(answered));
+  return SpendWithLvAsync(nodes.front(), amount, std::move(goods), std::move(answered), std::move(stamp));
+}
+
+// Stops at the largest int, as Add does.
+void CloudProgress::GiveBack(Counter counter, int amount, DbRef stamp) {
+  const std::vector<DbRef> nodes = Nodes(counter);
+  if (nodes.size() != 1) throw InvalidArgument(fmt::format("counter {} is not spent", static_cast<int>(counter)));
+  SendUnawaited(GiveBackWithLvAsync(nodes.front(), amount, std::numeric_limits<int>::max(), std::move(stamp)));
 }
 
 void CloudProgress::Raise(Peak peak, std::int64_t value) {

@@ -14,7 +14,9 @@ class CloudProgress final : public IProgress {
   Observable<int> Watch(Counter counter) override;
   Task<int> Read(Counter counter) override;
   Task<bool> TrySpend(Counter counter, int amount, Goods goods = {},
-                      CompletionSource<bool> answered = CompletionSource<bool>()) override;
+                      CompletionSource<bool> answered = CompletionSource<bool>(),
+                      std::optional<realtime::DbRef> stamp = std::nullopt) override;
+  void GiveBack(Counter counter, int amount, realtime::DbRef stamp) override;
   void Raise(Peak peak, std::int64_t value) override;
   void Raise(Level level, int value) override;
   Observable<int> Watch(Level level) override;

@@ -94,8 +94,9 @@ TEST_F(DroviqPlay, ALevelEndedWhileItsLifeIsStillBeingTakenSettlesThatLife) {
 }
 
 // Another device of the account took the last life first, and the service refuses this level's take: the level took
-// nothing, so its win gives nothing back, whether the refusal comes before the win or after it, and its loss takes
-// nothing more. A take that the service took, or that is still unanswered as the level ends, is given back as ever.
+// nothing, so its win gives nothing back, whether the refusal comes before the win or after it (the service refuses
+// the give-back of a take that it refused, whenever it hears of it), and its loss takes nothing more. A take that the
+// service took, or that is still unanswered as the level ends, is given back as ever.
 TEST_F(DroviqPlay, AWinGivesBackOnlyALifeThatTheServiceTookForItsLevel) {
   struct Case {
     const char* what;
@@ -106,7 +107,7 @@ TEST_F(DroviqPlay, AWinGivesBackOnlyALifeThatTheServiceTookForItsLevel) {
     std::size_t takes;
   };
   const Case cases[] = {
-      {"refused, then won", false, false, true, 0, 1},    {"won, then refused", false, true, true, 0, 2},
+      {"refused, then won", false, false, true, 0, 1},    {"won, then refused", false, true, true, 0, 1},
       {"refused, then lost", false, false, false, 0, 1},  {"lost, then refused", false, true, false, 0, 1},
       {"taken, then won", true, false, true, 1, 1},       {"won, then taken", true, true, true, 1, 1},
       {"won unanswered", std::nullopt, true, true, 1, 1},
@@ -1472,6 +1473,43 @@ TEST_F(DroviqPlay, AVisitAfterAGameKilledMidLevelFindsThePlayerOutOfTheLevel) {
   EXPECT_TRUE(Data().PlayerData.lastGameFail);
   StartLevel(0);
   EXPECT_TRUE(Data().PlayerData.isInGame.Get());
+}
+
+// A level's life stamps the player's node from its take until the level ends, and the stored record names the stamp
+// from the start: a loss removes it, a win's give-back and a refused take settle it, and one that a game killed in its
+// level left goes at the next visit, so that stamps do not pile up on the player's node.
+TEST_F(DroviqPlay, ALevelsEndRemovesTheStampOfItsLifeAndTheNextVisitOneThatAKillLeft) {
+  const auto stamp = [](const std::string& key) { return PlayerDB_Droviq::GetReference("lifeTaken").Child(key); };
+  const auto stands = [&](const std::string& key) {
+    Settle();
+    return Await(social::GetValueAsync(stamp(key))).Exists();
+  };
+  SetStored(stamp("k1"), 1);
+  Shared<StoredSettings>().SetString("PlayerData_Droviq", R"({"isInGame": true, "lifeTakeStamp": "k1"})");
+  Enter();
+  EXPECT_FALSE(stands("k1"));
+  for (const bool won : {false, true}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    StartLevel(0);
+    const std::string key = Data().PlayerData.lifeTakeStamp;
+    ASSERT_FALSE(key.empty());
+    PlayerData_Droviq stored;
+    ParsePlayerData(Shared<StoredSettings>().GetString("PlayerData_Droviq"), stored);
+    EXPECT_EQ(stored.lifeTakeStamp, key) << "a kill from here on leaves it to the next visit";
+    SetStored(stamp(key), 1);
+    if (won) {
+      WinWithTheLevelShowing(true);
+      RunUntil([&] { return Saw(GameState::Victory); }, 5);
+    } else {
+      PublishGameState(*Service<IEventBus>(), GameState::Failure);
+    }
+    Wait(1);
+    EXPECT_TRUE(Data().PlayerData.lifeTakeStamp.empty());
+    if (!won) EXPECT_FALSE(stands(key));
+    EXPECT_EQ(Held(social::Counter::Lives), 4) << "the loss keeps its life, and the win gives its own back";
+    PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+    Wait(1);
+  }
 }
 
 // A win settles the won level's plays on the device before it waits for its new level: a game killed during that wait

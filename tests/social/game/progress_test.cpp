@@ -158,6 +158,54 @@ TEST_F(CloudProgressTest, ATakeThatTheServiceRefusesLaterLeavesItsBalanceAsTheSe
   EXPECT_THROW(Await(unsent.GetTask()), Cancelled) << "nothing sent, nothing answered";
 }
 
+// A take that may be given back stamps a node of the player's own, and its give-back goes back once, and only where the
+// service stored the take: where another device spent the last life first, the service refuses both, also when this
+// device sent them in a run of the game that ended before their answers, and the balance is as the service holds it.
+TEST_F(CloudProgressTest, AGiveBackReturnsOnlyWhatItsStampedTakeTookAndOnceWhicheverRunHearsTheAnswer) {
+  const Player ann = AddPlayer("Ann");
+  const std::string lives = fmt::format("users/{}/lives", ann.id);
+  const std::string stamps = fmt::format("droviq/users/{}/lifeTaken", ann.id);
+  // A reference of the run that is open.
+  const auto stampOf = [&](const std::string& key) { return DBCache::Root().Child(stamps).Child(key); };
+  std::shared_ptr<platform::Connection> device = ann.connection;
+  const auto takeOffline = [&] {
+    service->Set(lives, 1);
+    Settle();
+    device->GetClient().SetLinkFault(LinkFault::Down);
+    const std::string key = DBCache::Root().Child(stamps).Push().Key();
+    EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 1, {}, {}, stampOf(key))));
+    EXPECT_EQ(Await(progress.Read(Counter::Lives)), 0);
+    return key;
+  };
+  const auto restart = [&] {
+    RestartWorld();
+    device = Connect("Ann");
+  };
+
+  // Taken: the answer comes in the next run, and the life goes back once.
+  std::string key = takeOffline();
+  restart();
+  EXPECT_EQ(Stored("{}", lives), 0);
+  EXPECT_EQ(Stored("{}/{}", stamps, key), 1);
+  progress.GiveBack(Counter::Lives, 1, stampOf(key));
+  progress.GiveBack(Counter::Lives, 1, stampOf(key));
+  EXPECT_EQ(Stored("{}", lives), 1) << "given back once";
+  EXPECT_EQ(Await(progress.Read(Counter::Lives)), 1);
+  EXPECT_TRUE(Stored("{}", stamps).IsNull()) << "no stamp left behind";
+
+  // Refused: given back before the answer, which a later run hears.
+  key = takeOffline();
+  progress.GiveBack(Counter::Lives, 1, stampOf(key));
+  Settle();
+  EXPECT_EQ(Await(progress.Read(Counter::Lives)), 1) << "shown at once";
+  service->Set(lives, 0);
+  restart();
+  EXPECT_EQ(Stored("{}", lives), 0);
+  EXPECT_EQ(Await(progress.Read(Counter::Lives)), 0);
+  EXPECT_TRUE(Stored("{}", stamps).IsNull());
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+}
+
 // Each game's level on the node that its game has always used. It only rises: a lower raise, from a device that is
 // behind, leaves it as it is, on this device at once and on the service.
 TEST_F(CloudProgressTest, EachGamesLevelOnlyRisesOnItsOwnNodeWhateverADeviceThatIsBehindSends) {

@@ -110,7 +110,8 @@ const std::set<std::string_view> kPlayerFields = {"latestWinStreak",
                                                   "rewardAdViewTime",
                                                   "lastGameFail",
                                                   "Language",
-                                                  "isInGame"};
+                                                  "isInGame",
+                                                  "lifeTakeStamp"};
 const std::set<std::string_view> kGameFields = {"bgm",
                                                 "sfx",
                                                 "vibrate",
@@ -145,6 +146,7 @@ void ParsePlayerData(const std::string& text, PlayerData_Droviq& record) {
   Read(json, "lastGameFail", record.lastGameFail);
   Read(json, "Language", record.Language);
   Read(json, "isInGame", record.isInGame);
+  Read(json, "lifeTakeStamp", record.lifeTakeStamp);
   record.others = Others(json, kPlayerDefaults, kPlayerFields);
 }
 
@@ -170,7 +172,8 @@ std::string ToJson(const PlayerData_Droviq& record) {
                {"rewardAdViewTime", record.rewardAdViewTime.Get()},
                {"lastGameFail", record.lastGameFail},
                {"Language", record.Language.Get()},
-               {"isInGame", record.isInGame.Get()}};
+               {"isInGame", record.isInGame.Get()},
+               {"lifeTakeStamp", record.lifeTakeStamp}};
   WriteOthers(json, record.others);
   return json.dump();
 }

@@ -28,6 +28,9 @@ struct PlayerData_Droviq {
   bool lastGameFail = false;
   Property<std::string> Language{""};
   Property<bool> isInGame{false};
+  // The key of the stamp that the last life taken for a level set under droviq/users/<uid>/lifeTaken, until its level's
+  // end removes it; a game killed in the level leaves it to the next visit.
+  std::string lifeTakeStamp;
   OtherMembers others;
 };
 
@@ -121,8 +124,8 @@ struct InGameItemInputParameter {
 
 // A life that a level's start has taken, as the service's answer to the take is awaited.
 struct LifeTaken {
-  // The level's win has given it back.
-  bool givenBack = false;
+  // The key of the take's stamp under droviq/users/<uid>/lifeTaken, which its give-back names.
+  std::string stamp;
 };
 
 // Scratch values of the level in play, shared by the play field, the bookkeeping and the in-level screens. Never saved.
