@@ -207,9 +207,11 @@ Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t
 }
 
 Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart, int attempt) {
-  // Settled before the reads, so that a failure during them gives back nothing.
+  // Settled before the reads, so that a failure during them gives back nothing. A life that a level left without an
+  // end kept stays taken.
   data->InGamePlayData().reserveLives = 0;
-  data->InGamePlayData().lifeTaken.reset();
+  if (const auto left = std::exchange(data->InGamePlayData().lifeTaken, nullptr))
+    ForgetStamp(data->PlayerData, left->stamp);
   const int lives = co_await Progress().Read(social::Counter::Lives);
   const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
   if (CurrentVisit() != visit) co_return;

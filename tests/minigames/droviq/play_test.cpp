@@ -1510,6 +1510,16 @@ TEST_F(DroviqPlay, ALevelsEndRemovesTheStampOfItsLifeAndTheNextVisitOneThatAKill
     PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
     Wait(1);
   }
+  // A level left for the home keeps its life, and the next level's start removes its stamp.
+  StartLevel(0);
+  const std::string left = Data().PlayerData.lifeTakeStamp;
+  SetStored(stamp(left), 1);
+  PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+  Wait(1);
+  StartLevel(0);
+  EXPECT_FALSE(stands(left));
+  EXPECT_NE(Data().PlayerData.lifeTakeStamp, left);
+  EXPECT_EQ(Held(social::Counter::Lives), 2);
 }
 
 // A win settles the won level's plays on the device before it waits for its new level: a game killed during that wait
