@@ -114,8 +114,14 @@ std::optional<std::string> I18N::TextAsWritten(const std::string& key, const std
     if (!node->is_object() || !node->contains(name)) return std::nullopt;
     node = &(*node)[name];
   }
-  // A key set to null has no text, as a missing one.
+  // A key set to null has no text, as a missing one. A key that names a group of texts, or a list, names no text of
+  // its own: its label falls back as for a missing key rather than show the group's JSON.
   if (node->is_null()) return std::nullopt;
+  if (node->is_structured()) {
+    MyLog::Error(
+        fmt::format("The text key {} names a group or a list of the texts of {}, not a text", key, Store().currLang));
+    return std::nullopt;
+  }
   std::string text = node->is_string() ? node->get<std::string>() : node->dump();
   if (!placeholders.empty()) text = FillPlaceholders(std::move(text), placeholders);
   return text;

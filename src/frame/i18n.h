@@ -38,7 +38,8 @@ class I18N : public MyMono {
   static void ChangeLanguage(const std::string& targetLanguage);
   // 0, with an error logged, for a name outside the standard list.
   static int GetLanguageIdx(const std::string& targetLanguage);
-  // In display order, for a label that draws from left to right.
+  // In display order, for a label that draws from left to right. None when the key is missing or null, and, with an
+  // error logged, when it names a group of texts or a list; a number or a flag gives its text form.
   static std::optional<std::string> GetTextBy(const std::string& key, const std::vector<std::string>& placeholders);
   // As written, for a caller that joins it into a longer line before putting that in display order.
   static std::optional<std::string> TextAsWritten(const std::string& key, const std::vector<std::string>& placeholders);

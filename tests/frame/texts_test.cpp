@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -23,7 +25,8 @@ class FrameTexts : public test::EngineTest {
  protected:
   FrameTexts() {
     Write("frametest/English.json", R"({"start": "Start", "score": "Score {0}", "menu": {"back": "Back"},
-                                         "spaced key": "Spaced", "unset": null})");
+                                         "spaced key": "Spaced", "unset": null, "levels": ["One", "Two"],
+                                         "lives": 3})");
     Write("frametest/Chinese.json", R"({"start": "开始"})");
     Write("frametest/Arabic.json", R"({"start": "ابدأ اللعب"})");
     Write("frametest/FrameConf.json", "");
@@ -98,6 +101,7 @@ TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
   struct Case {
     const char* label;
     const char* shows;
+    bool logged = false;
   };
   for (const Case& c : {
            Case{R"(<Text text="start"><frame.I18N/></Text>)", "Start"},  // the design-time text is the key
@@ -106,11 +110,16 @@ TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
            Case{R"(<Text><frame.I18N key="menu.back"/></Text>)", "Back"},
            Case{R"(<Text text="old"><frame.I18N key="missing" langs="Own, Eigen"/></Text>)", "Own"},
            Case{R"(<Text text="old"><frame.I18N key="unset" langs="Own, Eigen"/></Text>)", "Own"},  // null: no text
+           // A group of texts or a list is no text: the label falls back, and the mistaken key is logged.
+           Case{R"(<Text text="old"><frame.I18N key="menu" langs="Own, Eigen"/></Text>)", "Own", true},
+           Case{R"(<Text text="old"><frame.I18N key="levels"/></Text>)", "old", true},
+           Case{R"(<Text><frame.I18N key="lives"/></Text>)", "3"},
        }) {
     Frames(1);
     const Ref<Text> label = Label(c.label);
     Frames(1);
     EXPECT_EQ(label->GetText(), c.shows) << c.label;
+    EXPECT_EQ(TakeLog(LogLevel::Error).empty(), !c.logged) << c.label;
   }
 }
 
