@@ -48,7 +48,9 @@ std::function<void()> UiSelect::* const kSlots[] = {
 
 void UiFrame::RefreshSingleton() {
   FrameConf::Its().Use("UiFrame", [this](const nlohmann::ordered_json* section) {
-    parentIsCanvas = section && section->is_object() && section->value("parentIsCanvas", false);
+    // The configuration may come with an update: a member of another kind than a flag counts as unset.
+    parentIsCanvas = section && section->is_object() && section->contains("parentIsCanvas") &&
+                     section->at("parentIsCanvas").is_boolean() && section->at("parentIsCanvas").get<bool>();
   });
   canvas = World::Current().FindByName("Canvas");
   if (!canvas) canvas = Ref<Object>(&Canvas::Create("Canvas")->GetObject());

@@ -9,6 +9,7 @@
 #include "frame/frame_conf.h"
 #include "frame/i18n.h"
 #include "frame/res_loader.h"
+#include "frame/ui_frame.h"
 #include "os/temp_folder.h"
 #include "services/roads/start_scene.h"
 #include "services/text/arabic_reverser.h"
@@ -94,6 +95,24 @@ TEST_F(FrameTexts, ADamagedDownloadedConfigurationOrLanguageIsLoggedAndWhatTheFr
     EXPECT_EQ(start->GetText(), "Start") << damaged;
     EXPECT_EQ(I18N::GetTextBy("menu.back", {}), "Back") << damaged;
     I18N::ChangeLanguage("English");
+  }
+}
+
+// A downloaded configuration can be a sound object whose members are of the wrong kind: the UI frame's flag is then
+// unset, rather than stopping the frame when it first opens a screen.
+TEST_F(FrameTexts, ADownloadedUiFrameFlagOfAnotherKindCountsAsUnset) {
+  for (const auto& [flag, underCanvas] : {std::pair{"true", true},
+                                          {"false", false},
+                                          {"1", false},
+                                          {"\"true\"", false},
+                                          {"null", false},
+                                          {"[true]", false}}) {
+    Write("frametest/FrameConf.json", fmt::format(R"({{"UiFrame": {{"parentIsCanvas": {}}}}})", flag));
+    FrameConf::RefreshOnNextUse();
+    UiFrame::RefreshOnNextUse();
+    UiFrame& frame = UiFrame::Its();
+    ASSERT_TRUE(frame.UIParent) << flag;
+    EXPECT_EQ(frame.UIParent->Name(), underCanvas ? "Canvas" : "UIParent") << flag;
   }
 }
 
