@@ -1,5 +1,7 @@
 #include "social/backend/user.h"
 
+#include <set>
+
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
 #include "engine/core/finally.h"
@@ -25,6 +27,11 @@ constexpr const char* kCreatedUserIdKey = "Sorrelay_createdUserId";
 
 struct Deletions {
   int running = 0;
+};
+
+// The names that this run has handed out in place of a generated one, by account.
+struct HandedOutNames {
+  std::set<std::pair<std::string, std::string>> names;
 };
 
 std::string RequireId() {
@@ -154,8 +161,13 @@ Task<bool> RenameFromAsync(std::string oldName, std::string newName) {
   const UpdateDictionary update;
   co_await FillPublicField(update, "name", newName);
   if (co_await GetStringValueAsync(Name()) != oldName || Id() != account) co_return false;
+  Shared<HandedOutNames>().names.emplace(account, newName);
   co_await CommitAsync(DBCache::Root(), update);
   co_return true;
+}
+bool IsHandedOutName(const std::string& name) {
+  const auto* handedOut = FindShared<HandedOutNames>();
+  return handedOut && handedOut->names.contains({Id(), name});
 }
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }

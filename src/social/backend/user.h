@@ -70,6 +70,8 @@ Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields);
 // The same, unless the name is no longer `oldName` when the write is ready to go, as after one that the player has
 // taken meanwhile on this device, which then stays. Returns whether the name was sent.
 Task<bool> RenameFromAsync(std::string oldName, std::string newName);
+// Whether `RenameFromAsync` has sent this name for the signed-in player in this run: one the game chose, not he.
+bool IsHandedOutName(const std::string& name);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
 

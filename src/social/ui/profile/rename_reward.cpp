@@ -73,7 +73,7 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   const std::string oldName = co_await *givenName;
   if (co_await GetBoolValueAsync(flag) || User::Id() != userId) co_return;
   const auto isOwnName = [defaultName, oldName](const std::string& name) {
-    return !name.empty() && name != defaultName && name != oldName;
+    return !name.empty() && name != defaultName && name != oldName && !User::IsHandedOutName(name);
   };
   Shared<RewardWatch>().waitingFor = userId;
   const Finally seen([userId] {
@@ -98,7 +98,7 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   const auto reward = ReadReward(renameRewardKey);
   const PaidToast toast = Toast();
   co_await WhenAll(oldName, paid, reward);
-  if (paid.Result() || name == defaultName || name == oldName.Result()) {
+  if (paid.Result() || name == defaultName || name == oldName.Result() || User::IsHandedOutName(name)) {
     co_return co_await User::RenameAsync(std::move(name));
   }
   const Task<bool> renamed =

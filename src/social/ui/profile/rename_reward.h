@@ -63,7 +63,8 @@ class RenameCurrencyReward : public Component {
   std::string rewardMsgKey;  // A translated toast, in place of the one above.
   std::shared_ptr<IGiveReward> giveReward;
 
-  // The game hands out a random name at the first start, and keeping that one is no rename either.
+  // The game hands out a random name at the first start, and keeping that one is no rename either. On a slow link it
+  // may come after the dialog has read this one; the backend then knows it as handed out.
   std::optional<Task<std::string>> givenName;
 };
 

@@ -103,6 +103,29 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
   EXPECT_EQ(Toast(), services::Tr("renameRewardPaid", 100));
 }
 
+// The game's first name may come after the start, once the dialog has been opened and closed on the generated one:
+// taking it is no rename of the player's, and the rename that he makes later is the one that is paid.
+TEST_F(RenameRewardTest, TheFirstNameThatTheGameHandsOutLateIsNoRename) {
+  SignIn();
+  const int coins = Coins();
+  const std::string generated = GetDisplayName(*platform::CurrentUser());
+  ASSERT_EQ(Stored("users/{}/name", me.id), generated);
+  OpenRename();
+  Tap("RenamePanel/Window/Close");
+  Wait(1);
+
+  social::SendUnawaited(IgnoreResult(social::User::RenameFromAsync(generated, "Anna")));
+  EXPECT_EQ(ToastWithin(2), "");
+  EXPECT_EQ(Stored("users/{}/name", me.id), "Anna");
+  EXPECT_EQ(Coins(), coins);
+  EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
+
+  OpenRename();
+  TakeName("Mina");
+  EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
+  EXPECT_EQ(Coins(), coins + 100);
+}
+
 // A rename made outside the dialog, such as the game's forced one, is paid by the watch, and shows its reward once the
 // service has taken it: when the link is back for one made offline, and never for one that another device was paid
 // for meanwhile.
