@@ -66,6 +66,16 @@ std::string PictureName(const std::string& classicLevelName) {
   return classicLevelName.substr(start, classicLevelName.find(separator, start) - start);
 }
 
+MonthAndDay GetMonthAndDayIdxByTotalDaysFromYearStart(int year, int n) {
+  constexpr int kMonths = 12;
+  for (int month = 1; month <= kMonths; ++month) {
+    const int days = puzzle::GetFirstDayWeekIdxAndDayCountForYearMonth(year, month).dayCount;
+    if (n <= days) return {month, n};
+    n -= days;
+  }
+  return {kMonths + 1, n};
+}
+
 int MedalsFor(int completedDays, int dayCount) {
   if (completedDays < kCopperDays) return 0;
   if (completedDays < kSilverDays) return 1;

@@ -48,7 +48,21 @@ struct CalendarMonth {
   int CompletedDays() const;
   // The earliest day that can be played and is not completed, else the earliest completed one.
   std::optional<int> SuggestedDay() const;
+  // The day of the month that the cell at `idx` of the grid shows, and the cell of a day.
+  int GetDayByDayInfoIdx(int idx) const { return idx - firstDayWeekIdx + 1; }
+  int GetDayInfoIdxByDay(int day) const { return day + firstDayWeekIdx - 1; }
 };
+
+struct MonthAndDay {
+  int month = 0;
+  int day = 0;
+
+  friend bool operator==(const MonthAndDay&, const MonthAndDay&) = default;
+};
+
+// The month and the day of the month of the n-th day of the year, counted from 1. Past the year's end the answer is
+// month 13 and the days beyond the year.
+MonthAndDay GetMonthAndDayIdxByTotalDaysFromYearStart(int year, int n);
 
 CalendarMonth BuildCalendarMonth(const RuleTables& tables, const std::vector<int>& completes, LocalDate today,
                                  LocalDate firstLaunch, int year, int month);

@@ -327,7 +327,7 @@ void PanelCalendar::UisCalendar_Click() {
   if (!day || day->isFuture || day->beforeStartGame) return;
   _dayInfoIdx = idx;
   if (!_isSimulate) frame::AudioSystem::Its().PlaySound("ButtonInto");
-  _currDay = idx - month.firstDayWeekIdx + 1;
+  _currDay = month.GetDayByDayInfoIdx(idx);
   HighlightCurrDay();
 
   textWhatIsThis->GetObject().SetActive(true);
@@ -352,7 +352,7 @@ void PanelCalendar::UisCalendar_Click() {
 
 void PanelCalendar::SimulateClickCurrDay() {
   _isSimulate = true;
-  _dayInfoIdx = _currDay + month.firstDayWeekIdx - 1;
+  _dayInfoIdx = month.GetDayInfoIdxByDay(_currDay);
   uisCalendar->lastOptionIndex = OptionOf(_dayInfoIdx);
   UisCalendar_Click();
   _isSimulate = false;
@@ -464,13 +464,13 @@ void PanelCalendar::ShowMonth(int keepDay) {
   textMonthName->SetText(GetMonthName(_currMonth));
   UisCalendar_Refresh();
   RefreshArrows();
-  if (month.cells[month.firstDayWeekIdx + month.dayCount - 1]->beforeStartGame) {
+  if (month.cells[month.GetDayInfoIdxByDay(month.dayCount)]->beforeStartGame) {
     textClosed->GetObject().SetActive(true);
     return;
   }
   const auto playable = [this](int day) {
     if (day < 1 || day > month.dayCount) return false;
-    const std::optional<DayInfo>& cell = month.cells[month.firstDayWeekIdx + day - 1];
+    const std::optional<DayInfo>& cell = month.cells[month.GetDayInfoIdxByDay(day)];
     return cell && !cell->isFuture && !cell->beforeStartGame;
   };
   const std::optional<int> day = playable(keepDay) ? std::optional<int>(keepDay) : month.SuggestedDay();

@@ -188,6 +188,28 @@ TEST_F(OlderAdventure, MonthsLayOutFromSundayAndOpenOnlyFromTheFirstDay) {
   for (const auto& m : medals) EXPECT_EQ(MedalsFor(m.days, 31), m.medals) << m.days;
 }
 
+// A grid cell and its day of the month go both ways by the month's first weekday, and the n-th day of a year is found
+// by its month and day, the days past the year's end counted in a thirteenth month.
+TEST_F(OlderAdventure, CellsDaysAndTheDaysOfAYearGoBothWays) {
+  const RuleTables tables = LoadRuleTables();
+  const CalendarMonth august = BuildCalendarMonth(tables, std::vector<int>(kDaysInCompletes, 0), {2026, 12, 31},
+                                                  {2026, 1, 1}, 2026, 8);  // 1 August 2026 is a Saturday
+  EXPECT_EQ(august.GetDayInfoIdxByDay(1), 6);
+  EXPECT_EQ(august.GetDayByDayInfoIdx(6), 1);
+  EXPECT_EQ(august.GetDayByDayInfoIdx(august.GetDayInfoIdxByDay(31)), 31);
+  EXPECT_EQ(august.cells[august.GetDayInfoIdxByDay(31)]->day, 31);
+
+  const struct {
+    int year, n;
+    MonthAndDay expected;
+  } days[] = {{2027, 1, {1, 1}},    {2027, 31, {1, 31}},   {2027, 32, {2, 1}},  {2027, 59, {2, 28}},
+              {2027, 60, {3, 1}},   {2028, 60, {2, 29}},   {2028, 61, {3, 1}},  {2027, 365, {12, 31}},
+              {2027, 366, {13, 1}}, {2028, 366, {12, 31}}, {2028, 368, {13, 2}}};
+  for (const auto& d : days) {
+    EXPECT_EQ(GetMonthAndDayIdxByTotalDaysFromYearStart(d.year, d.n), d.expected) << d.year << " day " << d.n;
+  }
+}
+
 // Left open across midnight, the calendar takes the new day and keeps the chosen one; a month whose days were all ahead
 // when it was paged to offers its first day once that has come.
 TEST_F(OlderAdventure, ACalendarLeftOpenPastMidnightOpensTheNewDay) {
