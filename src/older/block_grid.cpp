@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "frame/ui_tools.h"
+#include "older/map_reader.h"
 #include "puzzle/rules/block_type.h"
 
 namespace zembrel::older {
@@ -35,7 +36,9 @@ void ShowGemIcon(Object& blockObject, Ref<Object> icon, Sprite sprite) {
 
 }  // namespace
 
-Sprite BlockSprite(const std::string& type) { return FindSprite(IsNamedColour(type) ? type : "#" + type); }
+Sprite BlockSprite(const std::string& type) {
+  return IsNamedColour(type) ? FindSprite(type) : MapReader::GetTile("#" + type);
+}
 
 void ShowSprite(Image& image, Sprite sprite, Color color) {
   image.SetColor(sprite ? color : Color::Clear());

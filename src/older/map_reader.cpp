@@ -83,4 +83,6 @@ std::string MapReader::Color32ToHex(float r, float g, float b) {
   return fmt::format("{:02x}{:02x}{:02x}", Channel(r), Channel(g), Channel(b));
 }
 
+Sprite MapReader::GetTile(std::string_view name) { return FindSprite(name); }
+
 }  // namespace zembrel::older

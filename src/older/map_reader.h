@@ -8,6 +8,7 @@
 
 namespace zembrel {
 class Random;
+class Sprite;
 }
 
 namespace zembrel::older {
@@ -34,6 +35,9 @@ class MapReader {
   LevelInfo ReadTexture2D(const PixelMap& map) const;
   // Channels from 0 to 1, each to the nearest of 0 to 255 (a half to the even one).
   static std::string Color32ToHex(float r, float g, float b);
+  // The tile that paints a picture's colour, named "#" and its six lowercase hex digits; the name is compared exactly,
+  // and none answers a name that no tile has.
+  static Sprite GetTile(std::string_view name);
 
  private:
   std::vector<PixelMap> maps;

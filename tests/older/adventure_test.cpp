@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -445,6 +447,13 @@ TEST_F(OlderAdventure, EveryShippedPictureHasATileForEachOfItsColours) {
       EXPECT_TRUE(FindSprite("#" + cell.color)) << cell.color;
     }
   }
+  // The board paints a picture's cell with the tile of its colour, named in lowercase as the colour is written.
+  const std::string colour = pictures.ReadRandomTexture2D(random).board.front().color;
+  EXPECT_EQ(MapReader::GetTile("#" + colour).Name(), "#" + colour);
+  std::string upper = "#" + colour;
+  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (upper != "#" + colour) EXPECT_FALSE(MapReader::GetTile(upper));
+  EXPECT_FALSE(MapReader::GetTile("#"));
 }
 
 // A level is won as soon as its target is met: a kill during the win's show, which the file is written in, keeps the
