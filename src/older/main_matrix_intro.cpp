@@ -1,5 +1,6 @@
 #include "older/main_matrix_intro.h"
 
+#include <exception>
 #include <utility>
 
 #include <fmt/format.h>
@@ -23,6 +24,11 @@
 
 namespace zembrel::older {
 namespace {
+
+// The board intros begun in the run, so that one stopped late knows whether another has begun since.
+struct IntroRuns {
+  int begun = 0;
+};
 
 constexpr int kOpeningWaitMs = 500;
 constexpr float kReturnSeconds = 0.2f;
@@ -78,10 +84,20 @@ const std::string& MainMatrixIntro::PatternFor(int r) {
 int MainMatrixIntro::HourSeed(std::int64_t unixMillis) { return shell::IntroHourSeed(unixMillis); }
 
 Task<> MainMatrixIntro::BlockAnim() {
+  IntroRuns& runs = Shared<IntroRuns>();
+  const int run = ++runs.begun;
   const shell::IntroRow& row = shell::DrawIntroRow(shell::kOlderIntro.seed);
   lastPattern = row.name;
-  co_await PlayRow(row);
-  shell::ReseedAfterIntro(shell::kOlderIntro.seed);
+  std::exception_ptr failure;
+  try {
+    co_await PlayRow(row);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The hour's numbers are the intro's alone, also when a new game stops it, unless the new game's own intro has
+  // drawn its pattern from them meanwhile.
+  if (run == runs.begun) shell::ReseedAfterIntro(shell::kOlderIntro.seed);
+  if (failure) std::rethrow_exception(failure);
 }
 
 const std::vector<std::string>& MainMatrixIntro::Catalogue() {

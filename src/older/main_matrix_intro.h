@@ -40,7 +40,8 @@ class MainMatrixIntro : public Component {
   // "yyyyMMddHH" of the local time, as a number.
   static int HourSeed(std::int64_t unixMillis);
 
-  // Plays one pattern and completes once it has started every block and its own last wait has passed.
+  // Plays one pattern and completes once it has started every block and its own last wait has passed. The pattern is
+  // drawn from the hour's seed, and the generator is seeded from the clock again afterwards, also when it is stopped.
   Task<> BlockAnim();
   // Ends the running pattern, with a `Cancelled` failure, and every block motion that it started; each block taken
   // out of its cell goes back in, unturned. A new game calls it before it paints its board.

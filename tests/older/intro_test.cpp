@@ -721,6 +721,39 @@ TEST_F(OlderIntroPatterns, AClassicGameOpensWithThePatternOfItsHourAndSpaceStart
   EXPECT_EQ(std::ranges::count_if(game.Trays(), [](const BottomMatrixData& tray) { return !tray.used; }), kTraySlots);
 }
 
+// An intro stopped half way, as a new game stops it, still leaves the generator off its hour's sequence, which
+// would otherwise deal every game that follows from the same numbers for the rest of the hour; but not when the new
+// game's own intro has begun on the hour's numbers in the meantime.
+TEST_F(OlderIntroPatterns, AnIntroStoppedHalfWayLeavesTheGeneratorOffItsHoursSequence) {
+  Paint({{0, 0}, {3, 4}, {7, 7}});
+  const auto onTheHoursSequence = [] {
+    Random& shared = Shared<Random>();
+    std::vector<int> next;
+    for (int k = 0; k < 4; ++k) next.push_back(shared.Range(0, 1 << 30));
+    Random hour;
+    hour.Seed(MainMatrixIntro::HourSeed(frame::GetTimestampForNow()));
+    std::vector<int> sequence;
+    for (int k = 0; k < 2000; ++k) sequence.push_back(hour.Range(0, 1 << 30));
+    return !std::ranges::search(sequence, next).empty();
+  };
+
+  const Task<> stopped = intro->BlockAnim();
+  Wait(0.2);
+  intro->Stop();
+  Wait(0.1);
+  ASSERT_TRUE(stopped.IsDone());
+  EXPECT_FALSE(onTheHoursSequence());
+
+  const Task<> first = intro->BlockAnim();
+  Wait(0.2);
+  intro->Stop();
+  const Task<> second = intro->BlockAnim();
+  Wait(0.1);
+  ASSERT_TRUE(first.IsDone());
+  ASSERT_FALSE(second.IsDone());
+  EXPECT_TRUE(onTheHoursSequence());
+}
+
 // A piece held as Space starts a new game goes with the game it came from: letting go during the new game's intro
 // places nothing on the new board, and the new pieces are picked up as ever once they are dealt.
 TEST_F(OlderIntroPatterns, APieceHeldAsANewGameStartsIsLetGoWithTheGameItCameFrom) {
