@@ -1583,6 +1583,45 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
 }
 
 // A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.
+// A member asks for lives once in the cooldown, however many requests he sends, so that a flood of his requests cannot
+// push the other members' requests and the clan's gifts out of the chat as texts give way.
+TEST(RulesTest, AMemberAsksForLivesOnceInTheCooldown) {
+  constexpr int64_t kHour = 3'600'000;
+  const auto asks = [](const char* uid, const char* id) {
+    return Step{uid,
+                fmt::format("{{'messages/A/{}':{{'userId':'{}'}}, 'users/{}/lastAskForHelpTime':9}}", id, uid, uid)};
+  };
+  World world;
+  world.Seed("{'env/helpRequestCooldown':4}");
+  const auto refusal = [&](const Step& step) -> std::optional<ErrorCode> {
+    try {
+      world.Write(Caller{step.uid}, step.action);
+      return std::nullopt;
+    } catch (const Error& error) {
+      return error.Code();
+    }
+  };
+  EXPECT_EQ(refusal({"bob", "{'messages/A/r1':{'userId':'bob'}, 'messages/A/r2':{'userId':'bob','content':''}}"}),
+            ErrorCode::PermissionDenied)
+      << "two in one write";
+  ASSERT_TRUE(world.Try(asks("bob", "r1"))) << "the first ask";
+  EXPECT_TRUE(world.Try({"bob", "{'messages/A/t':{'userId':'bob','content':'hi'}}"})) << "a text meanwhile";
+  EXPECT_TRUE(world.Try(asks("cy", "c1"))) << "another member's ask";
+  world.now = kNow + 4 * kHour - 2 * 60'000;
+  EXPECT_EQ(refusal(asks("bob", "r2")), ErrorCode::TooSoon) << "within the cooldown";
+  EXPECT_EQ(refusal({"bob", "{'users/bob/lastAskForHelpTime':'DEL'}"}), std::nullopt);
+  EXPECT_EQ(refusal(asks("bob", "r2")), ErrorCode::TooSoon) << "after clearing his record's time";
+  EXPECT_EQ(refusal({"bob", "{'messages/A/r2':{'userId':'bob','content':{'a':'x'}}}"}), std::nullopt)
+      << "a record for a text is no request";
+  world.now = kNow + 4 * kHour - 60'000;
+  EXPECT_TRUE(world.Try(asks("bob", "r3"))) << "once it has passed, by the game's reckoning of the clock";
+  EXPECT_EQ(refusal(asks("bob", "r4")), ErrorCode::TooSoon) << "counted from the last ask";
+  EXPECT_TRUE(world.Try({"dan", "{'messages/B/d1':{'userId':'dan'}}"})) << "the first ask of another clan";
+
+  world.Seed("{'env/helpRequestCooldown':'DEL'}");
+  EXPECT_TRUE(world.Try(asks("bob", "r5"))) << "without a cooldown";
+}
+
 TEST(RulesTest, TheChatIndexFindsOpenRequestsForLives) {
   World world;
   ASSERT_TRUE(world.Try({"bob", "{'messages/A/a':{'userId':'bob'}}"}));

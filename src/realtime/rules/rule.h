@@ -53,6 +53,9 @@ inline Path PoolRaisesRecord(std::string_view pool, std::string_view week) {
   return PathOf({kPrivateRoot, "poolRaises", pool, week});
 }
 
+// When the player last asked a clan for lives, as the service saw it.
+inline Path AskedForLivesRecord(std::string_view uid) { return PathOf({kPrivateRoot, "askedForLives", uid}); }
+
 // Holds, for each clan in whose chat the asker's requests to join wait, how many wait there.
 inline Path JoinRequestsRecord(std::string_view asker) { return PathOf({kPrivateRoot, "joinRequests", asker}); }
 

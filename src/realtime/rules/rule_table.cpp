@@ -664,6 +664,35 @@ bool FewJoinRequestsInAll(const Access& a) {
   return true;
 }
 
+// The game asks the clan for lives once in env/helpRequestCooldown hours, by the service's clock, and the service keeps
+// the time of the last ask where the player cannot clear it. A request waits for its helps, so a flood of texts pushes
+// out the oldest texts and leaves the requests and gifts: a flood of requests would push out every other member's
+// requests and the clan's gifts. A minute is left for the game's reckoning of the service's clock. Judged last in its
+// row, it speaks only to a request that would otherwise pass.
+bool AsksForLivesAfterCooldown(const Access& a) {
+  constexpr double kMillisPerHour = 3'600'000;
+  constexpr double kClockMillis = 60'000;
+  if (!IsRequestForLives(a.New())) return true;
+  const Path chat = PathOf({"messages", a["$clan"]});
+  std::set<std::string_view> asked;
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
+       change != changes.end() && chat.Contains(change->path); ++change) {
+    const std::string& id = change->path[chat.Size()];
+    const Value& message = a.After({"messages", a["$clan"], id});
+    if (!a.tree.Existed(chat / id) && IsRequestForLives(message) && message["userId"] == a.me) asked.insert(id);
+  }
+  if (asked.size() > 1) return false;
+  const Value& hours = a.Before({"env", "helpRequestCooldown"});
+  const Value& last = a.tree.Before(AskedForLivesRecord(a.me));
+  if (!hours.IsNumber() || !last.IsNumber()) return true;
+  if (static_cast<double>(a.tree.Now()) - last.AsDouble() >= hours.AsDouble() * kMillisPerHour - kClockMillis) {
+    return true;
+  }
+  throw Error(ErrorCode::TooSoon,
+              fmt::format("A player asks his clan for lives once in {} hours at most", hours.AsDouble()));
+}
+
 bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
 bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
 
@@ -1110,7 +1139,8 @@ std::span<const Rule> RuleTable() {
 
     {"messages/$clan",                                            Member,  Dissolves},
     {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, ShortText, DoesNotFlood,
-                                                                               FewJoinRequestsInAll>},
+                                                                               FewJoinRequestsInAll,
+                                                                               AsksForLivesAfterCooldown>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Admin>},
     {"messages/$clan/$message/lives",                             Nobody,  Helps},

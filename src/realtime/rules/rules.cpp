@@ -364,6 +364,11 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   });
   std::map<std::pair<std::string, std::string>, int64_t> joinRequests;
   clanMessages.ForEach([&](Keys message) {
+    const Value& posted = draft.After(message);
+    if (!writer.empty() && !draft.Existed(message) && IsRequestForLives(posted) &&
+        posted["userId"] == Value(std::string(writer))) {
+      records[AskedForLivesRecord(writer)] = draft.Now();
+    }
     const std::string asked = AskerOf(draft.Before(message));
     const std::string asks = AskerOf(draft.After(message));
     if (asked == asks) return;

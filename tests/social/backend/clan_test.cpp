@@ -262,6 +262,8 @@ TEST_F(ClanTest, AMembersWeeklyHelpsGoByTheNetworksDaysInUtcAndAddUpEachDay) {
 // goes to the first who helps, once.
 TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
   service->Set("env/helpsPerRequest", 9);
+  // The player asks again at once, which the service allows without a cooldown.
+  service->Set("env/helpRequestCooldown", 0);
   const DateTime now = NetworkNow();
   Shared<StoredSettings>().SetString("helpHistory",
                                      fmt::format(R"([{{"Item1": "{}", "Item2": 3}}])", UtcDay(now).ToIso()));
@@ -322,6 +324,8 @@ TEST_F(ClanTest, AHelpCutShortByAnotherAccountCountsForNobody) {
 // written with the next help still holds it.
 TEST_F(ClanTest, AHelpGivenJustBeforeQuittingStaysInTheWeeksCount) {
   service->Set("env/helpsPerRequest", 9);
+  // The player asks again at once, which the service allows without a cooldown.
+  service->Set("env/helpRequestCooldown", 0);
   Await(User::AskForHelpAsync());
   Await(User::AskForHelpAsync());
   const Player bob = Join("Bob", 5);
@@ -386,6 +390,8 @@ TEST_F(ClanTest, TheGamesHelpIsTakenWhateverTheRequestsCount) {
       {"helpsPerRequest in text", Value(" +5 "), 1, 0, std::nullopt, 2},
       {"helpsPerRequest at the lowest int", Value(std::numeric_limits<int>::min()), 0, 0, std::nullopt, 0},
   };
+  // The player asks again at once, which the service allows without a cooldown.
+  service->Set("env/helpRequestCooldown", 0);
   int helpers = 0;
   int64_t lives = 0;
   for (const auto& [what, helpsPerRequest, helps, racers, then, livesLeft] : cases) {

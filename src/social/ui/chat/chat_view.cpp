@@ -9,12 +9,12 @@
 #include "engine/canvas/text.h"
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
-#include "social/backend/device_time.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/chat/chat_actions.h"
 #include "social/ui/chat/unread_messages.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/follow_account.h"
 #include "social/ui/core/open_clan.h"
@@ -342,8 +342,10 @@ Task<> ChatView::OnClanInfoBtnClick() { return ShowClanAsync(clanId); }
 
 Task<> ChatView::OnAskBtnClicked() { return AskForLivesAsync(User::AskForHelpAsync, lifeBankFullKey); }
 
+// By the game's shared clock, as the service, which stamped the last ask, judges the next.
 void ChatView::ShowAskCooldown() {
-  const TimeSpan left = TimeSpan::FromHours(askCooldownHours) - (DeviceNow() - lastAskTime);
+  const TimeSpan left =
+      TimeSpan::FromHours(askCooldownHours) - (Container::NetworkTimestamp().SystemDate() - lastAskTime);
   const bool isCoolingDown = left > TimeSpan();
   if (isCoolingDown) cooldownText->SetText(ToRTLString(ToReadableString(left)));
   if (askBtn->Interactable() == isCoolingDown) SetAskBtnCooldownEnabled(isCoolingDown);
