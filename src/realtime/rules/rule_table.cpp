@@ -726,6 +726,30 @@ bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
          request["helpers"][helper].IsNull();
 }
 
+// A member's count of helps stands beside his name in the clan's list. The game raises it by one in the write of each
+// help that it gives in the clan's chat, and writes none as the member joins: so a write raises it by one at most, and
+// only in a write that answers one of the chat's requests, whose own rules judge the help. A lower count, as a stale
+// copy brings, and a write of the entry's other fields, which reads nothing here, pass.
+bool CountsOnlyHelpsGiven(const Access& a) {
+  if (a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "helps") return true;
+  const std::string& clan = a["$clan"];
+  const Path field = PathOf({"members", clan, a.me, "helps"});
+  const Value& before = a.tree.Before(field);
+  const Value& after = a.tree.After(field);
+  if (after.IsNull() || after == before || (after.IsNumber() && after.AsDouble() <= before.AsDouble())) return true;
+  if (!IsOneMore(before, after)) return false;
+  const Path chat = PathOf({"messages", clan});
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
+       change != changes.end() && chat.Contains(change->path); ++change) {
+    const std::string& id = change->path[chat.Size()];
+    if (!AwaitsHelpFrom(a.Before({"messages", clan, id}), a.me)) continue;
+    const Value& answered = a.After({"messages", clan, id});
+    if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
+  }
+  return false;
+}
+
 // The keys of the items that the write gives to the owner's bank, whether it names each item or the whole bank.
 std::set<std::string_view> ItemsWritten(const Access& a, std::string_view owner) {
   const Path bank = PathOf({"lives", owner});
@@ -1131,8 +1155,8 @@ std::span<const Rule> RuleTable() {
     {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, CountsMembers>},
     {"members/$clan",                                             Anyone,  Nobody},
     {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, TellsTimeOfJoining,
-                                                                               KeepsAdminInClan, Small, ShortPlayerName,
-                                                                               Any<Member, WaitedSinceKick>>},
+                                                                               CountsOnlyHelpsGiven, KeepsAdminInClan, Small,
+                                                                               ShortPlayerName, Any<Member, WaitedSinceKick>>},
     {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan,
                                                                                TakesClanOutOfRecord>},
     {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},
