@@ -29,6 +29,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/remote_writes.h"
+#include "realtime/model/path.h"
 #include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
@@ -92,10 +93,11 @@ void NoteLevelPlayed(InGamePlayData_Droviq& play) {
 // The stamps of the lives that levels take, which their give-backs name.
 DbRef LifeTakeStamps() { return PlayerDB_Droviq::GetReference("lifeTaken"); }
 
-// A level's end settles its life: the stamp goes, and no record of this device names it any more.
+// A level's end settles its life: the stamp goes, and no record of this device names it any more. A damaged record may
+// name something that is no key of the player's node, which no take of this game has stamped: it is only forgotten.
 void ForgetStamp(PlayerData_Droviq& player, const std::string& stamp) {
   if (stamp.empty()) return;
-  UpdateDataAsync(LifeTakeStamps().Child(stamp), Value());
+  if (realtime::IsValidKey(stamp)) UpdateDataAsync(LifeTakeStamps().Child(stamp), Value());
   if (player.lifeTakeStamp == stamp) player.lifeTakeStamp.clear();
 }
 

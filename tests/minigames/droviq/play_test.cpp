@@ -1522,6 +1522,25 @@ TEST_F(DroviqPlay, ALevelsEndRemovesTheStampOfItsLifeAndTheNextVisitOneThatAKill
   EXPECT_EQ(Held(social::Counter::Lives), 2);
 }
 
+// A damaged record may name a stamp that is no key of the player's node: the visit opens all the same, forgets it, and
+// keeps the rest of the record; the next level stamps its take as ever.
+TEST_F(DroviqPlay, AStoredStampThatNamesNoKeyIsForgottenAndTheVisitOpens) {
+  for (const char* damaged : {".info", "a//b", "../level", "\\u0007"}) {
+    SCOPED_TRACE(damaged);
+    Shared<StoredSettings>().SetString("PlayerData_Droviq",
+                                       fmt::format(R"({{"latestWinStreak": 2, "lifeTakeStamp": "{}"}})", damaged));
+    ASSERT_NO_THROW(Enter());
+    EXPECT_TRUE(Data().PlayerData.lifeTakeStamp.empty());
+    EXPECT_EQ(Data().PlayerData.latestWinStreak, 2);
+    StartLevel(0);
+    EXPECT_FALSE(Data().PlayerData.lifeTakeStamp.empty());
+    PublishGameState(*Service<IEventBus>(), GameState::Failure);
+    Wait(1);
+    Leave();
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+}
+
 // A win settles the won level's plays on the device before it waits for its new level: a game killed during that wait
 // has them at 0, where it kept the won level's failures for the next level, its easier board and its first-try win.
 TEST_F(DroviqPlay, AWinSettlesTheLevelsPlaysOnTheDeviceBeforeItWaitsForItsLevel) {
