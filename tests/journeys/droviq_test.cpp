@@ -473,7 +473,8 @@ TEST_F(DroviqLivesJourney, ALevelLostOnTheLastLifeIsPlayedAgainWithLivesFromTheC
 // Two devices of one account start a level on its last life, this one offline. The service takes the life for the
 // other and refuses this one's take, so this one's win gives none back: the account ends with no life, whether the
 // refusal reaches this device before its win, after it, or only in the next run of the game, once the player has quit
-// on the won level's panel. A take that the service makes is given back as ever.
+// on the won level's panel. A take that the service makes is given back as ever, also one that it answers in the next
+// run, and no stamp of either stays behind.
 TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack) {
   StartAtHome();
   EnterDroviq();
@@ -486,7 +487,8 @@ TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack)
   } cases[] = {{"refused before the win", true, true, 0},
                {"refused after the win", true, false, 0},
                {"taken", false, false, 1},
-               {"refused in the next run", true, false, 0, true}};
+               {"refused in the next run", true, false, 0, true},
+               {"taken in the next run", false, false, 1, true}};
   // Held on the device, so that the level's start reads it offline.
   const Subscription held =
       social::OnValueChangedAsObservable(dq::PlayerDB_Droviq::unlimitedLivesEndingTime()).Subscribe([](auto&&) {});
@@ -512,7 +514,11 @@ TEST_F(DroviqLivesJourney, AWinOnALifeThatAnotherDeviceTookFirstGivesNoLifeBack)
     Drive("sync");
     Drive("wait 2");
     EXPECT_EQ(Lives(), c.lives);
-    if (c.answeredInTheNextRun) break;
+    EXPECT_TRUE(Drive("db droviq/users/{}/lifeTaken", Uid()).is_null()) << "no stamp stays on the player's node";
+    if (c.answeredInTheNextRun) {
+      EnterDroviq();
+      continue;
+    }
     Drive("wait 3");
     Drive("tap Continue");
     Until("Droviq_HomePanel");
