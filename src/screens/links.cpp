@@ -1,10 +1,6 @@
 #include "screens/links.h"
 
-#include "engine/core/shared.h"
-#include "engine/host/device.h"
 #include "engine/host/settings_file.h"
-#include "services/localization/localization.h"
-#include "social/ui/core/container.h"
 
 namespace zembrel::screens {
 
@@ -26,10 +22,6 @@ const std::string& Links::Store() const {
 #else
   return iOSURL;
 #endif
-}
-
-void OpenLink(const std::string& url) {
-  if (url.empty() || !Shared<Device>().OpenUrl(url)) social::Prompt().ShowMsg(services::Tr("linkUnavailable"));
 }
 
 }  // namespace zembrel::screens

@@ -4,7 +4,8 @@
 
 namespace zembrel::screens {
 
-// The product's addresses on the web, from assets/settings/links.ini: `Shared<Links>()`. Any may be empty.
+// The product's addresses on the web, from assets/settings/links.ini: `Shared<Links>()`. Any may be empty; they are
+// opened with social::OpenLink.
 struct Links {
   Links();
 
@@ -17,8 +18,5 @@ struct Links {
   std::string androidURL;
   std::string iOSURL;
 };
-
-// Opens the address in the player's browser. One that is empty or cannot be opened gives a toast instead.
-void OpenLink(const std::string& url);
 
 }  // namespace zembrel::screens

@@ -10,12 +10,12 @@
 #include "engine/canvas/toggle.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "engine/host/device.h"
 #include "engine/physics/collider.h"
 #include "engine/view/camera.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/panels.h"
 #include "services/localization/localization.h"
+#include "social/ui/core/open_link.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -111,9 +111,13 @@ void RatePanelController::OnCreate() {
 }
 
 void RatePanelController::OnSubmitBtnClick() {
-  if (rateGroup && rateLimit < rateGroup->Rate()) {
-    if (!Shared<Device>().OpenUrl(rateAndroidUrl)) LogWarning("The store page {} could not be opened", rateAndroidUrl);
-  }
+#ifdef __ANDROID__
+  const std::string& storePage = rateAndroidUrl;
+#else
+  const std::string& storePage = rateIosUrl;
+#endif
+  // The game covers the host's panels: a page that is not available says so on the game's panel.
+  if (rateGroup && rateLimit < rateGroup->Rate()) social::OpenLink(storePage, GetObject().Parent());
   GetObject().SetActive(false);
 }
 

@@ -8,8 +8,8 @@
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "screens/games/cross_promote_config.h"
-#include "screens/links.h"
 #include "services/minigames/mini_game_manager.h"
+#include "social/ui/core/open_link.h"
 
 namespace zembrel::screens {
 namespace {
@@ -40,7 +40,7 @@ void CrossPromoteListItem::Init(const CrossPromoteData& data) {
   if (!std::exchange(listening, true)) transferButton->onClick.Subscribe(this, [this] { OnTransferButtonClicked(); });
 }
 
-void CrossPromoteListItem::OnTransferButtonClicked() const { OpenLink(targetURL); }
+void CrossPromoteListItem::OnTransferButtonClicked() const { social::OpenLink(targetURL); }
 
 void CrossPromoteListItem::SelectPosterAndIcon(const std::string& title) {
   const auto own = std::ranges::find(pictures, title, &Pictures::title);

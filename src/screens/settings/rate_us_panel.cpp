@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas_group.h"
 #include "puzzle/play/play_services.h"
 #include "screens/links.h"
+#include "social/ui/core/open_link.h"
 #include "ui/close_when_on_top.h"
 #include "ui/stepped_animations.h"
 
@@ -45,7 +46,7 @@ void RateUsPanel::ShowStars(int count) {
 
 void RateUsPanel::OnOkBtnClick() {
   if (activeStarCount < std::ssize(stars)) return OnCloseBtnClick().Forget();
-  OpenLink(Shared<Links>().Store());
+  social::OpenLink(Shared<Links>().Store());
   Close();
 }
 

@@ -6,6 +6,7 @@
 #include "puzzle/play/player_progress.h"
 #include "screens/links.h"
 #include "shell/home_gate.h"
+#include "social/ui/core/open_link.h"
 
 namespace zembrel::screens {
 
@@ -55,9 +56,9 @@ void SettingPanel::BGMSetting() {
 
 void SettingPanel::LanguageSetting() { UiStack()->PushAsync("LanguagePanel").Forget(); }
 
-void SettingPanel::OpenPrivacy() { OpenLink(Shared<Links>().Page("privacy.html")); }
+void SettingPanel::OpenPrivacy() { social::OpenLink(Shared<Links>().Page("privacy.html")); }
 
-void SettingPanel::OpenTerms() { OpenLink(Shared<Links>().Page("terms.html")); }
+void SettingPanel::OpenTerms() { social::OpenLink(Shared<Links>().Page("terms.html")); }
 
 void SettingPanel::Replay() {
   if (const Ref<puzzle::GameplayPanel> play = PlayScreen()) {

@@ -1554,12 +1554,15 @@ TEST_F(Spindrel, FiveStarsAtTheRateLevelOpenTheStorePageAndFourDoNot) {
     if (stars > 0) Drive("tap Stars/Star{}", stars);
     Tap("Submit");
     EXPECT_FALSE(IsVisible("Rate/Card"));
-    EXPECT_EQ(opened.size(), 1u) << stars;
+    Wait(0.3);
+    // The game has no store page: five stars say so, as the host's rating does, and fewer say nothing.
+    EXPECT_EQ(IsVisible("PromptToast"), stars == 5) << stars;
+    Wait(2);
     Tap("NextLevel");
     // The pop-up comes again at the same level; it starts with no stars.
     Model()->curLevel.Set(3);
   }
-  EXPECT_THAT(opened, testing::ElementsAre(HasSubstr("https://")));
+  EXPECT_THAT(opened, testing::IsEmpty());
 }
 
 TEST_F(Spindrel, MutedStaysMutedAndLeavingGivesTheHostItsSoundCameraAndScreenBack) {

@@ -6,7 +6,6 @@
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/core/shared.h"
-#include "engine/host/device.h"
 #include "engine/scene/templates.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
@@ -21,17 +20,13 @@
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/global_prompt.h"
+#include "social/ui/core/open_link.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr std::size_t kShownIdLength = 12;
-
-// Opens a web page of the configuration; anything that is not an http or https address opens nothing.
-void OpenPage(const std::string& url) {
-  if (!Shared<Device>().OpenUrl(url)) LogWarning("The settings' link \"{}\" cannot be opened", url);
-}
 
 }  // namespace
 
@@ -72,8 +67,8 @@ class SettingsPanelBase : public ui::UIPanel {
       platformLoginButton->GetObject().SetActive(false);
     }
     clicks.Add(Screens::OnClick(languageBtn, [this] { LanguageOnClick(); }));
-    clicks.Add(Screens::OnClick(termsBtn, [] { TermsOnClick(); }));
-    clicks.Add(Screens::OnClick(privacyBtn, [] { PrivacyOnClick(); }));
+    clicks.Add(Screens::OnClick(termsBtn, [this] { TermsOnClick(); }));
+    clicks.Add(Screens::OnClick(privacyBtn, [this] { PrivacyOnClick(); }));
     clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return ClosePanel(); }));
     if (supportBtn) clicks.Add(Screens::OnClick(supportBtn, [this] { SupportOnClick(); }));
     Screens::PopIn(&GetObject());
@@ -97,13 +92,14 @@ class SettingsPanelBase : public ui::UIPanel {
     Screens::PlaySfx("IntoGame");
     UiStack()->PushAsync("LanguagePanel", true).Forget();
   }
-  static void TermsOnClick() {
+  // The game covers the host's panels: a page that is not available says so on the panel.
+  void TermsOnClick() {
     Screens::PlaySfx("IntoGame");
-    OpenPage(Service<DroviqGamePlayConfig>()->termsConditions);
+    social::OpenLink(Service<DroviqGamePlayConfig>()->termsConditions, &GetObject());
   }
-  static void PrivacyOnClick() {
+  void PrivacyOnClick() {
     Screens::PlaySfx("IntoGame");
-    OpenPage(Service<DroviqGamePlayConfig>()->privacyPage);
+    social::OpenLink(Service<DroviqGamePlayConfig>()->privacyPage, &GetObject());
   }
   void SupportOnClick() { UiStack()->PushAsync("SupportPanel", true).Forget(); }
 

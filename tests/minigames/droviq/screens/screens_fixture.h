@@ -61,8 +61,7 @@ class DroviqScreens : public zembrel::test::SocialTest {
       <DroviqGameManager ld="Texts"/>
       <Droviq_GamePlayerManager/>
       <Object name="Config">
-        <DroviqGamePlayConfig privacyPage="https://zembrel.example/privacy"
-                              termsConditions="https://zembrel.example/terms"/>
+        <DroviqGamePlayConfig/>
         <SpriteCenter_Droviq uiIcons="Magnet Undo Shuffle FreezeTime ExtraTime SuperLightning bp_cookie stars crown1 crown2 crown3 Reward_Shadow_SuperLightning Reward_Shadow_ExtraTime"/>
       </Object>
       <Droviq_LocalizationDictionary name="Texts" textAssets="bundles/droviq/lang/droviq.localization_EN.json bundles/droviq/lang/droviq.localization_ES.json bundles/droviq/lang/droviq.localization_DE.json bundles/droviq/lang/droviq.localization_FR.json bundles/droviq/lang/droviq.localization_RU.json bundles/droviq/lang/droviq.localization_JA.json bundles/droviq/lang/droviq.localization_ZH.json bundles/droviq/lang/droviq.localization_AR.json"/>

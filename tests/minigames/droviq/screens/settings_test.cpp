@@ -1,6 +1,8 @@
 // The game's settings and language, which the game and the host both keep.
 
 #include "engine/canvas/camera.h"
+#include "engine/core/shared.h"
+#include "engine/host/desktop.h"
 #include "engine/scene/templates.h"
 #include "minigames/droviq/screens/offers.h"
 #include "screens_fixture.h"
@@ -30,6 +32,25 @@ TEST_F(Settings, ASwitchFlipsItsSettingMovesItsKnobAndClosingFromAPauseResumes) 
   Tap("Droviq_SettingPanel/Window/Close");
   RunUntil([&] { return CurrentGameState() == GameState::Resume; });
   EXPECT_EQ(Top(), "");
+}
+
+// The legal pages have no address by default: their buttons say so on the game's panel, as the host's do, until one
+// is set.
+TEST_F(Settings, TheLegalPagesSayTheyAreNotAvailableUntilTheyHaveAnAddress) {
+  const std::vector<std::string>& opened = Shared<VirtualDesktop>().openedLinks;
+  Open("Droviq_SettingPanel");
+  Wait(0.5);
+  for (const char* page : {"Legal/Privacy", "Legal/Terms"}) {
+    Tap(page);
+    Wait(0.3);
+    EXPECT_EQ(TextOf("PromptToast"), services::Tr("linkUnavailable")) << page;
+    EXPECT_THAT(Find("PromptToast/Box")->Path(), testing::HasSubstr("Droviq_SettingPanel/"))
+        << "on the game's panel, which covers the host's";
+  }
+  EXPECT_THAT(opened, testing::IsEmpty());
+  Service<DroviqGamePlayConfig>()->termsConditions = "https://example.test/terms";
+  Tap("Legal/Terms");
+  EXPECT_THAT(opened, testing::ElementsAre("https://example.test/terms"));
 }
 
 // In a language read from the right, as on the host's screens, a switch's row, the streak badge and the languages'
