@@ -1,5 +1,6 @@
 #include "older/score_feedback.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -83,6 +84,25 @@ void WriteRow(const Ref<Object>& parent, const std::vector<frame::ShowingSpriteI
 }
 
 void Align(Object& object, Vec2 screenPos) { frame::UiTools::Its().AlignUiToScreenPos(object, screenPos, kCentre); }
+
+// Beside the board's outer lines the combo's word and count would reach past the panel's edge: the badge moves in
+// until all that it shows lies inside its parent.
+void KeepInsideParent(Object& badge) {
+  const Ref<Object> parent = badge.Parent();
+  if (!parent) return;
+  float left = 0;
+  float right = 0;
+  for (const Ref<Object>& part : badge.Children()) {
+    if (!part->IsActive()) continue;
+    const float x = part->LocalPosition().x;
+    left = std::min(left, x + part->LocalRect().min.x);
+    right = std::max(right, x + part->LocalRect().Max().x);
+  }
+  const Rect room = parent->LocalRect();
+  Vec3 pos = badge.LocalPosition();
+  pos.x = std::max(std::min(pos.x, room.Max().x - right), room.min.x - left);
+  badge.SetLocalPosition(pos);
+}
 
 }  // namespace
 
@@ -317,6 +337,7 @@ Task<> ScoreFeedback::ComboBadge(Vec2 screenPos, int combo, CancellationSource c
     glow->SetAsFirstSibling();
     glow->SetActive(true);
   }
+  KeepInsideParent(*animCombo);
   co_await frame::MyAsync::Delay(0.8f, cts.Token());
   ui::ExpandOnce(animCombo, 1, 0.5f, 0.1f, cts);
   co_await ui::AllUiFromOriginColorToClear(animCombo, 0.1f, cts);

@@ -262,6 +262,35 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   EXPECT_FALSE(IsVisible("ScoreCombo"));
 }
 
+// Beside the board's outer columns the combo's badge moves in: its word and its count stay whole on the screen.
+TEST_F(OlderPlay, AComboBesideAnOuterColumnKeepsItsWordAndCountOnTheScreen) {
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = 100, .leftReviveTimes = 2, .combo = 1},
+                  .classicData = ClassicData{}};
+  for (int y = 0; y < kMainLen - 1; ++y) {
+    SetBlockForSpecifiedMatrix(saved.board, true, "red", {0, y});
+    SetBlockForSpecifiedMatrix(saved.board, true, "green", {kMainLen - 1, y});
+  }
+  SetBlockForSpecifiedMatrix(saved.board, true, "blue", {3, 3});
+  for (int i = 0; i < kTraySlots; ++i) saved.trays.push_back({.shape = {{2, 2}}, .blockType = "purple"});
+  StartOn(saved);
+  PanelGame& game = *PanelGame::Its();
+  for (const int column : {0, kMainLen - 1}) {
+    RunUntil([&game] { return game.Data().enableDrag; });
+    ASSERT_TRUE(game.PlacePiece(column == 0 ? 0 : 1, {column, kMainLen - 1}));
+    Wait(0.5);
+    ASSERT_TRUE(IsVisible("Combo/Parent-Count")) << column;
+    const Rect screen = ScreenRect(*Find("PanelGame"));
+    for (const char* part : {"Combo/Txt-Combo/Word", "Combo/Parent-Count"}) {
+      const Rect shown = ScreenRect(*Find(part));
+      EXPECT_GE(shown.min.x, screen.min.x - 0.5f) << "column " << column << ": " << part;
+      EXPECT_LE(shown.Max().x, screen.Max().x + 0.5f) << "column " << column << ": " << part;
+    }
+    if (column == 0) Look("older-combo-left");
+    Wait(2);
+  }
+}
+
 // A record counts up from the score shown, below the best it beats: the best stands until the count passes it, and
 // never goes back on the way.
 TEST_F(OlderPlay, TheBestStandsWhileARecordCountsUpPastIt) {
