@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/animator.h"
+#include "engine/canvas/layout_group.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "frame/audio_system.h"
@@ -185,6 +186,9 @@ Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
     GemCount(*entry)->Get<Text>()->SetText(left > 0 ? std::to_string(left) : "");
     entries.push_back(entry);
   }
+  // A level asks for up to five kinds, which are wider than the card: they shrink together to its room.
+  if (!collectionRoom) collectionRoom = collection->Size().x;
+  FitRowToRoom(*collection, *collectionRoom);
   co_await frame::MyAsync::Delay(kTitleWait);
   FadeIn(Ref<Object>(&textCollection->GetObject()), kCaptionFade);
   co_await frame::MyAsync::Delay(kAfterCaption);

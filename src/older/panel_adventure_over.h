@@ -47,7 +47,8 @@ class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
   Ref<Object> areaSoClose;
   Ref<Text> textCollection;
   Ref<Text> textScore;
-  Ref<Object> collection;  // One counter per gem kind.
+  Ref<Object> collection;               // One counter per gem kind.
+  std::optional<float> collectionRoom;  // Its own width, which the counters may not pass.
   Ref<Object> targetEntry;
   Ref<Object> areaTargetScore;
   Ref<Text> textTargetScore;

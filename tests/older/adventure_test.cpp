@@ -77,15 +77,28 @@ class OlderAdventure : public test::EngineTest {
     Shared<DataFolder>().WaitUntilIdle();
   }
 
-  // What the play screen leaves for the result of today's score level of target 300.
-  static void PoolScoreResult(int normalScore) {
+  // The day that the play screen leaves for a result of today's level.
+  static frame::Global& PoolToday() {
     frame::Global& pool = frame::Global::Its();
     pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
     pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
     pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    return pool;
+  }
+
+  // What the play screen leaves for the result of today's score level of target 300.
+  static void PoolScoreResult(int normalScore) {
+    frame::Global& pool = PoolToday();
     pool.ToPool(GlobalKeys::ToGemModeOver, false);
     pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
     pool.ToPool(GlobalKeys::NormalScore, normalScore);
+  }
+
+  // What the play screen leaves for the result of today's gem level.
+  static void PoolGemResult(GemModeData gems) {
+    frame::Global& pool = PoolToday();
+    pool.ToPool(GlobalKeys::ToGemModeOver, true);
+    pool.ToPool(GlobalKeys::GemModeData, std::optional<GemModeData>(std::move(gems)));
   }
 
   static const DayInfo& Today() {
@@ -923,14 +936,7 @@ TEST_F(OlderAdventure, AGemResultPopsItsKindsWhenWonAndFadesThemInWhenLost) {
     return frame::FindUnder(*entry->Children()[1], "AnimEffectCheck");
   };
   for (const bool won : {true, false}) {
-    frame::Global& pool = frame::Global::Its();
-    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
-    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
-    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
-    pool.ToPool(GlobalKeys::ToGemModeOver, true);
-    pool.ToPool(GlobalKeys::GemModeData,
-                std::optional<GemModeData>(
-                    GemModeData{.targetGemTypes = {"gem_red", "gem_blue"}, .targetGemLeft = {0, won ? 0 : 2}}));
+    PoolGemResult({.targetGemTypes = {"gem_red", "gem_blue"}, .targetGemLeft = {0, won ? 0 : 2}});
     TakeSounds();
     frame::UiFrame::Push("PanelAdventureOver", true);
     RunUntil([this] { return std::ranges::count(TakeSounds(), "CheckDiamond") == 1; });
@@ -980,6 +986,32 @@ TEST_F(OlderAdventure, AGemResultPopsItsKindsWhenWonAndFadesThemInWhenLost) {
       EXPECT_NEAR(entry->Children()[0]->Get<Image>()->GetColor().a, 1, 1e-3f) << won;
     }
     Look(won ? "older-gem-won-result" : "older-gem-lost-result");
+    frame::UiFrame::Pop(1);
+    Frames(1);
+  }
+}
+
+// As many kinds as a level asks for at most, which are wider than the card's row: each counter stays on the card, and
+// the row in its middle, lost and won.
+TEST_F(OlderAdventure, FiveGemKindsStayOnTheCard) {
+  OpenCalendar();
+  for (const bool won : {false, true}) {
+    PoolGemResult({.targetGemTypes = {"gem_red", "gem_blue", "gem_yellow", "gem_green", "gem_purple"},
+                   .targetGemLeft = {0, won ? 0 : 4, 0, won ? 0 : 12, 0}});
+    frame::UiFrame::Push("PanelAdventureOver", true);
+    RunUntil([this] { return IsVisible("Buttons/Back"); });
+    Wait(1);
+    const Rect card = ScreenRect(*Find("PanelAdventureOver/Card"));
+    float left = card.Max().x;
+    float right = card.min.x;
+    for (const Ref<Object>& entry : Find("Card/Gems")->Children()) {
+      left = std::min(left, ScreenRect(*entry).min.x);
+      right = std::max(right, ScreenRect(*entry).Max().x);
+    }
+    EXPECT_GT(left, card.min.x) << won;
+    EXPECT_LT(right, card.Max().x) << won;
+    EXPECT_NEAR(left - card.min.x, card.Max().x - right, 1) << won;
+    Look(won ? "older-five-gems-won" : "older-five-gems-lost");
     frame::UiFrame::Pop(1);
     Frames(1);
   }

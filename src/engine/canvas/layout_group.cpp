@@ -182,4 +182,10 @@ float GridLayout::Length(Axis axis, int count) const {
   return CellsLength(cells, cellSize[axis], spacing[axis]);
 }
 
+void FitRowToRoom(Object& row, float room) {
+  const float width = std::max(room, row.Get<RowLayout>()->Measure(kHorizontal).preferred);
+  row.SetSize({width, row.Size().y});
+  row.SetLocalScale(room / width);
+}
+
 }  // namespace zembrel

@@ -89,6 +89,10 @@ class RowLayout : public LinearLayout {
   RowLayout() : LinearLayout(kHorizontal, LayoutAlign::Center) {}
 };
 
+// Lets a row of fixed-size children keep to `room`, its own width at scale 1: the row widens to what its children ask
+// for and shrinks back to `room` on the screen. A row that fits keeps `room` and scale 1.
+void FitRowToRoom(Object& row, float room);
+
 // Top to bottom.
 class ColumnLayout : public LinearLayout {
  public:

@@ -42,10 +42,7 @@ Ref<Object> GemResultView::AddOption(const std::string& gemType) {
 // they need and shrinks to the room that it has, rather than run off the edge.
 void GemResultView::FitRow() {
   if (!room) room = uisCollection->Size().x;
-  const float needed = uisCollection->Get<RowLayout>()->Measure(kHorizontal).preferred;
-  const float width = std::max(*room, needed);
-  uisCollection->SetSize({width, uisCollection->Size().y});
-  uisCollection->SetLocalScale(*room / width);
+  FitRowToRoom(*uisCollection, *room);
 }
 
 Task<> GemResultView::PlayWin(puzzle::GemModeData gems, CancellationToken token) {
