@@ -17,22 +17,13 @@ namespace {
 struct Standing {
   UserBriefInfo player;
   int threshold = 0;
-  bool hasRows = false;
 };
 
 Task<Standing> ReadStanding() {
   const auto player = GetUserBriefInfoAsync();
   const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
-  const auto hasRows = HasBoardRowsAsync();
-  co_await WhenAll(player, threshold, hasRows);
-  co_return Standing{player.Result(), threshold.Result(), hasRows.Result()};
-}
-
-// Below the threshold too, the rows that there are show the clan that the player enters.
-void ShowClanOnRows(const UpdateDictionary& update, const Standing& standing, const ClanInfo& clan) {
-  if (standing.player.level >= standing.threshold || !standing.hasRows) return;
-  TryAddClanInfoToUserLeaderboard(update, standing.threshold, clan.Name(), clan.Icon(), standing.threshold,
-                                  standing.player.region);
+  co_await WhenAll(player, threshold);
+  co_return Standing{player.Result(), threshold.Result()};
 }
 
 // The clan as it is now, if it still has that member.
@@ -58,14 +49,12 @@ Task<> FillCreation(UpdateDictionary update, ClanInfo clan, NewClanFiller extra)
   const auto cost = ReadPrice();
   co_await WhenAll(standing, cost);
   CreateClan(update, standing.Result().player, cost.Result(), standing.Result().threshold, clan);
-  ShowClanOnRows(update, standing.Result(), clan);
   if (extra) co_await extra(clan, update);
 }
 
 // Out of one clan, into another, or both.
 Task<> FillMove(UpdateDictionary update, std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFiller extra) {
-  const Standing standing = co_await ReadStanding();
-  const UserBriefInfo& player = standing.player;
+  const auto [player, threshold] = co_await ReadStanding();
   if (from) {
     KickClanMember(update, Id(), player.level, player.region, *from);
     co_await TryChangeClanAdminAsync(update, *from);
@@ -73,15 +62,13 @@ Task<> FillMove(UpdateDictionary update, std::optional<ClanInfo> from, std::opti
     update.Remove(JoinKeys({"users", Id(), "isKickedOutOfClan"}));
   }
   // After the leaving, whose removal of the clan's id, name and icon it replaces.
-  if (to) {
-    AddClanMember(update, player, standing.threshold, *to);
-    ShowClanOnRows(update, standing, *to);
-  }
+  if (to) AddClanMember(update, player, threshold, *to);
   if (extra) co_await extra(update);
 }
 
 Task<> Move(std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFiller extra) {
   co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillMove(update, from, to, extra); });
+  if (to) SendUnawaited(CopyRecordOntoRowsAsync());
   if (from) SendUnawaited(Clan::UnindexIfDeletedAsync(*from));
 }
 
@@ -130,8 +117,9 @@ Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string d
 }
 
 Task<> CreateClanAsync(ClanInfo clanInfo, NewClanFiller updateFiller) {
-  return CommitAsync(DBCache::Root(),
-                     [=](UpdateDictionary update) { return FillCreation(update, clanInfo, updateFiller); });
+  co_await CommitAsync(DBCache::Root(),
+                       [=](UpdateDictionary update) { return FillCreation(update, clanInfo, updateFiller); });
+  SendUnawaited(CopyRecordOntoRowsAsync());
 }
 
 Task<> EditClanAsync(ClanInfo clanInfo, std::string icon, std::string desc, int requiredLevel, bool clanType) {

@@ -61,18 +61,45 @@ Task<> FillPublicField(UpdateDictionary update, std::string field, std::string v
   const auto region = GetStringValueAsync(Region());
   const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
   const auto clan = GetOwnClanAsync();
-  const auto hasRows = HasBoardRowsAsync();
-  co_await WhenAll(level, region, threshold, clan, hasRows);
+  co_await WhenAll(level, region, threshold, clan);
   const std::string clanId = clan.Result().value_or(ClanInfo()).Id();
   SetPublicUserField(update, field, value, level.Result(), threshold.Result(), clanId, region.Result());
-  // Below the threshold too, the rows that there are show what the record holds.
-  if (level.Result() < threshold.Result() && hasRows.Result()) {
-    UpdateUsersLeaderboardField(update, field, value, region.Result());
-  }
 }
 
 Task<> SetPublicFieldAsync(std::string field, std::string value) {
-  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
+  co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
+  SendUnawaited(CopyRecordOntoRowsAsync());
+}
+
+// The game's scores give a player rows on the boards whatever his level. Offline, rows that this device has never read
+// count as none.
+Task<bool> HasBoardRows() {
+  try {
+    co_return (co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), RequireId()).Child("name"))).Exists();
+  } catch (const Offline&) {
+    co_return false;
+  }
+}
+
+Task<> FillRowsFromRecord(UpdateDictionary update) {
+  const auto level = GetIntValueAsync(Level());
+  const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
+  co_await WhenAll(level, threshold);
+  // From the threshold on, each change writes the rows itself.
+  if (level.Result() >= threshold.Result()) co_return;
+  const auto hasRows = HasBoardRows();
+  const auto clan = GetOwnClanAsync();
+  co_await WhenAll(hasRows, clan);
+  if (!hasRows.Result()) co_return;
+  // Read once the service has answered, so that it holds what another device has changed meanwhile.
+  const UserRecord player(co_await GetValueAsync(GetRecordReference()));
+  const FieldMap fields = player.Dic();
+  for (const char* field : {"name", "avatar", "frame"}) {
+    if (fields[field].IsString()) UpdateUsersLeaderboardField(update, field, fields[field], player.Region());
+  }
+  if (!clan.Result() || clan.Result()->Id() != SafeGetStr(fields, "clanId")) co_return;
+  UpdateUsersLeaderboardField(update, "clanName", clan.Result()->Name(), player.Region());
+  UpdateUsersLeaderboardField(update, "clanIcon", clan.Result()->Icon(), player.Region());
 }
 
 Task<> FillRenameWithLv(UpdateDictionary update, std::string account, std::string name, Value::Map ownFields) {
@@ -147,12 +174,14 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   const Task<> renamed = CommitAsync(DBCache::Root(), name);
   const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
   co_await WhenAll(renamed, fieldsTaken);
+  SendUnawaited(CopyRecordOntoRowsAsync());
   co_return fieldsTaken.Result();
 }
 Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields) {
-  return CommitAsync(DBCache::Root(), [=, account = RequireId()](UpdateDictionary update) {
+  co_await CommitAsync(DBCache::Root(), [=, account = RequireId()](UpdateDictionary update) {
     return FillRenameWithLv(update, account, newName, ownFields);
   });
+  SendUnawaited(CopyRecordOntoRowsAsync());
 }
 // The name is read last, own unsent writes included, and the write queued as that read ends: no rename of this device
 // comes in between.
@@ -163,6 +192,7 @@ Task<bool> RenameFromAsync(std::string oldName, std::string newName) {
   if (co_await GetStringValueAsync(Name()) != oldName || Id() != account) co_return false;
   Shared<HandedOutNames>().names.emplace(account, newName);
   co_await CommitAsync(DBCache::Root(), update);
+  SendUnawaited(CopyRecordOntoRowsAsync());
   co_return true;
 }
 bool IsHandedOutName(const std::string& name) {
@@ -172,13 +202,7 @@ bool IsHandedOutName(const std::string& name) {
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
 
-Task<bool> HasBoardRowsAsync() {
-  try {
-    co_return (co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), RequireId()).Child("name"))).Exists();
-  } catch (const Offline&) {
-    co_return false;
-  }
-}
+Task<> CopyRecordOntoRowsAsync() { return CommitAsync(DBCache::Root(), FillRowsFromRecord); }
 
 Task<UserBriefInfo> GetUserBriefInfoAsync() {
   const Snapshot node = co_await GetValueAsync(GetRecordReference());

@@ -83,9 +83,11 @@ Task<> LevelUpAsync(DateTime timestamp);
 void RecheckCountryRows();
 
 Task<UserBriefInfo> GetUserBriefInfoAsync();
-// Whether the player has rows on the boards, which the game's scores give him whatever his level. Offline, rows that
-// this device has never read count as none.
-Task<bool> HasBoardRowsAsync();
+// The game's scores give a player rows on the boards whatever his level. Below the boards' level, where those rows
+// are, they take his record's name, avatar and frame and his clan's name and icon in a commit of their own, made after
+// the change that calls for it: the change waits for no answer of the service, and a kill before this commit leaves the
+// rows as they were until the next change.
+Task<> CopyRecordOntoRowsAsync();
 // The player's clan without its members. None if the player has no clan id, or one that names no clan.
 Task<std::optional<ClanInfo>> GetOwnClanAsync();
 // Of any player; none if there is none.

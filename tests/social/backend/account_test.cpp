@@ -14,6 +14,7 @@
 namespace zembrel::social {
 namespace {
 
+using realtime::LinkFault;
 using testing::ElementsAre;
 
 class AccountTest : public test::BackendTest {
@@ -117,6 +118,35 @@ TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreShowTheClan) {
   EXPECT_TRUE(OnAllRows("Users", ann.id, "clanName").IsNull());
   Await(User::JoinClanAsync(bats));
   EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Bats");
+}
+
+// A new name, avatar or clan is queued at once, below the threshold too, however long the service takes to answer: a
+// kill while it does not answer keeps them. The rows follow once it answers, and the next change brings in what a kill
+// kept from them.
+TEST_F(AccountTest, BelowTheThresholdAChangeWaitsForNoAnswerOfTheService) {
+  const Player ann = AddPlayer("Ann", 1);
+  GiveRowsOfAScore("Ann");
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  User::RenameAsync("Anna").Forget();
+  User::SetFrameAsync("frame_2").Forget();
+  User::CreateClanAsync("Owls", "emblem_1", "Hoot", 0, true).Forget();
+  Frames(10);
+  RestartWorld();
+  Connect("Ann");
+  EXPECT_EQ(Stored("users/{}/name", ann.id), "Anna");
+  EXPECT_EQ(Stored("users/{}/frame", ann.id), "frame_2");
+  const realtime::Value clan = Stored("users/{}/clanId", ann.id);
+  ASSERT_TRUE(clan.IsString());
+  EXPECT_EQ(Stored("clans/{}/name", clan.AsString()), "Owls");
+
+  platform::RealtimeClient().SetLinkFault(LinkFault::Stall);
+  User::SetAvatarAsync("avatar_4").Forget();
+  Frames(10);
+  platform::RealtimeClient().SetLinkFault(LinkFault::None);
+  Frames(10);
+  EXPECT_EQ(OnAllRows("Users", ann.id, "name"), "Anna");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "avatar"), "avatar_4");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Owls");
 }
 
 // The service holds a player's name to what the game writes: the display name that the first run takes from a social
