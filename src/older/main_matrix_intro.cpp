@@ -25,9 +25,11 @@
 namespace zembrel::older {
 namespace {
 
-// The board intros begun in the run, so that one stopped late knows whether another has begun since.
+// The board intros begun in the run, counted from 1.
 struct IntroRuns {
   int begun = 0;
+  // The intro that left the generator on its hour's numbers, until it is seeded from the clock again; 0 for none.
+  int onHoursNumbers = 0;
 };
 
 constexpr int kOpeningWaitMs = 500;
@@ -53,6 +55,15 @@ constexpr float kHeartbeatSeconds = 3;
 
 void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = false) {
   frame::AudioSystem::Its().PlaySound(name, volume, -1, blockRepeat, false);
+}
+
+// Seeds the generator from the clock again when intro `run` still holds it to the hour's numbers. A newer intro that
+// has drawn its pattern meanwhile holds it instead, and keeps it.
+void ReseedAfter(int run) {
+  IntroRuns& runs = Shared<IntroRuns>();
+  if (run == 0 || runs.onHoursNumbers != run) return;
+  runs.onHoursNumbers = 0;
+  shell::ReseedAfterIntro(shell::kOlderIntro.seed);
 }
 
 // A cell's column and row, from the first and the last character of its name.
@@ -87,6 +98,7 @@ Task<> MainMatrixIntro::BlockAnim() {
   IntroRuns& runs = Shared<IntroRuns>();
   const int run = ++runs.begun;
   const shell::IntroRow& row = shell::DrawIntroRow(shell::kOlderIntro.seed);
+  runs.onHoursNumbers = run;
   lastPattern = row.name;
   std::exception_ptr failure;
   try {
@@ -94,9 +106,8 @@ Task<> MainMatrixIntro::BlockAnim() {
   } catch (...) {
     failure = std::current_exception();
   }
-  // The hour's numbers are the intro's alone, also when a new game stops it, unless the new game's own intro has
-  // drawn its pattern from them meanwhile.
-  if (run == runs.begun) shell::ReseedAfterIntro(shell::kOlderIntro.seed);
+  // The hour's numbers are the intro's alone, also when it fails. A stop has reseeded already.
+  ReseedAfter(run);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -238,6 +249,8 @@ Task<> MainMatrixIntro::DelayMs(int milliseconds) const { return zembrel::DelayM
 Task<> MainMatrixIntro::NextFrame() const { return zembrel::NextFrame(stop.Token()); }
 
 void MainMatrixIntro::Stop() {
+  // The stop reaches the pattern a frame later, and the new game draws its board before that.
+  ReseedAfter(Shared<IntroRuns>().onHoursNumbers);
   stop.Restart();
   Mover().Stop();
   for (const LiftedBlock& block : std::exchange(lifted, {})) {

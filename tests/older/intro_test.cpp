@@ -740,6 +740,8 @@ TEST_F(OlderIntroPatterns, AnIntroStoppedHalfWayLeavesTheGeneratorOffItsHoursSeq
   const Task<> stopped = intro->BlockAnim();
   Wait(0.2);
   intro->Stop();
+  // The new game draws its board at once, before the stop has reached the pattern.
+  EXPECT_FALSE(onTheHoursSequence());
   Wait(0.1);
   ASSERT_TRUE(stopped.IsDone());
   EXPECT_FALSE(onTheHoursSequence());
