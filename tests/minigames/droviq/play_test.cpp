@@ -15,6 +15,7 @@
 #include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
+#include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/mesh_scene.h"
 #include "engine/mesh/particles_3d.h"
 #include "engine/mesh/skeleton_rig.h"
@@ -1066,6 +1067,45 @@ TEST_F(DroviqPlay, AFingerHighlightsWhatItSlidesOntoAndPicksWhatItLiftsOverButNo
   EXPECT_TRUE(other->inBar);
   EXPECT_FALSE(first->inBar);
   EXPECT_FALSE(rule.Selection());
+}
+
+// The highlight is the item's outline, five wide in yellow, whichever of its three ways lights it; an item whose
+// template turns its outline off shows none when a finger touches it, and a touch elsewhere puts the light out.
+TEST_F(DroviqPlay, TheHighlightIsAYellowOutlineFiveWideThatAnItemMayTurnOff) {
+  Enter();
+  StartLevel(30);
+  const std::vector<Ref<ClickableInGameItem>> items = Pickable();
+  ASSERT_GE(items.size(), 2u);
+  const auto outline = [](ClickableInGameItem& item) {
+    return item.GetObject().GetInChildren<Outline>(Inactive::Include);
+  };
+  const Color yellow{1, 235 / 255.0f, 4 / 255.0f, 1};
+  for (void (ClickableInGameItem::*light)() :
+       {&ClickableInGameItem::ActiveOutLine, &ClickableInGameItem::ActiveSparkOutLine,
+        &ClickableInGameItem::ActiveLightBallOutLine}) {
+    ClickableInGameItem& item = *items[0];
+    ASSERT_TRUE(outline(item));
+    outline(item)->SetWidth(0);
+    (item.*light)();
+    EXPECT_TRUE(outline(item)->IsEnabled());
+    EXPECT_EQ(outline(item)->Width(), 5);
+    EXPECT_EQ(outline(item)->GetColor(), yellow);
+    item.CloseOutLine();
+    EXPECT_FALSE(outline(item)->IsEnabled());
+  }
+
+  PickRule& rule = Field().Picking();
+  ClickableInGameItem& plain = *items[0];
+  ClickableInGameItem& unlit = *items[1];
+  unlit.unUseOutline = true;
+  rule.Touch(&unlit.GetObject());
+  EXPECT_EQ(rule.Selection().Get(), &unlit);
+  EXPECT_FALSE(outline(unlit)->IsEnabled());
+  rule.Touch(&plain.GetObject());
+  EXPECT_TRUE(outline(plain)->IsEnabled());
+  rule.Touch(nullptr);
+  EXPECT_FALSE(rule.Selection());
+  EXPECT_FALSE(outline(plain)->IsEnabled());
 }
 
 // A finger that holds an item up when a pop-up opens lifts under the pop-up: the item falls back unlit, and once play

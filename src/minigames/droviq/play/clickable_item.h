@@ -43,7 +43,10 @@ class ClickableInGameItem : public Component {
   // How often it has been thrown back onto the field: only its latest return gives it back to the finger.
   int returns = 0;
 
+  // The yellow outline of an item under the finger; a spark or a light ball is lit the same way.
   void ActiveOutLine();
+  void ActiveSparkOutLine() { ActiveOutLine(); }
+  void ActiveLightBallOutLine() { ActiveOutLine(); }
   void CloseOutLine();
   bool HasOutline();
   void SetOutlineWidth(float width);
