@@ -2034,11 +2034,22 @@ TEST_F(DroviqPlay, ALevelThatCannotBeReadIsPlayedAsTheFirstLevel) {
       << Await(services::LoadedAsset::LoadAsync("droviq:levels/level_0000.json")).As<std::string>();
   Shared<Assets>().Mount(folder.Path());
   Service<LevelData>()->levelFolder = "dqmissing/";
-  for (const int index : {8, -5}) {
+  for (const int index : {8, -5, 10, 40}) {
     SCOPED_TRACE(index);
     StartLevel(index);
     EXPECT_EQ(Field().CurrentLevel()->levelName, "level_0000");
     EXPECT_FALSE(Field().GoalDic().empty());
+    // Laid out as the first level is: its nine goal items in their grid, a row of each kind, and none of the cookies
+    // of a level from 10 on.
+    ASSERT_EQ(Field().AllObjList().size(), 9u);
+    std::map<std::string, std::pair<float, float>> rows;
+    for (const Ref<ClickableInGameItem>& item : Field().AllObjList()) {
+      const float z = item->GetObject().WorldPosition().z;
+      auto [row, added] = rows.try_emplace(item->id, z, z);
+      row->second = {std::min(row->second.first, z), std::max(row->second.second, z)};
+    }
+    EXPECT_EQ(rows.size(), 3u);
+    for (const auto& [id, row] : rows) EXPECT_LT(row.second - row.first, 0.5f) << id << " is not laid out in a row";
     EXPECT_THAT(TakeLog(LogLevel::Error),
                 ElementsAre(HasSubstr("could not be read"), HasSubstr("playing the first level instead")));
     PublishGameState(*Service<IEventBus>(), GameState::BackToHome);

@@ -164,17 +164,20 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
     LogError("Level {} has no goal to collect or no time to play it in", levelIndex);
     info = nullptr;
   }
+  // A level played in place of another is laid out as the first level is, in its grid and without cookies.
+  int laidOut = levelIndex;
   if (!info) {
     LogError("Level {} cannot be played; playing the first level instead", levelIndex);
     levels = Levels();
     info = levels ? co_await levels->GetLevelInfo(0) : nullptr;
     if (serial != level.serial || !info) co_return;
+    laidOut = 0;
   }
   level.info = info;
   if (DroviqGamePlayConfig* config = GamePlayConfig()) config->CurrentLevelInfo = info;
   level.cancellation.emplace();
   level.won = false;
-  builder.Build(levelIndex, *info);
+  builder.Build(laidOut, *info);
   _countingDown = true;
   DropIn(level.Token()).Forget();
 }
