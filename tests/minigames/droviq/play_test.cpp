@@ -829,6 +829,35 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
+// Undo spends only when it gives something back: after a three has cleared the picks it took are gone, and the undo
+// costs nothing and starts no cooldown, as one before the first pick does.
+TEST_F(DroviqPlay, AnUndoWithNothingLeftToGiveBackCostsNothing) {
+  Enter();
+  StartLevel(30);
+  SetStored(PlayerDB_Droviq::undoInv(), 2);
+  std::string kind;
+  for (const auto& [id, count] : Field().BoardDic()) {
+    if (Of(id).size() >= 3) kind = id;
+  }
+  ASSERT_FALSE(kind.empty());
+  const std::vector<Ref<ClickableInGameItem>> three = Of(kind);
+  for (int i = 0; i < 3; ++i) Pick(three[static_cast<std::size_t>(i)], 0.3);
+  Wait(2);
+  ASSERT_TRUE(BarIds().empty());
+  Field().OnReturnActivate();
+  EXPECT_LE(Field().RemainingSkillCooldown(), 0);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 2);
+
+  // The next pick is given back, for one.
+  const Ref<ClickableInGameItem> next = Of(kind).empty() ? Pickable().front() : Of(kind).front();
+  Pick(next);
+  Field().OnReturnActivate();
+  Wait(2.5);
+  EXPECT_TRUE(BarIds().empty());
+  EXPECT_FALSE(next->inBar);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
+}
+
 // The first level's grid stands upright through a shuffle, which spins every other pile, and through an undo, which
 // tumbles the item that it throws back.
 TEST_F(DroviqPlay, TheFirstLevelsGridStaysUprightThroughAShuffleAndAnUndo) {

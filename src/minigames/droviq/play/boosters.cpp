@@ -146,14 +146,15 @@ Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
 }
 
 void FieldBoosters::Undo() {
-  if (remainingCooldown > 0 || field.Level().history.empty()) return;
+  if (remainingCooldown > 0) return;
+  // Picks that a three has cleared are gone; an undo that finds none left to give back is not paid for, as none is
+  // before the first pick.
+  std::vector<Ref<ClickableInGameItem>>& history = field.Level().history;
+  while (!history.empty() && (!history.back() || history.back()->cleared)) history.pop_back();
+  if (history.empty()) return;
   PlayEffect("Backward");
   Spend(PlayerDB_Droviq::undoInv());
   remainingCooldown = kCooldown;
-  while (!field.Level().history.empty() && (!field.Level().history.back() || field.Level().history.back()->cleared)) {
-    field.Level().history.pop_back();
-  }
-  if (field.Level().history.empty()) return;
   const float top = TopHeight();
   ReturnToField(field.Level().history.back(), top);
   field.Level().history.pop_back();
