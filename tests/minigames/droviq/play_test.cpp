@@ -929,6 +929,22 @@ TEST_F(DroviqPlay, TheLevelClockAndTheBoostersCooldownKeepToRealTime) {
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
+// A magnet that finds none of its kind within reach (all of them thrown back a moment ago, out of reach as they fly)
+// pulls nothing and costs nothing; it still sounds and starts the cooldown.
+TEST_F(DroviqPlay, AMagnetThatFindsNothingToPullCostsNothing) {
+  Enter();
+  StartLevel(30);
+  SetStored(PlayerDB_Droviq::magnetInv(), 1);
+  for (const Ref<ClickableInGameItem>& item : Field().AllObjList()) {
+    if (Field().GoalDic().contains(item->id)) item->_isClickable = false;
+  }
+  Field().OnMagnetActivate();
+  EXPECT_GT(Field().RemainingSkillCooldown(), 0);
+  Wait(1);
+  EXPECT_TRUE(BarIds().empty());
+  EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 1);
+}
+
 TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSecondsUnderFrost) {
   Enter();
   StartLevel(30);

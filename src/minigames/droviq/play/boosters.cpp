@@ -119,12 +119,14 @@ void FieldBoosters::Magnet() {
     }
   }
   if (pull.empty() || n == 0) return;
-  Spend(PlayerDB_Droviq::magnetInv());
   std::vector<Ref<ClickableInGameItem>> targets;
   for (const Ref<ClickableInGameItem>& item : field.Level().items) {
     if (static_cast<int>(targets.size()) == n) break;
     if (item && item->id == pull && item->_isClickable && !item->inBar) targets.push_back(item);
   }
+  // None of the kind within reach (thrown back and still flying, say): nothing is pulled, and nothing is paid.
+  if (targets.empty()) return;
+  Spend(PlayerDB_Droviq::magnetInv());
   PullItems(std::move(targets)).Forget();
 }
 
