@@ -18,11 +18,17 @@ constexpr double kMinute = 60;
 
 std::int64_t NowMillis() { return DateTime::Utc(Time::Now()).UnixMillis(); }
 
-Task<> TickCountDown(realtime::DbRef endTime, Ref<Text> text, std::int64_t end, CancellationToken token) {
+// Whether the period is over, as a countdown shows it.
+void ShowOver(const Ref<Text>& text, const std::function<void(bool)>& ended, bool over) {
+  if (text) text->GetObject().SetActive(!over);
+  if (ended) ended(over);
+}
+
+Task<> TickCountDown(Ref<Text> text, std::function<void(bool)> ended, std::int64_t end, CancellationToken token) {
   while (!token.IsCancelled()) {
     const double left = static_cast<double>(end - NowMillis()) / 1000;
     if (left <= 0) {
-      UpdateDataAsync(endTime, std::int64_t{0});
+      ShowOver(text, ended, true);
       co_return;
     }
     if (text) text->SetText(CountDownText(left));
@@ -68,19 +74,18 @@ std::string CountDownText(double secondsLeft) {
 
 Subscription SubscribeToCountDownText(realtime::DbRef endTime, Ref<Text> text, std::function<void(bool)> ended) {
   auto countDown = std::make_shared<CountDown>();
+  // The end is only read: a past end means the same as none, and clearing it here would race a grant that another
+  // device makes, which raises the end to its own now and then adds to it, and would lose the grant.
   countDown->watch = social::OnLongValueChangedAsObservable(endTime).Subscribe(
-      [countDown = std::weak_ptr(countDown), endTime, text, ended](std::int64_t end) {
+      [countDown = std::weak_ptr(countDown), text, ended](std::int64_t end) {
         const auto self = countDown.lock();
         if (!self) return;
-        const std::int64_t now = NowMillis();
-        if (end != 0 && end < now) UpdateDataAsync(endTime, std::int64_t{0});
-        const bool over = end <= now;
-        if (text) text->GetObject().SetActive(!over);
-        if (ended) ended(over);
+        const bool over = end <= NowMillis();
+        ShowOver(text, ended, over);
         self->StopTicker();
         if (over) return;
         self->ticker.emplace();
-        TickCountDown(endTime, text, end, self->ticker->Token()).Forget();
+        TickCountDown(text, ended, end, self->ticker->Token()).Forget();
       });
   return Subscription([countDown] {
     countDown->StopTicker();

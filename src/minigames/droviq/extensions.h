@@ -30,8 +30,8 @@ std::int64_t ConvertDateTimeToLongUtc(DateTime time);
 DateTime ConvertLongToDateTimeUtc(std::int64_t milliseconds);
 
 // Follows an end time in Unix milliseconds: the text shows the time left, ticking each second ("h:mm:ss" from an
-// hour up, counting all the hours; else "mm:ss"), and is hidden once the end has passed, when 0 is written back.
-// `ended` hears whether the period is over, on every value. Disposing the handle ends it all.
+// hour up, counting all the hours; else "mm:ss"), and is hidden once the end has passed. The end is only read.
+// `ended` hears whether the period is over, on every value and as the end passes. Disposing the handle ends it all.
 Subscription SubscribeToCountDownText(realtime::DbRef endTime, Ref<Text> text, std::function<void(bool)> ended = {});
 // The text of the time left.
 std::string CountDownText(double secondsLeft);

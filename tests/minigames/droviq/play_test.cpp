@@ -907,6 +907,34 @@ TEST_F(DroviqPlay, AnItemPickedAgainWhileItFliesBackStaysTheBars) {
 }
 
 // The level clock and the boosters' cooldown count in the fixed steps, at the game's 60 frames a second.
+// A countdown only reads its end. Another device's grant on a period that has just ended raises the end to that
+// device's now, already past when it arrives here, and then adds the time: a countdown that cleared the past end to 0
+// would have the grant added to 1970 and lost. A period that runs out as the countdown shows it is reported over, and
+// its end stays as it was.
+TEST_F(DroviqPlay, ACountdownKeepsThePeriodThatAnotherDeviceGrantsAsItsEndPasses) {
+  Enter();
+  const DbRef end = PlayerDB_Droviq::unlimitedLightningEndingTime();
+  std::vector<bool> over;
+  const Subscription countdown =
+      DroviqExtensions::SubscribeToCountDownText(end, nullptr, [&](bool ended) { over.push_back(ended); });
+  Settle();
+  const std::int64_t raised = DateTime::Utc(Time::Now()).UnixMillis() - 1;
+  Await(platform::SetValueAsync(end, realtime::Value(raised)));
+  Await(platform::SetValueAsync(end, realtime::Value::Increment(3'600'000)));
+  Settle();
+  EXPECT_EQ(Await(social::GetLongValueAsync(end)), raised + 3'600'000);
+  ASSERT_FALSE(over.empty());
+  EXPECT_FALSE(over.back());
+
+  const std::int64_t soon = DateTime::Utc(Time::Now()).UnixMillis() + 1500;
+  Await(platform::SetValueAsync(end, realtime::Value(soon)));
+  Settle();
+  EXPECT_FALSE(over.back());
+  Wait(2.5);
+  EXPECT_TRUE(over.back());
+  EXPECT_EQ(Await(social::GetLongValueAsync(end)), soon);
+}
+
 TEST_F(DroviqPlay, TheLevelClockAndTheBoostersCooldownKeepToRealTime) {
   Enter();
   StartLevel(30);
