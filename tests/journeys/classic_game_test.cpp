@@ -456,6 +456,38 @@ TEST_F(ClassicJourney, ALostGameHasLeftTheDiskBeforeTheCloudHearsOfTheNewTotal) 
   EXPECT_EQ(platform::RealtimeClient().EmbeddedService()->Get("users/" + Uid() + "/totalScore"), 0);
 }
 
+// A kill after the end's write to the cloud and before its save brings the game back, dead, to end again: its score
+// is added to the sum of classic games once, though another device has ended a game in between. The next game adds
+// its own.
+TEST_F(ClassicJourney, AGameThatAKillBringsBackToEndAgainIsCountedOnce) {
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+  Playing().gameData.normalScore = 900;
+  RunOutOfSpace();
+  RunUntil([&] { return IsVisible("Buttons/Revive"); });
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
+  Until("ClassicOverPanel");
+  Drive("sync");
+  ASSERT_EQ(Db("classicScore"), 901);
+  AsAnotherDevice({{"users/" + Uid() + "/classicGameCounted/tablet", "tablet's game"}});
+
+  ASSERT_EQ(shell::ReadJson(atTheKill, record), "");
+  RestartWorld();
+  Launch();
+  ASSERT_EQ(Top(), "GameplayPanel");
+  Until("ClassicOverPanel");
+  Drive("sync");
+  EXPECT_EQ(Dao().classicPlayCount, 7);
+  EXPECT_EQ(Db("classicScore"), 901);
+
+  RestartWorld();
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+  RunOutOfSpace();
+  Until("ClassicOverPanel");
+  Drive("sync");
+  EXPECT_EQ(Db("classicScore"), 902);
+}
+
 TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.combo = 7;

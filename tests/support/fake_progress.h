@@ -119,6 +119,11 @@ class FakeProgress final : public social::IProgress {
     AddWeeklyPoints(points);
     co_return true;
   }
+  // Refused where the last game counted on this one device had that id, as the service refuses it.
+  void CountClassicGame(const std::string& gameId, int score) override {
+    if (!gameId.empty() && std::exchange(classicGameCounted, gameId) == gameId) return;
+    Add(social::Counter::ClassicScore, score);
+  }
 
   // What the balance holds now; set it to give the player some.
   Property<int>& Balance(social::Counter counter) { return balances.try_emplace(counter, 0).first->second; }
@@ -133,6 +138,7 @@ class FakeProgress final : public social::IProgress {
   // Additions, which pass no check, and spends, which were let.
   std::map<social::Counter, std::int64_t> added;
   std::vector<std::pair<social::Counter, int>> spent;
+  std::string classicGameCounted;
   // The answers to the spends' takes, in their order, while the store holds them.
   bool holdsAnswers = false;
   std::vector<CompletionSource<bool>> answers;

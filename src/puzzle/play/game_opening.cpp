@@ -1,5 +1,9 @@
 #include "puzzle/play/game_opening.h"
 
+#include <fmt/format.h>
+
+#include <random>
+
 #include "effects/board/board_fill.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
@@ -27,6 +31,13 @@ Game SavedOrNewLevel(const TempRuntimeDate& chosen) {
   if (saved && (chosen.isGemMode ? saved->gemModeData.has_value() : saved->scoreModeData.has_value())) return *saved;
   const auto newLevel = chosen.isGemMode ? NewGemLevel : NewScoreLevel;
   return newLevel(chosen.adventureLevelInfo, chosen.adventureLevelId, Shared<Random>());
+}
+
+// Drawn apart from the game's own random numbers, which a seed repeats: two devices of one account never make the same.
+std::string NewGameId() {
+  std::random_device entropy;
+  const std::uint64_t id = (std::uint64_t{entropy()} << 32) | entropy();
+  return fmt::format("{:016x}", id);
 }
 
 // A daily level lost as the app was closed, during its revive offer, is kept for that offer. Any game but that level
@@ -67,6 +78,8 @@ Task<> GameOpening::Start() {
 void GameOpening::CommonStart(Game game) {
   std::vector<std::string>& colors = game.gameData.bottomUseColor;
   if (colors.empty()) colors = GetUseColorString(Shared<Random>());
+  // A game continued from a save made before games had ids takes one too.
+  if (game.classicData && game.classicData->gameId.empty()) game.classicData->gameId = NewGameId();
   session->Begin(std::move(game));
   scoreEffects->Reset();
   clearEffects->Reset();

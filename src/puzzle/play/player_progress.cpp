@@ -214,7 +214,9 @@ bool RecordBestScore(Game& game) {
 void RecordLoss(const Game& game) {
   if (game.classicData) {
     ++Dao().classicPlayCount;
-    Progress().Add(Counter::ClassicScore, game.gameData.normalScore);
+    // Queued before the save that closes the game: a kill between the two brings the game back to end again, and the
+    // service counts its id once.
+    Progress().CountClassicGame(game.classicData->gameId, game.gameData.normalScore);
     AddToTotalScore(game.gameData.normalScore);
   } else {
     UpdateWinningStreak(false);

@@ -57,6 +57,9 @@ struct ClassicData {
   // The placement hint, by tray slot: where the piece plays best, and at which step. Empty once the player leaves it.
   CellList bottomPutPoses;
   std::vector<int> bottomOrder;
+  // Made as the game first opens, and stored with it: the cloud adds a game's score to the sum of every classic game
+  // once for each id, so that a game brought back by a kill after its end was queued is not added again.
+  std::string gameId;
 
   friend bool operator==(const ClassicData&, const ClassicData&) = default;
 };

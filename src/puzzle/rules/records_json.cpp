@@ -139,6 +139,7 @@ void to_json(Json& json, const ClassicData& data) {
           {"clearCount", data.clearCount},
           {"bottomPutPoses", data.bottomPutPoses},
           {"bottomOrder", data.bottomOrder}};
+  if (!data.gameId.empty()) json["gameId"] = data.gameId;
 }
 
 void from_json(const Json& json, ClassicData& data) {
@@ -146,6 +147,7 @@ void from_json(const Json& json, ClassicData& data) {
   ReadMember(json, "clearCount", data.clearCount);
   ReadMember(json, "bottomPutPoses", data.bottomPutPoses);
   ReadMember(json, "bottomOrder", data.bottomOrder);
+  ReadMember(json, "gameId", data.gameId);
 }
 
 void to_json(Json& json, const GemModeData& data) {

@@ -508,6 +508,17 @@ bool CountsEachDailyWinOnce(const Access& a) {
   return before.IsNull() || before != a.tree.After(a.path);
 }
 
+// A finished classic game's score goes to `classicScore` in one write with the game's id, under the id of the device
+// that played it (`classicGameCounted/<device>`). Where the note holds that id already, the game was counted, and came
+// back to end again after a kill that its own save did not outlast: the write is refused whole. A write of the whole
+// record, or of every device's note, copies them as they stand, counts nothing and passes.
+bool CountsEachClassicGameOnce(const Access& a) {
+  constexpr size_t kNoteDepth = 4;
+  if (a.path.Size() != kNoteDepth || a.path[2] != "classicGameCounted") return true;
+  const Value& before = a.tree.Before(a.path);
+  return before.IsNull() || before != a.tree.After(a.path);
+}
+
 // Likewise, a plain value does not lower one of these counters, nor does a write below one, which makes a record of it.
 // Whoever means to lower one sends the difference.
 bool KeepsCounters(const Access& a) {
@@ -1102,6 +1113,7 @@ std::span<const Rule> RuleTable() {
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
                                                                                CountsEachDailyWinOnce,
+                                                                               CountsEachClassicGameOnce,
                                                                                KeepsCounters, PaysRenameRewardOnce,
                                                                                StartsPurseOnce,
                                                                                RefillsAllowancesOncePerDay,

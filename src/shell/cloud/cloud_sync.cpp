@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
+#include "engine/host/device.h"
 #include "platform/reconnect.h"
 #include "shell/art/vfx_themes.h"
 #include "shell/cloud/cloud_formats.h"
@@ -14,6 +15,7 @@
 #include "shell/random_name.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/commit.h"
+#include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
 
@@ -240,5 +242,14 @@ Task<> LoadWinningStreak() {
   const int streak = co_await social::GetIntValueAsync(PlayerDB::WinningStreak());
   Provided<GameConfigDao>().winningStreak.Set(LimitCount(streak));
 }
+
+namespace PlayerDB {
+
+// Keyed by the device, so that another device's game ended in between leaves this device's note as it stood.
+DbRef ClassicGameCountedHere() {
+  return social::ChildByKey(social::User::GetReference("classicGameCounted"), Shared<Device>().UniqueId());
+}
+
+}  // namespace PlayerDB
 
 }  // namespace zembrel::shell

@@ -24,6 +24,8 @@ inline DbRef FocusADCoin() { return social::User::GetReference("focusADCoin"); }
 inline DbRef Coins() { return social::User::GetReference("coins"); }
 // The sum over all finished classic games.
 inline DbRef ClassicScore() { return social::User::GetReference("classicScore"); }
+// This device's note of the last classic game whose score `classicScore` holds: `classicGameCounted/<device>`.
+DbRef ClassicGameCountedHere();
 // 64 bits.
 inline DbRef TotalScore() { return social::User::GetReference("totalScore"); }
 inline DbRef AdventureLevel() { return social::User::GetReference("adventureLevel"); }

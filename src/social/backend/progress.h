@@ -137,6 +137,11 @@ class IProgress {
   // once, while a level of another day won from the same place, or a win from another place, counts. Shown and queued
   // at once, like the writes apart; ends with whether the service took it.
   virtual Task<bool> CountDailyWin(DailyWin won, std::vector<Counter> counted, int weeklyPoints) = 0;
+  // A finished classic game's score added to `Counter::ClassicScore` as Add adds it, in one write that notes the game's
+  // id under this device's. The service refuses it where the note holds that id already: the game was counted, and a
+  // kill before its end reached the save brought it back to end again. Two games, on one device or two, both count,
+  // however the two devices' ends fall between. A game without an id is added as Add adds it. Shown and queued at once.
+  virtual void CountClassicGame(const std::string& gameId, int score) = 0;
 };
 
 }  // namespace zembrel::social

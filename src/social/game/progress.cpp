@@ -239,4 +239,22 @@ Task<bool> CloudProgress::CountDailyWin(DailyWin won, std::vector<Counter> count
   co_return isTaken;
 }
 
+namespace {
+
+Task<> CountClassicGameIn(std::string gameId, int score) {
+  const bool taken = co_await IsTaken(
+      Batch(DBCache::Root())
+          .UpdateChild(GetPath(PlayerDB::ClassicScore()), Value::IncrementUpTo(score, std::numeric_limits<int>::max()))
+          .UpdateChild(GetPath(PlayerDB::ClassicGameCountedHere()), gameId)
+          .CommitAsync());
+  if (!taken) LogInfo("The classic game {} was counted already", gameId);
+}
+
+}  // namespace
+
+void CloudProgress::CountClassicGame(const std::string& gameId, int score) {
+  if (gameId.empty()) return Add(Counter::ClassicScore, score);
+  SendUnawaited(CountClassicGameIn(gameId, score));
+}
+
 }  // namespace zembrel::social

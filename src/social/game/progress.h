@@ -30,6 +30,7 @@ class CloudProgress final : public IProgress {
   Task<> RaiseHighestCombo(int combo) override;
   void AddWeeklyPoints(int points) override;
   Task<bool> CountDailyWin(DailyWin won, std::vector<Counter> counted, int weeklyPoints) override;
+  void CountClassicGame(const std::string& gameId, int score) override;
 };
 
 }  // namespace zembrel::social
