@@ -80,6 +80,15 @@ class World {
       return false;
     }
   }
+  // The code of the step's refusal, or none where it is allowed and stored.
+  std::optional<ErrorCode> Refusal(const Step& step) {
+    try {
+      Write(Caller{step.uid}, step.action);
+      return std::nullopt;
+    } catch (const Error& error) {
+      return error.Code();
+    }
+  }
   // As the operator.
   void Seed(const std::string& json) { Write(std::nullopt, json); }
   Value Read(std::string_view path) { return tree.Read(Path(path), SIZE_MAX); }
@@ -1565,14 +1574,7 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   ASSERT_TRUE(world.Try(kKickBob));
   ASSERT_TRUE(world.Try({"cy", "{'users/cy/clanId':'DEL', 'members/A/cy':'DEL', 'clans/A/nom':'-1'}"}));
   // A device that never saw the kick must be able to tell this refusal from any other.
-  const auto refusal = [&](const Step& step) -> std::optional<ErrorCode> {
-    try {
-      world.Write(Caller{step.uid}, step.action);
-      return std::nullopt;
-    } catch (const Error& error) {
-      return error.Code();
-    }
-  };
+  const auto refusal = [&](const Step& step) { return world.Refusal(step); };
   world.now = kNow + 2 * kHour - 1;
   EXPECT_EQ(refusal(rejoins("bob", 5)), ErrorCode::PermissionDenied)
       << "a join that would be refused anyway is told why, not to wait";
@@ -1599,7 +1601,6 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   EXPECT_EQ(world.Read("private/kicked"), Value()) << "nor does one kicked from a clan that is gone";
 }
 
-// A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.
 // A member asks for lives once in the cooldown, however many requests he sends, so that a flood of his requests cannot
 // push the other members' requests and the clan's gifts out of the chat as texts give way.
 TEST(RulesTest, AMemberAsksForLivesOnceInTheCooldown) {
@@ -1610,17 +1611,18 @@ TEST(RulesTest, AMemberAsksForLivesOnceInTheCooldown) {
   };
   World world;
   world.Seed("{'env/helpRequestCooldown':4}");
-  const auto refusal = [&](const Step& step) -> std::optional<ErrorCode> {
-    try {
-      world.Write(Caller{step.uid}, step.action);
-      return std::nullopt;
-    } catch (const Error& error) {
-      return error.Code();
-    }
-  };
-  EXPECT_EQ(refusal({"bob", "{'messages/A/r1':{'userId':'bob'}, 'messages/A/r2':{'userId':'bob','content':''}}"}),
-            ErrorCode::PermissionDenied)
-      << "two in one write";
+  const auto refusal = [&](const Step& step) { return world.Refusal(step); };
+  const std::string wholeChat =
+      "{'messages/A': {'help':{'userId':'cy','lives':1,'helpers':{'bob':true}}, 'last':{'userId':'cy','lives':2}, "
+      "'text':{'userId':'bob','content':'hi'}, 'gift':{'content':'IAP_REWARD','rewardIds':{'bob':true}}, "
+      "'r1':{'userId':'bob'}, 'r2':{'userId':'bob'}}}";
+  for (const auto& [what, write] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"by their paths", "{'messages/A/r1':{'userId':'bob'}, 'messages/A/r2':{'userId':'bob','content':''}}"},
+           {"one of them by its fields", "{'messages/A/r1':{'userId':'bob'}, 'messages/A/r2/userId':'bob'}"},
+           {"within the whole chat, written again with them", wholeChat},
+       }) {
+    EXPECT_EQ(refusal({"bob", write}), ErrorCode::PermissionDenied) << "two in one write, " << what;
+  }
   ASSERT_TRUE(world.Try(asks("bob", "r1"))) << "the first ask";
   EXPECT_TRUE(world.Try({"bob", "{'messages/A/t':{'userId':'bob','content':'hi'}}"})) << "a text meanwhile";
   EXPECT_TRUE(world.Try(asks("cy", "c1"))) << "another member's ask";
@@ -1639,6 +1641,7 @@ TEST(RulesTest, AMemberAsksForLivesOnceInTheCooldown) {
   EXPECT_TRUE(world.Try(asks("bob", "r5"))) << "without a cooldown";
 }
 
+// A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.
 TEST(RulesTest, TheChatIndexFindsOpenRequestsForLives) {
   World world;
   ASSERT_TRUE(world.Try({"bob", "{'messages/A/a':{'userId':'bob'}}"}));

@@ -105,12 +105,17 @@ class PendingRecords {
   // write leaves changes while the rules judge it.
   size_t BytesAfter(const Access& a) const;
 
+  // How many requests for lives the writer posts in the write, whether by their own paths or within a whole chat that
+  // it writes: counted once, however many of the write's changes ask.
+  size_t RequestsForLivesPosted() const;
+
  private:
   const Draft& draft;
   std::string_view writer;
   mutable std::optional<std::map<Path, Value>> records;
   mutable std::vector<std::pair<std::string, bool>> memberships;
   mutable std::map<Path, size_t> sizes;
+  mutable std::optional<size_t> requestsForLives;
   struct Deferred {
     Limit limit;
     const Pattern* pattern;

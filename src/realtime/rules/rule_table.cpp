@@ -684,16 +684,7 @@ bool AsksForLivesAfterCooldown(const Access& a) {
   constexpr double kMillisPerHour = 3'600'000;
   constexpr double kClockMillis = 60'000;
   if (!IsRequestForLives(a.New())) return true;
-  const Path chat = PathOf({"messages", a["$clan"]});
-  std::set<std::string_view> asked;
-  const Changes& changes = a.tree.Written();
-  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
-       change != changes.end() && chat.Contains(change->path); ++change) {
-    const std::string& id = change->path[chat.Size()];
-    const Value& message = a.After({"messages", a["$clan"], id});
-    if (!a.tree.Existed(chat / id) && IsRequestForLives(message) && message["userId"] == a.me) asked.insert(id);
-  }
-  if (asked.size() > 1) return false;
+  if (a.pending.RequestsForLivesPosted() > 1) return false;
   const Value& hours = a.Before({"env", "helpRequestCooldown"});
   const Value& last = a.tree.Before(AskedForLivesRecord(a.me));
   if (!hours.IsNumber() || !last.IsNumber()) return true;

@@ -220,6 +220,13 @@ const std::string* ClanDissolvedBy(const Draft& draft, const Path& path) {
   return draft.Existed(clan) && !draft.ExistsAfter(clan) ? &path[1] : nullptr;
 }
 
+// The clan message that the write adds is the writer's request for lives.
+bool PostsRequestForLives(const Draft& draft, Keys message, std::string_view writer) {
+  if (writer.empty() || draft.Existed(message)) return false;
+  const Value& posted = draft.After(message);
+  return IsRequestForLives(posted) && posted["userId"] == Value(std::string(writer));
+}
+
 // What the service must remember of a write where no player can read or forge it.
 std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writer) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
@@ -364,11 +371,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   });
   std::map<std::pair<std::string, std::string>, int64_t> joinRequests;
   clanMessages.ForEach([&](Keys message) {
-    const Value& posted = draft.After(message);
-    if (!writer.empty() && !draft.Existed(message) && IsRequestForLives(posted) &&
-        posted["userId"] == Value(std::string(writer))) {
-      records[AskedForLivesRecord(writer)] = draft.Now();
-    }
+    if (PostsRequestForLives(draft, message, writer)) records[AskedForLivesRecord(writer)] = draft.Now();
     const std::string asked = AskerOf(draft.Before(message));
     const std::string asks = AskerOf(draft.After(message));
     if (asked == asks) return;
@@ -505,6 +508,17 @@ bool PendingRecords::Defers(Limit limit, const Access& a) const {
 void PendingRecords::JudgeDeferred(const std::string& me) const {
   isDeferring = false;
   for (const auto& [limit, pattern, path] : std::exchange(deferred, {})) limit({me, draft, *pattern, path, *this});
+}
+
+size_t PendingRecords::RequestsForLivesPosted() const {
+  static const Pattern kClanMessage("messages/$clan/$message");
+  if (requestsForLives) return *requestsForLives;
+  Entries messages(kClanMessage);
+  for (const auto& [path, value] : draft.Written()) messages.AddWritten(draft, path, value);
+  size_t posted = 0;
+  messages.ForEach([&](Keys message) { posted += PostsRequestForLives(draft, message, writer); });
+  requestsForLives = posted;
+  return posted;
 }
 
 size_t PendingRecords::BytesAfter(const Access& a) const {
