@@ -728,6 +728,23 @@ bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
          request["helpers"][helper].IsNull();
 }
 
+// Whether the write answers one of the clan chat's requests that awaited the player's help, one of `asker`'s where he
+// is named: counts it up with the player among its helpers, or takes it from the chat. Only the messages that the write
+// changes are looked at, not the whole chat.
+bool AnswersRequestIn(const Access& a, const std::string& clan, const std::string* asker) {
+  const Path chat = PathOf({"messages", clan});
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
+       change != changes.end() && chat.Contains(change->path); ++change) {
+    const std::string& id = change->path[chat.Size()];
+    const Value& request = a.Before({"messages", clan, id});
+    if ((asker && request["userId"] != *asker) || !AwaitsHelpFrom(request, a.me)) continue;
+    const Value& answered = a.After({"messages", clan, id});
+    if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
+  }
+  return false;
+}
+
 // A member's count of helps stands beside his name in the clan's list. The game raises it by one in the write of each
 // help that it gives in the clan's chat, and writes none as the member joins: so a write raises it by one at most, and
 // only in a write that answers one of the chat's requests, whose own rules judge the help. A lower count, as a stale
@@ -739,17 +756,7 @@ bool CountsOnlyHelpsGiven(const Access& a) {
   const Value& before = a.tree.Before(field);
   const Value& after = a.tree.After(field);
   if (after.IsNull() || after == before || (after.IsNumber() && after.AsDouble() <= before.AsDouble())) return true;
-  if (!IsOneMore(before, after)) return false;
-  const Path chat = PathOf({"messages", clan});
-  const Changes& changes = a.tree.Written();
-  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
-       change != changes.end() && chat.Contains(change->path); ++change) {
-    const std::string& id = change->path[chat.Size()];
-    if (!AwaitsHelpFrom(a.Before({"messages", clan, id}), a.me)) continue;
-    const Value& answered = a.After({"messages", clan, id});
-    if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
-  }
-  return false;
+  return IsOneMore(before, after) && AnswersRequestIn(a, clan, nullptr);
 }
 
 // The keys of the items that the write gives to the owner's bank, whether it names each item or the whole bank.
@@ -827,21 +834,10 @@ bool Helps(const Access& a) {
 bool GivesLastHelp(const Access& a) { return MayHelp(a) && OldMessage(a)["lives"].AsInt() + 1 >= HelpsPerRequest(a); }
 
 // A request stays in the chat when its asker leaves the clan, and a help still earns the asker a life. The help comes
-// in the same write, so only the messages that the write changes are looked at, not the whole chat.
+// in the same write.
 bool AnswersRequest(const Access& a) {
   const std::string& clan = a.Before({"users", a.me, "clanId"}).AsString();
-  if (!WasMember(a, clan, a.me)) return false;
-  const Path chat = PathOf({"messages", clan});
-  const Changes& changes = a.tree.Written();
-  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
-       change != changes.end() && chat.Contains(change->path); ++change) {
-    const std::string& id = change->path[chat.Size()];
-    const Value& request = a.Before({"messages", clan, id});
-    if (request["userId"] != a["$uid"] || !AwaitsHelpFrom(request, a.me)) continue;
-    const Value& answered = a.After({"messages", clan, id});
-    if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
-  }
-  return false;
+  return WasMember(a, clan, a.me) && AnswersRequestIn(a, clan, &a["$uid"]);
 }
 
 // One answer gives one life, so a write gives another's bank one item at most.
