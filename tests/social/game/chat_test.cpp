@@ -644,6 +644,21 @@ TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
   EXPECT_EQ(TextOf("Words"), "miaow");
 }
 
+// The service counts the wait between two asks by its own clock, from the time that it stamped, so the button does too:
+// a device whose clock is set forward is offered no ask that the service would refuse.
+TEST_F(ClanChat, TheAskWaitsOutTheCooldownByTheNetworksClockAndNotTheDevices) {
+  Seed("env/helpRequestCooldown", 4);
+  Tap("AskForLives");
+  Wait(0.5);
+  ASSERT_FALSE(Find("AskForLives")->Get<Button>()->Interactable());
+  Shared<VirtualClock>().SetNow(Time::Now() + std::chrono::hours(5));
+  Wait(1.5);
+  EXPECT_FALSE(Find("AskForLives")->Get<Button>()->Interactable()) << "by the device's clock";
+  PassDays(4.0 / 24);
+  Wait(1.5);
+  EXPECT_TRUE(Find("AskForLives")->Get<Button>()->Interactable()) << "by the network's";
+}
+
 TEST_F(ClanChat, AnotherAccountGetsItsOwnClansChatWithoutTheOldCooldown) {
   Tap("AskForLives");
   Wait(0.5);
