@@ -1,6 +1,5 @@
 #include "older/main_matrix_intro.h"
 
-#include <exception>
 #include <utility>
 
 #include <fmt/format.h>
@@ -25,13 +24,6 @@
 namespace zembrel::older {
 namespace {
 
-// The board intros begun in the run, counted from 1.
-struct IntroRuns {
-  int begun = 0;
-  // The intro that left the generator on its hour's numbers, until it is seeded from the clock again; 0 for none.
-  int onHoursNumbers = 0;
-};
-
 constexpr int kOpeningWaitMs = 500;
 constexpr float kReturnSeconds = 0.2f;
 constexpr float kTurnSeconds = 0.3f;
@@ -55,15 +47,6 @@ constexpr float kHeartbeatSeconds = 3;
 
 void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = false) {
   frame::AudioSystem::Its().PlaySound(name, volume, -1, blockRepeat, false);
-}
-
-// Seeds the generator from the clock again when intro `run` still holds it to the hour's numbers. A newer intro that
-// has drawn its pattern meanwhile holds it instead, and keeps it.
-void ReseedAfter(int run) {
-  IntroRuns& runs = Shared<IntroRuns>();
-  if (run == 0 || runs.onHoursNumbers != run) return;
-  runs.onHoursNumbers = 0;
-  shell::ReseedAfterIntro(shell::kOlderIntro.seed);
 }
 
 // A cell's column and row, from the first and the last character of its name.
@@ -94,21 +77,13 @@ const std::string& MainMatrixIntro::PatternFor(int r) {
 
 int MainMatrixIntro::HourSeed(std::int64_t unixMillis) { return shell::IntroHourSeed(unixMillis); }
 
+// The hour's numbers are the intro's alone, also when it fails, unless the new game's own intro has drawn its pattern
+// from them meanwhile.
 Task<> MainMatrixIntro::BlockAnim() {
-  IntroRuns& runs = Shared<IntroRuns>();
-  const int run = ++runs.begun;
-  const shell::IntroRow& row = shell::DrawIntroRow(shell::kOlderIntro.seed);
-  runs.onHoursNumbers = run;
-  lastPattern = row.name;
-  std::exception_ptr failure;
-  try {
-    co_await PlayRow(row);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // The hour's numbers are the intro's alone, also when it fails. A stop has reseeded already.
-  ReseedAfter(run);
-  if (failure) std::rethrow_exception(failure);
+  return shell::DrawAndPlayIntro(shell::kOlderIntro.seed, [this](const shell::IntroRow& row) {
+    lastPattern = row.name;
+    return PlayRow(row);
+  });
 }
 
 const std::vector<std::string>& MainMatrixIntro::Catalogue() {
@@ -250,7 +225,7 @@ Task<> MainMatrixIntro::NextFrame() const { return zembrel::NextFrame(stop.Token
 
 void MainMatrixIntro::Stop() {
   // The stop reaches the pattern a frame later, and the new game draws its board before that.
-  ReseedAfter(Shared<IntroRuns>().onHoursNumbers);
+  shell::ReleaseIntroDraw(shell::kOlderIntro.seed);
   stop.Restart();
   Mover().Stop();
   for (const LiftedBlock& block : std::exchange(lifted, {})) {

@@ -162,5 +162,34 @@ TEST_F(Intro, TheDrawGoesByWeightAndTheClockReseedsAfterwards) {
   EXPECT_EQ(Shared<Random>().NextBits(), Random(static_cast<std::int32_t>(kTicksAt1970 + ticks)).NextBits());
 }
 
+// The deals after a daily level draw from its day's numbers until an intro reseeds the generator. An intro that a new
+// board's intro has drawn after runs on to its end, and leaves the numbers to that one, which reseeds at its own.
+TEST_F(Intro, TheGeneratorLeavesTheNumbersThatTheLastIntroDrewFromOnceItEnds) {
+  constexpr int kDaySeed = 20270104;
+  const auto onTheDaysNumbers = [] {
+    std::vector<int> next;
+    for (int k = 0; k < 4; ++k) next.push_back(Shared<Random>().Range(0, 1 << 30));
+    Random day(kDaySeed);
+    std::vector<int> sequence;
+    for (int k = 0; k < 2000; ++k) sequence.push_back(day.Range(0, 1 << 30));
+    return !std::ranges::search(sequence, next).empty();
+  };
+  const CellList cells = OneByOne(RowsBottomToTop());
+
+  Paint(cells);
+  Shared<Random>().Seed(kDaySeed);
+  const Task<> first = The<MainMatrix>()->BlockAnim();
+  Wait(0.2);
+  Paint(cells);
+  const Task<> second = The<MainMatrix>()->BlockAnim();
+  Wait(0.6);
+  ASSERT_TRUE(first.IsDone());
+  ASSERT_FALSE(second.IsDone());
+  EXPECT_TRUE(onTheDaysNumbers());
+  Wait(1.5);
+  ASSERT_TRUE(second.IsDone());
+  EXPECT_FALSE(onTheDaysNumbers());
+}
+
 }  // namespace
 }  // namespace zembrel::effects

@@ -1,11 +1,16 @@
 #include "shell/animation/intro_table.h"
 
+#include <algorithm>
+
 #include <limits>
 #include <map>
 
+#include "engine/async/wait.h"
 #include "engine/core/date_time.h"
+#include "engine/core/errors.h"
 #include "engine/core/random.h"
 #include "shell/animation/intro_cells.h"
+#include "shell/animation/intro_motions.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::shell {
@@ -181,6 +186,44 @@ TEST_F(IntroDraws, EveryClockGivesAnHourSeed) {
   Shared<VirtualClock>().SetNow(DateTime::Utc(2200, 7, 4, 18, 30).TimePoint());
   Random hour(static_cast<int>(2200070418 - (1LL << 32)));
   EXPECT_EQ(&DrawIntroRow(IntroSeed::LocalHour), &IntroRowForDraw(hour.Range(0, kIntroWeightTotal)));
+}
+
+// Whatever ends an intro, the numbers that its draw came from deal nothing after it, unless a later intro has drawn
+// from them; its failure still reaches the caller.
+TEST_F(IntroDraws, AnIntroThatFailsOrIsOvertakenLeavesTheGeneratorToTheLastOneThatDrew) {
+  constexpr int kSeed = 2026030214;
+  const auto onTheSeedsNumbers = [] {
+    std::vector<int> next;
+    for (int k = 0; k < 4; ++k) next.push_back(Shared<Random>().Range(0, 1 << 30));
+    Random seeded(kSeed);
+    std::vector<int> sequence;
+    for (int k = 0; k < 200; ++k) sequence.push_back(seeded.Range(0, 1 << 30));
+    return !std::ranges::search(sequence, next).empty();
+  };
+  const auto failingAfter = [](double seconds) {
+    return [seconds](const IntroRow&) -> Task<> {
+      co_await Delay(static_cast<float>(seconds));
+      throw InvalidOperation("The board has gone");
+    };
+  };
+
+  Shared<Random>().Seed(kSeed);
+  const Task<> failed = DrawAndPlayIntro(IntroSeed::AsItStands, failingAfter(0.1));
+  Wait(0.2);
+  ASSERT_TRUE(failed.IsDone());
+  EXPECT_THROW(failed.Result(), InvalidOperation);
+  EXPECT_FALSE(onTheSeedsNumbers());
+
+  Shared<Random>().Seed(kSeed);
+  const Task<> overtaken = DrawAndPlayIntro(IntroSeed::AsItStands, failingAfter(0.1));
+  const Task<> last = DrawAndPlayIntro(IntroSeed::AsItStands, [](const IntroRow&) { return Delay(0.3f); });
+  Wait(0.2);
+  ASSERT_TRUE(overtaken.IsDone());
+  EXPECT_THROW(overtaken.Result(), InvalidOperation);
+  EXPECT_TRUE(onTheSeedsNumbers());
+  Wait(0.2);
+  ASSERT_TRUE(last.IsDone());
+  EXPECT_FALSE(onTheSeedsNumbers());
 }
 
 }  // namespace

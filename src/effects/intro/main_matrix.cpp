@@ -8,9 +8,11 @@ Task<> PlayIntro(const shell::IntroRow& row, const IntroBlocks& blocks) {
 
 ZEMBREL_COMPONENT(MainMatrix);
 
+// A daily level seeds the shared generator with its day's numbers, and the deals after it draw from them until an
+// intro reseeds it; one that a new board ends half way does so too.
 Task<> MainMatrix::BlockAnim() {
-  co_await PlayIntro(shell::DrawIntroRow(shell::kHostIntro.seed), IntroBlocks(GetObject()));
-  shell::ReseedAfterIntro(shell::kHostIntro.seed);
+  return shell::DrawAndPlayIntro(
+      shell::kHostIntro.seed, [this](const shell::IntroRow& row) { return PlayIntro(row, IntroBlocks(GetObject())); });
 }
 
 }  // namespace zembrel::effects

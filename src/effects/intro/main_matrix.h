@@ -12,7 +12,7 @@ Task<> PlayIntro(const shell::IntroRow& row, const IntroBlocks& blocks);
 class MainMatrix : public Component {
  public:
   // Brings the painted blocks into their cells in a pattern drawn by weight, then reseeds the shared generator from the
-  // clock. The last blocks settle within half a second of its end.
+  // clock, also when a new board ends it half way. The last blocks settle within half a second of its end.
   Task<> BlockAnim();
 };
 

@@ -1,6 +1,7 @@
 #include "shell/animation/intro_motions.h"
 
 #include <cmath>
+#include <exception>
 
 #include <fmt/format.h>
 
@@ -22,6 +23,13 @@ using puzzle::Cell;
 using puzzle::CellList;
 
 using Stage = std::shared_ptr<IntroStage>;
+
+// The intros begun in the run, counted from 1.
+struct IntroRuns {
+  int begun = 0;
+  // The intro whose draw the generator still follows, until it is seeded from the clock again; 0 for none.
+  int holding = 0;
+};
 
 constexpr int kHoldMs = 500;
 
@@ -242,6 +250,32 @@ Task<> GrowOne(Stage stage, Cell cell, IntroSpin spin, int pauseMs) {
   ZoomHome(*stage, cell, block, spin);
   co_await Hold(*stage, pauseMs);
 }
+
+// Seeds the generator from the clock again when intro `run` still holds it to the numbers that it drew from. A newer
+// intro that has drawn meanwhile holds it instead, and keeps it.
+void ReseedAfter(int run, IntroSeed seed) {
+  IntroRuns& runs = Shared<IntroRuns>();
+  if (run == 0 || runs.holding != run) return;
+  runs.holding = 0;
+  ReseedAfterIntro(seed);
+}
+
+Task<> DrawAndPlayIntro(IntroSeed seed, std::function<Task<>(const IntroRow&)> play) {
+  IntroRuns& runs = Shared<IntroRuns>();
+  const int run = ++runs.begun;
+  const IntroRow& row = DrawIntroRow(seed);
+  runs.holding = run;
+  std::exception_ptr failure;
+  try {
+    co_await play(row);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  ReseedAfter(run, seed);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ReleaseIntroDraw(IntroSeed seed) { ReseedAfter(Shared<IntroRuns>().holding, seed); }
 
 Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_ptr<IntroStage> stage) {
   switch (row.motion) {

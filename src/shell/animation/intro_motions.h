@@ -52,6 +52,15 @@ class IntroStage {
 // Plays one row of the table as `build` says.
 Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_ptr<IntroStage> stage);
 
+// Draws a row as `seed` says and awaits what `play` makes of it. The shared generator is reseeded from the clock
+// afterwards, also when the play fails or is stopped half way, so that the numbers the draw came from (the hour's, or
+// those a seeded level left) deal no game after it; but not once another intro has drawn from them since.
+Task<> DrawAndPlayIntro(IntroSeed seed, std::function<Task<>(const IntroRow&)> play);
+// Seeds the shared generator from the clock at once, where an intro still holds it to the numbers that it drew from,
+// for a stop that reaches the intro only later: the draws that follow are then not those numbers. That intro's end
+// leaves the generator alone.
+void ReleaseIntroDraw(IntroSeed seed);
+
 // What the rows are made of, for the patterns of a build's own.
 
 // Starts a block that has left its cell on its way home by `way`.
