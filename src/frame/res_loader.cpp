@@ -1,9 +1,14 @@
 #include "frame/res_loader.h"
 
+#include <fstream>
 #include <map>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/core/errors.h"
+#include "engine/core/install.h"
 #include "engine/core/memory.h"
 #include "engine/core/unicode.h"
 #include "engine/scene/templates.h"
@@ -70,6 +75,19 @@ std::vector<std::string> Strings(const nlohmann::json& list) {
 
 std::string String(const nlohmann::json& record, const char* key) { return record.value(key, std::string()); }
 
+constexpr std::string_view kNoResources = "the frame finds no resources";
+
+std::optional<TypesPathsNames> ReadTable(const std::filesystem::path& file, std::string_view otherwise) {
+  try {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw Error("it cannot be opened");
+    return TypesPathsNames::FromJson(std::string(std::istreambuf_iterator<char>(stream), {}));
+  } catch (const std::exception& error) {
+    MyLog::Error(fmt::format("{} cannot be read, so {}: {}", file.string(), otherwise, error.what()));
+    return std::nullopt;
+  }
+}
+
 Task<> AfterAStep(std::function<void()> load) {
   co_await MyAsync::Delay(ui::kStepInterval);
   load();
@@ -77,15 +95,18 @@ Task<> AfterAStep(std::function<void()> load) {
 
 }  // namespace
 
+// A bundle mounted over the assets may bring its own table. One that cannot be read gives way to the table that the
+// game ships, so that a damaged download does not leave the frame without its resources.
 const TypesPathsNames* TypesPathsNames::Singleton() {
   LoadedTable& loaded = Shared<LoadedTable>();
-  if (!loaded.table && Shared<Assets>().Has(kTablePath)) {
-    try {
-      loaded.table = FromJson(Shared<Assets>().ReadText(kTablePath));
-    } catch (const std::exception& error) {
-      MyLog::Error(std::string(kTablePath) + " cannot be read, so the frame finds no resources: " + error.what());
-    }
-  }
+  if (loaded.table || !Shared<Assets>().Has(kTablePath)) return loaded.table ? &*loaded.table : nullptr;
+  const std::filesystem::path found = Shared<Assets>().PathOf(kTablePath);
+  const std::filesystem::path shipped = AssetFolder() / kTablePath;
+  std::error_code unknown;
+  const bool overShipped =
+      std::filesystem::exists(shipped, unknown) && !std::filesystem::equivalent(found, shipped, unknown);
+  loaded.table = ReadTable(found, overShipped ? "the frame keeps the table that the game ships" : kNoResources);
+  if (!loaded.table && overShipped) loaded.table = ReadTable(shipped, kNoResources);
   return loaded.table ? &*loaded.table : nullptr;
 }
 

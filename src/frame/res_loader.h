@@ -36,7 +36,8 @@ struct TypesPathsNames {
     std::vector<std::string> fileNames;
   };
 
-  // The table of this run, read on first use. None while it cannot be read, so a later call tries again.
+  // The table of this run, read on first use. Where a mounted bundle's copy cannot be read, the game's own is read
+  // instead. None while neither can be read, so a later call tries again.
   static const TypesPathsNames* Singleton();
   // Uses this table for the rest of the run, in place of the assets' one.
   static void Use(TypesPathsNames table);

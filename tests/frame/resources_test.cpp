@@ -1,7 +1,12 @@
+#include <fstream>
+
+#include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/core/finally.h"
 #include "engine/scene/templates.h"
 #include "frame/activing.h"
 #include "frame/res_loader.h"
+#include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -89,6 +94,24 @@ TEST_F(ResourceLoads, ATextIsReadThroughTheTableAndAnAsynchronousLoadAnswersAfte
   EXPECT_THAT(loader.GetResNamesByTypeOrPath("Data"), ElementsAre("RtlRange.json", "Missing.json"));
   TypesPathsNames::Use({});
   EXPECT_THAT(loader.GetResNamesByTypeOrPath("Data"), ElementsAre("RtlRange.json", "Missing.json"));  // kept
+}
+
+// An update may bring its own table in a bundle mounted over the assets. One that cannot be read gives way to the
+// table that the game ships, so the frame still finds its resources.
+TEST_F(ResourceLoads, ATableThatAnUpdateBringsDamagedGivesWayToTheShippedOne) {
+  const TypesPathsNames shipped = TypesPathsNames::FromJson(Shared<Assets>().ReadText("frame/TypesPathsNames.json"));
+  ASSERT_FALSE(shipped.GetLogicNamesByType("Sound").empty());
+  const os::TempFolder bundle;
+  std::filesystem::create_directories(bundle / "frame");
+  std::ofstream(bundle / "frame/TypesPathsNames.json") << R"({"typeList": [{"type": "Sound", "logicList": [)";
+  Shared<Assets>().Mount(bundle.Path());
+  const Finally unmount([&] { Shared<Assets>().Unmount(bundle.Path()); });
+
+  const TypesPathsNames* table = TypesPathsNames::Singleton();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetLogicNamesByType("Sound"), shipped.GetLogicNamesByType("Sound"));
+  EXPECT_EQ(table->GetFileNamesByTypeOrPath("UiGroup", true), shipped.GetFileNamesByTypeOrPath("UiGroup", true));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("keeps the table that the game ships")));
 }
 
 // Writes down the life-cycle messages its object receives.
