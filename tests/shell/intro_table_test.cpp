@@ -226,5 +226,23 @@ TEST_F(IntroDraws, AnIntroThatFailsOrIsOvertakenLeavesTheGeneratorToTheLastOneTh
   EXPECT_FALSE(onTheSeedsNumbers());
 }
 
+// A daily level that opens while an intro plays seeds the generator for its deals: neither the intro's end nor a new
+// game's release of its draw takes those numbers away.
+TEST_F(IntroDraws, ALevelSeededDuringAnIntroKeepsItsNumbers) {
+  constexpr int kLevelSeed = 424242;
+  const auto followsTheLevel = [] {
+    Random level(kLevelSeed);
+    return Shared<Random>().NextBits() == level.NextBits();
+  };
+  for (const bool released : {false, true}) {
+    const Task<> intro = DrawAndPlayIntro(IntroSeed::LocalHour, [](const IntroRow&) { return Delay(0.1f); });
+    Shared<Random>().Seed(kLevelSeed);
+    if (released) ReleaseIntroDraw(IntroSeed::LocalHour);
+    Wait(0.2);
+    ASSERT_TRUE(intro.IsDone()) << released;
+    EXPECT_TRUE(followsTheLevel()) << released;
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::shell

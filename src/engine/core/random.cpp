@@ -20,7 +20,10 @@ std::uint64_t Scatter(std::uint64_t value) {
 
 }  // namespace
 
-void Random::Seed(std::int64_t seed) { state = Scatter(static_cast<std::uint64_t>(seed)); }
+void Random::Seed(std::int64_t seed) {
+  state = Scatter(static_cast<std::uint64_t>(seed));
+  ++seeds;
+}
 
 std::uint32_t Random::NextBits() {
   const std::uint64_t old = state;

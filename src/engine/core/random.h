@@ -14,6 +14,8 @@ class Random {
   explicit Random(std::int64_t seed = 0) { Seed(seed); }
 
   void Seed(std::int64_t seed);
+  // How many times it has been seeded, so that whoever seeded it can tell whether another has since.
+  std::uint64_t Seeds() const { return seeds; }
 
   // An integer in [min, max), or min when the two are equal. With max < min the range is (max, min].
   int Range(int min, int max);
@@ -50,6 +52,7 @@ class Random {
   std::uint32_t Below(std::uint32_t bound);
 
   std::uint64_t state = 0;
+  std::uint64_t seeds = 0;
 };
 
 // A seed that differs from run to run.

@@ -29,6 +29,9 @@ struct IntroRuns {
   int begun = 0;
   // The intro whose draw the generator still follows, until it is seeded from the clock again; 0 for none.
   int holding = 0;
+  // The generator's count of seeds after that draw: a level seeded since (a daily level, whose deals follow its seed)
+  // holds the generator instead.
+  std::uint64_t seedsAtDraw = 0;
 };
 
 constexpr int kHoldMs = 500;
@@ -252,12 +255,12 @@ Task<> GrowOne(Stage stage, Cell cell, IntroSpin spin, int pauseMs) {
 }
 
 // Seeds the generator from the clock again when intro `run` still holds it to the numbers that it drew from. A newer
-// intro that has drawn meanwhile holds it instead, and keeps it.
+// intro that has drawn meanwhile holds it instead, and keeps it; so does a level that has seeded it since.
 void ReseedAfter(int run, IntroSeed seed) {
   IntroRuns& runs = Shared<IntroRuns>();
   if (run == 0 || runs.holding != run) return;
   runs.holding = 0;
-  ReseedAfterIntro(seed);
+  if (Shared<Random>().Seeds() == runs.seedsAtDraw) ReseedAfterIntro(seed);
 }
 
 Task<> DrawAndPlayIntro(IntroSeed seed, std::function<Task<>(const IntroRow&)> play) {
@@ -265,6 +268,7 @@ Task<> DrawAndPlayIntro(IntroSeed seed, std::function<Task<>(const IntroRow&)> p
   const int run = ++runs.begun;
   const IntroRow& row = DrawIntroRow(seed);
   runs.holding = run;
+  runs.seedsAtDraw = Shared<Random>().Seeds();
   std::exception_ptr failure;
   try {
     co_await play(row);

@@ -54,7 +54,8 @@ Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_pt
 
 // Draws a row as `seed` says and awaits what `play` makes of it. The shared generator is reseeded from the clock
 // afterwards, also when the play fails or is stopped half way, so that the numbers the draw came from (the hour's, or
-// those a seeded level left) deal no game after it; but not once another intro has drawn from them since.
+// those a seeded level left) deal no game after it; but not once another intro has drawn from them since, nor once a
+// level has seeded it since (a daily level, whose deals follow its own seed).
 Task<> DrawAndPlayIntro(IntroSeed seed, std::function<Task<>(const IntroRow&)> play);
 // Seeds the shared generator from the clock at once, where an intro still holds it to the numbers that it drew from,
 // for a stop that reaches the intro only later: the draws that follow are then not those numbers. That intro's end
