@@ -89,7 +89,7 @@ void PiecePlacement::Place(int idx, const puzzle::CellList& cells) {
   screen->ShowBoard();
   ScoreFeedback& feedback = screen->Feedback();
   const std::string theme = screen->Values().ClearTheme(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure));
-  for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
+  for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared, blockType);
   CreditGems(placed.clearedCells);
   for (int x : placed.fullXs) feedback.ShowEliminateAnimFor(true, x, blockType, theme);
   for (int y : placed.fullYs) feedback.ShowEliminateAnimFor(false, y, blockType, theme);
@@ -236,11 +236,17 @@ int PiecePlacement::OwedPoints() const {
   return points;
 }
 
-void PiecePlacement::EliminateBlock(const MatrixBlock& was) {
+void PiecePlacement::EliminateBlock(const MatrixBlock& was, const std::string& lineColour) {
   const Ref<Image> image = screen->BoardView().BlockImage({was.x, was.y});
   if (!image) return;
-  // The record is empty already; the picture of what was there fades away.
-  ShowSprite(*image, BlockSprite(was.blockType.value_or("")));
+  // The record is empty already. A gem leaves at once, in its flight to its counter; any other block fades away as
+  // the preview showed its line, in the colour of the piece that completed it.
+  const std::string type = was.blockType.value_or("");
+  if (IsGem(type)) {
+    screen->BoardView().RefreshBlockShow({was.x, was.y});
+    return;
+  }
+  ShowSprite(*image, BlockSprite(lineColour.empty() ? type : lineColour));
   image->GetObject().SetLocalScale(1);
   FadeCell(image, {was.x, was.y}).Forget();
 }

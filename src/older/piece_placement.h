@@ -42,7 +42,7 @@ class PiecePlacement : public Component {
   Task<> FinishPlacement(int serial, int step, Placement placed, std::string blockType);
   // The bonus is the player's even when a later clear cuts its badge short.
   Task<> ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType);
-  void EliminateBlock(const MatrixBlock& was);
+  void EliminateBlock(const MatrixBlock& was, const std::string& lineColour);
   Task<> FadeCell(Ref<Image> image, Cell pos);
   // Each gem of a target kind that a clear takes flies to its counter, which counts down once it arrives.
   void CreditGems(const std::vector<MatrixBlock>& cleared);

@@ -572,9 +572,15 @@ TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
   ASSERT_TRUE(game.GemMode());
   EXPECT_EQ(game.GemMode()->targetGemTypes, std::vector<std::string>{"gem_red"});
   Look("older-gem-level");
+  const std::string colour = *game.Game().trays[0].blockType;
   ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
   EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
   EXPECT_EQ(game.GemMode()->targetGemLeft, std::vector<int>{0});
+  // The gem leaves its cell at once, for its flight; the rest of the row fades out in the piece's colour.
+  const BlockGrid& board = game.BoardView();
+  EXPECT_FALSE(board.BlockImage({3, 0})->GetSprite());
+  EXPECT_EQ(board.View({3, 0})->GetSprite().Name(), "block_bg");
+  EXPECT_EQ(board.BlockImage({2, 0})->GetSprite().Name(), colour);
   Frames(2);
   EXPECT_FALSE(IsVisible("ScoreAndPerform")) << "the level scores nothing, so its clear shows no points";
   RunUntil([] { return Top() == "PanelAdventureOver"; });

@@ -489,8 +489,13 @@ TEST_F(OlderPlay, APreviewThatCompletesARowShowsTheRowInThePiecesColour) {
   EXPECT_EQ(spriteAt(3, 1), "green") << "row 1 is not completed";
   Look("older-preview-row");
   headless::LetGo(GetHost());
-  Wait(0.5);
+  // The drop keeps what the preview showed: the cleared row fades out in the piece's colour.
+  Frames(1);
   EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
+  EXPECT_EQ(spriteAt(3, 0), "purple");
+  EXPECT_EQ(spriteAt(7, 0), "purple");
+  Wait(0.5);
+  EXPECT_EQ(spriteAt(3, 0), "");
   EXPECT_EQ(spriteAt(3, 1), "green");
 }
 
