@@ -112,6 +112,8 @@ void TrayDealer::LoadBottomShapes() {
 }
 
 void TrayDealer::SetBottomMatrix(int idx, bool animExpand) {
+  // At its own size, whatever a tutorial hint's pulse left it at.
+  screen->TrayGrids().at(idx)->SetLocalScale(1);
   ShowTray(idx);
   frame::MyAsync::Its()
       .StartRepeatable(

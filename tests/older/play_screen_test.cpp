@@ -836,6 +836,7 @@ TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
   RunUntil([] { return PanelGame::Its()->TutorialIdx() == 2 && PanelGame::Its()->Data().enableDrag; });
   EXPECT_FALSE(State().firstPlay);
   EXPECT_EQ(PanelGame::Its()->Trays()[1].blockType, "blue");
+  EXPECT_EQ(PanelGame::Its()->TrayGrids()[1]->LocalScale(), Vec3(1)) << "the guided steps' pulse is over";
   EXPECT_TRUE(IsVisible("PanelGame/Settings"));
   // The last step is taken up again after a relaunch.
   RestartWorld();
