@@ -218,16 +218,25 @@ void PanelGame::RefreshScreenParameters() { feedback->SetGeometry(MeasureBoard()
 
 void PanelGame::Save() const {
   AttrGameGlobal& state = State();
-  const bool running = state.gameRunning && !game.gameData.isEnd;
+  const bool running = state.gameRunning;
+  // A board that has died is dealt its end a moment later, once its clears have been seen; until then the game stays
+  // written as under way, so that a kill meanwhile brings it back, to end as it is taken up, counted and with its
+  // revive offer. An end dealt (a dead board or a level won) is no longer running.
+  const bool dying = running && game.gameData.isEnd;
   const int owed = placement ? placement->OwedPoints() : 0;
-  if (owed == 0) {
+  if (owed == 0 && !dying) {
     SaveState(state, running ? &game : nullptr);
+    return;
+  }
+  SavedGame paid = game;
+  paid.gameData.isEnd = false;
+  if (owed == 0) {
+    SaveState(state, &paid);
     return;
   }
   // The bonuses on their way are written as paid, with the best that they raise, also for a game that has just ended,
   // so that a kill before they land keeps them; the game pays them as it shows them, and the best and its banner
   // follow then.
-  SavedGame paid = game;
   paid.gameData.normalScore += owed;
   const int best = state.classicBestScore;
   const bool recordAfterFirst = state.hasNewRecordExcludeFirstTime;

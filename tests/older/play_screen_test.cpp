@@ -635,6 +635,47 @@ TEST_F(OlderPlay, AKillWhileABonusIsOnItsWayKeepsTheBonusAndTheBestItRaises) {
   EXPECT_EQ(State().classicBestScore, 141 + 11);
 }
 
+// A board that a clearing placement leaves dead waits a second, for its clears to be seen, before its end is dealt.
+// A kill in that second keeps the game: the next launch takes it up, and it ends there, counted once and with its
+// revive offer.
+TEST_F(OlderPlay, AKillBeforeTheEndOfABoardThatDiedWithAClearIsDealtKeepsTheGame) {
+  // Row 0 and column 7 lack only their shared cell, and every other line one cell of the diagonal above row 0, so no
+  // 3 by 3 square fits once the two are cleared.
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
+                  .classicData = ClassicData{}};
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      if (!(x == 7 && y == 0) && y != x + 1) SetBlockForSpecifiedMatrix(saved.board, true, "green", {x, y});
+    }
+  }
+  saved.trays = {{.shape = {{2, 2}}, .blockType = "red"},
+                 {.shape = *GetShapeByName("9_D_1"), .blockType = "blue"},
+                 {.shape = *GetShapeByName("9_D_1"), .blockType = "blue"}};
+  State().classicPlayCount = 6;
+  StartOn(saved);
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  ASSERT_EQ(game.Data().normalScore, 521);  // A cell and two lines.
+  ASSERT_TRUE(game.Data().isEnd);
+  Wait(0.6);  // A write, before the end is dealt.
+  ASSERT_FALSE(IsVisible("Revive/ReviveButton"));
+  std::shared_ptr<AttrGameGlobal> read;
+  const std::optional<SavedGame> kept = OnDisk(read);
+  ASSERT_TRUE(kept) << "the game is still under way";
+  EXPECT_EQ(kept->gameData.normalScore, 521);
+  EXPECT_FALSE((kept->board[Cell{7, 0}].occupied)) << "with its lines cleared";
+  EXPECT_EQ(read->classicPlayCount, 6);
+  const std::string atTheKill = Shared<DataFolder>().Read(kSaveFile).value();
+
+  RestartWorld([&] { std::ofstream(DataPath() / kSaveFile, std::ios::binary | std::ios::trunc) << atTheKill; });
+  Start();
+  RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 521);
+  EXPECT_EQ(State().classicPlayCount, 7);
+}
+
 // Replay or Home in the settings while a combo's bonus is on its way gives the game up with the bonus paid, so a
 // record that the bonus carries further stands in the best score.
 TEST_F(OlderPlay, ReplayOrHomeWhileABonusIsOnItsWayKeepsItInTheBest) {
