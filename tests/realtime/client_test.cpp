@@ -1902,7 +1902,7 @@ TEST(EmbeddedServiceTest, DemoDataFillsEveryBoardOnceAndAddsUp) {
     EXPECT_EQ(tree["clansLeaderboard"][id]["score"], Value(levels));
     EXPECT_EQ(tree["users"][clan["adminId"].AsString()]["clanId"], Value(id));
   }
-  EXPECT_EQ(tree["env"].Children().size(), 23u);
+  EXPECT_EQ(tree["env"].Children().size(), 25u);
   player.Restart();
   EXPECT_TRUE(player->EmbeddedService()->Get("/") == tree);
 }

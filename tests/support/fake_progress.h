@@ -28,6 +28,15 @@ class FakeProgress final : public social::IProgress {
     added[counter] += amount;
     Balance(counter).Set(Balance(counter).Get() + static_cast<int>(amount));
   }
+  // Stops at `most`, bringing a balance above it down, as the service does; what goes with it is written beside.
+  void AddUpTo(social::Counter counter, int amount, int most, social::Goods alongside) override {
+    addedUpTo.push_back({counter, amount, most});
+    Balance(counter).Set(static_cast<int>(std::min<std::int64_t>(std::int64_t{Balance(counter).Get()} + amount, most)));
+    if (alongside.empty()) return;
+    social::BatchSubmitter given(social::DBCache::Root());
+    for (auto& [node, value] : alongside) given.UpdateChild(social::GetPath(node), std::move(value));
+    social::SendUnawaited(given.CommitAsync());
+  }
   void Reset(social::Counter counter) override {
     resets.insert(counter);
     added.erase(counter);
@@ -139,6 +148,13 @@ class FakeProgress final : public social::IProgress {
   std::map<social::Counter, std::int64_t> added;
   std::vector<std::pair<social::Counter, int>> spent;
   std::string classicGameCounted;
+  // Additions with a ceiling: the counter, the amount and the ceiling.
+  struct AddedUpTo {
+    social::Counter counter;
+    int amount;
+    int most;
+  };
+  std::vector<AddedUpTo> addedUpTo;
   // The answers to the spends' takes, in their order, while the store holds them.
   bool holdsAnswers = false;
   std::vector<CompletionSource<bool>> answers;

@@ -151,7 +151,7 @@ class DroviqGameManager::GameStateController {
   // `left` is cancelled as the game is left.
   static Task<> Handle(GameState state, Data data, std::uint64_t visit, CancellationToken left);
   static Task<> CountWin(Data data, std::uint64_t visit, CancellationToken left);
-  static Task<> TakeLife(Data data, std::uint64_t visit, bool restart, int attempt);
+  static Task<> TakeLife(Data data, std::uint64_t visit, int attempt);
   static Task<> SettleTake(Data data, std::shared_ptr<LifeTaken> life, Task<bool> answered);
   static Task<> Won(Data data, std::uint64_t visit, CancellationToken left);
   static Task<> Lost(Data data, std::uint64_t visit);
@@ -173,14 +173,14 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
       NoteLevelPlayed(data->InGamePlayData());
-      co_await TakeLife(data, visit, false, ++data->InGamePlayData().attempt);
+      co_await TakeLife(data, visit, ++data->InGamePlayData().attempt);
       break;
     case GameState::Restart:
       // A level played again after its failure is played as any other: the player is in it until it ends.
       data->PlayerData.isInGame.Set(true);
       data->InGamePlayData().winCounted = false;
       NoteLevelPlayed(data->InGamePlayData());
-      co_await TakeLife(data, visit, true, ++data->InGamePlayData().attempt);
+      co_await TakeLife(data, visit, ++data->InGamePlayData().attempt);
       break;
     case GameState::Victory:
       // A level picked to its end was counted as its show began, and stays won until the next level starts or this
@@ -208,7 +208,7 @@ Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
-Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart, int attempt) {
+Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, int attempt) {
   // Settled before the reads, so that a failure during them gives back nothing. A life that a level left without an
   // end kept stays taken.
   data->InGamePlayData().reserveLives = 0;
@@ -218,9 +218,14 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
   if (CurrentVisit() != visit) co_return;
   if (!DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(unlimitedEnd))) co_return;
-  // By the network's clock, which the player cannot set.
-  if (restart && lives >= 5)
-    UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), social::NetworkNow().UnixMillis());
+  // A life taken from full lives starts the period of the next one, by the network's clock, which the player cannot
+  // set; below the most a period runs already. At the start of a level as at its restart: else the next life would
+  // count from whenever the lives were last full, and come back at once.
+  const Timer* timer = ServiceIfAny<Timer>();
+  if (lives >= (timer ? timer->LifeLimits().mostLives : LifeClock::kMostLives)) {
+    UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(),
+                    social::Container::NetworkTimestamp().SystemDate().UnixMillis());
+  }
   // A take, so that two devices starting levels at once never leave the lives below zero. Its stamp stands where the
   // service stores it, so that the win gives back only a life that was taken, however late the service answers.
   if (lives < 1) co_return;
@@ -503,6 +508,7 @@ void DroviqGameManager::OnUpdate() {
 
 void DroviqGameManager::OnFixedStep() {
   if (isInit && _timer && _timer->elapse) _timer->CurrentLevelTime += Time::Delta();
+  if (isInit && _timer) _timer->TickLifeClock();
 }
 
 void DroviqGameManager::Shutdown() {

@@ -612,6 +612,20 @@ bool RaisesDroviqLevelOncePerWin(const Access& a) {
   return RaisesLevelOncePerWin(a, "droviq", "level", "winningStreak");
 }
 
+// Lives that come back with time move the start of the next life's period on in the same write: by the periods that
+// they used, or to the moment that they filled up, which lies later still. A second device that gives the same lives
+// from the same period would leave the start where the first one moved it, or behind it, and is refused; an honest
+// device reckons from the start that the service holds, and always moves it on. A start written without lives (a level
+// begun from full lives) is no such write.
+bool GivesRecoveredLivesOnce(const Access& a) {
+  if (a.path[0] != "droviq" || a.path.Size() <= 3 || a.path[3] != "lastLifeRecoveryTime") return true;
+  if (!a.tree.Increments(KeysOf({"users", a.me, "lives"}))) return true;
+  const Value& before = a.Before({"droviq", "users", a.me, "lastLifeRecoveryTime"});
+  if (!before.IsNumber()) return true;
+  const Value& after = a.After({"droviq", "users", a.me, "lastLifeRecoveryTime"});
+  return after.IsNumber() && after.AsDouble() > before.AsDouble();
+}
+
 std::set<std::string> ClansIn(const Value& nameEntry) {
   std::set<std::string> clans;
   for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
@@ -1115,7 +1129,8 @@ std::span<const Rule> RuleTable() {
     {"userRecommend/$uid",                                        Owner,   All<Owner, OwnSize>},
     {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize, GivesCityGiftOnce,
                                                                                MovesCityPlaceOncePerWin,
-                                                                               RaisesDroviqLevelOncePerWin>},
+                                                                               RaisesDroviqLevelOncePerWin,
+                                                                               GivesRecoveredLivesOnce>},
 
     {"usersLeaderboard|clansLeaderboard",                         Anyone,  Nobody},
     {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place",

@@ -15,7 +15,9 @@ Value Limits() {
       {"helpRequestCooldown", 4.0},  // hours
       {"helpsPerRequest", 5},
       {"lifeBankCapacity", 10},
+      {"lifeRecoveryMinutes", 30},
       {"maxDescLength", 120},
+      {"maxLives", 5},
       {"maxMsgLength", 200},
       {"maxNameLength", 16},
       {"minDescLength", 0},

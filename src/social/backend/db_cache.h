@@ -42,13 +42,16 @@ inline DbRef Card() { return Root().Child("card"); }
 inline DbRef CardRequestList() { return Card().Child("cardRequestList"); }
 inline DbRef CardCollectedList() { return Card().Child("cardCollectedList"); }
 
-// The operator's limits: integers, but for the two in hours. A missing one reads as 0.
+// The operator's limits: integers, but for the two in hours and the minutes of a life. A missing one reads as 0.
 inline DbRef ClanCapacity() { return Env().Child("clanCapacity"); }
 inline DbRef ClanCreateCost() { return Env().Child("clanCreateCost"); }
 inline DbRef ClanSuggestedListMaxLength() { return Env().Child("clanSuggestedListMaxLength"); }
 inline DbRef ClanSearchStrMinLength() { return Env().Child("clanSearchStrMinLength"); }
 inline DbRef HelpsPerRequest() { return Env().Child("helpsPerRequest"); }
 inline DbRef LifeBankCapacity() { return Env().Child("lifeBankCapacity"); }
+// The lives that come back with time, and the minutes that each takes.
+inline DbRef MaxLives() { return Env().Child("maxLives"); }
+inline DbRef LifeRecoveryMinutes() { return Env().Child("lifeRecoveryMinutes"); }
 inline DbRef UsersLeaderboardThresholdLevel() { return Env().Child("usersLeaderboardThresholdLevel"); }
 inline DbRef UsersLeaderboardQueryLimit() { return Env().Child("usersLeaderboardQueryLimit"); }
 inline DbRef ClansLeaderboardQueryLimit() { return Env().Child("clansLeaderboardQueryLimit"); }

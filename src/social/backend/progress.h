@@ -79,6 +79,11 @@ class IProgress {
   // A negative amount lowers it whatever it holds: for a spend that the player has had already (a life that a level
   // takes as it starts). A purchase uses TrySpend.
   virtual void Add(Counter counter, std::int64_t amount) = 0;
+  // An addition that stops at `most`, which the service keeps, so that two devices that add at once never pass it
+  // together; a balance stored above it comes down to it. What goes with it (`alongside`, such as the moment that the
+  // next life counts from) is in the same write, so that a kill keeps all of it or none. Shown and queued like an
+  // addition. For a counter kept in one place.
+  virtual void AddUpTo(Counter counter, int amount, int most, Goods alongside) = 0;
   virtual void Reset(Counter counter) = 0;
   // The value as soon as it is known, then every change.
   virtual Observable<int> Watch(Counter counter) = 0;

@@ -17,9 +17,16 @@ T SaturatingSum(T a, T b) {
   return b < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
-Task<> WriteWithLevel(Turn turn, DbRef dbRef, Value value) {
+Task<> WriteWithLevelBeside(Turn turn, DbRef dbRef, Value value, std::vector<std::pair<DbRef, Value>> alongside) {
   const int level = co_await GetIntValueAsync(User::Level());
-  co_await turn.EndWith(Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), value).WithLv(level).CommitAsync());
+  BatchSubmitter write = Batch(dbRef.Root());
+  write.UpdateChild(GetPath(dbRef), std::move(value));
+  for (auto& [node, beside] : alongside) write.UpdateChild(GetPath(node), std::move(beside));
+  co_await turn.EndWith(write.WithLv(level).CommitAsync());
+}
+
+Task<> WriteWithLevel(Turn turn, DbRef dbRef, Value value) {
+  return WriteWithLevelBeside(std::move(turn), std::move(dbRef), std::move(value), {});
 }
 
 Task<> Write(Turn turn, DbRef dbRef, Value value) {
@@ -156,8 +163,12 @@ Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount) {
   return SetValueWithLvAsync(std::move(dbRef), Value::Increment(amount));
 }
 
-Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most) {
-  return SetValueWithLvAsync(std::move(dbRef), Value::IncrementUpTo(amount, most));
+Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most,
+                          std::vector<std::pair<DbRef, Value>> alongside) {
+  if (alongside.empty()) return SetValueWithLvAsync(std::move(dbRef), Value::IncrementUpTo(amount, most));
+  return RunInTurn(GetPath(dbRef), [=](Turn turn) {
+    return WriteWithLevelBeside(turn, dbRef, Value::IncrementUpTo(amount, most), alongside);
+  });
 }
 
 Task<> GiveBackWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most, DbRef stamp) {

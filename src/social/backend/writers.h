@@ -49,8 +49,11 @@ Task<> SetValueWithLvAsync(DbRef dbRef, Value value);
 // An addition that the service makes to what it holds, so that none is lost between devices, with the level beside it.
 // Ends when the service has answered.
 Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount);
-// The same, with a ceiling that the service keeps: two devices that add at once never take the node past `most`.
-Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most);
+// The same, with a ceiling that the service keeps: two devices that add at once never take the node past `most`. What
+// goes with the addition (`alongside`, each a node and its value) is in the same update, so that the service stores
+// all of it or none.
+Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most,
+                          std::vector<std::pair<DbRef, Value>> alongside = {});
 // Moves the moment a node holds (milliseconds) on by `amount`, starting from `from` when what it holds is earlier or
 // missing, as a period that has already ended starts again now. Both steps are made by the service, a raise to `from`
 // and then an addition, sent one after the other in the node's turn, so two devices that extend at once both count.

@@ -131,6 +131,20 @@ void CloudProgress::Add(Counter counter, std::int64_t amount) {
   }
 }
 
+void CloudProgress::AddUpTo(Counter counter, int amount, int most, Goods alongside) {
+  const std::vector<DbRef> nodes = Nodes(counter);
+  if (nodes.size() != 1)
+    throw InvalidArgument(fmt::format("counter {} is kept in more places", static_cast<int>(counter)));
+  if (IsStamped(counter)) {
+    SendUnawaited(AddUpToWithLvAsync(nodes.front(), amount, most, std::move(alongside)));
+    return;
+  }
+  BatchSubmitter write(DBCache::Root());
+  write.UpdateChild(GetPath(nodes.front()), Value::IncrementUpTo(amount, most));
+  for (auto& [node, value] : alongside) write.UpdateChild(GetPath(node), std::move(value));
+  SendUnawaited(write.CommitAsync());
+}
+
 void CloudProgress::Reset(Counter counter) {
   for (const DbRef& node : Nodes(counter)) SendUnawaited(SetValueAsync(node, 0));
 }

@@ -10,6 +10,7 @@ class CloudProgress final : public IProgress {
   DateTime Now() const override;
   DateTime LocalNow() const override;
   void Add(Counter counter, std::int64_t amount) override;
+  void AddUpTo(Counter counter, int amount, int most, Goods alongside) override;
   void Reset(Counter counter) override;
   Observable<int> Watch(Counter counter) override;
   Task<int> Read(Counter counter) override;

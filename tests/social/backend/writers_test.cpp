@@ -72,6 +72,32 @@ TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   EXPECT_EQ(Stored("users/{}/coins", id), 21);
 }
 
+// What goes with an addition up to a most is in its update: a game killed once it is queued keeps both, and what
+// another device took meanwhile still counts, below the most.
+TEST_F(WritersTest, AnAdditionUpToTheMostKeepsWhatGoesWithItThroughAKill) {
+  const std::string id = AddPlayer("Ann").id;
+  const DbRef lives = User::GetReference("lives");
+  const DbRef since = DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime");
+  Await(SetValueAsync(lives, 2));
+  Await(SetValueAsync(since, 1000));
+  platform::RealtimeClient().SetLinkFault(LinkFault::Down);
+  AddUpToWithLvAsync(lives, 2, 5, {{since, 5000}}).Forget();
+  Settle();
+  EXPECT_EQ(Await(GetIntValueAsync(lives)), 4) << "shown at once";
+  EXPECT_EQ(Await(GetLongValueAsync(since)), 5000);
+  service->Set(fmt::format("users/{}/lives", id), 1);
+
+  RestartWorld();
+  Connect("Ann");
+  EXPECT_EQ(Stored("users/{}/lives", id), 3) << "the other device's take, and the two given";
+  EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 5000);
+  Await(AddUpToWithLvAsync(
+      User::GetReference("lives"), 4, 5,
+      {{DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime"), 9000}}));
+  EXPECT_EQ(Stored("users/{}/lives", id), 5) << "never past the most";
+  EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 9000);
+}
+
 // Offline, a node that this device has never read cannot be read: the spend is not decided, so nothing is spent, and
 // the caller has its answer rather than wait for good.
 TEST_F(WritersTest, ASpendThatCannotReadItsNodeSpendsNothing) {

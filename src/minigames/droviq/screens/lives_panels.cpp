@@ -1,4 +1,4 @@
-// The host's lives, as the game shows them: how many, and ways to fill them up to five.
+// The host's lives, as the game shows them: how many, the time to the next, and ways to fill them up to the most.
 
 #include <memory>
 
@@ -23,10 +23,14 @@
 namespace zembrel::minigames::droviq {
 namespace {
 
-constexpr int kMaxLives = 5;
+// The most that the lives fill up to, as the life clock gives them back.
+int MostLives() {
+  const Timer* timer = ServiceIfAny<Timer>();
+  return timer ? timer->LifeLimits().mostLives : LifeClock::kMostLives;
+}
 
-// The lives missing to five, also beside a damaged count far below zero.
-int RoomFor(int lives) { return ClampToInt(std::int64_t{kMaxLives} - lives); }
+// The lives missing to the most, also beside a damaged count far below zero.
+int RoomFor(int lives) { return ClampToInt(std::int64_t{MostLives()} - lives); }
 
 }  // namespace
 
@@ -115,7 +119,7 @@ class OutOfLivesPanel : public ui::UIPanel {
     });
   }
   static Task<> GiveALife() {
-    if (co_await Progress().Read(social::Counter::Lives) < kMaxLives) Progress().Add(social::Counter::Lives, 1);
+    if (co_await Progress().Read(social::Counter::Lives) < MostLives()) Progress().Add(social::Counter::Lives, 1);
   }
 
   virtual void OnUseLiveBankItemsSuccess() {
@@ -158,10 +162,10 @@ class OutOfLivesPanel : public ui::UIPanel {
     const Finally decided([self] {
       if (self) self->deciding = false;
     });
-    if (co_await Progress().Read(social::Counter::Lives) >= kMaxLives) co_return;
+    if (co_await Progress().Read(social::Counter::Lives) >= MostLives()) co_return;
     if (!self || self->closed) co_return;
     if (!co_await Progress().TrySpend(social::Counter::Currency, cost,
-                                      {{social::User::Lives(), realtime::Value::Raise(kMaxLives)}})) {
+                                      {{social::User::Lives(), realtime::Value::Raise(MostLives())}})) {
       co_return;
     }
     if (!self || self->closed) co_return;
