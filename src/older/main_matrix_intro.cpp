@@ -78,7 +78,7 @@ const std::string& MainMatrixIntro::PatternFor(int r) {
 int MainMatrixIntro::HourSeed(std::int64_t unixMillis) { return shell::IntroHourSeed(unixMillis); }
 
 // The hour's numbers are the intro's alone, also when it fails, unless the new game's own intro has drawn its pattern
-// from them meanwhile.
+// from them meanwhile, or a daily level has seeded the generator for its own deals.
 Task<> MainMatrixIntro::BlockAnim() {
   return shell::DrawAndPlayIntro(shell::kOlderIntro.seed, [this](const shell::IntroRow& row) {
     lastPattern = row.name;

@@ -44,8 +44,9 @@ class MainMatrixIntro : public Component {
   // drawn from the hour's seed, and the generator is seeded from the clock again afterwards, also when it is stopped.
   Task<> BlockAnim();
   // Ends the running pattern, with a `Cancelled` failure, and every block motion that it started; each block taken
-  // out of its cell goes back in, unturned. The generator is seeded from the clock again at once, so that the draws
-  // of the game that follows are not the hour's. A new game calls it before it paints its board.
+  // out of its cell goes back in, unturned. The generator is seeded from the clock again at once, unless a daily level
+  // has seeded it since the draw, so that the draws of the game that follows are not the hour's. A new game calls it
+  // before it paints its board.
   void Stop();
   // Any pattern of the catalogue; an unknown name plays nothing.
   Task<> Play(std::string pattern);

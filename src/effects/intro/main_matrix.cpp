@@ -8,8 +8,9 @@ Task<> PlayIntro(const shell::IntroRow& row, const IntroBlocks& blocks) {
 
 ZEMBREL_COMPONENT(MainMatrix);
 
-// A daily level seeds the shared generator with its day's numbers, and the deals after it draw from them until an
-// intro reseeds it; one that a new board ends half way does so too.
+// A daily level seeds the shared generator with its day's numbers, and the classic deals after it draw from them until
+// an intro reseeds it. A play screen that closes or starts a new game only stops waiting for the intro: it runs on to
+// its end.
 Task<> MainMatrix::BlockAnim() {
   return shell::DrawAndPlayIntro(
       shell::kHostIntro.seed, [this](const shell::IntroRow& row) { return PlayIntro(row, IntroBlocks(GetObject())); });

@@ -12,7 +12,8 @@ Task<> PlayIntro(const shell::IntroRow& row, const IntroBlocks& blocks);
 class MainMatrix : public Component {
  public:
   // Brings the painted blocks into their cells in a pattern drawn by weight, then reseeds the shared generator from the
-  // clock, also when a new board ends it half way. The last blocks settle within half a second of its end.
+  // clock, also when the pattern fails; not where a later intro has drawn, or a level has seeded the generator, since
+  // (`shell::DrawAndPlayIntro`). The last blocks settle within half a second of its end.
   Task<> BlockAnim();
 };
 
