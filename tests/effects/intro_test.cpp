@@ -166,14 +166,7 @@ TEST_F(Intro, TheDrawGoesByWeightAndTheClockReseedsAfterwards) {
 // board's intro has drawn after runs on to its end, and leaves the numbers to that one, which reseeds at its own.
 TEST_F(Intro, TheGeneratorLeavesTheNumbersThatTheLastIntroDrewFromOnceItEnds) {
   constexpr int kDaySeed = 20270104;
-  const auto onTheDaysNumbers = [] {
-    std::vector<int> next;
-    for (int k = 0; k < 4; ++k) next.push_back(Shared<Random>().Range(0, 1 << 30));
-    Random day(kDaySeed);
-    std::vector<int> sequence;
-    for (int k = 0; k < 2000; ++k) sequence.push_back(day.Range(0, 1 << 30));
-    return !std::ranges::search(sequence, next).empty();
-  };
+  const auto onTheDaysNumbers = [] { return test::DrawsFollowSeed(kDaySeed, 2000); };
   const CellList cells = OneByOne(RowsBottomToTop());
 
   Paint(cells);

@@ -192,14 +192,7 @@ TEST_F(IntroDraws, EveryClockGivesAnHourSeed) {
 // from them; its failure still reaches the caller.
 TEST_F(IntroDraws, AnIntroThatFailsOrIsOvertakenLeavesTheGeneratorToTheLastOneThatDrew) {
   constexpr int kSeed = 2026030214;
-  const auto onTheSeedsNumbers = [] {
-    std::vector<int> next;
-    for (int k = 0; k < 4; ++k) next.push_back(Shared<Random>().Range(0, 1 << 30));
-    Random seeded(kSeed);
-    std::vector<int> sequence;
-    for (int k = 0; k < 200; ++k) sequence.push_back(seeded.Range(0, 1 << 30));
-    return !std::ranges::search(sequence, next).empty();
-  };
+  const auto onTheSeedsNumbers = [] { return test::DrawsFollowSeed(kSeed, 200); };
   const auto failingAfter = [](double seconds) {
     return [seconds](const IntroRow&) -> Task<> {
       co_await Delay(static_cast<float>(seconds));

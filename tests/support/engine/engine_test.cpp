@@ -1,7 +1,10 @@
 #include "support/engine/engine_test.h"
 
+#include <algorithm>
+
 #include "engine/audio/mixer.h"
 #include "engine/core/date_time.h"
+#include "engine/core/random.h"
 #include "engine/core/unicode.h"
 #include "engine/scene/templates.h"
 
@@ -90,6 +93,15 @@ std::string EngineTest::TextOf(const std::string& path) const {
   });
   std::erase(texts, "");
   return Join(texts, " ");
+}
+
+bool DrawsFollowSeed(std::int64_t seed, int within) {
+  std::vector<int> next;
+  for (int k = 0; k < 4; ++k) next.push_back(Shared<Random>().Range(0, 1 << 30));
+  Random seeded(seed);
+  std::vector<int> sequence;
+  for (int k = 0; k < within; ++k) sequence.push_back(seeded.Range(0, 1 << 30));
+  return !std::ranges::search(sequence, next).empty();
 }
 
 }  // namespace zembrel::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -75,5 +77,9 @@ class EngineTest : public testing::Test {
   int builtTemplates = 0;
   std::optional<headless::HeadlessHost> host;
 };
+
+// Whether the shared generator's next four draws are four in a row of a generator seeded with `seed`, among its first
+// `within` draws. It takes those four draws.
+bool DrawsFollowSeed(std::int64_t seed, int within);
 
 }  // namespace zembrel::test
