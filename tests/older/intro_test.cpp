@@ -727,14 +727,7 @@ TEST_F(OlderIntroPatterns, AClassicGameOpensWithThePatternOfItsHourAndSpaceStart
 TEST_F(OlderIntroPatterns, AnIntroStoppedHalfWayLeavesTheGeneratorOffItsHoursSequence) {
   Paint({{0, 0}, {3, 4}, {7, 7}});
   const auto onTheHoursSequence = [] {
-    Random& shared = Shared<Random>();
-    std::vector<int> next;
-    for (int k = 0; k < 4; ++k) next.push_back(shared.Range(0, 1 << 30));
-    Random hour;
-    hour.Seed(MainMatrixIntro::HourSeed(frame::GetTimestampForNow()));
-    std::vector<int> sequence;
-    for (int k = 0; k < 2000; ++k) sequence.push_back(hour.Range(0, 1 << 30));
-    return !std::ranges::search(sequence, next).empty();
+    return test::DrawsFollowSeed(MainMatrixIntro::HourSeed(frame::GetTimestampForNow()), 2000);
   };
 
   const Task<> stopped = intro->BlockAnim();
