@@ -71,14 +71,15 @@ Task<> SetPublicFieldAsync(std::string field, std::string value) {
   SendUnawaited(CopyRecordOntoRowsAsync());
 }
 
-// The game's scores give a player rows on the boards whatever his level. Offline, rows that this device has never read
-// count as none.
-Task<bool> HasBoardRows() {
+// The game's scores give a player rows on the boards whatever his level; his world row, if he has one. Offline, a row
+// that this device has never read counts as none.
+Task<std::optional<Snapshot>> ReadOwnWorldRow() {
   try {
-    co_return (co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), RequireId()).Child("name"))).Exists();
+    Snapshot row = co_await GetValueAsync(ChildByKey(DBCache::UsersLeaderboard(), RequireId()));
+    if (row.Child("name").Exists()) co_return row;
   } catch (const Offline&) {
-    co_return false;
   }
+  co_return std::nullopt;
 }
 
 Task<> FillRowsFromRecord(UpdateDictionary update) {
@@ -87,19 +88,25 @@ Task<> FillRowsFromRecord(UpdateDictionary update) {
   co_await WhenAll(level, threshold);
   // From the threshold on, each change writes the rows itself.
   if (level.Result() >= threshold.Result()) co_return;
-  const auto hasRows = HasBoardRows();
+  const auto row = ReadOwnWorldRow();
   const auto clan = GetOwnClanAsync();
-  co_await WhenAll(hasRows, clan);
-  if (!hasRows.Result()) co_return;
+  co_await WhenAll(row, clan);
+  if (!row.Result()) co_return;
   // Read once the service has answered, so that it holds what another device has changed meanwhile.
   const UserRecord player(co_await GetValueAsync(GetRecordReference()));
   const FieldMap fields = player.Dic();
+  // Only what differs: a copy that is made at every level, or while another device copies its own change, rewrites
+  // nothing that stands.
+  const auto copy = [&](const char* field, const Value& value) {
+    if (row.Result()->Child(field).GetValue() != value)
+      UpdateUsersLeaderboardField(update, field, value, player.Region());
+  };
   for (const char* field : {"name", "avatar", "frame"}) {
-    if (fields[field].IsString()) UpdateUsersLeaderboardField(update, field, fields[field], player.Region());
+    if (fields[field].IsString()) copy(field, fields[field]);
   }
   if (!clan.Result() || clan.Result()->Id() != SafeGetStr(fields, "clanId")) co_return;
-  UpdateUsersLeaderboardField(update, "clanName", clan.Result()->Name(), player.Region());
-  UpdateUsersLeaderboardField(update, "clanIcon", clan.Result()->Icon(), player.Region());
+  copy("clanName", Value(clan.Result()->Name()));
+  copy("clanIcon", Value(clan.Result()->Icon()));
 }
 
 Task<> FillRenameWithLv(UpdateDictionary update, std::string account, std::string name, Value::Map ownFields) {

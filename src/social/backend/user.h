@@ -84,9 +84,9 @@ void RecheckCountryRows();
 
 Task<UserBriefInfo> GetUserBriefInfoAsync();
 // The game's scores give a player rows on the boards whatever his level. Below the boards' level, where those rows
-// are, they take his record's name, avatar and frame and his clan's name and icon in a commit of their own, made after
-// the change that calls for it: the change waits for no answer of the service, and a kill before this commit leaves the
-// rows as they were until the next change.
+// are, they take his record's name, avatar and frame and his clan's name and icon in a commit of their own, made
+// once the service has taken the change that calls for it: the change waits for no answer, and a game that quits before
+// that leaves the rows as they were until the next change or level. Fields that the rows hold already are not written.
 Task<> CopyRecordOntoRowsAsync();
 // The player's clan without its members. None if the player has no clan id, or one that names no clan.
 Task<std::optional<ClanInfo>> GetOwnClanAsync();

@@ -78,7 +78,11 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
     if (inClan) SendUnawaited(UpdateClansMonthlyScore(clan.Id(), timestamp, 1));
   }
   SendUnawaited(UpdateUserWeeklyScore(id, timestamp, 1));
-  co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+  const Task<> committed = CommitAsync(DBCache::Root(), update);
+  // Below the threshold a change's copy onto the rows goes only once the service has taken the change: one whose game
+  // quit before that, offline or on a link that stalled, left the rows as they were.
+  if (player.level < threshold) SendUnawaited(CopyRecordOntoRowsAsync());
+  co_await turn.EndWith(committed);
 }
 
 // In turn, because the clan's score moves by the difference from the level that was read.

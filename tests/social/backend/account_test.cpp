@@ -149,6 +149,33 @@ TEST_F(AccountTest, BelowTheThresholdAChangeWaitsForNoAnswerOfTheService) {
   EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Owls");
 }
 
+// A game that quits before the service answers a change, offline or on a link that stalls, never copies it onto the
+// rows below the threshold. The player's next level brings them in line with the record.
+TEST_F(AccountTest, RowsThatAQuitLeftBehindTheRecordFollowItAtTheNextLevel) {
+  for (const LinkFault fault : {LinkFault::Down, LinkFault::Stall}) {
+    const std::string name = fault == LinkFault::Down ? "Ann" : "Bob";
+    SCOPED_TRACE(name);
+    const Player player = AddPlayer(name, 1);
+    GiveRowsOfAScore(name);
+    player.Client().SetLinkFault(fault);
+    User::RenameAsync(name + "ie").Forget();
+    User::SetAvatarAsync("avatar_3").Forget();
+    User::CreateClanAsync(name + "s", "emblem_2", "Hoot", 0, true).Forget();
+    Frames(10);
+    RestartWorld();
+    Connect(name);
+    ASSERT_EQ(Stored("users/{}/name", player.id), name + "ie");
+    ASSERT_EQ(OnAllRows("Users", player.id, "name"), name);
+
+    Await(User::SetLevelAsync(2, DateTime::MinValue()));
+    EXPECT_EQ(OnAllRows("Users", player.id, "name"), name + "ie");
+    EXPECT_EQ(OnAllRows("Users", player.id, "avatar"), "avatar_3");
+    EXPECT_EQ(OnAllRows("Users", player.id, "clanName"), name + "s");
+    EXPECT_EQ(OnAllRows("Users", player.id, "clanIcon"), "emblem_2");
+    EXPECT_EQ(OnAllRows("Users", player.id, "level"), 1) << "below the threshold the level stays off the rows";
+  }
+}
+
 // The service holds a player's name to what the game writes: the display name that the first run takes from a social
 // identity, however much longer than the rename form allows, and every copy of it, online or from a game that quit
 // offline.
