@@ -74,10 +74,13 @@ class FakeProgress final : public social::IProgress {
     TakeBackWhereRefused(counter, amount, taken.mapped()).Forget();
   }
   void Raise(social::Peak peak, std::int64_t value) override { raised[peak].push_back(value); }
-  // Keeps the higher, as the service does.
-  void Raise(social::Level level, int value) override {
-    if (!keepsRaises) return;
-    if (!known.contains(level) || Cell(level).Get() < value) Stored(level).Set(value);
+  // Keeps the higher, as the service does, and writes what goes with it.
+  void Raise(social::Level level, int value, social::Goods alongside = {}) override {
+    if (keepsRaises && (!known.contains(level) || Cell(level).Get() < value)) Stored(level).Set(value);
+    if (alongside.empty()) return;
+    social::BatchSubmitter given(social::DBCache::Root());
+    for (auto& [node, change] : alongside) given.UpdateChild(social::GetPath(node), std::move(change));
+    social::SendUnawaited(given.CommitAsync());
   }
   Observable<int> Watch(social::Level level) override { return Observable<int>(Cell(level)); }
   Task<std::optional<int>> Read(social::Level level) override {

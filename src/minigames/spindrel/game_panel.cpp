@@ -110,8 +110,14 @@ void GamePanelController::SetCurGamePlay(Ref<AbstractBaseGamePlay> value) {
   modeEvents.Add(value->FailEv().Subscribe([this] { OnFail(); }));
   // The best is kept as the run ends, not once the death sound or the camera is done: the game may be killed before.
   modeEvents.Add(value->EndEv().Subscribe([this] { UpdateBestScore(score.Get()); }));
-  // So is the level won, as the ball lands on the destination.
-  modeEvents.Add(value->FinishEv().Subscribe([this] { RaiseLevel(); }));
+  // So is the level won, as the ball lands on the destination, in one write with the best: a kill between the two
+  // would keep one without the other.
+  modeEvents.Add(value->FinishEv().Subscribe([this] {
+    playerModel->InOneWrite([this] {
+      UpdateBestScore(score.Get());
+      RaiseLevel();
+    });
+  }));
   modeEvents.Add(value->ScoreEv().Subscribe([this](const ScoreEvent& e) { OnGamePlayScore(e.score, e.comboCnt); }));
   curGamePlay = value;
   if (dynamic_cast<TurboLevelGamePlay*>(value.Get())) {
@@ -230,11 +236,13 @@ Task<bool> GamePanelController::TryShowAd() {
   curReplayCnt = 0;
   curTime = Time::Seconds();
   auto& count = playerModel->numberOfCheckoutInterfaces;
-  count.Set(SaturatedSum(count.Get(), 1));
-  if (count.Get() < kResultsPerInterstitial) co_return false;
-  // Back to 0 whether or not an ad shows, and before it shows: a game killed during the ad would otherwise try another
-  // at the very next result.
-  count.Set(0);
+  const int results = SaturatedSum(count.Get(), 1);
+  const bool due = results >= kResultsPerInterstitial;
+  // The result that tries the interstitial stores the count back at 0 in its one write, whether or not an ad shows, and
+  // before it shows: a game killed during the ad, or at a write of the full count, would otherwise try another at the
+  // very next result.
+  count.Set(due ? 0 : results);
+  if (!due) co_return false;
   if (!adManager) {
     LogWarning("No AdManager: the interstitial after {} results is skipped", kResultsPerInterstitial);
     co_return false;

@@ -94,15 +94,43 @@ Task<> PlayerModel::ReadValues(CancellationToken visit) {
 }
 
 void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {
-  writers.Add(cell.Subscribe([key](int value) { SaveData(key, value).Forget(); }));
+  writers.Add(cell.Subscribe([this, key](int value) {
+    if (!gathered) return SaveData(key, value).Forget();
+    gathered->emplace_back(Node(key), value);
+  }));
 }
 
 void PlayerModel::SubscribeBest(const Property<int>& cell, const char* key) {
-  writers.Add(cell.Subscribe([key](int value) { RaiseData(key, value); }));
+  writers.Add(cell.Subscribe([this, key](int value) {
+    if (!gathered) return RaiseData(key, value);
+    gathered->emplace_back(Node(key), realtime::Value::Raise(value));
+  }));
 }
 
 void PlayerModel::SubscribeRaise(const Property<int>& cell, social::Level level) {
-  writers.Add(cell.Subscribe([level](int value) { Progress().Raise(level, value); }));
+  writers.Add(cell.Subscribe([this, level](int value) {
+    if (!gathered || gatheredLevel) return Progress().Raise(level, value);
+    gatheredLevel.emplace(level, value);
+  }));
+}
+
+void PlayerModel::InOneWrite(const std::function<void()>& changes) {
+  if (gathered) return changes();
+  gathered.emplace();
+  gatheredLevel.reset();
+  try {
+    changes();
+  } catch (...) {
+    gathered.reset();
+    throw;
+  }
+  social::Goods together = std::move(*gathered);
+  gathered.reset();
+  if (gatheredLevel) return Progress().Raise(gatheredLevel->first, gatheredLevel->second, std::move(together));
+  if (together.empty()) return;
+  social::BatchSubmitter write(social::DBCache::Root());
+  for (auto& [node, value] : together) write.UpdateChild(social::GetPath(node), std::move(value));
+  social::SuppressWriteCanceledException(write.CommitAsync()).Forget();
 }
 
 Task<int> PlayerModel::GetData(std::string key, int fallback) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   // only rise.
   void Reset();
   void Log() const;
+  // Runs `changes` and stores every value that they change in one write, so that a kill keeps all of them or none.
+  void InOneWrite(const std::function<void()>& changes);
 
   bool DateLoaded() const { return dateLoaded; }
 
@@ -70,6 +74,9 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
 
   bool dateLoaded = false;
   Subscriptions writers;
+  // What the cells change within `InOneWrite`, and the level that carries it, if any.
+  std::optional<social::Goods> gathered;
+  std::optional<std::pair<social::Level, int>> gatheredLevel;
   // The best scores whose nodes held a number past an int's range when they were read, and that number.
   std::vector<std::pair<const char*, realtime::Value>> unreadableBests;
 };

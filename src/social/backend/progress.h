@@ -106,8 +106,10 @@ class IProgress {
 
   virtual void Raise(Peak peak, std::int64_t value) = 0;
 
-  // Shown on this device at once, and queued like an addition.
-  virtual void Raise(Level level, int value) = 0;
+  // Shown on this device at once, and queued like an addition. What goes with the level (`alongside`, such as the best
+  // of the run that won it) is in the same write, so that a kill keeps both or neither; the service takes it whole,
+  // whatever the level stood at.
+  virtual void Raise(Level level, int value, Goods alongside = {}) = 0;
   // The level as soon as it is known, then every change; 0 while there is none.
   virtual Observable<int> Watch(Level level) = 0;
   // The level once, as this device knows it; nothing while none is stored.

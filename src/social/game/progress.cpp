@@ -177,7 +177,13 @@ void CloudProgress::Raise(Peak peak, std::int64_t value) {
   }
 }
 
-void CloudProgress::Raise(Level level, int value) { SendUnawaited(SetValueAsync(Node(level), Value::Raise(value))); }
+void CloudProgress::Raise(Level level, int value, Goods alongside) {
+  if (alongside.empty()) return SendUnawaited(SetValueAsync(Node(level), Value::Raise(value)));
+  BatchSubmitter raise(DBCache::Root());
+  raise.UpdateChild(GetPath(Node(level)), Value::Raise(value));
+  for (auto& [node, change] : alongside) raise.UpdateChild(GetPath(node), std::move(change));
+  SendUnawaited(raise.CommitAsync());
+}
 
 Observable<int> CloudProgress::Watch(Level level) { return OnIntValueChangedAsObservable(Node(level)); }
 

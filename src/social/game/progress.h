@@ -19,7 +19,7 @@ class CloudProgress final : public IProgress {
                       std::optional<realtime::DbRef> stamp = std::nullopt) override;
   void GiveBack(Counter counter, int amount, realtime::DbRef stamp) override;
   void Raise(Peak peak, std::int64_t value) override;
-  void Raise(Level level, int value) override;
+  void Raise(Level level, int value, Goods alongside = {}) override;
   Observable<int> Watch(Level level) override;
   Task<std::optional<int>> Read(Level level) override;
   void MoveOn(Place place, int steps) override;

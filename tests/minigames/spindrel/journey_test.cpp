@@ -52,6 +52,7 @@
 #include "services/text/right_to_left.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
+#include "social/backend/values.h"
 #include "support/engine/published_bundle.h"
 #include "support/fake_progress.h"
 #include "support/journey/census.h"
@@ -1278,6 +1279,50 @@ INSTANTIATE_TEST_SUITE_P(Endings, SpindrelEnding,
                          testing::Values(RunEnding{"Danger", false, "Restart"},
                                          RunEnding{"Destination", true, "NextLevel"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each state of this device's copy of the progress is one that its disk held at a write, and that a kill there leaves
+// for the next start: the level that a win raises never stands without the run's best, nor the best without the level.
+TEST_F(SpindrelServed, AWinsLevelAndBestAreStoredInOneWrite) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(1);
+  Model()->levelModeBestScore.Set(0);
+  Tap("Level");
+  FallThrough();
+  std::vector<std::pair<int, int>> states;
+  const realtime::Listener watch = PlayerModel::Node(PlayerModel::kCurLevel).Parent().OnValue([&](const auto& node) {
+    states.emplace_back(social::ToInt(node.Child(PlayerModel::kCurLevel)),
+                        social::ToInt(node.Child(PlayerModel::kLevelModeBestScore)));
+  });
+  ReachDestination();
+  const int score = Game()->Panel()->GamePanel->Score();
+  ASSERT_GT(score, 0);
+  UntilVisible("NextLevel");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), std::pair(2, score));
+  for (const auto& [level, best] : states) {
+    EXPECT_EQ(level == 2, best == score) << "a kill here keeps level " << level << " with the best " << best;
+  }
+}
+
+// A kill at the write of the fourth result, with the interstitial not yet begun, would bring that ad again at the very
+// next result: the count goes from the third straight back to 0.
+TEST_F(SpindrelServed, TheResultThatBringsAnInterstitialStoresItsCountAtZeroInOneWrite) {
+  SetAdReady(false);
+  Enter();
+  Model()->numberOfCheckoutInterfaces.Set(GamePanelController::kResultsPerInterstitial - 1);
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  std::vector<int> counts;
+  const realtime::Listener watch =
+      PlayerModel::Node(PlayerModel::kNumberOfCheckoutInterfaces).OnValue([&](const auto& node) {
+        counts.push_back(social::ToInt(node));
+      });
+  LandOnDanger();
+  UntilVisible("Restart");
+  Drive("sync");
+  EXPECT_THAT(counts, testing::ElementsAre(GamePanelController::kResultsPerInterstitial - 1, 0));
+}
 
 TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   SetAdReady(false);
