@@ -19,6 +19,7 @@
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
 #include "social/ui/core/container.h"
+#include "support/journey/older_saves.h"
 #include "support/journey/play_test.h"
 #include "support/journey/players.h"
 
@@ -442,6 +443,27 @@ TEST_F(ClassicJourney, QuittingBeforeAReviveIsDoneKeepsTheOfferAndTheLossCountsO
   EXPECT_EQ(Dao().classicPlayCount, 7);
   EXPECT_EQ(Db("classicScore"), 902);
   EXPECT_EQ(Db("totalScore"), 902);
+}
+
+// The older build keeps a board that has died as a game under way until it deals its end; a kill in that moment leaves
+// it so in the older build's file. Carried over, it ends at once, with its revive offer, and counts once.
+TEST_F(ClassicJourney, AnOlderBuildsGameWhoseBoardHasDiedEndsAtOnceAndCountsOnce) {
+  test::OlderSaveOfADeadClassicGame(500, 1);
+  Start();
+  RunUntil([&] { return !Top().empty(); });
+  if (Top() != "GameplayPanel") drive::FrontStack()->PushAsync("GameplayPanel").Forget();
+  RunUntil([&] { return IsVisible("Buttons/Revive"); });
+  EXPECT_EQ(Playing().gameData.normalScore, 500);
+  EXPECT_TRUE(Playing().gameData.isEnd);
+  EXPECT_FALSE(Drive("board")["ready"].get<bool>()) << "nothing to play on";
+  EXPECT_EQ(Dao().classicPlayCount, 6) << "the older build had not counted it";
+
+  Until("ClassicOverPanel");
+  EXPECT_EQ(Dao().classicPlayCount, 7);
+  EXPECT_FALSE(Dao().mainMatrixData);
+  Relaunch();
+  EXPECT_NE(Top(), "GameplayPanel");
+  EXPECT_EQ(Dao().classicPlayCount, 7);
 }
 
 TEST_F(ClassicJourney, ALostGameHasLeftTheDiskBeforeTheCloudHearsOfTheNewTotal) {
