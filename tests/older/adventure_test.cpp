@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -484,6 +485,39 @@ TEST_F(OlderAdventure, AWinIsKeptByAKillDuringItsShowAndCountedOnce) {
   EXPECT_EQ(State().completes[day], 1);
   Shared<DataFolder>().WaitUntilIdle();
   EXPECT_EQ(AttrGameGlobal::Standalone(true)->completes[day], 1);
+}
+
+// A daily level whose board a clear leaves dead is kept by a kill in the second before its end: chosen again after the
+// next launch, it comes back with its points and ends at once with its revive offer.
+TEST_F(OlderAdventure, ALevelWhoseBoardDiedIsKeptByAKillBeforeItsEndAndEndsWhenChosenAgain) {
+  OpenCalendar();
+  // Row 0 and column 7 lack only their shared cell, and every other line one cell of the diagonal above row 0: once
+  // the single block clears the two, no 3 by 3 square fits.
+  LevelInfo level{.pawn = {"1_D_1", "9_D_1", "9_D_1"}, .target = {{"score", 5000}}, .hasTarget = true};
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      if (!(x == 7 && y == 0) && y != x + 1) level.board.push_back({.pos = {x, y}, .color = "green"});
+    }
+  }
+  EnterLevel(level, false);
+  PanelGame& game = *PanelGame::Its();
+  const auto single = std::ranges::find_if(game.Trays(), [](const BottomMatrixData& t) { return t.shape.size() == 1; });
+  ASSERT_NE(single, game.Trays().end());
+  ASSERT_TRUE(game.PlacePiece(static_cast<int>(single - game.Trays().begin()), {7, 0}));
+  ASSERT_TRUE(game.Data().isEnd);
+  const int score = game.Data().normalScore;
+  ASSERT_GT(score, 0);
+  Wait(0.6);  // A write, before the end is dealt.
+  ASSERT_FALSE(IsVisible("Revive/ReviveButton"));
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string atTheKill = Shared<DataFolder>().Read(kSaveFile).value();
+
+  RestartWorld([&] { std::ofstream(DataPath() / kSaveFile, std::ios::binary | std::ios::trunc) << atTheKill; });
+  OpenCalendar();
+  EnterLevel(level, false, /*again=*/true);
+  ASSERT_EQ(PanelGame::Its()->Data().normalScore, score) << "the level as it was left";
+  RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  EXPECT_EQ(PanelGame::Its()->Data().leftReviveTimes, 4);
 }
 
 // A win decided while the settings are open ends the game for their buttons too: Replay and Home only close the
