@@ -511,7 +511,8 @@ bool CountsEachDailyWinOnce(const Access& a) {
 // A finished classic game's score goes to `classicScore` in one write with the game's id, under the id of the device
 // that played it (`classicGameCounted/<device>`). Where the note holds that id already, the game was counted, and came
 // back to end again after a kill that its own save did not outlast: the write is refused whole. A write of the whole
-// record, or of every device's note, copies them as they stand, counts nothing and passes.
+// record, or of every device's note, is not judged here: it is a device's own copy sent in place of its queued writes,
+// and carries the sum as that copy has counted it.
 bool CountsEachClassicGameOnce(const Access& a) {
   constexpr size_t kNoteDepth = 4;
   if (a.path.Size() != kNoteDepth || a.path[2] != "classicGameCounted") return true;
