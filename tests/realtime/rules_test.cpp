@@ -1467,6 +1467,8 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
   }
   world.Seed(
       fmt::format("{{'messages/A':{}, 'localUsersLeaderboard/de':{}}}", Value(chat).ToJson(), Value(board).ToJson()));
+  // fay is alone in clan 0, whose chat comes before A's in a write.
+  world.Seed("{'users/fay/clanId':'0', 'members/0/fay':{'createdAt':1}}");
   // As a server does after a restart, or once another process has written: nothing of them is in memory.
   {
     const Tree::Round forgetting(world.tree);
@@ -1486,6 +1488,9 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
       {"accepting who never asked", {"ada", "{'users/dan/JoinClanRequest':'A'}"}, false},
       {"a life for a stranger", {"bob", "{'lives/dan/cnt':'+1'}"}, false},
       {"a stranger's chat written whole", {"eve", "{'messages/A':{'x':1}}"}, false},
+      {"a stranger's chat written whole after a request for lives",
+       {"fay", "{'messages/0/r':{'userId':'fay'}, 'messages/A':{'x':1}}"},
+       false},
       {"a board removed", {"eve", "{'localUsersLeaderboard/de':'DEL'}"}, false},
       {"a board removed beside a new row of one's own",
        {"eve", "{'countryUsersLeaderboard/zz/eve':{'level':1}, 'localUsersLeaderboard/de':'DEL'}"},

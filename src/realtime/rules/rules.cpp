@@ -109,6 +109,14 @@ void ForEachWritten(const Pattern& pattern, const Path& path, const Value& value
   for (const auto& [key, child] : value.Children()) ForEachWritten(pattern, path / key, child, visit);
 }
 
+// Visits each node of the pattern that the change lies in or gives a value to: what the write itself gives of them,
+// without reading a node that it replaces whole.
+template <class Visit>
+void ForEachNodeGiven(const Pattern& pattern, const Path& path, const Value& value, Visit visit) {
+  if (path.Size() > pattern.Size() && pattern.Covers(path)) return visit(path.Head(pattern.Size()));
+  ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { visit(node); });
+}
+
 // Requests and gifts wait for an answer, so a flood of texts pushes out older texts first.
 bool AwaitsAnswer(const Value& message) {
   const Value& content = message["content"];
@@ -510,15 +518,18 @@ void PendingRecords::JudgeDeferred(const std::string& me) const {
   for (const auto& [limit, pattern, path] : std::exchange(deferred, {})) limit({me, draft, *pattern, path, *this});
 }
 
+// A new message lies in what the write itself gives, so only that is looked at: the rules ask this before they have
+// granted the write's other changes, and a chat that one of them replaces whole is not read for it.
 size_t PendingRecords::RequestsForLivesPosted() const {
   static const Pattern kClanMessage("messages/$clan/$message");
   if (requestsForLives) return *requestsForLives;
-  Entries messages(kClanMessage);
-  for (const auto& [path, value] : draft.Written()) messages.AddWritten(draft, path, value);
-  size_t posted = 0;
-  messages.ForEach([&](Keys message) { posted += PostsRequestForLives(draft, message, writer); });
-  requestsForLives = posted;
-  return posted;
+  std::set<Path> messages;
+  for (const auto& [path, value] : draft.Written()) {
+    ForEachNodeGiven(kClanMessage, path, value, [&](const Path& message) { messages.insert(message); });
+  }
+  const auto isPosted = [&](const Path& message) { return PostsRequestForLives(draft, KeyViews(message), writer); };
+  requestsForLives = static_cast<size_t>(std::ranges::count_if(messages, isPosted));
+  return *requestsForLives;
 }
 
 size_t PendingRecords::BytesAfter(const Access& a) const {
@@ -601,8 +612,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     const auto add = [&](const Path& node) {
       if (!draft.Existed(node) && draft.ExistsAfter(node)) found.insert(node);
     };
-    if (path.Size() > pattern.Size() && pattern.Covers(path)) return add(path.Head(pattern.Size()));
-    ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { add(node); });
+    ForEachNodeGiven(pattern, path, value, add);
   };
   std::map<Path, Value> counters;
   std::set<std::string> dissolved;
