@@ -624,7 +624,10 @@ bool GivesRecoveredLivesOnce(const Access& a) {
   const Value& before = a.Before({"droviq", "users", a.me, "lastLifeRecoveryTime"});
   if (!before.IsNumber()) return true;
   const Value& after = a.After({"droviq", "users", a.me, "lastLifeRecoveryTime"});
-  return after.IsNumber() && after.AsDouble() > before.AsDouble();
+  if (!after.IsNumber() || after.AsDouble() <= before.AsDouble()) return false;
+  // Nor do they lower the lives of a player who holds more than the most (from a clan's bank, say) by the time the
+  // write arrives, as the addition's ceiling would: such a write, queued on a device that was offline, is refused.
+  return a.After({"users", a.me, "lives"}).AsDouble() >= a.Before({"users", a.me, "lives"}).AsDouble();
 }
 
 std::set<std::string> ClansIn(const Value& nameEntry) {

@@ -98,6 +98,27 @@ TEST_F(WritersTest, AnAdditionUpToTheMostKeepsWhatGoesWithItThroughAKill) {
   EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 9000);
 }
 
+// A recovery queued offline lands after another device has filled the lives past the most (from a clan's bank): the
+// service refuses it whole, so the lives are not brought down to the most and the period stays where it stood.
+TEST_F(WritersTest, AnAdditionUpToTheMostNeverLowersLivesHeldAboveIt) {
+  const std::string id = AddPlayer("Ann").id;
+  const DbRef lives = User::GetReference("lives");
+  const DbRef since = DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime");
+  Await(SetValueAsync(lives, 2));
+  Await(SetValueAsync(since, 1000));
+  platform::RealtimeClient().SetLinkFault(LinkFault::Down);
+  AddUpToWithLvAsync(lives, 2, 5, {{since, 5000}}).Forget();
+  Settle();
+  service->Set(fmt::format("users/{}/lives", id), 9);
+
+  RestartWorld();
+  Connect("Ann");
+  Settle();
+  EXPECT_EQ(Stored("users/{}/lives", id), 9);
+  EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 1000);
+  EXPECT_EQ(Await(GetIntValueAsync(User::GetReference("lives"))), 9) << "the device shows the service's";
+}
+
 // Offline, a node that this device has never read cannot be read: the spend is not decided, so nothing is spent, and
 // the caller has its answer rather than wait for good.
 TEST_F(WritersTest, ASpendThatCannotReadItsNodeSpendsNothing) {
