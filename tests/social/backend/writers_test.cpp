@@ -72,43 +72,45 @@ TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   EXPECT_EQ(Stored("users/{}/coins", id), 21);
 }
 
+// Ann with 2 lives, her period begun at 1000, and 2 more up to 5 queued offline with the period moved to 5000.
+class QueuedRecovery : public WritersTest {
+ protected:
+  static DbRef Since(const std::string& id) {
+    return DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime");
+  }
+  std::string QueueTwoLivesOffline() {
+    const std::string id = AddPlayer("Ann").id;
+    const DbRef lives = User::GetReference("lives");
+    Await(SetValueAsync(lives, 2));
+    Await(SetValueAsync(Since(id), 1000));
+    platform::RealtimeClient().SetLinkFault(LinkFault::Down);
+    AddUpToWithLvAsync(lives, 2, 5, {{Since(id), 5000}}).Forget();
+    Settle();
+    return id;
+  }
+};
+
 // What goes with an addition up to a most is in its update: a game killed once it is queued keeps both, and what
 // another device took meanwhile still counts, below the most.
-TEST_F(WritersTest, AnAdditionUpToTheMostKeepsWhatGoesWithItThroughAKill) {
-  const std::string id = AddPlayer("Ann").id;
-  const DbRef lives = User::GetReference("lives");
-  const DbRef since = DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime");
-  Await(SetValueAsync(lives, 2));
-  Await(SetValueAsync(since, 1000));
-  platform::RealtimeClient().SetLinkFault(LinkFault::Down);
-  AddUpToWithLvAsync(lives, 2, 5, {{since, 5000}}).Forget();
-  Settle();
-  EXPECT_EQ(Await(GetIntValueAsync(lives)), 4) << "shown at once";
-  EXPECT_EQ(Await(GetLongValueAsync(since)), 5000);
+TEST_F(QueuedRecovery, AnAdditionUpToTheMostKeepsWhatGoesWithItThroughAKill) {
+  const std::string id = QueueTwoLivesOffline();
+  EXPECT_EQ(Await(GetIntValueAsync(User::GetReference("lives"))), 4) << "shown at once";
+  EXPECT_EQ(Await(GetLongValueAsync(Since(id))), 5000);
   service->Set(fmt::format("users/{}/lives", id), 1);
 
   RestartWorld();
   Connect("Ann");
   EXPECT_EQ(Stored("users/{}/lives", id), 3) << "the other device's take, and the two given";
   EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 5000);
-  Await(AddUpToWithLvAsync(
-      User::GetReference("lives"), 4, 5,
-      {{DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime"), 9000}}));
+  Await(AddUpToWithLvAsync(User::GetReference("lives"), 4, 5, {{Since(id), 9000}}));
   EXPECT_EQ(Stored("users/{}/lives", id), 5) << "never past the most";
   EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 9000);
 }
 
-// A recovery queued offline lands after another device has filled the lives past the most (from a clan's bank): the
-// service refuses it whole, so the lives are not brought down to the most and the period stays where it stood.
-TEST_F(WritersTest, AnAdditionUpToTheMostNeverLowersLivesHeldAboveIt) {
-  const std::string id = AddPlayer("Ann").id;
-  const DbRef lives = User::GetReference("lives");
-  const DbRef since = DBCache::Root().Child("droviq").Child("users").Child(id).Child("lastLifeRecoveryTime");
-  Await(SetValueAsync(lives, 2));
-  Await(SetValueAsync(since, 1000));
-  platform::RealtimeClient().SetLinkFault(LinkFault::Down);
-  AddUpToWithLvAsync(lives, 2, 5, {{since, 5000}}).Forget();
-  Settle();
+// The addition lands after another device has filled the lives past the most (from a clan's bank): the service
+// refuses it whole, so the lives are not brought down to the most and the period stays where it stood.
+TEST_F(QueuedRecovery, AnAdditionUpToTheMostNeverLowersLivesHeldAboveIt) {
+  const std::string id = QueueTwoLivesOffline();
   service->Set(fmt::format("users/{}/lives", id), 9);
 
   RestartWorld();
