@@ -9,7 +9,7 @@
 namespace zembrel {
 class Random;
 class Sprite;
-}
+}  // namespace zembrel
 
 namespace zembrel::older {
 
