@@ -141,6 +141,12 @@ TEST(IntroTable, EachOrderVisitsTheBoardOnceAndAClosedRingMeetsItsCornerAgain) {
 
 using IntroDraws = test::EngineTest;
 
+// An intro's play that fails after `seconds`, as one whose board has gone.
+Task<> FailAfter(double seconds) {
+  co_await Delay(static_cast<float>(seconds));
+  throw InvalidOperation("The board has gone");
+}
+
 TEST_F(IntroDraws, TheHourSeedsTheOlderDrawAndTheHostDrawsAsTheGeneratorStands) {
   // The tests' clock runs in UTC.
   EXPECT_EQ(IntroHourSeed(DateTime::Utc(2026, 3, 2, 14, 5).UnixMillis()), 2026030214);
@@ -193,12 +199,7 @@ TEST_F(IntroDraws, EveryClockGivesAnHourSeed) {
 TEST_F(IntroDraws, AnIntroThatFailsOrIsOvertakenLeavesTheGeneratorToTheLastOneThatDrew) {
   constexpr int kSeed = 2026030214;
   const auto onTheSeedsNumbers = [] { return test::DrawsFollowSeed(kSeed, 200); };
-  const auto failingAfter = [](double seconds) {
-    return [seconds](const IntroRow&) -> Task<> {
-      co_await Delay(static_cast<float>(seconds));
-      throw InvalidOperation("The board has gone");
-    };
-  };
+  const auto failingAfter = [](double seconds) { return [seconds](const IntroRow&) { return FailAfter(seconds); }; };
 
   Shared<Random>().Seed(kSeed);
   const Task<> failed = DrawAndPlayIntro(IntroSeed::AsItStands, failingAfter(0.1));
