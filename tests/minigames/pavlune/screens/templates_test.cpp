@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -120,6 +121,30 @@ TEST_F(CityTemplates, TheCompassNeedlesTipPointsAtTheItemItStandsUnder) {
 // A signed-in player, whose balance the coin labels follow.
 class CityPanelLooks : public test::BackendTest {
  protected:
+  // Shows each of the city's `panels` on a screen of its own, in every language, and hands it to `check` once it has
+  // been laid out.
+  void ShowInEveryLanguage(std::initializer_list<const char*> panels,
+                           const std::function<void(const Ref<Object>&)>& check) {
+    const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+    Shared<Assets>().Mount(bundle);
+    Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+    for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+      const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+      Await(texts->LoadAsync(language));
+      services::Localization::Instance().SetDictionary(texts);
+      for (const char* panel : panels) {
+        SCOPED_TRACE(fmt::format("{} {}", language, panel));
+        const Ref<Canvas> screen = Canvas::Create();
+        const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+        shown->FillParent();
+        Frames(2);
+        check(shown);
+        screen->GetObject().Destroy();
+        Frames(1);
+      }
+    }
+  }
+
   Player player = AddPlayer("bo");
 };
 
@@ -202,51 +227,33 @@ TEST_F(CityPanelLooks, APopupsTitleKeepsClearOfItsCloseButton) {
 // The two cards that carry their title inside, in place of a banner, hold it on the tinted band across their top, in
 // every language.
 TEST_F(CityPanelLooks, ACardsTitleStandsOnTheBandAcrossItsTop) {
-  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
-  Shared<Assets>().Mount(bundle);
-  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
-  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
-    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
-    Await(texts->LoadAsync(language));
-    services::Localization::Instance().SetDictionary(texts);
-    for (const char* panel : {"TimeUpPanel_Pavlune", "OutOfSlotsPanel_Pavlune"}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, panel));
-      const Ref<Canvas> screen = Canvas::Create();
-      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
-      shown->FillParent();
-      Frames(2);
-      const Ref<Object> window = shown->Find("Window");
-      const Sprite& card = window->Get<Image>()->GetSprite();
-      // Down the card's middle from its top: its rim, the band's tint, then the plain card that the slice stretches.
-      const Bitmap pixels = card.ReadPixels();
-      const float pixelsPerUnit = static_cast<float>(pixels.height) / card.Size().y;
-      const int x = pixels.width / 2;
-      const float stretched = (card.Border().top + card.Size().y - card.Border().bottom) / 2;
-      const Rgba8 plain = pixels.At(x, static_cast<int>(stretched * pixelsPerUnit));
-      int band = 0;
-      while (band < pixels.height && pixels.At(x, band) != plain) ++band;
-      // The band lies in the slice's top border, which keeps its size however tall the card is drawn.
-      const float bandUnits = static_cast<float>(band) / pixelsPerUnit;
-      ASSERT_LE(bandUnits, card.Border().top);
-      const Rect drawn = ScreenRect(*window);
-      const float bandBottom = drawn.Max().y - bandUnits * drawn.Height() / window->LocalRect().Height();
-      const Ref<Object> title = window->Find("Title");
-      const Rect ink = LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds);
-      EXPECT_GE(ink.min.y, bandBottom) << title->Get<Text>()->GetText();
-      EXPECT_LE(ink.Max().y, drawn.Max().y) << title->Get<Text>()->GetText();
-      screen->GetObject().Destroy();
-      Frames(1);
-    }
-  }
+  ShowInEveryLanguage({"TimeUpPanel_Pavlune", "OutOfSlotsPanel_Pavlune"}, [](const Ref<Object>& shown) {
+    const Ref<Object> window = shown->Find("Window");
+    const Sprite& card = window->Get<Image>()->GetSprite();
+    // Down the card's middle from its top: its rim, the band's tint, then the plain card that the slice stretches.
+    const Bitmap pixels = card.ReadPixels();
+    const float pixelsPerUnit = static_cast<float>(pixels.height) / card.Size().y;
+    const int x = pixels.width / 2;
+    const float stretched = (card.Border().top + card.Size().y - card.Border().bottom) / 2;
+    const Rgba8 plain = pixels.At(x, static_cast<int>(stretched * pixelsPerUnit));
+    int band = 0;
+    while (band < pixels.height && pixels.At(x, band) != plain) ++band;
+    // The band lies in the slice's top border, which keeps its size however tall the card is drawn.
+    const float bandUnits = static_cast<float>(band) / pixelsPerUnit;
+    ASSERT_LE(bandUnits, card.Border().top);
+    const Rect drawn = ScreenRect(*window);
+    const float bandBottom = drawn.Max().y - bandUnits * drawn.Height() / window->LocalRect().Height();
+    const Ref<Object> title = window->Find("Title");
+    const Rect ink = LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds);
+    EXPECT_GE(ink.min.y, bandBottom) << title->Get<Text>()->GetText();
+    EXPECT_LE(ink.Max().y, drawn.Max().y) << title->Get<Text>()->GetText();
+  });
   TakeLog(LogLevel::Error);
 }
 
 // The streak badge's two lines stand on its face, between the lit band across its top and the lip under it, with air
 // above the title and below the count, on the win card and on the home, in every language.
 TEST_F(CityPanelLooks, TheStreakBadgesLinesStandClearOfItsBandAndLip) {
-  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
-  Shared<Assets>().Mount(bundle);
-  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
   constexpr float kAir = 16;
   // How far a line's letters reach above and below its baseline, outline and shadow included; the count is digits.
   const auto inkOf = [](const Object& object) {
@@ -258,45 +265,33 @@ TEST_F(CityPanelLooks, TheStreakBadgesLinesStandClearOfItsBandAndLip) {
     const Affine toScreen = LocalToScreen(object);
     return std::pair(toScreen(Vec2(0, top)).y, toScreen(Vec2(0, bottom)).y);
   };
-  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
-    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
-    Await(texts->LoadAsync(language));
-    services::Localization::Instance().SetDictionary(texts);
-    for (const char* panel : {"VictoryPanel_Pavlune", "HomePanel_Pavlune"}) {
-      SCOPED_TRACE(fmt::format("{} {}", language, panel));
-      const Ref<Canvas> screen = Canvas::Create();
-      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
-      shown->FillParent();
-      Frames(2);
-      const Ref<Object> badge = shown->FindDeep("Streak");
-      const Sprite& plate = badge->Get<Image>()->GetSprite();
-      // Down the plate's middle: the band's light from the top, the lip's shade from the bottom, the face between.
-      const Bitmap pixels = plate.ReadPixels();
-      const int x = pixels.width / 2;
-      const Rgba8 face = pixels.At(x, pixels.height / 2);
-      int band = 0;
-      while (band < pixels.height && pixels.At(x, band) != face) ++band;
-      while (band < pixels.height && pixels.At(x, band) == face) ++band;
-      while (band < pixels.height && pixels.At(x, band) != face) ++band;
-      int lip = 0;
-      while (lip < pixels.height && pixels.At(x, pixels.height - 1 - lip) != face) ++lip;
-      // Both lie in the slice's borders, which keep their size however tall the badge is drawn.
-      const float pixelsPerUnit = static_cast<float>(pixels.height) / plate.Size().y;
-      ASSERT_LE(static_cast<float>(band) / pixelsPerUnit, plate.Border().top);
-      ASSERT_LE(static_cast<float>(lip) / pixelsPerUnit, plate.Border().bottom);
-      const Rect drawn = ScreenRect(*badge);
-      const float scale = drawn.Height() / badge->LocalRect().Height();
-      const float faceTop = drawn.Max().y - static_cast<float>(band) / pixelsPerUnit * scale;
-      const float faceBottom = drawn.min.y + static_cast<float>(lip) / pixelsPerUnit * scale;
-      const auto [titleTop, titleBottom] = inkOf(*badge->Find("Title"));
-      const auto [countTop, countBottom] = inkOf(*badge->Find("Count"));
-      EXPECT_GE(faceTop - titleTop, kAir) << badge->Find("Title")->Get<Text>()->GetText() << " sits against the band";
-      EXPECT_GE(countBottom - faceBottom, kAir) << "the count sits on the lip";
-      EXPECT_GE(titleBottom, countTop) << "the lines run into each other";
-      screen->GetObject().Destroy();
-      Frames(1);
-    }
-  }
+  ShowInEveryLanguage({"VictoryPanel_Pavlune", "HomePanel_Pavlune"}, [&](const Ref<Object>& shown) {
+    const Ref<Object> badge = shown->FindDeep("Streak");
+    const Sprite& plate = badge->Get<Image>()->GetSprite();
+    // Down the plate's middle: the band's light from the top, the lip's shade from the bottom, the face between.
+    const Bitmap pixels = plate.ReadPixels();
+    const int x = pixels.width / 2;
+    const Rgba8 face = pixels.At(x, pixels.height / 2);
+    int band = 0;
+    while (band < pixels.height && pixels.At(x, band) != face) ++band;
+    while (band < pixels.height && pixels.At(x, band) == face) ++band;
+    while (band < pixels.height && pixels.At(x, band) != face) ++band;
+    int lip = 0;
+    while (lip < pixels.height && pixels.At(x, pixels.height - 1 - lip) != face) ++lip;
+    // Both lie in the slice's borders, which keep their size however tall the badge is drawn.
+    const float pixelsPerUnit = static_cast<float>(pixels.height) / plate.Size().y;
+    ASSERT_LE(static_cast<float>(band) / pixelsPerUnit, plate.Border().top);
+    ASSERT_LE(static_cast<float>(lip) / pixelsPerUnit, plate.Border().bottom);
+    const Rect drawn = ScreenRect(*badge);
+    const float scale = drawn.Height() / badge->LocalRect().Height();
+    const float faceTop = drawn.Max().y - static_cast<float>(band) / pixelsPerUnit * scale;
+    const float faceBottom = drawn.min.y + static_cast<float>(lip) / pixelsPerUnit * scale;
+    const auto [titleTop, titleBottom] = inkOf(*badge->Find("Title"));
+    const auto [countTop, countBottom] = inkOf(*badge->Find("Count"));
+    EXPECT_GE(faceTop - titleTop, kAir) << badge->Find("Title")->Get<Text>()->GetText() << " sits against the band";
+    EXPECT_GE(countBottom - faceBottom, kAir) << "the count sits on the lip";
+    EXPECT_GE(titleBottom, countTop) << "the lines run into each other";
+  });
   TakeLog(LogLevel::Error);
 }
 
