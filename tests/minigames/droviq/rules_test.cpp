@@ -307,5 +307,34 @@ TEST(DroviqSounds, EachCycleReturnsToItsFirstNameAfterItsLast) {
   EXPECT_THAT(merge, ElementsAre("gameplay_item_merge_01"));
 }
 
+// A race's computer opponents are stored whole and read back whole; a member of another kind, or a step of progress
+// that is no number, reads as its default and leaves the rest.
+TEST(RaceOpponents, AreStoredAndReadBackWhole) {
+  const GourdDashAIData gourd{{"Mira", "frame_2", "avatar_7", "Mira the Swift", 12, 41.5f, {{4, 10.5f}, {12, 41.5f}}},
+                              "pumpkin_gold"};
+  const GourdDashAIData gourdBack = GourdDashAIDataFromJson(ToJson(gourd));
+  EXPECT_EQ(gourdBack.aiName, "Mira");
+  EXPECT_EQ(gourdBack.aiFrame, "frame_2");
+  EXPECT_EQ(gourdBack.aiAvatar, "avatar_7");
+  EXPECT_EQ(gourdBack.aiTextName, "Mira the Swift");
+  EXPECT_EQ(gourdBack.aiProgress, 12);
+  EXPECT_FLOAT_EQ(gourdBack.completeTime, 41.5f);
+  EXPECT_EQ(gourdBack.AIProgressAndTime, gourd.AIProgressAndTime);
+  EXPECT_EQ(gourdBack.pumpkin, "pumpkin_gold");
+
+  const StarVoyageAIData star{{"Oto", "", "avatar_1", "Oto", 3, 0, {{3, 7}}}, "boat_red"};
+  const StarVoyageAIData starBack = StarVoyageAIDataFromJson(ToJson(star));
+  EXPECT_EQ(starBack.boat, "boat_red");
+  EXPECT_EQ(starBack.AIProgressAndTime, star.AIProgressAndTime);
+
+  const StarVoyageAIData damaged = StarVoyageAIDataFromJson(
+      R"({"aiName": "Kai", "aiProgress": "many", "AIProgressAndTime": {"2": 5.5, "x": 1, "3": "late"}, "boat": 4})");
+  EXPECT_EQ(damaged.aiName, "Kai");
+  EXPECT_EQ(damaged.aiProgress, 0);
+  EXPECT_EQ(damaged.AIProgressAndTime, (std::map<int, float>{{2, 5.5f}}));
+  EXPECT_EQ(damaged.boat, "");
+  EXPECT_THROW(StarVoyageAIDataFromJson("[1]"), InvalidArgument);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq

@@ -1,6 +1,7 @@
 #include "minigames/droviq/data/local_records.h"
 
 #include <array>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <type_traits>
@@ -219,6 +220,65 @@ RewardData_Droviq RewardData_Droviq::Parse(const std::string& text) {
   } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("The reward table is damaged: {}", error.what()));
   }
+}
+
+namespace {
+
+Json OpponentJson(const AIData& opponent) {
+  Json steps = Json::object();
+  for (const auto& [progress, time] : opponent.AIProgressAndTime) steps[std::to_string(progress)] = time;
+  return {{"aiName", opponent.aiName},         {"aiFrame", opponent.aiFrame},
+          {"aiAvatar", opponent.aiAvatar},     {"aiTextName", opponent.aiTextName},
+          {"aiProgress", opponent.aiProgress}, {"completeTime", opponent.completeTime},
+          {"AIProgressAndTime", steps}};
+}
+
+void ReadOpponent(const Json& json, AIData& opponent) {
+  Read(json, "aiName", opponent.aiName);
+  Read(json, "aiFrame", opponent.aiFrame);
+  Read(json, "aiAvatar", opponent.aiAvatar);
+  Read(json, "aiTextName", opponent.aiTextName);
+  Read(json, "aiProgress", opponent.aiProgress);
+  Read(json, "completeTime", opponent.completeTime);
+  const auto steps = json.find("AIProgressAndTime");
+  if (steps == json.end() || !steps->is_object()) return;
+  for (const auto& [key, value] : steps->items()) {
+    int progress = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), progress);
+    if (error == std::errc() && end == key.data() + key.size() && value.is_number()) {
+      opponent.AIProgressAndTime[progress] = value.get<float>();
+    }
+  }
+}
+
+}  // namespace
+
+std::string ToJson(const GourdDashAIData& opponent) {
+  Json json = OpponentJson(opponent);
+  json["pumpkin"] = opponent.pumpkin;
+  return json.dump();
+}
+
+std::string ToJson(const StarVoyageAIData& opponent) {
+  Json json = OpponentJson(opponent);
+  json["boat"] = opponent.boat;
+  return json.dump();
+}
+
+GourdDashAIData GourdDashAIDataFromJson(const std::string& text) {
+  const Json json = ParseObject(text, "A race opponent");
+  GourdDashAIData opponent;
+  ReadOpponent(json, opponent);
+  Read(json, "pumpkin", opponent.pumpkin);
+  return opponent;
+}
+
+StarVoyageAIData StarVoyageAIDataFromJson(const std::string& text) {
+  const Json json = ParseObject(text, "A race opponent");
+  StarVoyageAIData opponent;
+  ReadOpponent(json, opponent);
+  Read(json, "boat", opponent.boat);
+  return opponent;
 }
 
 void RewardData_Droviq::TestDebug() const {

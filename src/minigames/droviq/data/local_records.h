@@ -97,6 +97,31 @@ struct RewardData_Droviq {
   void TestDebug() const;
 };
 
+// A computer opponent of a race event, as the player's record keeps it among its collections: its look, its progress
+// (0 when made), the time it completed, and the time at which it reached each step of progress. Each is made from all
+// its fields at once.
+struct AIData {
+  std::string aiName;
+  std::string aiFrame;
+  std::string aiAvatar;
+  std::string aiTextName;
+  int aiProgress = 0;
+  float completeTime = 0;
+  std::map<int, float> AIProgressAndTime;
+};
+struct GourdDashAIData : AIData {
+  std::string pumpkin;
+};
+struct StarVoyageAIData : AIData {
+  std::string boat;
+};
+// As the record stores them: a JSON object of the fields by name, the progress steps' keys as texts. A member that is
+// missing or of another kind reads as its default, as the record's other members do.
+std::string ToJson(const GourdDashAIData& opponent);
+std::string ToJson(const StarVoyageAIData& opponent);
+GourdDashAIData GourdDashAIDataFromJson(const std::string& text);
+StarVoyageAIData StarVoyageAIDataFromJson(const std::string& text);
+
 // How dynamic difficulty changes a level at one battle position.
 struct BattleState {
   int BoardDelta = 0;
