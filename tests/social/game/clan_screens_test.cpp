@@ -806,6 +806,15 @@ TEST_F(ClanScreens, TheSearchListsEmptiesAndDropsAClanThatHasGone) {
   Tap("Find");
   RunUntil([&] { return listed() > 0; });
   EXPECT_THAT(TextOf("Results"), StartsWith("Foxes 1/30"));
+  // A search that fails says so, notes it in the log and leaves the list.
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Find");
+  Wait(root->NetworkTimeout() + 1);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("timed out")));
+  EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("The clans could not be searched")));
+  EXPECT_THAT(TextOf("Results"), StartsWith("Foxes 1/30"));
+  Wait(2);
   Seed("clans/" + foxes.Id(), nullptr);
   Tap("Results/Content/ClanRow[0]");
   EXPECT_EQ(ToastAfter("ViewClan"), services::Tr("boardClanGone"));

@@ -11,7 +11,6 @@
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "social/game/boards/custom_rank_style.h"
-#include "social/ui/clans/clan_search_view.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "ui/ui_stack.h"
@@ -117,6 +116,12 @@ ZEMBREL_COMPONENT(ClanFormView_New);
 Task<int> ClanFormView_New::ReadPlayerLevel() { return ReadLevelsWon(); }
 
 ZEMBREL_COMPONENT(ClanCreateView_New);
+ZEMBREL_COMPONENT(ClanSearchView_New);
+
+void ClanSearchView_New::OnSearchFailed(const std::exception_ptr& failure) {
+  LogWarning("The clans could not be searched: {}", ErrorMessage(failure));
+}
+
 ZEMBREL_COMPONENT(ClanViewJoinToggleList);
 
 void ClanViewJoinToggleList::OnUpdate() {

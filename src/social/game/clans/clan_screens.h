@@ -5,6 +5,7 @@
 #include "social/ui/clans/clan_create_view.h"
 #include "social/ui/clans/clan_info_panel.h"
 #include "social/ui/clans/clan_list_item.h"
+#include "social/ui/clans/clan_search_view.h"
 #include "social/ui/core/back_in_view.h"
 
 // The game's own forms of the clan screens. A clan's required level counts the daily levels that a player has won.
@@ -62,6 +63,11 @@ class ClanFormView_New : public ClanFormView {
 // Takes the price whatever the balance.
 class ClanCreateView_New : public ClanCreateView {
   Task<bool> CanAffordAsync() override { return FromResult(true); }
+};
+
+// The search page. A search that fails is also noted in the log.
+class ClanSearchView_New : public ClanSearchView {
+  void OnSearchFailed(const std::exception_ptr& failure) override;
 };
 
 // Lists the suggested clans each time it comes into view. It lies on a page of the home screen, which is built long

@@ -109,8 +109,13 @@ Task<> ClanSearchView::OnSearchBtnClick() {
     Prompt().ShowMsg(services::Tr("clanSearchTooShort", minLength));
     co_return;
   }
-  const std::optional<Clans> clans = co_await TryWithPrompt(ClanExtensions::SearchAsync(text));
-  if (!clans) co_return;
+  std::optional<Clans> clans;
+  try {
+    clans = co_await WithPrompt(DefaultTimeout(ClanExtensions::SearchAsync(text)));
+  } catch (...) {
+    OnSearchFailed(std::current_exception());
+    co_return;
+  }
   if (clans->empty()) {
     SayNotFound();
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,10 @@ Task<Suggestions> ListSuggestedClansAsync(Ref<ClanListView> list, CancellationTo
 class ClanSearchView : public Component {
  public:
   static void Describe(Fields<ClanSearchView>& f);
+
+ protected:
+  // After the toast that says so. The list stays as it was.
+  virtual void OnSearchFailed(const std::exception_ptr& failure) {}
 
  private:
   void OnCreate() override;
