@@ -56,9 +56,9 @@ Task<> AddMonthlyScore(MonthlyBoard board, std::string id, DateTime time, int am
   if (copy) SendUnawaited(SetValueAsync(*copy, co_await GetIntValueAsync(row.Child(board.scoreField))));
 }
 
-void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& time, int count) {
-  SendUnawaited(
-      UpdateChildrenAsync(pool.OfWeek(time), {{"count", count}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
+void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& time, Value count) {
+  SendUnawaited(UpdateChildrenAsync(pool.OfWeek(time),
+                                    {{"count", std::move(count)}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
 }
 
 // What a look found in one pool.
@@ -93,8 +93,11 @@ Task<bool> LookAtPools(std::string uid, DateTime time) {
   std::optional<PoolState> team;
   if (clan) team = co_await ReadPool(kTeamPool, clan->Id(), time);
   if (Id() != uid) co_return false;
-  if (player.HasRoom()) WritePoolEntry(kUserPool, uid, time, player.count + 1);
-  if (team && !team->isIn && team->HasRoom()) WritePoolEntry(kTeamPool, clan->Id(), time, team->count + 1);
+  // The service raises each count, so that players who enter together, each having read the same count, are all
+  // counted.
+  if (player.HasRoom()) WritePoolEntry(kUserPool, uid, time, CreateServerValueIncrement(1));
+  if (team && !team->isIn && team->HasRoom())
+    WritePoolEntry(kTeamPool, clan->Id(), time, CreateServerValueIncrement(1));
   co_return true;
 }
 

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "realtime/model/protocol.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
@@ -355,6 +356,51 @@ TEST_F(AccountTest, PoolsCountEachPlayerAndClanOnceWhileTheyHaveRoom) {
   EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 2);
   EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/users").Children().size(), 2);
   EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/count"), 1);
+}
+
+// Another player enters the week's pools from a device of their own while this one's look has read them and has not
+// written yet: each raise counts, and both players are counted.
+class AfterOthersEnter final : public realtime::Peer {
+ public:
+  AfterOthersEnter(std::shared_ptr<realtime::Peer> service, std::function<void()> others)
+      : service(std::move(service)), others(std::move(others)) {}
+
+  void Send(std::string frame) override {
+    if (others && realtime::ParseRequest(frame).op == realtime::Request::Op::Write &&
+        frame.find("ActiveUserPool") != std::string::npos) {
+      std::exchange(others, {})();
+    }
+    service->Send(std::move(frame));
+  }
+  void Close() override { service->Close(); }
+
+ private:
+  std::shared_ptr<realtime::Peer> service;
+  std::function<void()> others;
+};
+
+TEST_F(AccountTest, PlayersEnteringThePoolsAtOnceAreAllCounted) {
+  const Player ann = AddPlayer("Ann");
+  const std::string owls = FoundClan("Owls").Id();
+  const Player bob = AddPlayer("Bob");
+  const std::string bats = FoundClan("Bats").Id();
+  const auto bobEnters = [&] {
+    service->Set(fmt::format("weeklyActiveUserPool/2026-10/users/{}", bob.id), 1);
+    service->Set("weeklyActiveUserPool/2026-10/count", 1);
+    service->Set(fmt::format("weeklyActiveTeamPool/2026-10/teams/{}", bats), 1);
+    service->Set("weeklyActiveTeamPool/2026-10/count", 1);
+  };
+  Connect("Ann", [&](realtime::Transport inner) -> realtime::Transport {
+    return [inner, bobEnters](std::shared_ptr<realtime::Mailbox> device) {
+      return std::make_shared<AfterOthersEnter>(inner(device), bobEnters);
+    };
+  });
+  ASSERT_EQ(Await(platform::SignInAnonymouslyAsync()).uid, ann.id);
+  Await(User::UpdateUserWeeklyScore(ann.id, monday, 1));
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 2);
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/users").Children().size(), 2);
+  EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/count"), 2);
+  EXPECT_TRUE(Stored("weeklyActiveTeamPool/2026-10/teams/{}", owls).IsInt());
 }
 
 // A score made offline cannot read the pools. The player enters them with a later score, once the link is back.
