@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
@@ -34,8 +36,8 @@ constexpr float kScoreGap = 12;
 // wins, row by row; when none does, the one that meets the fewest.
 constexpr float kScoreColumns[] = {0, -1, 1, -2, 2};
 constexpr int kScoreRows = 7;
-// The canvas's half size, whose centre is its origin, and the margin kept from its sides.
-constexpr Vec2 kHalfCanvas{540, 960};
+// Half the interface's width, whatever the window's shape, and the margin kept from its sides.
+constexpr float kHalfCanvasWidth = 540;
 constexpr float kCanvasMargin = 48;
 
 // How far up a pop-up has risen after that many seconds.
@@ -237,8 +239,9 @@ void GamePlayScoreUIControler::OnGamePlayScore(int value) {
   Object& object = text->GetObject();
   object.SetActive(true);
   object.SetAsLastSibling();
-  // The pop-ups stand on the screen's own grid: the canvas's centre is its origin.
-  const Vec2 point = Vec2(screen) - kHalfCanvas;
+  // The interface stands in the middle of a wide window and is as tall as a tall one: the ball's screen point is taken
+  // into the pop-ups' own space.
+  const Vec2 point = ScreenToLocal(GetObject(), Vec2(screen));
   object.SetLocalPosition(Vec3(point, 0));
   object.SetLocalRotation(Vec3(0));
   text->SetText(services::FormatText(format, {std::to_string(value)}));
@@ -265,10 +268,10 @@ void GamePlayScoreUIControler::Follow() {
   if (shown.empty()) return;
   const auto where = [now](const Shown& s) { return Rect{s.box.min + Vec2(0, Raised(s, now)), s.box.size}; };
   std::ranges::sort(shown, {}, [&](const Shown& s) { return where(s).min.y; });
-  float clear = -kHalfCanvas.y;
+  float clear = std::numeric_limits<float>::lowest();
   if (const Ref<Camera> camera = cameraObject ? cameraObject->Get<Camera>() : nullptr; camera && ball) {
     const Vec3 screen = camera->WorldToScreenPoint(ball->WorldPosition());
-    clear = screen.y - kHalfCanvas.y + BallRadius(*camera, screen) + kScoreGap;
+    clear = ScreenToLocal(GetObject(), Vec2(screen)).y + BallRadius(*camera, screen) + kScoreGap;
   }
   for (auto it = shown.begin(); it != shown.end(); ++it) {
     const Rect at = where(*it);
@@ -305,7 +308,7 @@ Rect GamePlayScoreUIControler::Place(Vec2 point, Vec2 size, float ballRadius) co
     const float bottom = point.y + ballRadius + kScoreGap + row * (size.y + kScoreGap) / 2;
     for (const float column : kScoreColumns) {
       const float x = point.x + column * (size.x + kScoreGap);
-      if (column != 0 && std::abs(x) + size.x / 2 > kHalfCanvas.x - kCanvasMargin) continue;
+      if (column != 0 && std::abs(x) + size.x / 2 > kHalfCanvasWidth - kCanvasMargin) continue;
       const Rect box{Vec2(x - size.x / 2, bottom), size};
       int met = 0;
       for (const Shown& other : shown) met += MeetWhileRising(started(other), now - other.start, box) ? 1 : 0;

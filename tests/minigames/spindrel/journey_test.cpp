@@ -311,6 +311,27 @@ TEST_P(SpindrelWindow, ADragFromTheWindowsEdgeTurnsTheTower) {
   }
 }
 
+// A floor's score pops up from the ball on any window: the interface stands in the middle of a wide one, and a tall one
+// puts the ball higher on the screen than the reference does.
+TEST_P(SpindrelWindow, AFloorsScorePopsUpJustAboveTheBall) {
+  window = GetParam().size;
+  SetAdReady(false);
+  Enter();
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  const Ref<Camera> camera = GameCamera();
+  ASSERT_TRUE(camera);
+  FallThrough();
+  Frames(1);
+  const auto popups = PopupsOnScreen();
+  ASSERT_EQ(popups.size(), 1U);
+  const Rect popup = popups.front().second;
+  const Rect ball = BallOnScreen(*camera);
+  EXPECT_NEAR(popup.Center().x, ball.Center().x, ball.Width() / 2);
+  EXPECT_GE(popup.min.y, ball.Max().y);
+  EXPECT_LT(popup.min.y, ball.Max().y + popup.Height());
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, SpindrelWindow,
                          testing::Values(TowerWindow{{1080, 1920}, 52}, TowerWindow{{1080, 2340}, 70},
                                          TowerWindow{{1440, 1920}, 52}, TowerWindow{{1920, 1080}, 52}),
