@@ -21,6 +21,12 @@ struct SearchResult {
   bool isKnown = false;
 };
 
+// A friendship that either of the two has ended leaves an entry too, which asks nothing and stands for no friendship.
+bool StandsBetween(const Snapshot& entry) {
+  const FriendInfo info(entry);
+  return entry.Exists() && (info.isRequest || info.isStillFriend);
+}
+
 Task<SearchResult> FindPlayer(std::string id) {
   const std::string me = User::Id();
   if (id == me || !realtime::IsValidKey(id)) co_return SearchResult();
@@ -28,7 +34,8 @@ Task<SearchResult> FindPlayer(std::string id) {
   const auto theirEntry = GetValueAsync(User::FriendEntry(id, me));
   const auto ownEntry = GetValueAsync(User::FriendEntry(me, id));
   co_await WhenAll(record, theirEntry, ownEntry);
-  co_return SearchResult{UserRecord(record.Result()), theirEntry.Result().Exists() || ownEntry.Result().Exists()};
+  co_return SearchResult{UserRecord(record.Result()),
+                         StandsBetween(theirEntry.Result()) || StandsBetween(ownEntry.Result())};
 }
 
 }  // namespace

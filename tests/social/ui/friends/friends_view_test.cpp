@@ -1,4 +1,5 @@
 #include <functional>
+#include <set>
 
 #include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
@@ -393,10 +394,19 @@ TEST_F(Friends, AnAllowanceRefilledOnTwoDevicesOnOneNewDayIsRefilledOnce) {
   }
 }
 
-TEST_F(Friends, OnlyAStrangerFoundByIdCanBeAdded) {
+// A friendship that either side has ended stands in the way of no new request, as a request or a friendship does.
+TEST_F(Friends, OnlyAStrangerOrAFormerFriendFoundByIdCanBeAdded) {
   AddUser("stranger");
   AddFriend("pal");
   Request("asks", 1);
+  AddUser("asked");
+  SetEntry("asked", me.id, Map{{"isRequest", true}});
+  AddFriend("leftMe");
+  SetEntry(me.id, "leftMe", Map{{"chatKey", "chat" + me.id + "leftMe"}, {"isStillFriend", false}});
+  service->Set(fmt::format("friends/friendsList/leftMe/{}", me.id), realtime::Value());
+  AddFriend("left");
+  SetEntry("left", me.id, Map{{"chatKey", "chat" + me.id + "left"}, {"isStillFriend", false}});
+  service->Set(fmt::format("friends/friendsList/{}/left", me.id), realtime::Value());
   Open();
   Tap("FindFriend");
   for (const std::string& id : Names{"", me.id, "stranger/name", "a.b", "nobody"}) {
@@ -405,14 +415,19 @@ TEST_F(Friends, OnlyAStrangerFoundByIdCanBeAdded) {
     EXPECT_EQ(Toast(), Tr("friendNotFound")) << id;
     EXPECT_FALSE(IsVisible("Found")) << id;
   }
-  for (const std::string& id : Names{"pal", "asks", "stranger"}) {
+  const std::set<std::string> addable{"stranger", "leftMe", "left"};
+  for (const std::string& id : Names{"pal", "asks", "asked", "leftMe", "left", "stranger"}) {
     Enter("IdField", id);
     EXPECT_EQ(TextOf("Found/Name"), id);
-    EXPECT_EQ(IsVisible("Action/Add"), id == "stranger");
+    EXPECT_EQ(IsVisible("Action/Add"), addable.contains(id)) << id;
+    EXPECT_NE(IsVisible("Action/Added"), addable.contains(id)) << id;
   }
-  Tap("Action/Add");
-  EXPECT_EQ(Stored("friends/friendsList/stranger/{}/isRequest", me.id), true);
-  EXPECT_TRUE(IsVisible("Action/Added"));
+  for (const std::string& id : Names{"leftMe", "left", "stranger"}) {
+    Enter("IdField", id);
+    Tap("Action/Add");
+    EXPECT_EQ(Stored("friends/friendsList/{}/{}/isRequest", id, me.id), true) << id;
+    EXPECT_TRUE(IsVisible("Action/Added"));
+  }
 }
 
 TEST_F(Friends, OfflineTheFindButtonWorksAndSuggestionsAreTriedAgain) {
