@@ -131,6 +131,10 @@ TEST_F(Invitations, EachPlayerIsListedOnceAndAMatchClosesThePanel) {
   for (const char* id : {"busy", "match", "fresh", "askedBefore"}) AddUser(id);
   for (const char* id : {"inviter", "invited", "excluded"}) AddFriend(id);
   AddFriend("novice", 4);
+  // A friend who has ended the friendship is one no longer.
+  AddFriend("gone");
+  SetEntry(me.id, "gone", Map{{"chatKey", "chat" + me.id + "gone"}, {"isStillFriend", false}});
+  service->Set(fmt::format("friends/friendsList/gone/{}", me.id), realtime::Value());
   for (const char* id : {"busy", "inviter", "match"})
     service->Set(fmt::format("eventInvitations/{}/{}/{}", Cycle(), me.id, id), "");
   for (const char* id : {"invited", "askedBefore"})

@@ -32,7 +32,10 @@ Task<> ActivityInviteFriendsView::InviteListInit() {
 Task<> ActivityInviteFriendsView::FriendListInit() {
   const FieldMap inviters = co_await GetInviters(User::Id());
   const auto entries = co_await User::GetFriendsListAsync();
-  for (const FriendInfo& entry : entries) friendIds.insert(entry.friendId);
+  // An ended friendship keeps its entry and its chat, but the other player is no longer a friend to invite.
+  for (const FriendInfo& entry : entries) {
+    if (entry.isStillFriend) friendIds.insert(entry.friendId);
+  }
   const auto excluded = co_await daoRef->GetExcludeList();
   for (const std::string& id : friendIds) {
     if (!inviters.Contains(id) && std::ranges::count(excluded, id) == 0) co_await Append(friends, Kind::Friends, id);
