@@ -41,10 +41,16 @@ TEST_F(Cards, ARequestIsSpentOnlyWhenItWentOut) {
   Holds("Left", 5, 8);
   Holds("Other", 3, 7);
   Holds("One", 1, 6);
-  service->Set(fmt::format("friends/friendsList/{}/Left/isStillFriend", me.id), false);
+  Holds("Gone", 4, 5);
+  const auto end = [&](const std::string& id) {
+    service->Set(fmt::format("friends/friendsList/{}/{}/isStillFriend", me.id, id), false);
+  };
+  end("Gone");
   Open("FriendCardRequestView");
   EXPECT_EQ(Listed("Content"), (Names{"Rich", "Left", "Other"}));
 
+  // Left ends the friendship while the panel is open.
+  end("Left");
   Tap("CardFriendRow[1]/Ask");
   EXPECT_EQ(Toast(), Tr("cardNotFriends"));
   EXPECT_EQ(RequestsLeft(), 3);
@@ -57,9 +63,10 @@ TEST_F(Cards, ARequestIsSpentOnlyWhenItWentOut) {
   Holds("Late", 2, 1);
   PassDays(1);
   Open("FriendCardRequestView");
+  EXPECT_EQ(Listed("Content"), (Names{"Rich", "Other", "Late"}));
   EXPECT_TRUE(IsVisible("CardFriendRow[0]/Asked"));
-  Tap("CardFriendRow[2]/Ask");
-  Tap("CardFriendRow[3]/Asked");
+  Tap("CardFriendRow[1]/Ask");
+  Tap("CardFriendRow[2]/Asked");
   EXPECT_EQ(Toast(), Tr("cardCannotAsk"));
   EXPECT_EQ(RequestsLeft(), 0);
 }

@@ -31,7 +31,8 @@ Task<> FriendCardRequestView::WatchFriends() {
 
 Task<> FriendCardRequestView::OnFriendAdded(FriendInfo entry) {
   const std::shared_ptr<IHandleCard> collection = Container::Instance()->HandleCard();
-  if (entry.isRequest || !collection) co_return;
+  // A friendship that the other player has ended keeps its entry, but he is a friend no longer.
+  if (entry.isRequest || !entry.isStillFriend || !collection) co_return;
   friendIds.insert(entry.friendId);
   const FriendUserInfo player = co_await FriendInfoExt::Build(entry);
   if (player.Id().empty()) co_return;
