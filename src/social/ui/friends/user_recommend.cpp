@@ -143,12 +143,13 @@ Task<Ids> GetClanMates(std::string me) {
   co_return ids;
 }
 
-// Drops the offers of friends, and renews in a new week those whose request went unanswered. True if any is on offer.
-bool TidyOffers(const FieldMap& offers, const Ids& friends, bool newWeek) {
+// Drops the offers of friends and of dismissed players, and renews in a new week those whose request went unanswered.
+// True if any is on offer.
+bool TidyOffers(const FieldMap& offers, const Ids& unwanted, bool newWeek) {
   bool anyOnOffer = false;
   for (const auto& [id, offer] : offers) {
     const std::string status = ToStringValue(offer["status"]);
-    if (friends.contains(id)) {
+    if (unwanted.contains(id)) {
       SendUnawaited(RemoveValueAsync(Offer(id)));
     } else if (status == kAvailable) {
       anyOnOffer = true;
@@ -194,17 +195,20 @@ Candidates UserRecommend::GetRecommendList() const {
 Task<> UserRecommend::UpdateRecommendListToBackend() {
   co_await RefreshUserRecommendList();
   const FieldMap node = ToDictionary(co_await GetValueAsync(Node()));
-  const Ids friends = co_await GetFriendsIdsAsync(User::Id());
+  // Friends and dismissed players are never shown, so they take no place from those who would be.
+  Ids unwanted = co_await GetFriendsIdsAsync(User::Id());
+  for (const auto& [id, unused] : SafeGetDic(node, "dismissList")) unwanted.insert(id);
   const FieldMap known = SafeGetDic(node, "list");
   const bool newWeek =
       node.Contains("createWeek") && SafeGetStr(node, "createWeek") != LeaderboardWeeklyKey(NetworkNow());
-  if (TidyOffers(known, friends, newWeek)) co_return;
+  if (TidyOffers(known, unwanted, newWeek)) co_return;
 
   const int count = co_await GetIntValueAsync(DBCache::RecommendedFriendsCount());
   const DateTime now = NetworkNow();
   if (count < 1 || (now - DateTime::FromUnixMillis(SafeGetLong(node, "latestUpdate"))).Days() < 1) co_return;
 
   Candidates best = GetRecommendList();
+  std::erase_if(best, [&](const UserRecommendData& candidate) { return unwanted.contains(candidate.userId); });
   best.resize(std::min<size_t>(best.size(), count));
   Value::Map update = {{"latestUpdate", now.UnixMillis()}, {"createWeek", LeaderboardWeeklyKey(now)}};
   for (const UserRecommendData& candidate : best) {

@@ -625,5 +625,19 @@ TEST_F(Friends, NewOffersWaitForADayAndAnUnansweredOneReturnsTheNextWeek) {
   EXPECT_TRUE(Stored("{}/list/second", Node()).IsNull());
 }
 
+// A dismissed player takes no place among the next day's offers, which go to the next best candidates.
+TEST_F(Friends, TheOffersAfterADismissalGoToOthers) {
+  service->Set("env/recommendedFriendsCount", 1);
+  AddFriend("pal");
+  for (const auto [id, seen] : {std::pair{"first", 200}, {"second", 100}}) {
+    Link("pal", id);
+    service->Set(fmt::format("users/{}/timestamp", id), seen);
+  }
+  EXPECT_EQ(Offered(), Names{"first"});
+  FriendOffers::Dismiss("first");
+  PassDays(1.1);
+  EXPECT_EQ(Offered(), Names{"second"});
+}
+
 }  // namespace
 }  // namespace zembrel::social
