@@ -207,15 +207,19 @@ Task<> UserRecommend::UpdateRecommendListToBackend() {
   const DateTime now = NetworkNow();
   if (count < 1 || (now - DateTime::FromUnixMillis(SafeGetLong(node, "latestUpdate"))).Days() < 1) co_return;
 
+  // Those in the list already, asked this week, keep their entries and leave the places to others. A clan mate can be
+  // in both lists; the first entry has the mutual friends.
   Candidates best = GetRecommendList();
-  std::erase_if(best, [&](const UserRecommendData& candidate) { return unwanted.contains(candidate.userId); });
+  Ids taken;
+  std::erase_if(best, [&](const UserRecommendData& candidate) {
+    return unwanted.contains(candidate.userId) || known.Contains(candidate.userId) ||
+           !taken.insert(candidate.userId).second;
+  });
   best.resize(std::min<size_t>(best.size(), count));
   Value::Map update = {{"latestUpdate", now.UnixMillis()}, {"createWeek", LeaderboardWeeklyKey(now)}};
   for (const UserRecommendData& candidate : best) {
-    if (known.Contains(candidate.userId)) continue;
-    // A clan mate can be in both lists; the first entry has the mutual friends.
-    update.try_emplace("list/" + candidate.userId,
-                       Value::Map{{"mutualFriendsCount", candidate.mutualFriendsCount}, {"status", kAvailable}});
+    update.emplace("list/" + candidate.userId,
+                   Value::Map{{"mutualFriendsCount", candidate.mutualFriendsCount}, {"status", kAvailable}});
   }
   SendUnawaited(UpdateChildrenAsync(Node(), update));
 }

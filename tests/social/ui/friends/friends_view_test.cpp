@@ -625,11 +625,12 @@ TEST_F(Friends, NewOffersWaitForADayAndAnUnansweredOneReturnsTheNextWeek) {
   EXPECT_TRUE(Stored("{}/list/second", Node()).IsNull());
 }
 
-// A dismissed player takes no place among the next day's offers, which go to the next best candidates.
-TEST_F(Friends, TheOffersAfterADismissalGoToOthers) {
+// Neither a dismissed player nor one already asked takes a place among the next day's offers, which go to the next best
+// candidates.
+TEST_F(Friends, TheOffersAfterADismissalOrARequestGoToOthers) {
   service->Set("env/recommendedFriendsCount", 1);
   AddFriend("pal");
-  for (const auto [id, seen] : {std::pair{"first", 200}, {"second", 100}}) {
+  for (const auto [id, seen] : {std::pair{"first", 300}, {"second", 200}, {"third", 100}}) {
     Link("pal", id);
     service->Set(fmt::format("users/{}/timestamp", id), seen);
   }
@@ -637,6 +638,26 @@ TEST_F(Friends, TheOffersAfterADismissalGoToOthers) {
   FriendOffers::Dismiss("first");
   PassDays(1.1);
   EXPECT_EQ(Offered(), Names{"second"});
+  FriendOffers::MarkRequestSent("second");
+  PassDays(1.1);
+  EXPECT_EQ(Offered(), Names{"third"});
+  EXPECT_EQ(Stored("{}/list/second/status", Node()), "send");
+}
+
+// A clan mate who is also a friend's friend is a candidate twice, and takes one place.
+TEST_F(Friends, AClanMateWhoIsAFriendsFriendTakesOnePlace) {
+  service->Set("env/recommendedFriendsCount", 3);
+  AddFriend("pal");
+  Link("pal", "mate");
+  Link("pal", "far");
+  AddUser("other");
+  Link("far", "other");
+  service->Set(fmt::format("users/{}/clanId", me.id), "owls");
+  service->Set("members/owls", Map{{me.id, Map{{"name", "me"}}}, {"mate", Map{{"name", "mate"}}}});
+  for (const auto [id, seen] : {std::pair{"mate", 300}, {"far", 200}, {"other", 100}}) {
+    service->Set(fmt::format("users/{}/timestamp", id), seen);
+  }
+  EXPECT_EQ(Offered(), (Names{"far", "mate", "other"}));
 }
 
 }  // namespace
