@@ -541,6 +541,19 @@ bool PaysRenameRewardOnce(const Access& a) {
   return !a.Before({"users", a.me, "hasRenamed"}).AsBool() || !a.tree.Increments(KeysOf({"users", a.me, "currency"}));
 }
 
+// The game hands out a first name in place of the one generated for a new player, "Player_" and the start of the user
+// id, or a name with "Manager" in it, and notes it as `givenName` in the same write. This refuses that write where the
+// record's name is no longer such a one: the player has taken his own meanwhile on another device, which a name the
+// game chose must not overwrite. The note names the name written, so that another device knows it as no rename of his.
+bool HandsOutNameForAGeneratedOne(const Access& a) {
+  if (!Reaches(a, "givenName") || !KeepsRecord(a)) return true;
+  const Value& given = a.After({"users", a.me, "givenName"});
+  if (given.IsNull() || given == a.Before({"users", a.me, "givenName"})) return true;
+  const std::string& before = a.Before({"users", a.me, "name"}).AsString();
+  const bool wasGenerated = before.find("Player_") != std::string::npos || before.find("Manager") != std::string::npos;
+  return wasGenerated && given == a.After({"users", a.me, "name"});
+}
+
 // The mini-games' purse starts with its first coins as a raise from nothing, the one change of it that is a raise. This
 // refuses that raise where the purse exists: another device of a new account, which found it missing in the same
 // moment, has given the coins already, and what it has spent of them since would come back.
@@ -1120,6 +1133,7 @@ std::span<const Rule> RuleTable() {
                                                                                CountsEachDailyWinOnce,
                                                                                CountsEachClassicGameOnce,
                                                                                KeepsCounters, PaysRenameRewardOnce,
+                                                                               HandsOutNameForAGeneratedOne,
                                                                                StartsPurseOnce,
                                                                                RefillsAllowancesOncePerDay,
                                                                                Readable, OwnClanNameField,

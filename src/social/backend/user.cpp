@@ -5,6 +5,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
 #include "engine/core/finally.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
@@ -196,9 +197,13 @@ Task<bool> RenameFromAsync(std::string oldName, std::string newName) {
   const std::string account = RequireId();
   const UpdateDictionary update;
   co_await FillPublicField(update, "name", newName);
+  update.Set(JoinKeys({"users", account, "givenName"}), newName);
   if (co_await GetStringValueAsync(Name()) != oldName || Id() != account) co_return false;
   Shared<HandedOutNames>().names.emplace(account, newName);
-  co_await CommitAsync(DBCache::Root(), update);
+  if (!co_await IsTaken(CommitAsync(DBCache::Root(), update))) {
+    LogInfo("The game's first name was not taken: the player has taken a name of his own meanwhile");
+    co_return false;
+  }
   SendUnawaited(CopyRecordOntoRowsAsync());
   co_return true;
 }

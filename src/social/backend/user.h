@@ -20,6 +20,8 @@ DbRef GetRecordReference();
 DbRef GetReference(std::string_view path);
 
 inline DbRef Name() { return GetReference("name"); }
+// The first name that the game handed out in place of a generated one (see `RenameFromAsync`).
+inline DbRef GivenName() { return GetReference("givenName"); }
 inline DbRef Avatar() { return GetReference("avatar"); }
 inline DbRef Frame() { return GetReference("frame"); }
 inline DbRef Region() { return GetReference("region"); }
@@ -67,8 +69,10 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields);
 // The same in one write with these fields and, for a linked account, the player's level: the service takes all of it
 // or nothing, so a refused name leaves the fields as they were.
 Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields);
-// The same, unless the name is no longer `oldName` when the write is ready to go, as after one that the player has
-// taken meanwhile on this device, which then stays. Returns whether the name was sent.
+// The same for a name that the game hands out in place of a generated one, noted as `GivenName` in the same write.
+// Nothing is sent when the name is no longer `oldName` as the write is ready to go, as after one that the player has
+// taken meanwhile on this device; and the service refuses it where the stored name is no longer a generated one, as
+// after one taken on another device. Either way the player's name stays. Returns whether the service took the name.
 Task<bool> RenameFromAsync(std::string oldName, std::string newName);
 // Whether `RenameFromAsync` has sent this name for the signed-in player in this run: one the game chose, not he.
 bool IsHandedOutName(const std::string& name);

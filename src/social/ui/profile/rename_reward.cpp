@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <set>
 
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/text.h"
+#include "engine/core/errors.h"
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "platform/sign_in.h"
@@ -34,6 +37,16 @@ Value AddedToBalance(int reward) { return Value::IncrementUpTo(reward, std::nume
 
 // The operator sets the amount. One below nothing is no reward, and takes nothing from the player.
 Task<int> ReadReward(std::string key) { co_return std::max(co_await GetIntValueAsync(DBCache::Env().Child(key)), 0); }
+
+// Another device of the account may hand out the game's first name, which comes with its note in the same write. A name
+// that comes while offline is one of this device's, whose own hand-outs the backend knows.
+Task<bool> IsHandedOutElsewhere(std::string name) {
+  try {
+    co_return co_await GetStringValueAsync(User::GivenName()) == name;
+  } catch (const Offline&) {
+    co_return false;
+  }
+}
 
 }  // namespace
 
@@ -72,15 +85,22 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   const std::string defaultName = GetDisplayName(*platform::CurrentUser());
   const std::string oldName = co_await *givenName;
   if (co_await GetBoolValueAsync(flag) || User::Id() != userId) co_return;
-  const auto isOwnName = [defaultName, oldName](const std::string& name) {
-    return !name.empty() && name != defaultName && name != oldName && !User::IsHandedOutName(name);
+  const auto handedOutElsewhere = std::make_shared<std::set<std::string>>();
+  const auto isOwnName = [defaultName, oldName, handedOutElsewhere](const std::string& name) {
+    return !name.empty() && name != defaultName && name != oldName && !User::IsHandedOutName(name) &&
+           !handedOutElsewhere->contains(name);
   };
   Shared<RewardWatch>().waitingFor = userId;
   const Finally seen([userId] {
     auto* watch = FindShared<RewardWatch>();
     if (watch && watch->waitingFor == userId) watch->waitingFor.clear();
   });
-  co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next(untilNextAccount);
+  for (;;) {
+    const std::string name =
+        co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next(untilNextAccount);
+    if (!co_await IsHandedOutElsewhere(name)) break;
+    handedOutElsewhere->insert(name);
+  }
   const int reward = co_await ReadReward(renameRewardKey);
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) SendUnawaited(OnRenamed(reward));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/host/stored_settings.h"
 #include "social/backend/names.h"
+#include "social/backend/readers.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -103,27 +104,58 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
   EXPECT_EQ(Toast(), services::Tr("renameRewardPaid", 100));
 }
 
-// The game's first name may come after the start, once the dialog has been opened and closed on the generated one:
-// taking it is no rename of the player's, and the rename that he makes later is the one that is paid.
+// The game's first name may come after the start, once the dialog has been opened and closed on the generated one,
+// from this device or from another of the account: taking it is no rename of the player's, and the rename that he makes
+// later is the one that is paid.
 TEST_F(RenameRewardTest, TheFirstNameThatTheGameHandsOutLateIsNoRename) {
+  for (const bool here : {true, false}) {
+    SCOPED_TRACE(here ? "handed out here" : "handed out by another device");
+    SignIn();
+    const int coins = Coins();
+    const std::string generated = GetDisplayName(*platform::CurrentUser());
+    ASSERT_EQ(Stored("users/{}/name", me.id), generated);
+    OpenRename();
+    Tap("RenamePanel/Window/Close");
+    Wait(1);
+
+    if (here) {
+      social::SendUnawaited(IgnoreResult(social::User::RenameFromAsync(generated, "Anna")));
+    } else {
+      service->Commit(
+          {{fmt::format("users/{}/name", me.id), "Anna"}, {fmt::format("users/{}/givenName", me.id), "Anna"}});
+    }
+    EXPECT_EQ(ToastWithin(2), "");
+    EXPECT_EQ(Stored("users/{}/name", me.id), "Anna");
+    EXPECT_EQ(Coins(), coins);
+    EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
+
+    OpenRename();
+    TakeName("Mina");
+    EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
+    EXPECT_EQ(Coins(), coins + 100);
+    me.connection.reset();
+    RestartWorld([&] { std::filesystem::remove_all(DataPath()); });
+    Shared<StoredSettings>().DeleteAll();
+  }
+}
+
+// The game's first name may be on its way from a copy of the record that does not know of the name that the player has
+// taken on another device meanwhile: the player's name stays, here too.
+TEST_F(RenameRewardTest, TheGamesFirstNameNeverReplacesOneThePlayerTookOnAnotherDevice) {
   SignIn();
-  const int coins = Coins();
   const std::string generated = GetDisplayName(*platform::CurrentUser());
-  ASSERT_EQ(Stored("users/{}/name", me.id), generated);
-  OpenRename();
-  Tap("RenamePanel/Window/Close");
-  Wait(1);
-
-  social::SendUnawaited(IgnoreResult(social::User::RenameFromAsync(generated, "Anna")));
-  EXPECT_EQ(ToastWithin(2), "");
-  EXPECT_EQ(Stored("users/{}/name", me.id), "Anna");
-  EXPECT_EQ(Coins(), coins);
-  EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
-
-  OpenRename();
-  TakeName("Mina");
-  EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
-  EXPECT_EQ(Coins(), coins + 100);
+  me.Client().GoOffline();
+  service->Set(fmt::format("users/{}/name", me.id), "Mina");
+  const Task<bool> handedOut = social::User::RenameFromAsync(generated, "Anna");
+  Frames(2);
+  me.Client().GoOnline();
+  RunUntil([&] { return handedOut.IsDone(); });
+  EXPECT_FALSE(handedOut.Result());
+  EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
+  EXPECT_TRUE(Stored("users/{}/givenName", me.id).IsNull());
+  const Task<std::string> shown = social::GetStringValueAsync(social::User::Name());
+  RunUntil([&] { return shown.IsDone(); });
+  EXPECT_EQ(shown.Result(), "Mina");
 }
 
 // A rename made outside the dialog, such as the game's forced one, is paid by the watch, and shows its reward once the
