@@ -545,8 +545,11 @@ bool PaysRenameRewardOnce(const Access& a) {
 // id, or a name with "Manager" in it, and notes it as `givenName` in the same write. This refuses that write where the
 // record's name is no longer such a one: the player has taken his own meanwhile on another device, which a name the
 // game chose must not overwrite. The note names the name written, so that another device knows it as no rename of his.
+// A write of the whole record is not judged here: it is a device's own copy sent in place of its queued writes, and its
+// refusal would take the rest of that copy with it.
 bool HandsOutNameForAGeneratedOne(const Access& a) {
-  if (!Reaches(a, "givenName") || !KeepsRecord(a)) return true;
+  constexpr size_t kFieldDepth = 3;
+  if (a.path.Size() != kFieldDepth || a.path[2] != "givenName" || !KeepsRecord(a)) return true;
   const Value& given = a.After({"users", a.me, "givenName"});
   if (given.IsNull() || given == a.Before({"users", a.me, "givenName"})) return true;
   const std::string& before = a.Before({"users", a.me, "name"}).AsString();
