@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <list>
+#include <optional>
 #include <thread>
 
 #include "realtime/client/transport.h"
@@ -602,6 +604,108 @@ TEST_F(HostedContent, TheClientsOfOneIpv6NetworkDownloadAsOneAddress) {
   const PrivateNetwork addresses({network + ":1", network + ":2", network + "ffff:ffff:ffff:ffff", "2001:db8:1:3::1"});
   if (!addresses.IsMade()) GTEST_SKIP() << "a network of its own takes the right to make one";
   ExpectOneAddress({network + ":1", network + ":2"}, 0, network + "ffff:ffff:ffff:ffff", {"2001:db8:1:3::1", "::1"});
+}
+
+// A WebSocket connection of the test's own, on a socket that has sent the upgrade, which asks for the remote switches
+// and reads only when told to.
+class UnreadConnection {
+ public:
+  static constexpr std::string_view kUpgrade =
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+
+  UnreadConnection(int socket, const std::string& from) : socket(socket) {
+    std::string head;
+    for (char byte = 0; !head.ends_with("\r\n\r\n") && recv(socket, &byte, 1, 0) == 1;) head += byte;
+    EXPECT_THAT(head, testing::StartsWith("HTTP/1.1 101")) << from;
+    // A client's frame is masked; a mask of zeros leaves the text as it is.
+    const std::string request = Encode({.op = Request::Op::Config, .id = 1});
+    std::string frame{'\x81', static_cast<char>(0x80 | request.size()), 0, 0, 0, 0};
+    frame += request;
+    EXPECT_LT(request.size(), 126u);
+    EXPECT_EQ(send(socket, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  }
+  UnreadConnection(const UnreadConnection&) = delete;
+  ~UnreadConnection() { Close(); }
+
+  // Once the answer has begun to come.
+  void AwaitAnswer() const {
+    pollfd readable{.fd = socket, .events = POLLIN};
+    EXPECT_EQ(poll(&readable, 1, 10'000), 1);
+  }
+  // The answer, or nothing if the server closes the connection first.
+  std::optional<Answer> Read() const {
+    const auto take = [this](size_t bytes) {
+      std::string read(bytes, '\0');
+      for (size_t at = 0; at < bytes;) {
+        const ssize_t got = recv(socket, read.data() + at, bytes - at, 0);
+        if (got <= 0) return std::optional<std::string>();
+        at += static_cast<size_t>(got);
+      }
+      return std::optional(std::move(read));
+    };
+    const auto head = take(2);
+    if (!head) return std::nullopt;
+    uint64_t length = static_cast<uint8_t>((*head)[1]) & 0x7f;
+    if (length >= 126) {
+      const auto extended = take(length == 126 ? 2 : 8);
+      if (!extended) return std::nullopt;
+      length = 0;
+      for (const char byte : *extended) length = length << 8 | static_cast<uint8_t>(byte);
+    }
+    const auto text = take(length);
+    if (!text) return std::nullopt;
+    return ParseAnswers(*text).at(0);
+  }
+  void Close() {
+    if (socket >= 0) close(std::exchange(socket, -1));
+  }
+
+ private:
+  int socket = -1;
+};
+
+constexpr size_t kLargeSwitchBytes = 8 << 20;
+
+bool IsWhole(const std::optional<Answer>& answer) {
+  return answer && !answer->error && answer->value["large"].AsString().size() == kLargeSwitchBytes;
+}
+
+class UnreadAnswers : public HostedContent {
+ protected:
+  UnreadAnswers() {
+    service.Set("remoteConfig/large", std::string(kLargeSwitchBytes, 's'));
+    cappedPort = sockets.Serve(service, {.unsentBytesPerAddress = kLargeSwitchBytes * 3 / 2});
+  }
+  // With a small window, so that little lies between the server and the reader.
+  std::unique_ptr<UnreadConnection> Connect(const std::string& from) const {
+    return std::make_unique<UnreadConnection>(
+        Dial("127.0.0.1", cappedPort, std::string(UnreadConnection::kUpgrade), 4096, from), from);
+  }
+  uint16_t cappedPort = 0;
+};
+
+// Each answer is more than the system's buffers hold, so a connection that reads none keeps it unsent in the server.
+// What the connections of one address leave unsent is bounded together, so that a client that opens many and reads
+// none holds no more than that: the one that would take them past it is closed, while another address is answered.
+// What leaves, or the connection that ends, gives its room back.
+TEST_F(UnreadAnswers, TheConnectionsOfOneAddressHoldOnlySoMuchUnsent) {
+  const auto holding = Connect("127.0.0.1");
+  holding->AwaitAnswer();
+  EXPECT_FALSE(Connect("127.0.0.1")->Read()) << "closed: its answer would pass the bound";
+  EXPECT_TRUE(IsWhole(Connect("127.0.0.2")->Read())) << "another address";
+  EXPECT_TRUE(IsWhole(holding->Read())) << "the connection that came first keeps its answer";
+  EXPECT_TRUE(IsWhole(Connect("127.0.0.1")->Read())) << "once the answer has left";
+
+  const auto ending = Connect("127.0.0.1");
+  ending->AwaitAnswer();
+  ending->Close();
+  bool isAnswered = false;
+  for (int tries = 0; !isAnswered && tries < 100; ++tries) {
+    isAnswered = IsWhole(Connect("127.0.0.1")->Read());
+    if (!isAnswered) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(isAnswered) << "once the connection that held it has ended";
 }
 
 class ServedDownloads : public testing::Test {

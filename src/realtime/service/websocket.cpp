@@ -23,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "realtime/model/protocol.h"
@@ -50,9 +51,11 @@ struct Limits {
   size_t backlogBytes;
   // Reading pauses while so many frames wait for the service.
   size_t unhandledFrames;
+  // What all the connections of one address may leave unsent, their largest frames included.
+  size_t backlogBytesPerAddress;
 };
-constexpr Limits kServerLimits{10s, 60s, kMaxRequestBytes, 4 << 20, 32};
-constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX};
+constexpr Limits kServerLimits{10s, 60s, kMaxRequestBytes, 4 << 20, 32, SIZE_MAX};
+constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX, SIZE_MAX};
 constexpr size_t kKeptBufferBytes = 4096;
 // Of a content file's body over HTTP, read and sent a piece at a time, one piece out per connection.
 constexpr int64_t kHttpPieceBytes = 128 * 1024;
@@ -60,11 +63,41 @@ constexpr int64_t kHttpPieceBytes = 128 * 1024;
 constexpr size_t kTlsRecordBytes = 16 * 1024;
 constexpr std::chrono::milliseconds kAcceptPause = 100ms;
 
+// The bytes that wait unsent on all the connections of one address, which may be served by different threads.
+struct AddressBacklog {
+  std::atomic<size_t> bytes = 0;
+};
+
+// One count for each address that has connections, dropped with its last one.
+class AddressBacklogs : public std::enable_shared_from_this<AddressBacklogs> {
+ public:
+  std::shared_ptr<AddressBacklog> Of(const std::string& address) {
+    const std::lock_guard lock(mutex);
+    std::weak_ptr<AddressBacklog>& entry = counts[address];
+    if (auto count = entry.lock()) return count;
+    auto count =
+        std::shared_ptr<AddressBacklog>(new AddressBacklog, [all = shared_from_this(), address](AddressBacklog* gone) {
+          delete gone;
+          const std::lock_guard lock(all->mutex);
+          const auto found = all->counts.find(address);
+          if (found != all->counts.end() && found->second.expired()) all->counts.erase(found);
+        });
+    entry = count;
+    return count;
+  }
+
+ private:
+  std::mutex mutex;
+  std::unordered_map<std::string, std::weak_ptr<AddressBacklog>> counts;
+};
+
 // What a server's connection needs to answer plain HTTP requests of content files.
 struct ContentServing {
   std::filesystem::path folder;
   Downloads* downloads = nullptr;
   std::string address;
+  // Counts what waits unsent on the address's connections; none for a connection that the process dials.
+  std::shared_ptr<AddressBacklog> backlog;
 };
 
 // One connection. Only the thread of its loop touches it.
@@ -97,6 +130,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (backlog.empty()) largestFrameBytes = 0;
     if (backlogBytes > largestFrameBytes && backlogBytes - largestFrameBytes > limits.backlogBytes) {
       return End("The peer has stopped reading");
+    }
+    // Else a client that opens many connections and reads none would hold a backlog on each.
+    if (const auto& all = content.backlog;
+        all && all->bytes.fetch_add(frame.size()) + frame.size() > limits.backlogBytesPerAddress) {
+      all->bytes.fetch_sub(frame.size());
+      return End("The connections from this address have stopped reading");
     }
     largestFrameBytes = std::max(largestFrameBytes, frame.size());
     backlogBytes += frame.size();
@@ -131,6 +170,8 @@ class Session : public std::enable_shared_from_this<Session> {
     resolver.cancel();
     // A write may still use its frame until it hears of the close.
     for (Outgoing& outgoing : backlog) outgoing.receipt.reset();
+    // No write's handler goes on once the connection has ended, so none takes its frame from the count.
+    if (content.backlog) content.backlog->bytes.fetch_sub(backlogBytes);
     if (downloader != 0) content.downloads->Forget(downloader);
     OnEnd();
     registry.erase(self);
@@ -223,6 +264,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnWritten() {
     backlogBytes -= backlog.front().frame.size();
+    if (content.backlog) content.backlog->bytes.fetch_sub(backlog.front().frame.size());
     backlog.pop_front();
     WriteNext();
   }
@@ -629,8 +671,10 @@ class WebSockets::Hub {
   uint16_t Serve(Service& service, const ListenOptions& options) {
     asio::io_context& io = *loops.front()->io;
     const Tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
+    Limits limits = kServerLimits;
+    limits.backlogBytesPerAddress = options.unsentBytesPerAddress;
     auto gate = std::make_shared<Gate>(
-        Gate{service, Tcp::acceptor(io, endpoint), asio::steady_timer(io), std::nullopt, options.contentDir});
+        Gate{service, Tcp::acceptor(io, endpoint), asio::steady_timer(io), std::nullopt, options.contentDir, limits});
     if (!options.certificateChain.empty()) {
       gate->tls = NewTlsContext(ssl::context::tls_server);
       gate->tls->use_certificate_chain_file(options.certificateChain.string());
@@ -656,6 +700,7 @@ class WebSockets::Hub {
     asio::steady_timer pause;
     std::optional<ssl::context> tls;
     std::filesystem::path contentDir;
+    Limits limits;
   };
 
   // Kept, because loading the system's authorities takes several frames' time, and a game whose server is down dials
@@ -707,8 +752,8 @@ class WebSockets::Hub {
         return;
       }
     }
-    const auto session = NewSession(loop, std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits,
-                                    {gate.contentDir, &gate.service.GetDownloads(), address});
+    const auto session = NewSession(loop, std::move(socket), gate.tls ? &*gate.tls : nullptr, gate.limits,
+                                    {gate.contentDir, &gate.service.GetDownloads(), address, backlogs->Of(address)});
     const auto handle = std::make_shared<Handle>(loop.io, session, address);
     Service& service = gate.service;
     // On the session's own thread, so that nothing the service sends it, a close included, comes before its accept.
@@ -726,6 +771,7 @@ class WebSockets::Hub {
 
   std::mutex clientTlsMutex;
   std::map<std::filesystem::path, ssl::context> clientTls;
+  const std::shared_ptr<AddressBacklogs> backlogs = std::make_shared<AddressBacklogs>();
   std::vector<std::unique_ptr<Loop>> loops;
   size_t nextLoop = 0;
   std::vector<std::shared_ptr<Gate>> gates;

@@ -30,6 +30,9 @@ struct ListenOptions {
   std::filesystem::path privateKey;
   // Its files answer HEAD and GET, ranged or whole, under "/Bundles/" on the same port; empty serves none.
   std::filesystem::path contentDir;
+  // What may wait unsent on all the connections of one address together, past which a connection that would add to
+  // it is closed. More than the largest answer that the service makes, so that one player never meets it alone.
+  size_t unsentBytesPerAddress = 64 << 20;
 };
 
 // Raises this process's limit of open files as far as it may.
