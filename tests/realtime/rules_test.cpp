@@ -1464,6 +1464,27 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
   }
 }
 
+// Strangers' requests to join are posted by accounts that anyone can make by the hundred, so a flood of them pushes out
+// the oldest of them and leaves the clan's gifts and its members' requests for lives, older though these are.
+TEST(RulesTest, AFloodOfRequestsToJoinLeavesTheClansGiftsAndRequestsForLives) {
+  World world;
+  Value::Map chat;
+  chat["gift"] = Value::Of({{"content", "IAP_REWARD"}, {"createdAt", 0}});
+  chat["lives"] = Value::Of({{"userId", "cy"}, {"createdAt", 1}});
+  for (size_t i = 2; i < kMaxChatMessages; ++i) {
+    chat[fmt::format("j{:04}", i)] =
+        Value::Of({{"userId", fmt::format("x{}", i)}, {"content", "JOIN_CLAN_REQUEST"}, {"createdAt", i}});
+  }
+  world.Seed(fmt::format("{{'messages/A':{}}}", Value(chat).ToJson()));
+  for (const Step& step : EveAsksToJoinA(2)) ASSERT_TRUE(world.Try(step));
+  const Value kept = world.Read("messages/A");
+  EXPECT_EQ(kept.Children().size(), kMaxChatMessages);
+  EXPECT_FALSE(kept["gift"].IsNull());
+  EXPECT_FALSE(kept["lives"].IsNull());
+  EXPECT_TRUE(kept["j0002"].IsNull() && kept["j0003"].IsNull()) << "the oldest requests to join give way";
+  EXPECT_FALSE(kept["j0"].IsNull() || kept["j1"].IsNull());
+}
+
 // A write costs the service about what it touches, whether the rules allow it or not: none makes them read the whole of
 // a large chat or board that it does not change whole, or one player could keep the service busy for everyone.
 TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
@@ -1489,6 +1510,8 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
   {
     const Tree::Round forgetting(world.tree);
   }
+  // The service's clock stands past every message's time, so each post is the newest.
+  world.now = kMaxChatMessages;
   struct Case {
     const char* name;
     Step step;

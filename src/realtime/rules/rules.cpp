@@ -125,16 +125,22 @@ bool AwaitsAnswer(const Value& message) {
   return IsRequestForLives(message) || content == Value(kJoinRequestText) || content == Value(kGiftText);
 }
 
-// Picks the `excess` messages that give way: the oldest texts, then the oldest of the rest. `byAge` is oldest first.
+// Which messages give way first: texts, then strangers' requests to join, which any number of accounts can post, and
+// last the members' requests for lives and the clan's gifts.
+int Precedence(const Value& message) {
+  if (!AwaitsAnswer(message)) return 0;
+  return message["content"] == Value(kJoinRequestText) ? 1 : 2;
+}
+
+// Picks the `excess` messages that give way: the oldest of the first kind to go, then of the next. `byAge` is oldest
+// first.
 std::vector<std::string> Victims(const std::vector<std::pair<std::string, const Value*>>& byAge, size_t excess) {
   std::vector<std::string> victims;
-  for (const auto& [key, message] : byAge) {
-    if (victims.size() == excess) return victims;
-    if (!AwaitsAnswer(*message)) victims.push_back(key);
-  }
-  for (const auto& [key, message] : byAge) {
-    if (victims.size() == excess) break;
-    if (AwaitsAnswer(*message)) victims.push_back(key);
+  for (int precedence = 0; precedence <= 2; ++precedence) {
+    for (const auto& [key, message] : byAge) {
+      if (victims.size() == excess) return victims;
+      if (Precedence(*message) == precedence) victims.push_back(key);
+    }
   }
   return victims;
 }
