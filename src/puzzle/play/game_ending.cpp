@@ -105,8 +105,9 @@ Task<bool> GameEnding::PayCoinsForRevive() {
   co_return false;
 }
 
-// Deals the revive's pieces and saves the game with them.
+// Counts the game so far, deals the revive's pieces and saves the game with them.
 void GameEnding::DealRevive() {
+  RecordRevive(session->game);
   session->game.gameData.isEnd = false;
   session->RefreshBottomShapes(kReviveDealScore);
 }

@@ -1,9 +1,5 @@
 #include "puzzle/play/game_opening.h"
 
-#include <fmt/format.h>
-
-#include <random>
-
 #include "effects/board/board_fill.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
@@ -31,13 +27,6 @@ Game SavedOrNewLevel(const TempRuntimeDate& chosen) {
   if (saved && (chosen.isGemMode ? saved->gemModeData.has_value() : saved->scoreModeData.has_value())) return *saved;
   const auto newLevel = chosen.isGemMode ? NewGemLevel : NewScoreLevel;
   return newLevel(chosen.adventureLevelInfo, chosen.adventureLevelId, Shared<Random>());
-}
-
-// Drawn apart from the game's own random numbers, which a seed repeats: two devices of one account never make the same.
-std::string NewGameId() {
-  std::random_device entropy;
-  const std::uint64_t id = (std::uint64_t{entropy()} << 32) | entropy();
-  return fmt::format("{:016x}", id);
 }
 
 // A daily level lost as the app was closed, during its revive offer, is kept for that offer. Any game but that level

@@ -1,7 +1,10 @@
 #include "puzzle/play/player_progress.h"
 
+#include <fmt/format.h>
+
 #include <limits>
 #include <numeric>
+#include <random>
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
@@ -32,6 +35,11 @@ std::string SpentLevelsKey() { return "DailyLevelsTried/" + social::User::Id(); 
 
 std::vector<std::string> SpentLevels() {
   return Split(Shared<StoredSettings>().GetString(SpentLevelsKey()), ' ', EmptyParts::Drop);
+}
+
+// A save that holds a count above the score, damaged or edited, takes nothing away from the sum.
+int ScoreNotCounted(const Game& game) {
+  return std::max(game.gameData.normalScore - std::max(game.classicData->scoreCounted, 0), 0);
 }
 
 void AddToTotalScore(int score) {
@@ -211,12 +219,27 @@ bool RecordBestScore(Game& game) {
   return isNews;
 }
 
+// Drawn apart from the game's own random numbers, which a seed repeats: two devices of one account never make the same.
+std::string NewGameId() {
+  std::random_device entropy;
+  const std::uint64_t id = (std::uint64_t{entropy()} << 32) | entropy();
+  return fmt::format("{:016x}", id);
+}
+
+void RecordRevive(Game& game) {
+  if (!game.classicData) return;
+  ClassicData& classic = *game.classicData;
+  Progress().CountClassicGame(classic.gameId, ScoreNotCounted(game));
+  classic.gameId = NewGameId();
+  classic.scoreCounted = game.gameData.normalScore;
+}
+
 void RecordLoss(const Game& game) {
   if (game.classicData) {
     ++Dao().classicPlayCount;
     // Queued before the save that closes the game: a kill between the two brings the game back to end again, and the
     // service counts its id once.
-    Progress().CountClassicGame(game.classicData->gameId, game.gameData.normalScore);
+    Progress().CountClassicGame(game.classicData->gameId, ScoreNotCounted(game));
     AddToTotalScore(game.gameData.normalScore);
   } else {
     UpdateWinningStreak(false);

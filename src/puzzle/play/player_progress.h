@@ -10,6 +10,13 @@ namespace zembrel::puzzle {
 // Keeps the classic game's score as the best if it is. True the moment that it first beats an earlier best.
 bool RecordBestScore(Game& game);
 
+// An id for a new classic game, or for the part of one after a revive.
+std::string NewGameId();
+// Before a revive's save: adds the classic game's score so far to the cloud's sum and goes on under a new id, from that
+// score. An end counted before a kill brought the game back is then not counted again, and the points after the
+// revive still count.
+void RecordRevive(Game& game);
+
 // Each takes the game out of the save in the same write that credits it, so a game counts exactly once.
 // A daily level lost also spends its first try.
 void RecordLoss(const Game& game);

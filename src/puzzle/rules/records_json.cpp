@@ -140,6 +140,7 @@ void to_json(Json& json, const ClassicData& data) {
           {"bottomPutPoses", data.bottomPutPoses},
           {"bottomOrder", data.bottomOrder}};
   if (!data.gameId.empty()) json["gameId"] = data.gameId;
+  if (data.scoreCounted != 0) json["scoreCounted"] = data.scoreCounted;
 }
 
 void from_json(const Json& json, ClassicData& data) {
@@ -148,6 +149,7 @@ void from_json(const Json& json, ClassicData& data) {
   ReadMember(json, "bottomPutPoses", data.bottomPutPoses);
   ReadMember(json, "bottomOrder", data.bottomOrder);
   ReadMember(json, "gameId", data.gameId);
+  ReadMember(json, "scoreCounted", data.scoreCounted);
 }
 
 void to_json(Json& json, const GemModeData& data) {

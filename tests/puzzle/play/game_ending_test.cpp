@@ -80,6 +80,38 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
   }
 }
 
+// A revived game's points all count once, also when a kill or a full disk kept its first end from the save that takes
+// it out, after that end was counted: the game then comes back at its offer.
+TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
+  for (const bool endCountedBeforeAKill : {false, true}) {
+    SCOPED_TRACE(endCountedBeforeAKill ? "its first end counted before a kill" : "revived at once");
+    RestartWorld();
+    progress = std::make_shared<test::FakeProgress>();
+    PlayClassic(900, 100);
+    RunOutOfSpace();
+    Wait(1.5);
+    if (endCountedBeforeAKill) {
+      const std::optional<Game> atTheOffer = RestoreGame(OnDisk(), 0);
+      ASSERT_TRUE(atTheOffer.has_value());
+      Until("ClassicOverPanel");
+      ASSERT_EQ(Added(Counter::ClassicScore), 901);
+      RestartWorld();
+      Launch();
+      Provide<social::IProgress>(progress);
+      StoreGame(*atTheOffer, Dao());
+      Dao().showBgInter = 1;
+      drive::FrontStack()->PushAsync("GameplayPanel").Forget();
+      RunUntil([&] { return IsVisible("CoinRevive"); });
+      Wait(1.5);
+    }
+    Tap("CoinRevive");
+    UntilReady();
+    RunOutOfSpace();
+    Until("ClassicOverPanel");
+    EXPECT_EQ(Added(Counter::ClassicScore), 902);
+  }
+}
+
 // The revived game reaches the disk before its coins are taken, as a purchase's goods go before its price: a kill
 // between the two must not take the coins and bring back the game in which nothing fits.
 TEST_F(GameEndingTest, ACoinReviveIsSavedBeforeItsPriceIsTaken) {
