@@ -183,7 +183,10 @@ void LimitGameRecord(puzzle::GameData& game) {
   Limit(game.leftReviveTimes, kMostRevives);
 }
 
-void LimitGameRecord(puzzle::ClassicData& classic) { Limit(classic.clearCount, kLargestCount); }
+void LimitGameRecord(puzzle::ClassicData& classic) {
+  Limit(classic.clearCount, kLargestCount);
+  Limit(classic.scoreCounted, kLargestCount);
+}
 
 void LimitGameRecord(puzzle::ScoreModeData& score) { Limit(score.targetScore, kLargestTarget, 1); }
 
