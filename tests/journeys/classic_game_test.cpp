@@ -510,6 +510,30 @@ TEST_F(ClassicJourney, AGameThatAKillBringsBackToEndAgainIsCountedOnce) {
   EXPECT_EQ(Db("classicScore"), 902);
 }
 
+// Revived when the kill has brought it back, the game adds the points scored after its revive to the sum.
+TEST_F(ClassicJourney, AGameRevivedAfterAKillBroughtItBackToItsOfferAddsThePointsAfterTheRevive) {
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+  Playing().gameData.normalScore = 900;
+  RunOutOfSpace();
+  RunUntil([&] { return IsVisible("Buttons/Revive"); });
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
+  Until("ClassicOverPanel");
+  Drive("sync");
+  ASSERT_EQ(Db("classicScore"), 901);
+
+  ASSERT_EQ(shell::ReadJson(atTheKill, record), "");
+  RestartWorld();
+  Launch();
+  ASSERT_EQ(Top(), "GameplayPanel");
+  Tap("Buttons/Revive");
+  UntilReady();
+  RunOutOfSpace();
+  Until("ClassicOverPanel");
+  Drive("sync");
+  EXPECT_EQ(Db("classicScore"), 902);
+}
+
 TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.combo = 7;
