@@ -105,9 +105,10 @@ Task<bool> GameEnding::PayCoinsForRevive() {
   co_return false;
 }
 
-// Counts the game so far, deals the revive's pieces and saves the game with them.
+// Deals the revive's pieces and saves the game with them. A game that came back at its offer may have had its end
+// counted before the app closed: its score so far is counted now, once, and the revive goes on under a new id.
 void GameEnding::DealRevive() {
-  RecordRevive(session->game);
+  if (std::exchange(session->openedAtItsEnd, false)) RecordRevive(session->game);
   session->game.gameData.isEnd = false;
   session->RefreshBottomShapes(kReviveDealScore);
 }

@@ -122,6 +122,7 @@ Task<> GameOpening::StartAdventure(Game game) {
 
 Task<> GameOpening::LetPlayerIn() {
   session->game.gameData.enableDrag = true;
+  session->openedAtItsEnd = CheckDead(session->game);
   return ending->CheckDeadAfterDeal();
 }
 

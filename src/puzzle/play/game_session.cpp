@@ -16,6 +16,7 @@ void GameSession::Begin(Game next) {
   running = CancellationSource::Linked(DestroyToken());
   game = std::move(next);
   pendingBonus = 0;
+  openedAtItsEnd = false;
 }
 
 void GameSession::Abandon() {

@@ -29,6 +29,9 @@ class GameSession : public Component {
   Game game;
   // Combo bonuses that are earned but not yet announced. A save counts them, so quitting cannot lose them.
   int pendingBonus = 0;
+  // The game opened with nothing that fits: it came back at its revive offer, and its end may have been counted before
+  // the app closed.
+  bool openedAtItsEnd = false;
 
  private:
   void OnCreate() override;

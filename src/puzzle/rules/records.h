@@ -60,8 +60,9 @@ struct ClassicData {
   // Made as the game first opens, and stored with it: the cloud adds a game's score to the sum of every classic game
   // once for each id, so that a game brought back by a kill after its end was queued is not added again.
   std::string gameId;
-  // The part of the score already added under an earlier id. A revive adds the score so far under the game's id and
-  // goes on under a new one, so that the points after a revive count also when the end before it had been counted.
+  // The part of the score already added under an earlier id. A game revived when it came back at its offer adds its
+  // score so far under its id and goes on under a new one, so that the points after the revive count also when the
+  // end before it had been counted.
   int scoreCounted = 0;
 
   friend bool operator==(const ClassicData&, const ClassicData&) = default;

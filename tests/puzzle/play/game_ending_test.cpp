@@ -5,6 +5,7 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
 #include "progress_fixture.h"
+#include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/saved_game.h"
 #include "shell/save/game_config_dao.h"
 
@@ -81,10 +82,20 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
 }
 
 // A revived game's points all count once, also when a kill or a full disk kept its first end from the save that takes
-// it out, after that end was counted: the game then comes back at its offer.
+// it out, after that end was counted: the game then comes back at its offer. A game revived on the spot and then given
+// up while it still goes on counts for nothing, as any game given up does.
 TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
-  for (const bool endCountedBeforeAKill : {false, true}) {
-    SCOPED_TRACE(endCountedBeforeAKill ? "its first end counted before a kill" : "revived at once");
+  struct Case {
+    const char* when;
+    bool endCountedBeforeAKill;
+    bool givenUp;
+    std::int64_t counted;
+  };
+  for (const auto& [when, endCountedBeforeAKill, givenUp, counted] :
+       std::vector<Case>{{"revived at once", false, false, 902},
+                         {"revived at once and given up", false, true, 0},
+                         {"its first end counted before a kill", true, false, 902}}) {
+    SCOPED_TRACE(when);
     RestartWorld();
     progress = std::make_shared<test::FakeProgress>();
     PlayClassic(900, 100);
@@ -106,9 +117,13 @@ TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
     }
     Tap("CoinRevive");
     UntilReady();
-    RunOutOfSpace();
-    Until("ClassicOverPanel");
-    EXPECT_EQ(Added(Counter::ClassicScore), 902);
+    if (givenUp) {
+      The<GameplayPanel>()->ConfigAndSaveForStartNew();
+    } else {
+      RunOutOfSpace();
+      Until("ClassicOverPanel");
+    }
+    EXPECT_EQ(Added(Counter::ClassicScore), counted);
   }
 }
 
