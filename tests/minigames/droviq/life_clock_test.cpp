@@ -143,5 +143,16 @@ TEST_F(LifeClockInPlay, TheLivesWindowCountsDownByTheServicesLimits) {
   EXPECT_FALSE(IsVisible("GetMoreLivesPanel/Window/Next/Time"));
 }
 
+// A period of an hour or more counts its hours down too: 90 minutes begun 4 ago leave a little under 1:26:00.
+TEST_F(LifeClockInPlay, TheLivesWindowShowsTheHoursOfALongPeriod) {
+  Seed("env/lifeRecoveryMinutes", 90);
+  progress->Balance(social::Counter::Lives).Set(1);
+  SetPeriodStart(Now() - 4 * kMinute);
+  Enter();
+  Tap("Droviq_HomePanel/TopMenu/Lives");
+  Wait(1);
+  EXPECT_EQ(TextOf("GetMoreLivesPanel/Window/Next/Time").substr(0, 5), "1:25:");
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq

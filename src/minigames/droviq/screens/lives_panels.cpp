@@ -8,6 +8,7 @@
 #include "engine/core/int_range.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/extensions.h"
 #include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/quote_helper.h"
@@ -65,7 +66,8 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   void OnFixedStep() override {
     if (const Timer* timer = Service<Timer>()) {
-      countDownText->SetText(MinutesSecondsText(timer->LifeRecoveryCountDown));
+      // A period that the service sets to an hour or more shows its hours too.
+      countDownText->SetText(DroviqExtensions::CountDownText(timer->LifeRecoveryCountDown));
       // Lives come back only when something counts down to the next one.
       countDownText->GetObject().Parent()->SetActive(timer->LifeRecoveryCountDown > 0);
     }
