@@ -829,6 +829,42 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
+// A level that is won takes no booster: a tap whose stock was read just before the last goal went spends nothing, and
+// the pile, the bar and the clock stay as the win left them.
+TEST_F(DroviqPlay, ABoosterUsedOnceTheLevelIsWonSpendsNothing) {
+  const struct {
+    const char* name;
+    DbRef (*stock)();
+    void (Droviq_GamePlayerManager::*use)();
+  } boosters[] = {
+      {"magnet", PlayerDB_Droviq::magnetInv, &Droviq_GamePlayerManager::OnMagnetActivate},
+      {"undo", PlayerDB_Droviq::undoInv, &Droviq_GamePlayerManager::OnReturnActivate},
+      {"shuffle", PlayerDB_Droviq::shuffleInv, &Droviq_GamePlayerManager::OnBlowActivate},
+      {"freeze", PlayerDB_Droviq::freezeTimeInv, &Droviq_GamePlayerManager::OnFreezeActivate},
+  };
+  Enter();
+  StartLevel(30);
+  for (const auto& booster : boosters) SetStored(booster.stock(), 2);
+  // A pick that stays in the bar, which an undo would give back.
+  std::string board;
+  for (const auto& [id, count] : Field().BoardDic()) {
+    if (!Field().GoalDic().contains(id) && !Of(id).empty()) board = id;
+  }
+  ASSERT_FALSE(board.empty());
+  Pick(Of(board).front());
+  WinWithTheLevelShowing(true);
+  ASSERT_TRUE(Field().GoalDic().empty());
+  Wait(FieldBoosters::kCooldown);
+  for (const auto& booster : boosters) {
+    SCOPED_TRACE(booster.name);
+    (Field().*booster.use)();
+    EXPECT_EQ(Stored(booster.stock()), 2);
+    EXPECT_LE(Field().RemainingSkillCooldown(), 0);
+    Wait(FieldBoosters::kCooldown);  // so that the next is not held back by this one's cooldown
+  }
+  EXPECT_EQ(BarIds(), std::vector<std::string>{board});
+}
+
 // Undo spends only when it gives something back: after a three has cleared the picks it took are gone, and the undo
 // costs nothing and starts no cooldown, as one before the first pick does.
 TEST_F(DroviqPlay, AnUndoWithNothingLeftToGiveBackCostsNothing) {

@@ -40,8 +40,10 @@ void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
 
 }  // namespace
 
+bool FieldBoosters::Usable() const { return remainingCooldown <= 0 && field.Level().info && !field.Level().won; }
+
 void FieldBoosters::Magnet() {
-  if (remainingCooldown > 0 || field.Level().counts.goals.empty()) return;
+  if (!Usable() || field.Level().counts.goals.empty()) return;
   PlayEffect("Magnet");
   remainingCooldown = kCooldown;
   GamePlayItemContainers* bar = field.Containers();
@@ -148,7 +150,7 @@ Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
 }
 
 void FieldBoosters::Undo() {
-  if (remainingCooldown > 0) return;
+  if (!Usable()) return;
   // Picks that a three has cleared are gone; an undo that finds none left to give back is not paid for, as none is
   // before the first pick.
   std::vector<Ref<ClickableInGameItem>>& history = field.Level().history;
@@ -234,7 +236,7 @@ Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, int serial, Ca
 }
 
 void FieldBoosters::Shuffle() {
-  if (remainingCooldown > 0) return;
+  if (!Usable()) return;
   PlayEffect("Re_Sort");
   // A special item that has acted is on its way out of the pile, and a blow would spin it as it goes.
   std::vector<Ref<ClickableInGameItem>> items;
@@ -263,7 +265,7 @@ Task<> FieldBoosters::BlowAll(std::vector<Ref<ClickableInGameItem>> items, Cance
 }
 
 void FieldBoosters::Freeze() {
-  if (field.Level().freezing || CurrentGameState() == GameState::Freeze || remainingCooldown > 0) return;
+  if (field.Level().freezing || CurrentGameState() == GameState::Freeze || !Usable()) return;
   PlayEffect("Freeze");
   Spend(PlayerDB_Droviq::freezeTimeInv());
   field.Level().freezing = true;

@@ -40,6 +40,9 @@ class FieldBoosters {
   float RemainingCooldown() const { return remainingCooldown; }
 
  private:
+  // Outside the shared cooldown, on a level laid out and not yet won: a tap whose stock was read as the last goal went
+  // would otherwise spend one on a level that is over.
+  bool Usable() const;
   // The first n field items of the id that no lightning has aimed at yet; none when there are fewer.
   std::vector<Ref<ClickableInGameItem>> GetLightningTargetItem(const std::string& id, int n);
   void ReturnToField(const Ref<ClickableInGameItem>& item, float topHeight);
