@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -393,6 +394,31 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
     Look("daily-level-" + language);
     Tap("PanelGame/Back");
     Until("PanelCalendar");
+    Tap("PanelCalendar/Back");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
+}
+
+// The older calendar's first week stands right under the weekdays in every language and every month: a month of five
+// weeks, whose last cells are hidden, and one of six, as a month read from the right keeps its last cells.
+TEST_F(BootRoad, TheOlderCalendarsFirstWeekStandsAtOneHeightInEveryLanguageAndMonth) {
+  const auto top = [this](const std::string& path) { return Drive("tree {}", path).at(0)["rect"][1].get<double>(); };
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  std::optional<double> first;
+  for (const std::string language : {"EN", "FR", "RU", "AR"}) {
+    OpenTheOlderCalendarIn(language);
+    // The driver's clock is in March, of five weeks in 2026; May has six.
+    for (const char* month : {"March", "May"}) {
+      // Saturday's cell of the first week, at the end of its row or, from the right, at its start.
+      const double week = top("UisCalendar/Options/Day6");
+      if (!first) first = week;
+      EXPECT_NEAR(week, *first, 1) << language << " " << month;
+      Look(fmt::format("calendar-{}-{}", month, language));
+      if (std::string(month) == "March") {
+        for (int i = 0; i < 2; ++i) Tap("Switcher/Right");
+        Wait(0.5);
+      }
+    }
     Tap("PanelCalendar/Back");
     RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
   }
