@@ -1,3 +1,4 @@
+#include "engine/canvas/camera.h"
 #include "engine/canvas/input_field.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
@@ -236,6 +237,40 @@ TEST_F(Profile, AFriendIsRemovedAndAskedAgainFromTheProfile) {
   Wait(1);
   EXPECT_EQ(service.Get(theirEntry + "/isRequest"), true);
   EXPECT_TRUE(IsVisible("Requested"));
+}
+
+// The two profile windows are the tallest there are; the toast that their own buttons bring leaves those in sight, on
+// the usual screen and on a tall phone's.
+TEST_F(Profile, TheToastThatAProfileButtonBringsLeavesTheButtonInSight) {
+  StartAtHome();
+  auto& service = *platform::RealtimeClient().EmbeddedService();
+  service.Set("users/tobi/name", "Tobi");
+  const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
+  const auto expectInSight = [this](const char* button, const std::string& shape) {
+    Wait(0.6);
+    ASSERT_TRUE(IsVisible("PromptToast")) << shape;
+    EXPECT_FALSE(ScreenRect(*Find("PromptToast/Box")).Overlaps(ScreenRect(*Find(button))))
+        << shape << ": the toast covers " << button;
+  };
+  for (const std::string shape : {"1080 1920", "1080 2340"}) {
+    Drive("window {}", shape);
+    service.Set("friends/friendsList/tobi/" + Uid(), nullptr);
+    Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
+    Tap("AddFriend");
+    expectInSight("Actions/Requested", shape);
+    Tap("ProfilePanel/Window/Close");
+    Until("HomePanel");
+  }
+
+  Tap("StartPage/Profile");
+  Until("ProfilePanel");
+  Tap("Actions/Edit");
+  Until("ProfileEditPanel");
+  OpenRename();
+  Retype("NameField", "Mina");
+  PressKey("return");
+  Until("ProfileEditPanel");
+  expectInSight("ProfileEditPanel/Window/Save", "1080 2340");
 }
 
 class SocialDemo : public Profile {
