@@ -63,6 +63,7 @@ void GamePanelController::Init() {
 
 void GamePanelController::OnCreate() {
   if (!playerModel) playerModel = PlayerModel::Instance();
+  failedNote = GetObject().Find("Failed");
   bestScoreTextTmpl = bestScoreText ? bestScoreText->GetText() : "{0}";
   score.Subscribe(this, [this](int value) {
     if (scoreText) scoreText->SetText(std::to_string(value));
@@ -161,6 +162,7 @@ void GamePanelController::OnDisable() {
   if (nextLevelBkgImg && nextLevelOriginBkg) nextLevelBkgImg->SetSprite(nextLevelOriginBkg);
   if (reliveBtn) reliveBtn->GetObject().SetActive(false);
   if (nextLevelBtn) nextLevelBtn->GetObject().SetActive(false);
+  if (failedNote) failedNote->SetActive(false);
   HideRestartBtn();
 }
 
@@ -187,6 +189,7 @@ void GamePanelController::ShowBasePopups(bool flag) {
     if (resultScoreText) resultScoreText->GetObject().SetActive(flag);
   }
   if (!flag && bestScoreText) bestScoreText->GetObject().SetActive(false);
+  if (!flag && failedNote) failedNote->SetActive(false);
 }
 
 void GamePanelController::RaiseLevel() {
@@ -206,6 +209,7 @@ void GamePanelController::OnWin() {
 void GamePanelController::OnFail() {
   const bool canRevive = adManager && adManager->CanShowInterstitialAd();
   if (reliveBtn) reliveBtn->GetObject().SetActive(canRevive);
+  if (failedNote) failedNote->SetActive(true);
   if (canRevive) {
     RestartBtnFadeIn().Forget();
   } else {

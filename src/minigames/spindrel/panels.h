@@ -115,6 +115,8 @@ class GamePanelController : public Component {
   Ref<Button> backHomeBtn;
   Ref<Object> background;
   Ref<Object> mainPanel;
+  // The headline over a fail's result, as the win's has one over Next level. A bundle of an earlier build has none.
+  Ref<Object> failedNote;
   int ratePanelPopupLevel = 5;
   Ref<RatePanelController> ratePanel;
   PlatformStrategyConfig androidStrategy;

@@ -1094,6 +1094,35 @@ TEST_F(Spindrel, ARevivePressedWhenItsAdCanNoLongerBeShownLeavesOnlyRestart) {
   RunUntil([&] { return Mode()->IsPlaying(); });
 }
 
+// A fall's result says that the run is over, above its buttons, as a win's says that the level is done. The headline
+// goes with the result however the run goes on: revived, restarted, or left for the menu and a run that is won.
+TEST_F(Spindrel, AFallsResultSaysTheRunIsOverUntilTheRunGoesOn) {
+  FallWithAnAdReady();
+  EXPECT_TRUE(IsVisible("Game/Failed"));
+  EXPECT_EQ(TextOf("Game/Failed"), "Game over!");
+  Tap("Relive");
+  RunUntil([&] { return Mode()->IsPlaying(); }, 10);
+  EXPECT_FALSE(IsVisible("Game/Failed")) << "revived";
+
+  SetAdReady(false);
+  LandOnDanger();
+  RunUntil([&] { return IsVisible("Restart"); });
+  EXPECT_TRUE(IsVisible("Game/Failed"));
+  Tap("Restart");
+  EXPECT_FALSE(IsVisible("Game/Failed")) << "restarted";
+  RunUntil([&] { return Mode()->IsPlaying(); });
+
+  LandOnDanger();
+  RunUntil([&] { return IsVisible("Restart"); });
+  Tap("Game/Back");
+  UntilVisible("Main");
+  Model()->curLevel.Set(1);
+  Tap("Level");
+  ReachDestination();
+  RunUntil([&] { return IsVisible("NextLevel"); });
+  EXPECT_FALSE(IsVisible("Game/Failed")) << "won after going home";
+}
+
 // A revived ball comes back a frame after its ad has closed. Home tapped in that frame keeps the run off: a drag on
 // the menu leaves the tower still, and the next run starts from it as it stands.
 TEST_F(Spindrel, HomeTappedAsARevivedBallComesBackLeavesTheTowerStillBehindTheMenu) {
