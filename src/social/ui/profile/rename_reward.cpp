@@ -38,8 +38,9 @@ Value AddedToBalance(int reward) { return Value::IncrementUpTo(reward, std::nume
 // The operator sets the amount. One below nothing is no reward, and takes nothing from the player.
 Task<int> ReadReward(std::string key) { co_return std::max(co_await GetIntValueAsync(DBCache::Env().Child(key)), 0); }
 
-// Another device of the account may hand out the game's first name, which comes with its note in the same write. A name
-// that comes while offline is one of this device's, whose own hand-outs the backend knows.
+// Another device of the account may hand out the game's first name, which comes with its note in the same write, and so
+// in the same copy of the record, which the client follows whole: offline, the copy last heard answers. Where none has
+// been heard, the name can only be one of this device's, whose own hand-outs the backend knows.
 Task<bool> IsHandedOutElsewhere(std::string name) {
   try {
     co_return co_await GetStringValueAsync(User::GivenName()) == name;
@@ -62,7 +63,7 @@ void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
 }
 
 void RenameCurrencyReward::OnFirstFrame() {
-  givenName = GetStringValueAsync(User::Name());
+  openingName = GetStringValueAsync(User::Name());
   ShowReward().Forget();
 }
 
@@ -73,7 +74,7 @@ Task<> RenameCurrencyReward::ShowReward() {
 
 void RenameCurrencyReward::OnDisable() {
   const std::string userId = User::Id();
-  if (!givenName || userId.empty()) return;
+  if (!openingName || userId.empty()) return;
   if (std::exchange(Shared<RewardWatch>().userId, userId) != userId) PayAfterRename().Forget();
 }
 
@@ -83,7 +84,7 @@ Task<> RenameCurrencyReward::PayAfterRename() {
   const CancellationToken untilNextAccount = Shared<RewardWatch>().waiting.Restart();
   const DbRef flag = User::GetReference(kRenameFlagKey);
   const std::string defaultName = GetDisplayName(*platform::CurrentUser());
-  const std::string oldName = co_await *givenName;
+  const std::string oldName = co_await *openingName;
   if (co_await GetBoolValueAsync(flag) || User::Id() != userId) co_return;
   const auto handedOutElsewhere = std::make_shared<std::set<std::string>>();
   const auto isOwnName = [defaultName, oldName, handedOutElsewhere](const std::string& name) {
@@ -113,7 +114,7 @@ Task<> RenameCurrencyReward::RenameAsync(std::string name) {
   const auto user = platform::CurrentUser();
   if (!user) throw InvalidOperation("Nobody is signed in to take the name");
   const std::string defaultName = GetDisplayName(*user);
-  const Task<std::string> oldName = givenName ? *givenName : GetStringValueAsync(User::Name());
+  const Task<std::string> oldName = openingName ? *openingName : GetStringValueAsync(User::Name());
   const auto paid = GetBoolValueAsync(User::GetReference(kRenameFlagKey));
   const auto reward = ReadReward(renameRewardKey);
   const PaidToast toast = Toast();

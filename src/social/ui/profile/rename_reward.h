@@ -63,9 +63,10 @@ class RenameCurrencyReward : public Component {
   std::string rewardMsgKey;  // A translated toast, in place of the one above.
   std::shared_ptr<IGiveReward> giveReward;
 
-  // The game hands out a random name at the first start, and keeping that one is no rename either. On a slow link it
-  // may come after the dialog has read this one; the backend then knows it as handed out.
-  std::optional<Task<std::string>> givenName;
+  // The name that the dialog opened with. The game hands out a random name at the first start, and keeping that one is
+  // no rename either. On a slow link it may come after the dialog has read this one; it is then known as handed out, by
+  // the backend on this device, or by the record's `givenName` from another.
+  std::optional<Task<std::string>> openingName;
 };
 
 // Shows its `hints` until the player has taken a new name. On another player's profile it leaves them as they are.

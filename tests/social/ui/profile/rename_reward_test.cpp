@@ -105,24 +105,42 @@ TEST_F(RenameRewardTest, ARenameThatTheWatchSeesIsPaidOnce) {
 }
 
 // The game's first name may come after the start, once the dialog has been opened and closed on the generated one,
-// from this device or from another of the account: taking it is no rename of the player's, and the rename that he makes
-// later is the one that is paid.
+// from this device or from another of the account, also where the link drops as it arrives, before anything more is
+// heard of the record: taking it is no rename of the player's, and the rename that he makes later is the one that is
+// paid.
 TEST_F(RenameRewardTest, TheFirstNameThatTheGameHandsOutLateIsNoRename) {
-  for (const bool here : {true, false}) {
-    SCOPED_TRACE(here ? "handed out here" : "handed out by another device");
+  const struct {
+    std::string what;
+    bool here, dropsTheLink;
+  } cases[] = {
+      {"handed out here", true, false},
+      {"handed out by another device", false, false},
+      {"handed out by another device as the link drops", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     SignIn();
     const int coins = Coins();
     const std::string generated = GetDisplayName(*platform::CurrentUser());
     ASSERT_EQ(Stored("users/{}/name", me.id), generated);
+    // Heard before the watch, which then looks at the name offline.
+    const auto drop = OnStrValueChangedAsObservable(User::Name()).Subscribe([&](const std::string& name) {
+      if (c.dropsTheLink && name == "Anna") me.Client().GoOffline();
+    });
     OpenRename();
     Tap("RenamePanel/Window/Close");
     Wait(1);
 
-    if (here) {
+    if (c.here) {
       social::SendUnawaited(IgnoreResult(social::User::RenameFromAsync(generated, "Anna")));
     } else {
       service->Commit(
           {{fmt::format("users/{}/name", me.id), "Anna"}, {fmt::format("users/{}/givenName", me.id), "Anna"}});
+      if (c.dropsTheLink) {
+        RunUntil([&] { return !me.Client().IsConnected(); });
+        Wait(1);
+        me.Client().GoOnline();
+      }
     }
     EXPECT_EQ(ToastWithin(2), "");
     EXPECT_EQ(Stored("users/{}/name", me.id), "Anna");
