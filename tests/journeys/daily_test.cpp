@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "engine/assets/assets.h"
@@ -279,15 +280,26 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
 
 // A level in play as the account reloads is still the level chosen at its place: where another device of the account
 // has won that level from there, this win is that one, and counts neither in the cloud's counts nor in the tiles, while
-// the level of another day won from that place leaves this win its own.
+// the level of another day won from that place leaves this win its own. The service may answer the win late, when the
+// device has seen the other device's place by then, or has not heard of it yet: the tiles are counted as the service
+// takes the win, on the place that it holds.
 TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewhere) {
+  enum class Link { Live, StalledOnceThePlaceCame, StalledBeforeThePlaceCame };
   const struct {
     const char* name;
     bool sameDay;
+    Link link;
     int tilesAfter;  // beyond the place that the level was chosen at
     int streak;
-  } cases[] = {{"another day's level", false, 4, 5}, {"the same level", true, 2, 4}};
-  for (const auto& [name, sameDay, tilesAfter, streak] : cases) {
+  } cases[] = {
+      {"another day's level", false, Link::Live, 4, 5},
+      {"the same level", true, Link::Live, 2, 4},
+      {"the same level, answered late", true, Link::StalledOnceThePlaceCame, 2, 4},
+      {"another day's level, answered late", false, Link::StalledOnceThePlaceCame, 4, 5},
+      {"the same level, the other's place unheard of", true, Link::StalledBeforeThePlaceCame, 2, 4},
+      {"another day's level, the other's place unheard of", false, Link::StalledBeforeThePlaceCame, 4, 5},
+  };
+  for (const auto& [name, sameDay, link, tilesAfter, streak] : cases) {
     SCOPED_TRACE(name);
     RestartWorld();
     Launch();
@@ -305,12 +317,18 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewh
     const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
     social::Container::Instance()->Reload();
     Await(reloaded);
+    if (link == Link::StalledOnceThePlaceCame) Drive("sync");
+    if (link != Link::Live) Drive("net stall");
     Win();
+    if (link != Link::Live) Drive("net up");
 
     Drive("sync");
     EXPECT_EQ(Db("tileIndex"), from.index + tilesAfter);
     EXPECT_EQ(Db("winningStreak"), streak);
     RunUntil([&] { return Dao().winningStreak.Get() == streak; });
+    GoHome();
+    OpenPictures();
+    EXPECT_EQ(TilesShown(), from.index + tilesAfter + 1);
   }
 }
 
@@ -497,6 +515,33 @@ TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
   EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), 1);
   EXPECT_EQ(Drive("db userStats/{}/level", Uid()), 1);
   EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-11"))), 1);
+}
+
+// A kill the moment that a win's save has taken its game out keeps the tiles of a win from the record's place: they
+// wait on the disk in the win's own write, and the service moves the place on by them once it is reached.
+TEST_F(Daily, AWinFromTheRecordsPlaceKilledAsItsSaveTakesTheGameOutKeepsItsTiles) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  SetDb("tileIndex", 10);
+  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+  social::Container::Instance()->Reload();
+  Await(reloaded);
+  Drive("net down");
+  puzzle::RecordDailyWin(Playing()).Forget();
+  const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+  std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+  RestartWorld([&] {
+    std::filesystem::remove_all(DataPath());
+    std::filesystem::rename(onDisk, DataPath());
+  });
+  Drive("net up");
+  Start();
+  Drive("sync");
+  EXPECT_EQ(Db("tileIndex"), 12);
+  EXPECT_EQ(Db("winningStreak"), 1);
+  EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), 1);
 }
 
 // Nothing bounds the cloud's counts, and each win on the day adds one to the merged count.

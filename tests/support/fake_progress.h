@@ -14,12 +14,13 @@
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
+#include "social/backend/user.h"
 
 namespace zembrel::test {
 
 // Keeps in memory what a game hands to the player's balances and lasting record. A spend takes what the balance holds,
 // as this device would, and keeps its goods. It writes nothing but what a win that it takes gives alongside, in one
-// write, as the real one does.
+// write, as the real one does, and the tiles that a daily win moves the picture's place on by.
 class FakeProgress final : public social::IProgress {
  public:
   DateTime Now() const override { return now; }
@@ -129,6 +130,12 @@ class FakeProgress final : public social::IProgress {
     noted = won.day;
     for (const social::Counter counter : counted) Add(counter, 1);
     AddWeeklyPoints(points);
+    if (won.tiles > 0) {
+      social::BatchSubmitter place(social::DBCache::Root());
+      place.UpdateChild(social::GetPath(social::User::GetReference("tileIndex")),
+                        realtime::Value::Increment(won.tiles));
+      social::SendUnawaited(place.CommitAsync());
+    }
     co_return true;
   }
   // Refused where the last game counted on this one device had that id, as the service refuses it.

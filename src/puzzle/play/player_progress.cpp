@@ -84,18 +84,9 @@ void UncoverTiles(int tiles = kTilesPerWin) {
   shell::PixelTextureManager::SetPixelTextureInfo(place.page, place.index);
 }
 
-// The tiles that wins owe this player's picture while its place is read again, kept on the device until a read has
-// uncovered them, so that a quit or a failed read in the meantime loses none. Another account on the device has its
-// own.
+// Tiles that an earlier version of the game kept on the device for a win whose place was stale, until a read of the
+// record's place uncovered them. Another account on the device has its own.
 std::string OwedTilesKey(const std::string& userId) { return "DailyTilesOwed/" + userId; }
-
-// Saved before the save that takes the won game out, so that no quit in between loses them.
-void OweTiles() {
-  StoredSettings& settings = Shared<StoredSettings>();
-  const std::string key = OwedTilesKey(social::User::Id());
-  settings.SetInt(key, std::max(settings.GetInt(key), 0) + kTilesPerWin);
-  settings.Save();
-}
 
 // On the place just read for `userId`. The place's write is queued before the debt is cleared: a quit in between
 // uncovers the tiles again at the next read, rather than lose them.
@@ -110,29 +101,11 @@ bool UncoverOwedTiles(const std::string& userId) {
   return owed > 0;
 }
 
-// A win that owed its tiles and was refused: the win whose tiles were uncovered is the other device's. The read of the
-// place, made on the same link after the win's write, finds the debt gone.
-void ForgiveOwedTiles(const std::string& userId) {
-  StoredSettings& settings = Shared<StoredSettings>();
-  const std::string key = OwedTilesKey(userId);
-  if (!settings.HasKey(key)) return;
-  const int owed = settings.GetInt(key) - kTilesPerWin;
-  if (owed > 0) {
-    settings.SetInt(key, owed);
-  } else {
-    settings.DeleteKey(key);
-  }
-  settings.Save();
-}
-
 // A win refused as one that another device of the account has counted already, from the same place: this device then
-// shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands. A win that owes
-// its tiles owes them no longer.
-Task<> ReadBackIfRefused(Task<bool> win, bool owesTiles) {
-  const std::string winner = social::User::Id();
+// shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands.
+Task<> ReadBackIfRefused(Task<bool> win) {
   try {
     if (co_await win) co_return;
-    if (owesTiles) ForgiveOwedTiles(winner);
     Shared<TempRuntimeDate>().pictureProgressStale = true;
     co_await shell::LoadWinningStreak();
     co_await LoadPictureProgress();
@@ -141,13 +114,15 @@ Task<> ReadBackIfRefused(Task<bool> win, bool owesTiles) {
   }
 }
 
-// The level being won, by the place that it was chosen at and its day.
-social::DailyWin LevelWon() {
+// The level being won, by the place that it was chosen at and its day, with the tiles that it uncovers from the
+// record's place as the service takes the win.
+social::DailyWin LevelWon(int tiles) {
   const TempRuntimeDate& playing = Shared<TempRuntimeDate>();
   const YearMonthDay& day = playing.currYearMonthDay;
   return {.page = playing.adventurePixelInfo.page,
           .tile = playing.adventurePixelInfo.index,
-          .day = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day)};
+          .day = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day),
+          .tiles = tiles};
 }
 
 void CountGems(const GemModeData& gems) {
@@ -194,8 +169,11 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   AddToTotalScore(kDailyWinScore);
   Progress().Raise(Peak::AdventureLevel, ++Dao().adventureLevel);
   // Noted with the level won, so that a level won from its place on two devices counts once, as its tiles do. A level
-  // in play as the place went stale is still the level of the place noted as it began.
-  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(), CountedByWin(), kWeeklyPointsPerWin), !uncoverTiles).Forget();
+  // in play as the place went stale is still the level of the place noted as it began, and its tiles go in the same
+  // write, onto the place that the service holds: this device may know neither another device's tiles nor whether the
+  // service takes this win.
+  const int tilesWithTheWin = uncoverTiles ? 0 : kTilesPerWin;
+  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(tilesWithTheWin), CountedByWin(), kWeeklyPointsPerWin)).Forget();
   if (uncoverTiles) UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
   CloseGame(game);
@@ -250,12 +228,12 @@ void RecordLoss(const Game& game) {
 
 namespace {
 
-// The read uncovers the tiles owed.
+// The read shows the win's tiles on the record's place, as the queued win holds them.
 Task<> UncoverTilesFromTheRecordsPlace() {
   try {
     co_await LoadPictureProgress();
   } catch (const Error& error) {
-    LogWarning("The picture's place could not be read, so this win's tiles wait for the next read: {}", error.what());
+    LogWarning("The picture's place could not be read, so this win's tiles show at the next read: {}", error.what());
   }
 }
 
@@ -263,7 +241,6 @@ Task<> UncoverTilesFromTheRecordsPlace() {
 
 Task<> RecordDailyWin(const Game& game) {
   const bool stale = Shared<TempRuntimeDate>().pictureProgressStale;
-  if (stale) OweTiles();
   RecordWin(game, !stale);
   if (!stale) return {};
   return UncoverTilesFromTheRecordsPlace();

@@ -20,9 +20,10 @@ void RecordRevive(Game& game);
 // Each takes the game out of the save in the same write that credits it, so a game counts exactly once.
 // A daily level lost also spends its first try.
 void RecordLoss(const Game& game);
-// Ends at once unless the picture's place is stale (`TempRuntimeDate::pictureProgressStale`): then only the win's two
-// tiles wait to be uncovered from the place read again. The device keeps them until a read has uncovered them: when
-// this read fails, or the game quits during it, the place stays stale, and the next read uncovers them.
+// Ends at once unless the picture's place is stale (`TempRuntimeDate::pictureProgressStale`): then the win's two tiles
+// go in the win's own write onto the place that the service holds, refused with it where another device counted the
+// same win, and this ends once the place is read again with them. When this read fails, or the game quits during it,
+// the place stays stale, and the next read shows them.
 Task<> RecordDailyWin(const Game& game);
 // A daily level lost as the app was closed, during its revive offer, stays in the save for that offer to come back.
 // When another game takes its place there, this records the loss as the refused offer would have: the streak ends and,

@@ -37,5 +37,7 @@ inline DbRef WinningStreak() { return social::User::GetReference("winningStreak"
 // `<page>/<tile>` = the day (yyyy-MM-dd) of the daily level won from that place in the pictures, for the page of the
 // last win and the one before it.
 inline DbRef DailyWins() { return social::User::GetReference("dailyWins"); }
+// How many tiles of the picture `pageIndex` are uncovered.
+inline DbRef TileIndex() { return social::User::GetReference("tileIndex"); }
 
 }  // namespace zembrel::shell::PlayerDB

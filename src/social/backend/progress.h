@@ -65,6 +65,9 @@ struct DailyWin {
   int page = 0;
   int tile = 0;
   std::string day;  // yyyy-MM-dd
+  // Tiles that the win uncovers from wherever the record's place stands as the service takes it: for a place that
+  // this device may not know, as after the account reloaded during the level.
+  int tiles = 0;
 };
 
 class IProgress {
@@ -141,8 +144,9 @@ class IProgress {
   // A won daily level's counts: each of `counted` up by one and `weeklyPoints` added as AddWeeklyPoints adds them, in
   // one write that notes the level won by its place and day. The service refuses it whole where the note stands so
   // already: another device of the account won the same level from the same place, and counted it. So one win counts
-  // once, while a level of another day won from the same place, or a win from another place, counts. Shown and queued
-  // at once, like the writes apart; ends with whether the service took it.
+  // once, while a level of another day won from the same place, or a win from another place, counts. The win's `tiles`
+  // move the record's place on in the same write, so that they are refused with it. Shown and queued at once, like the
+  // writes apart; ends with whether the service took it.
   virtual Task<bool> CountDailyWin(DailyWin won, std::vector<Counter> counted, int weeklyPoints) = 0;
   // A finished classic game's score added to `Counter::ClassicScore` as Add adds it, in one write that notes the game's
   // id under this device's. The service refuses it where the note holds that id already: the game was counted, and a

@@ -239,6 +239,9 @@ Task<bool> CloudProgress::CountDailyWin(DailyWin won, std::vector<Counter> count
   BatchSubmitter win(DBCache::Root());
   win.UpdateChild(GetPath(notes.Child(std::to_string(won.page)).Child(std::to_string(won.tile))), won.day);
   if (won.page >= 2) win.UpdateChild(GetPath(notes.Child(std::to_string(won.page - 2))), Value());
+  if (won.tiles > 0) {
+    win.UpdateChild(GetPath(PlayerDB::TileIndex()), Value::IncrementUpTo(won.tiles, std::numeric_limits<int>::max()));
+  }
   for (const Counter counter : counted) {
     if (IsStamped(counter)) throw InvalidArgument(fmt::format("counter {} is no win's", static_cast<int>(counter)));
     for (const DbRef& node : Nodes(counter)) {
