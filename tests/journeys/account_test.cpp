@@ -23,6 +23,14 @@ void EnterIdentity(Player& player) {
   player.Drive("until HomePanel");
 }
 
+void PlayTheNextPictureLevel(Player& player) {
+  player.Drive("tap Adventure");
+  player.Drive("until DailyChallengePixelPanel");
+  player.Drive("wait 3");
+  player.Drive("tap Play");
+  player.Drive("until GameplayPanel");
+}
+
 TEST(AccountJourney, ALinkedAccountOpensOnAFreshInstallationAndPassesBetweenTheDevices) {
   Server server;
   Player phone(server, {}, R"({"firstPlay": false, "classicPlayCount": 6, "classicBestScore": 4210})");
@@ -91,6 +99,61 @@ TEST(AccountJourney, AnAccountThatSignedInJustBeforeAKillBringsItsCountsAtTheNex
   tablet.Drive("until HomePanel");
   tablet.Quit();
   EXPECT_EQ(nlohmann::ordered_json::parse(std::ifstream(tablet.DataPath() / kSaveFile))["classicPlayCount"], 90);
+}
+
+// The account wins the same daily level from the same place on two devices, the phone's win held back on its link
+// until the tablet's has counted: the level counts once, in the tiles and in the streak.
+TEST(AccountJourney, TheSameDailyLevelWonOnTwoDevicesCountsOnce) {
+  Server server;
+  Player phone(server);
+  EnterIdentity(phone);
+  const std::string uid = phone.Drive("uid");
+  PlayTheNextPictureLevel(phone);
+  phone.Drive("net stall");
+
+  Player tablet(server);
+  EnterIdentity(tablet);
+  PlayTheNextPictureLevel(tablet);
+  tablet.Drive("playout well");
+  tablet.Drive("until AdventureOverPanel");
+
+  phone.Drive("playout well");
+  phone.Drive("until AdventureOverPanel");
+  phone.Drive("net up");
+  phone.Drive("sync");
+  phone.Drive("wait 5");
+  phone.Drive("sync");
+  tablet.Drive("sync");
+  EXPECT_EQ(tablet.Drive("db users/{}/tileIndex", uid), 2);
+  EXPECT_EQ(tablet.Drive("db users/{}/winningStreak", uid), 1);
+  EXPECT_EQ(tablet.Drive("db userStats/{}/level", uid), 1);
+}
+
+// The same, where the phone takes the account back during its level, and the place that it chose the level at has
+// gone stale: its win is still the tablet's level, and counts once.
+TEST(AccountJourney, TheSameDailyLevelWonOnADeviceThatTookTheAccountBackCountsOnce) {
+  Server server;
+  Player phone(server);
+  EnterIdentity(phone);
+  const std::string uid = phone.Drive("uid");
+  PlayTheNextPictureLevel(phone);
+
+  Player tablet(server);
+  EnterIdentity(tablet);
+  PlayTheNextPictureLevel(tablet);
+  tablet.Drive("playout well");
+  tablet.Drive("until AdventureOverPanel");
+
+  phone.Drive("sync");
+  phone.Drive("until OkCancelPanel");
+  phone.Drive("tap OK");
+  phone.Drive("until GameplayPanel");
+  phone.Drive("playout well");
+  phone.Drive("until AdventureOverPanel");
+  phone.Drive("sync");
+  EXPECT_EQ(phone.Drive("db users/{}/tileIndex", uid), 2);
+  EXPECT_EQ(phone.Drive("db users/{}/winningStreak", uid), 1);
+  EXPECT_EQ(phone.Drive("db userStats/{}/level", uid), 1);
 }
 
 }  // namespace
