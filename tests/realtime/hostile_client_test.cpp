@@ -124,23 +124,31 @@ TEST_F(HostileClientTest, AnEndedSessionSpeaksForItsAccountNoLonger) {
   EXPECT_EQ(bob.Get("users/" + ann.uid), Value());
 }
 
-// The game raises a week's pool counts at a player's first score of the week, and admits nobody to a pool whose count
-// has reached the pool's size, so a player who raised them again and again would keep everyone else out of the
-// week's groups.
+// The game raises a week's pool counts at a player's first score of the week, with the entry of the player or of his
+// clan, and admits nobody to a pool whose count has reached the pool's size, so a player who raised them again and
+// again, or without entering anyone, would keep everyone else out of the week's groups.
 TEST_F(HostileClientTest, APlayerRaisesEachOfAWeeksPoolCountsOnce) {
   const std::string week = WeekKey(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
   RawPlayer eve(sockets, server.Url());
   RawPlayer bob(sockets, server.Url());
+  RawPlayer cy(sockets, server.Url());
+  ASSERT_TRUE(Founds(eve, "E", "Eee"));
+  ASSERT_TRUE(Founds(bob, "B", "Bee"));
+  ASSERT_TRUE(Founds(cy, "C", "Cee"));
   for (const std::string pool : {"weeklyActiveUserPool", "weeklyActiveTeamPool"}) {
+    const bool isUsers = pool == "weeklyActiveUserPool";
     const std::string count = pool + "/" + week + "/count";
-    const auto sets = [&](RawPlayer& player, int number) {
-      const auto answer = player.Write(fmt::format("{{'{}':{}}}", count, number));
+    const auto sets = [&](RawPlayer& player, const std::string& clan, int number, bool enters = true) {
+      Update update{{count, number}};
+      if (enters) update[pool + "/" + week + (isUsers ? "/users/" + player.uid : "/teams/" + clan)] = 1;
+      const auto answer = player.Write(update);
       return answer && !answer->error;
     };
-    EXPECT_TRUE(sets(eve, 1)) << pool;
-    EXPECT_FALSE(sets(eve, 2)) << pool << ": raised twice";
-    EXPECT_TRUE(sets(eve, 1)) << pool << ": a stale number raises nothing";
-    EXPECT_TRUE(sets(bob, 2)) << pool;
+    EXPECT_TRUE(sets(eve, "E", 1)) << pool;
+    EXPECT_FALSE(sets(eve, "E", 2)) << pool << ": raised twice";
+    EXPECT_TRUE(sets(eve, "E", 1)) << pool << ": a stale number raises nothing";
+    EXPECT_FALSE(sets(cy, "C", 2, false)) << pool << ": a raise that enters nobody";
+    EXPECT_TRUE(sets(bob, "B", 2)) << pool;
     EXPECT_EQ(bob.Get(count), Value(2)) << pool;
   }
 }

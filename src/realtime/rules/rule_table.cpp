@@ -295,6 +295,17 @@ bool RaisesOnce(const Access& a) {
   return a.New().AsDouble() <= a.Old().AsDouble() || !a.tree.Existed(PoolRaisesRecord(a.path[0], a["$week"]) / a.me);
 }
 
+// A count rises only with an entry that the same write makes: the writer's own in the players' pool, or his clan's in
+// the clans' pool, where it was not before. Two members who enter their clan at the same moment each ask for a raise,
+// and only the first enters it, so the clan is counted once. A stale number raises nothing.
+bool RaisesWithAnEntry(const Access& a) {
+  if (a.New().AsDouble() <= a.Old().AsDouble()) return true;
+  const bool isUsers = a.path[0] == "weeklyActiveUserPool";
+  const std::string& id = isUsers ? a.me : a.Before({"users", a.me, "clanId"}).AsString();
+  const Path entry = PathOf({a.path[0], a["$week"], isUsers ? "users" : "teams", id});
+  return !a.tree.Existed(entry) && a.tree.ExistsAfter(entry);
+}
+
 // The game enters a player or a clan in a week's pool with the time of entering, and every player who draws a weekly
 // group reads the whole pool: so an entry holds that number, and nothing larger.
 bool WritesWholeNumber(const Access& a) { return Removes(a) || a.New().IsInt(); }
@@ -1179,7 +1190,8 @@ std::span<const Rule> RuleTable() {
     {"weeklyUserLeaderboard/user/$uid/latestCycle",               Nobody,  All<Owner, Small>},
     {"weeklyUserLeaderboard/user/$uid/data/$week",                Nobody,  All<Owner, Fits<kWeekBytes>, IsOneOfFew<kWeeks>>},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
-    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts, RaisesOnce>},
+    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts, RaisesOnce,
+                                                                               RaisesWithAnEntry>},
     {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, CurrentWeek, WritesWholeNumber>},
     {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, WritesTimeOfEntering>},
 

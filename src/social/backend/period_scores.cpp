@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "engine/async/wait.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
 #include "platform/reconnect.h"
+#include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -56,9 +58,18 @@ Task<> AddMonthlyScore(MonthlyBoard board, std::string id, DateTime time, int am
   if (copy) SendUnawaited(SetValueAsync(*copy, co_await GetIntValueAsync(row.Child(board.scoreField))));
 }
 
+// The service refuses an entry that another has made since the look read the pool (a clan mate's of the same clan, or
+// another device's of the same player), and a second raise of the clans' count by a player who changed clan. The pool
+// then holds what it should, each entry counted once.
+Task<> EnterPool(Task<> write, std::string pool) {
+  if (!co_await IsTaken(std::move(write))) LogInfo("The pool {} held the entry already", pool);
+}
+
 void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& time, Value count) {
-  SendUnawaited(UpdateChildrenAsync(pool.OfWeek(time),
-                                    {{"count", std::move(count)}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
+  const DbRef week = pool.OfWeek(time);
+  SendUnawaited(EnterPool(
+      UpdateChildrenAsync(week, {{"count", std::move(count)}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}),
+      week.GetPath().ToString()));
 }
 
 // What a look found in one pool.

@@ -403,6 +403,27 @@ TEST_F(AccountTest, PlayersEnteringThePoolsAtOnceAreAllCounted) {
   EXPECT_TRUE(Stored("weeklyActiveTeamPool/2026-10/teams/{}", owls).IsInt());
 }
 
+// A clan mate enters the clan while this player's look has read the pools: the clan is in the clans' pool once, and
+// counted once.
+TEST_F(AccountTest, AClanThatAMateEntersAtTheSameMomentIsCountedOnce) {
+  const Player ann = AddPlayer("Ann");
+  const std::string owls = FoundClan("Owls").Id();
+  const auto mateEnters = [&] {
+    service->Set(fmt::format("weeklyActiveTeamPool/2026-10/teams/{}", owls), 1);
+    service->Set("weeklyActiveTeamPool/2026-10/count", 1);
+  };
+  Connect("Ann", [&](realtime::Transport inner) -> realtime::Transport {
+    return [inner, mateEnters](std::shared_ptr<realtime::Mailbox> device) {
+      return std::make_shared<AfterOthersEnter>(inner(device), mateEnters);
+    };
+  });
+  ASSERT_EQ(Await(platform::SignInAnonymouslyAsync()).uid, ann.id);
+  Await(User::UpdateUserWeeklyScore(ann.id, monday, 1));
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 1);
+  EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/count"), 1);
+  EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/teams/{}", owls), 1);
+}
+
 // A score made offline cannot read the pools. The player enters them with a later score, once the link is back.
 TEST_F(AccountTest, AFirstScoreOfTheWeekMadeOfflineEntersThePoolsLater) {
   for (const bool restart : {false, true}) {
