@@ -59,6 +59,7 @@ void PopupMask::Enter(UIPanel& popup, PopupMask* below, const std::function<Ref<
     image = create();
     if (DefaultAnimation* animation = stack->GetDefaultAnimation()) animation->PlayDialogMaskEnterAnim(image, nullptr);
   }
+  popup.closesOnMaskTap = tapCloses;
   if (!tapCloses) return;
   // One tap reaches every pop-up on a shared mask, the lowest first, so only the one on top at that moment closes.
   image->GetObject().GetOrAdd<MaskTap>()->tapped.Subscribe(&popup, [stack, self = Ref(popup)] {

@@ -9,6 +9,7 @@
 namespace zembrel::ui {
 
 ZEMBREL_COMPONENT(UIPanel);
+ZEMBREL_COMPONENT(BackKey);
 
 void UIPanel::BindingTransition::Describe(Fields<BindingTransition>& f) { f.Base<Transition>().Add(FIELD(triggerBtn)); }
 
@@ -53,6 +54,19 @@ Ref<UIPanel> UIPanel::UnderPanel() const {
 
 void UIPanel::Close() {
   if (uiStack) uiStack->Pop().Forget();
+}
+
+bool UIPanel::PressBack() {
+  const std::vector<Ref<BackKey>> marked = GetObject().GetAllInChildren<BackKey>();
+  for (auto key = marked.rbegin(); key != marked.rend(); ++key) {
+    const Ref<Button> button = (*key)->Get<Button>();
+    if (!button || !button->TakesInput()) continue;
+    button->Click();
+    return true;
+  }
+  if (!closesOnMaskTap) return false;
+  Close();
+  return true;
 }
 
 void UIPanel::PlayAudioClip(const AudioClip& audioClip) {

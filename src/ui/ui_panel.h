@@ -32,6 +32,14 @@ class IReturnValueProvider {
   virtual T GetReturnValue() const = 0;
 };
 
+// Marks the button that the back key presses, such as a pop-up's close button, while its panel is on top. Of several
+// that take input, the last in the panel's tree counts, which is the one drawn over the others: the close button of a
+// pop-up shown inside the panel before the panel's own.
+class BackKey : public Component {
+ public:
+  static void Describe(Fields<BackKey>& f) {}
+};
+
 // The base of every screen and pop-up; it sits on the root of the panel's template. Its order is `OnCreate`,
 // `InputParameter`, `OnEnter`, `OnFirstFrame`. It is on the stack only from the end of `OnEnter` to the start of
 // `OnExit`, and the stack waits for whatever those await: `OnEnter` must not wait for another panel's answer.
@@ -71,6 +79,10 @@ class UIPanel : public Component {
   Ref<UIPanel> UnderPanel() const;
   // Pops the stack's top panel, whichever that is.
   void Close();
+  // What the back key (Escape, or a phone's back key) does while this panel is on top: it presses the last of its
+  // buttons marked with `BackKey` that takes input now, or else closes a pop-up that a tap on its mask closes. False
+  // when it did neither.
+  bool PressBack();
   void PlayAudioClip(const AudioClip& audioClip);
 
   Observable<> OnBeginEnter() const { return beginEnter; }
@@ -117,6 +129,7 @@ class UIPanel : public Component {
 
  private:
   friend class UIStack;
+  friend class PopupMask;
 
   using DefaultTween = void (DefaultAnimation::*)(Ref<UIPanel>, DefaultAnimation::Callback);
 
@@ -130,6 +143,7 @@ class UIPanel : public Component {
   std::vector<BindingBtnSoundEffect> bindingBtnSoundEffects;
   std::vector<NotchAdapter> notchAdapters;
   bool resetNotchOnExit = false;
+  bool closesOnMaskTap = false;
 
   Ref<UIStack> uiStack;
   Ref<AudioSource> audioSource;

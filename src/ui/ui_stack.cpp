@@ -1,8 +1,10 @@
 #include "ui/ui_stack.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/input.h"
 
 namespace zembrel::ui {
 namespace {
@@ -37,6 +39,32 @@ std::pair<SortingLayer, int> SortingOf(const Object& object) {
   return {sorting->GetSortingLayer(), sorting->SortingOrder()};
 }
 
+// Escape on a computer, and a phone's back key.
+constexpr std::array<std::string_view, 2> kBackKeys = {"escape", "ac back"};
+
+// The stacks that have started, in that order. Each stroke of the back key goes to one of them, in the frame in which
+// a running stack sees it.
+class BackKeyStacks {
+ public:
+  void Add(Ref<UIStack> stack) {
+    std::erase_if(stacks, [](const Ref<UIStack>& started) { return !started; });
+    stacks.push_back(std::move(stack));
+  }
+
+  void Route(std::int64_t frame) {
+    if (std::exchange(routedFrame, frame) == frame) return;
+    // A button's handler may start a stack.
+    const std::vector<Ref<UIStack>> started = stacks;
+    for (auto stack = started.rbegin(); stack != started.rend(); ++stack) {
+      if (*stack && (*stack)->PressBack()) return;
+    }
+  }
+
+ private:
+  std::vector<Ref<UIStack>> stacks;
+  std::int64_t routedFrame = -1;
+};
+
 }  // namespace
 
 ZEMBREL_COMPONENT(UIStack);
@@ -46,7 +74,17 @@ void UIStack::Describe(Fields<UIStack>& f) { f.Add(FIELD(panelFactory)).Add(FIEL
 void UIStack::OnFirstFrame() {
   // The screen is letterboxed into its window, so no border of it is ever cut off.
   safeArea = SafeArea();
+  Shared<BackKeyStacks>().Add(this);
   if (!isPushing && panels.empty()) PushScenePanels().Forget();
+}
+
+void UIStack::OnUpdate() {
+  // Polled, so that a run without input is given none.
+  const Input* input = FindShared<Input>();
+  if (!input || std::ranges::none_of(kBackKeys, [&](std::string_view key) { return input->WasKeyPressed(key); })) {
+    return;
+  }
+  Shared<BackKeyStacks>().Route(Time::Frame());
 }
 
 void UIStack::OnDestroy() {
@@ -60,6 +98,11 @@ bool UIStack::Holds(const UIPanel& panel) const {
 bool UIStack::IsInteractable() const {
   const Ref<CanvasGroup> group = Get<CanvasGroup>();
   return !group || group->BlocksRaycasts();
+}
+
+bool UIStack::PressBack() {
+  const Ref<UIPanel> top = TopPanel();
+  return top && IsRunning() && IsInteractable() && CanvasGroup::AllowsInteraction(GetObject()) && top->PressBack();
 }
 
 void UIStack::SetInteractable(bool value) { GetObject().GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(value); }

@@ -90,6 +90,10 @@ class UIStack : public Component {
   bool Holds(const UIPanel& panel) const;
   bool IsInteractable() const;
   void SetInteractable(bool value);
+  // Gives the back key to the top panel (`UIPanel::PressBack`) while the stack takes input; false if nothing came of
+  // it. A stroke of the key goes to one stack: of those whose top panel takes it, the one that started last, as a
+  // game's stacks start after the host's and are drawn over it.
+  bool PressBack();
   // Absent until the stack's first frame.
   const std::optional<SafeArea>& GetSafeArea() const { return safeArea; }
   DefaultAnimation* GetDefaultAnimation() const { return defaultAnimation.get(); }
@@ -123,6 +127,7 @@ class UIStack : public Component {
   };
 
   void OnFirstFrame() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
   // Over the shown panels among the first `under` on the stack.

@@ -359,6 +359,51 @@ int DrawnAt(const Ref<Object>& object) {
 }
 
 // A pop-up over one that sorts above the stack is drawn over it, with its mask between them, and only while it is.
+// The back key does what the player would do to dismiss the top pop-up, and nothing to a panel that asks for a choice
+// or is still entering; one stroke reaches one stack, the one that started last.
+TEST_F(PanelStack, TheBackKeyPressesTheTopPanelsBackButtonOrTapsItsMask) {
+  Shared<Templates>().AddText("Asks", "<DialogPanel/>");
+  // A pop-up shown inside the panel, as a game shows some, is drawn over the panel's own close button.
+  Shared<Templates>().AddText("Choice", R"(<Object><UIPanel/><Button name="Leave"><BackKey/></Button>
+      <Button name="No" onClick="Close"><BackKey/></Button><Button name="Yes"/></Object>)");
+  Shared<Templates>().AddText("Locked", R"(<Object><UIPanel/><Button name="No" interactable="false"><BackKey/></Button>
+      <Button name="Hidden" active="false" onClick="Close"><BackKey/></Button></Object>)");
+  struct Case {
+    const char* panel;
+    const char* key;
+    bool closes;
+  };
+  for (const auto& [panel, key, closes] :
+       {Case{"Choice", "escape", true}, Case{"Choice", "ac back", true}, Case{"Choice", "return", false},
+        Case{"Pop", "escape", true}, Case{"Masked", "ac back", true}, Case{"Asks", "escape", false},
+        Case{"Locked", "escape", false}, Case{"B", "escape", false}}) {
+    SCOPED_TRACE(fmt::format("{} {}", panel, key));
+    Await(stack->PushAsync(panel, false));
+    PressKey(key);
+    Frames(5);
+    EXPECT_EQ(stack->Count(), closes ? 1 : 2);
+    if (!closes) Await(stack->Pop());
+  }
+
+  const auto entering = stack->PushAsync("SlowPop", false);
+  PressKey("escape");
+  Frames(1);
+  Await(entering);
+  EXPECT_EQ(stack->Count(), 2);
+
+  const Ref<Object> game = Object::Create("Game", Canvas::Create()->GetObject());
+  const Ref<UIStack> gameStack = game->Add<UIStack>();
+  gameStack->SetFactory(game->Add<TestFactory>());
+  Await(gameStack->PushAsync("Pop", false));
+  PressKey("escape");
+  Frames(5);
+  EXPECT_EQ(gameStack->Count(), 0);
+  EXPECT_EQ(stack->Count(), 2);
+  PressKey("escape");
+  Frames(5);
+  EXPECT_EQ(stack->Count(), 1);
+}
+
 TEST_F(PanelStack, APanelIsDrawnOverThoseBelowItWhateverTheirSorting) {
   Templates& templates = Shared<Templates>();
   templates.AddText("Cover", R"(<Object size="400 400"><DialogPanel/>

@@ -34,6 +34,16 @@ TEST_F(Settings, ASwitchFlipsItsSettingMovesItsKnobAndClosingFromAPauseResumes) 
   EXPECT_EQ(Top(), "");
 }
 
+// The back key presses the window's close button, so that a pause ends as it would by a tap.
+TEST_F(Settings, TheBackKeyClosesTheSettingsAsTheirCloseButtonDoes) {
+  PublishGameState(*Service<IEventBus>(), GameState::Pause);
+  Open("Droviq_SettingPanel");
+  Wait(0.5);
+  PressKey("escape");
+  RunUntil([&] { return CurrentGameState() == GameState::Resume; });
+  EXPECT_EQ(Top(), "");
+}
+
 // The legal pages have no address by default: their buttons say so on the game's panel, as the host's do, until one
 // is set.
 TEST_F(Settings, TheLegalPagesSayTheyAreNotAvailableUntilTheyHaveAnAddress) {
