@@ -2,6 +2,8 @@
 
 #include <fmt/ranges.h>
 
+#include <cmath>
+
 #include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
 #include "engine/scene/scene.h"
@@ -91,8 +93,9 @@ void AnalyticsManager::ReportMediationAd(ADType type, const std::string& unitId,
 
 void AnalyticsManager::OnNativeAdRevenueCallback(const std::string& message) {
   const auto parts = Split(message, '@');
+  // The text of a number that is not a decimal one, such as "nan" or "inf", is no revenue.
   const auto eCPM = ParseNumber<double>(parts.front());
-  if (!eCPM) return;
+  if (!eCPM || !std::isfinite(*eCPM)) return;
   if (parts.size() < 2) return LogError("The native ad revenue message \"{}\" names no ad unit", message);
   ReportMediationAd(ADType::Native, parts[1], *eCPM);
 }

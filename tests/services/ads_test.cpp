@@ -193,7 +193,8 @@ TEST_F(Ads, RevenueReachesTheLocalLog) {
   MediationInterstitialAd ad("unit", 0);
   Load(ad);
   Await(ad.ShowAsync());
-  for (const char* message : {"1.8@unitA", "1.8", "abc@unitA", ""}) analytics->OnNativeAdRevenueCallback(message);
+  for (const char* message : {"1.8@unitA", "1.8", "abc@unitA", "nan@unitA", "inf@unitA", ""})
+    analytics->OnNativeAdRevenueCallback(message);
 
   std::vector<std::string> impressions;
   for (auto event : Shared<platform::EventLog>().Events()) {
