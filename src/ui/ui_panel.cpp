@@ -3,6 +3,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/animator.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
+#include "engine/view/pickers.h"
 #include "ui/settings.h"
 #include "ui/ui_stack.h"
 
@@ -56,15 +58,32 @@ void UIPanel::Close() {
   if (uiStack) uiStack->Pop().Forget();
 }
 
+namespace {
+
+// Whether a tap at the middle of `target` would reach it, or `also`: nothing drawn over it, such as a loading cover or
+// a pop-up that the panel shows inside itself, takes the tap first.
+bool TapReaches(const Object& target, const Object* also = nullptr) {
+  const std::optional<Pick> pick = Shared<Pickers>().PickAt(ScreenRect(target).Center());
+  if (!pick || !pick->object) return false;
+  return pick->object->IsInside(target) || (also && pick->object->IsInside(*also));
+}
+
+}  // namespace
+
 bool UIPanel::PressBack() {
   const std::vector<Ref<BackKey>> marked = GetObject().GetAllInChildren<BackKey>();
   for (auto key = marked.rbegin(); key != marked.rend(); ++key) {
     const Ref<Button> button = (*key)->Get<Button>();
-    if (!button || !button->TakesInput()) continue;
+    if (!button || !button->TakesInput() || !TapReaches(button->GetObject())) continue;
     button->Click();
     return true;
   }
   if (!closesOnMaskTap) return false;
+  // What lies under the pop-up's middle where it draws nothing is its mask.
+  const Ref<Object> parent = GetObject().Parent();
+  const int index = GetObject().SiblingIndex();
+  const Ref<Object> mask = parent && index > 0 ? parent->Child(index - 1) : nullptr;
+  if (!TapReaches(GetObject(), mask && mask->Name() == "Mask" ? mask.Get() : nullptr)) return false;
   Close();
   return true;
 }

@@ -33,8 +33,8 @@ class IReturnValueProvider {
 };
 
 // Marks the button that the back key presses, such as a pop-up's close button, while its panel is on top. Of several
-// that take input, the last in the panel's tree counts, which is the one drawn over the others: the close button of a
-// pop-up shown inside the panel before the panel's own.
+// that a tap would reach, the last in the panel's tree counts, which is the one drawn over the others: the close button
+// of a pop-up shown inside the panel before the panel's own.
 class BackKey : public Component {
  public:
   static void Describe(Fields<BackKey>& f) {}
@@ -80,8 +80,8 @@ class UIPanel : public Component {
   // Pops the stack's top panel, whichever that is.
   void Close();
   // What the back key (Escape, or a phone's back key) does while this panel is on top: it presses the last of its
-  // buttons marked with `BackKey` that takes input now, or else closes a pop-up that a tap on its mask closes. False
-  // when it did neither.
+  // buttons marked with `BackKey` that a tap would press now, or else closes a pop-up that a tap on its mask closes,
+  // if a tap would reach it. False when it did neither.
   bool PressBack();
   void PlayAudioClip(const AudioClip& audioClip);
 

@@ -377,6 +377,21 @@ TEST_F(CityGame, TimeUpDeclinedEndsTheStreakAndARetryTakesLightningAndExtraTime)
   Look("city-retried");
 }
 
+// The back key presses a pop-up's close button as a tap would: time up goes on to the failed level, and that one home.
+TEST_F(CityGame, TheBackKeyClosesTheCitysPopUpsAsTheirCloseButtonsDo) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  Game().remainTime.Set(2);
+  Until("TimeUpPanel_Pavlune");
+  Wait(1);
+  Drive("key escape");
+  Until("FailedPanel_Pavlune");
+  Wait(1);
+  Drive("key escape");
+  Until("HomePanel_Pavlune");
+}
+
 TEST_F(CityGame, TimeUpIsBoughtWithCoinsTheLevelIsWonAndTheVictorysCloseGoesHomeToTheNextLevel) {
   StartAtHome();
   EnterFromPage3();

@@ -364,10 +364,13 @@ int DrawnAt(const Ref<Object>& object) {
 TEST_F(PanelStack, TheBackKeyPressesTheTopPanelsBackButtonOrTapsItsMask) {
   Shared<Templates>().AddText("Asks", "<DialogPanel/>");
   // A pop-up shown inside the panel, as a game shows some, is drawn over the panel's own close button.
-  Shared<Templates>().AddText("Choice", R"(<Object><UIPanel/><Button name="Leave"><BackKey/></Button>
-      <Button name="No" onClick="Close"><BackKey/></Button><Button name="Yes"/></Object>)");
-  Shared<Templates>().AddText("Locked", R"(<Object><UIPanel/><Button name="No" interactable="false"><BackKey/></Button>
-      <Button name="Hidden" active="false" onClick="Close"><BackKey/></Button></Object>)");
+  Shared<Templates>().AddText("Choice", R"(<Object><UIPanel/>
+      <Image name="Leave" size="100 100" pos="-300 0"><Button/><BackKey/></Image>
+      <Image name="No" size="100 100" pos="300 0"><Button onClick="Close"/><BackKey/></Image>
+      <Image name="Yes" size="100 100"><Button/></Image></Object>)");
+  Shared<Templates>().AddText("Locked", R"(<Object><UIPanel/>
+      <Image name="No" size="100 100"><Button interactable="false"/><BackKey/></Image>
+      <Image name="Hidden" size="100 100" active="false"><Button onClick="Close"/><BackKey/></Image></Object>)");
   struct Case {
     const char* panel;
     const char* key;
@@ -390,6 +393,12 @@ TEST_F(PanelStack, TheBackKeyPressesTheTopPanelsBackButtonOrTapsItsMask) {
   Frames(1);
   Await(entering);
   EXPECT_EQ(stack->Count(), 2);
+  // Nor through a cover that a tap would meet first.
+  const Ref<Object> cover = Build(R"(<Image name="Cover" anchor="fill"/>)", stack->GetObject());
+  PressKey("escape");
+  Frames(5);
+  EXPECT_EQ(stack->Count(), 2);
+  cover->DestroyNow();
 
   const Ref<Object> game = Object::Create("Game", Canvas::Create()->GetObject());
   const Ref<UIStack> gameStack = game->Add<UIStack>();

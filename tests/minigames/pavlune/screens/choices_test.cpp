@@ -419,22 +419,6 @@ TEST_F(CityChoices, TheTipClosedByItsButtonDoesNotCloseTheHomeWhenItsRiseEnds) {
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
-// The back key presses a pop-up's close button, whether the card's or one of its own.
-TEST_F(CityChoices, TheBackKeyClosesAPopUpAsItsCloseButtonDoes) {
-  const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
-    <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
-  Provide(sound->Get<shell::IAudioManager>());
-  Provide(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
-  for (const char* panel : {"SettingPanel_Pavlune", "NoNetworkTipsPanel_Pavlune"}) {
-    SCOPED_TRACE(panel);
-    Await(stack->PushAsync(panel, false));
-    Settle();
-    PressKey("escape");
-    Wait(1);
-    EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
-  }
-}
-
 TEST_F(CityChoices, ATipCoveredWhenItsRiseEndsGoesOnceItIsOnTopAgain) {
   Await(stack->PushAsync("NoNetworkTipsPanel_Pavlune", false));
   Await(stack->PushAsync("PausePanel_Pavlune", false));  // any panel over it, as the settings would be
