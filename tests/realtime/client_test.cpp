@@ -108,7 +108,10 @@ TEST_F(ClientTest, AnUpdateIsOneStepWithTheServersTimeAndIncrements) {
 }
 
 TEST_F(ClientTest, AMalformedWriteFailsAndChangesNothing) {
+  Update tooMany{{me + "/a", 1}};
+  for (size_t i = 0; i < kMaxChangesPerWrite; ++i) tooMany[me + "/gone/" + std::to_string(i)] = nullptr;
   const std::vector<Update> cases = {
+      tooMany,
       {{me + "/a", 1}, {me + "/a/b", 2}},
       {{me + "/a", 1}, {"/" + me + "/a", 2}},
       {{me + "//a", 1}},

@@ -532,6 +532,37 @@ TEST(FanOutTest, AWriteFromAPlayerBehindABusyAddressLandsOnceInItsOrder) {
   EXPECT_EQ(coinsNow(), Value(10));
 }
 
+// Each change of a write costs the thread that every write waits for. The largest writes of one address, on many
+// connections, are judged in a round only up to a bound; past it they are busy, while another address's write goes
+// through, and the next round judges the busy one.
+TEST(FanOutTest, OneAddressHasOnlySoManyChangesJudgedInARound) {
+  JudgedByChildren test(1);
+  const auto ann = test.Open("192.0.2.2");
+  std::vector<JudgedByChildren::Player> eves;
+  for (int i = 0; i < 4; ++i) eves.push_back(test.Open("192.0.2.1"));
+  const auto largest = [](const std::string& uid) {
+    Changes changes;
+    for (size_t i = 0; i < kMaxChangesPerWrite; ++i)
+      changes.push_back({Path(fmt::format("friends/friendsList/{}/f{}", uid, i)), Value()});
+    return changes;
+  };
+  {
+    HeldLoop held(test.loop);
+    for (const auto& eve : eves) test.Write(eve, 2, largest(eve.uid));
+    test.Write(ann, 2, {{Path("users/" + ann.uid + "/coins"), Value(1)}});
+  }
+  std::vector<std::optional<ErrorCode>> codes;
+  for (const auto& eve : eves) {
+    const Answer answer = eve.peer->Await(2);
+    codes.push_back(answer.error ? std::optional(answer.error->Code()) : std::nullopt);
+  }
+  EXPECT_THAT(codes, ElementsAre(std::nullopt, std::nullopt, ErrorCode::Busy, ErrorCode::Busy));
+  EXPECT_FALSE(ann.peer->Await(2).error);
+  eves.back().peer->ForgetAnswers();
+  test.Write(eves.back(), 2, largest(eves.back().uid));
+  EXPECT_FALSE(eves.back().peer->Await(2).error);
+}
+
 // A connection's reads wait their turns behind another's, and what it asks after them is answered after them, in the
 // order in which it asked, each answer as the tree stood after the rounds before it.
 TEST(FanOutTest, AConnectionsAnswersKeepTheOrderOfItsRequestsWhileItsReadsWait) {

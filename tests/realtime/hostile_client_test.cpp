@@ -624,3 +624,27 @@ TEST_F(HostileClientTest, AnEntryInAWeeksPoolHoldsOnlyTheTimeOfEntering) {
 
 }  // namespace
 }  // namespace zembrel::realtime
+
+namespace zembrel::realtime {
+namespace {
+
+// A request of small removals could hold some 10,000 changes, each judged on the one thread that every write waits for.
+TEST_F(HostileClientTest, AWriteHoldsNoMoreChangesThanTheServiceTakesAtOnce) {
+  RawPlayer ann(sockets, server.Url());
+  const auto writeOf = [&](size_t count) {
+    Update update{{"users/" + ann.uid + "/coins", Value(static_cast<int64_t>(count))}};
+    for (size_t i = 1; i < count; ++i) update["friends/friendsList/" + ann.uid + "/f" + std::to_string(i)] = nullptr;
+    return update;
+  };
+  const auto refused = ann.Write(writeOf(kMaxChangesPerWrite + 1));
+  ASSERT_TRUE(refused && refused->error);
+  EXPECT_EQ(refused->error->Code(), ErrorCode::InvalidArgument);
+  EXPECT_THAT(refused->error->what(), testing::HasSubstr("at most 2048 changes, not 2049"));
+  EXPECT_EQ(ann.Get("users/" + ann.uid + "/coins"), Value());
+  // The connection stays, and the most that one write may hold is taken.
+  EXPECT_TRUE(Allows(ann, writeOf(kMaxChangesPerWrite)));
+  EXPECT_EQ(ann.Get("users/" + ann.uid + "/coins"), Value(static_cast<int64_t>(kMaxChangesPerWrite)));
+}
+
+}  // namespace
+}  // namespace zembrel::realtime

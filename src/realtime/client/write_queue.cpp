@@ -77,6 +77,7 @@ std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
 }
 
 const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Callback<>& done) {
+  if (changes.size() > kMaxChangesPerWrite) throw Error(ErrorCode::InvalidArgument, TooManyChanges(changes.size()));
   const Value list = ToValue(changes);
   if (list.ToJson().size() + kEnvelopeBytes > kMaxRequestBytes) {
     throw Error(ErrorCode::InvalidArgument, fmt::format("A write holds at most {} KiB", kMaxRequestBytes / 1024));

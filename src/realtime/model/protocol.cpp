@@ -29,6 +29,10 @@ Value NameOf(const std::array<std::string_view, N>& names, Enum item) {
 
 }  // namespace
 
+std::string TooManyChanges(size_t count) {
+  return "A write holds at most " + std::to_string(kMaxChangesPerWrite) + " changes, not " + std::to_string(count);
+}
+
 std::string Encode(const Request& request) {
   const bool hasQuery = request.op == Request::Op::Get || request.op == Request::Op::Listen;
   return Value::Of({{"op", NameOf(kOpNames, request.op)},

@@ -15,6 +15,12 @@ namespace zembrel::realtime {
 
 inline constexpr int kProtocolVersion = 1;
 inline constexpr size_t kMaxRequestBytes = 256 * 1024;
+// The changes in one write, four times the most that the game writes at once (a player's 500 friend requests turned
+// down together). Each costs the service's one writing thread its share of the judging, which the other players' writes
+// wait behind, and a request of small removals could hold some 10,000.
+inline constexpr size_t kMaxChangesPerWrite = 2048;
+// The refusal of a write of `count` changes, past kMaxChangesPerWrite.
+std::string TooManyChanges(size_t count);
 // A session token, made by the client, has this many letters and digits.
 inline constexpr size_t kTokenLength = 43;
 

@@ -221,8 +221,13 @@ void Requests::EndSession(const std::string& token) {
 }
 
 Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) {
-  Validate(request.changes);
   const int64_t id = request.id;
+  // Refused before it is sorted or checked, and not kept among the device's answers: the same write is refused again.
+  if (request.changes.size() > kMaxChangesPerWrite) {
+    const Error refusal(ErrorCode::InvalidArgument, TooManyChanges(request.changes.size()));
+    return {.answer = [=, this](const Result<Value>&) { Send(*connection, Kind::Ack, id, refusal); }};
+  }
+  Validate(request.changes);
   // The first try takes this copy of the write and its increments, made here rather than on the service's thread; a
   // try again makes its own there.
   std::optional<Draft::Write> spare(std::in_place, request.changes);
@@ -257,6 +262,7 @@ Value Requests::ApplyOnce(Connection& connection, const Request& request, int64_
   if (ledger.HasSeen(request.id)) throw Error(ledger.RefusalOf(request.id), "The server refused this change");
 
   try {
+    TakeChanges(connection, request.changes.size());
     auto taken = std::exchange(spare, std::nullopt);
     Draft draft = taken ? Draft(loop.GetTree(), kMaxBytesPerRead, std::move(*taken), now)
                         : Draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
@@ -281,6 +287,15 @@ size_t* Requests::JudgingBytesLeft(const Connection& connection) {
   if (connection.address.empty()) return nullptr;
   if (std::exchange(judgingRun, loop.RunNumber()) != loop.RunNumber()) judgingBytesLeft.clear();
   return &judgingBytesLeft.try_emplace(connection.address, kJudgedBytesPerAddress).first->second;
+}
+
+void Requests::TakeChanges(const Connection& connection, size_t count) {
+  if (connection.address.empty()) return;
+  if (std::exchange(changesRun, loop.RunNumber()) != loop.RunNumber()) changesLeft.clear();
+  size_t& left = changesLeft.try_emplace(connection.address, kChangesPerAddress).first->second;
+  if (count > left)
+    throw Error(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
+  left -= count;
 }
 
 Requests::Job Requests::WithPassword(const ConnectionPtr& connection, const Request& request) {

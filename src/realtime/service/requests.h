@@ -53,6 +53,8 @@ class Requests {
   Job Write(const ConnectionPtr& connection, Request request);
   Value ApplyOnce(Connection& connection, const Request& request, int64_t now, std::optional<Draft::Write>& spare);
   size_t* JudgingBytesLeft(const Connection& connection);
+  // Throws Error(Busy) where the changes of the connection's address in this run would pass kChangesPerAddress.
+  void TakeChanges(const Connection& connection, size_t count);
   Job WithPassword(const ConnectionPtr& connection, const Request& request);
   void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
                                 const std::optional<Accounts::Identity>& identity);
@@ -89,6 +91,13 @@ class Requests {
   static constexpr size_t kJudgedBytesPerAddress = 1 << 20;
   std::unordered_map<std::string, size_t> judgingBytesLeft;
   uint64_t judgingRun = 0;
+  // Likewise the changes that the rules may still judge for the writes of each address, in run `changesRun`: each
+  // change costs the one thread that every player's writes wait for, and an address that sent the largest writes on
+  // many connections at once would otherwise hold them for as long as it liked. A write of the address that would take
+  // more than is left is refused as busy, until the next round.
+  static constexpr size_t kChangesPerAddress = 2 * kMaxChangesPerWrite;
+  std::unordered_map<std::string, size_t> changesLeft;
+  uint64_t changesRun = 0;
   // Before what its tasks use goes.
   Downloads downloads;
   // Last, so that its checks end before what they use.
