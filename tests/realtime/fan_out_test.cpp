@@ -539,7 +539,8 @@ TEST(FanOutTest, OneAddressHasOnlySoManyChangesJudgedInARound) {
   JudgedByChildren test(1);
   const auto ann = test.Open("192.0.2.2");
   std::vector<JudgedByChildren::Player> eves;
-  for (int i = 0; i < 4; ++i) eves.push_back(test.Open("192.0.2.1"));
+  constexpr size_t kTaken = Requests::kChangesPerAddress / kMaxChangesPerWrite;
+  for (size_t i = 0; i < kTaken + 2; ++i) eves.push_back(test.Open("192.0.2.1"));
   const auto largest = [](const std::string& uid) {
     Changes changes;
     for (size_t i = 0; i < kMaxChangesPerWrite; ++i)
@@ -556,7 +557,9 @@ TEST(FanOutTest, OneAddressHasOnlySoManyChangesJudgedInARound) {
     const Answer answer = eve.peer->Await(2);
     codes.push_back(answer.error ? std::optional(answer.error->Code()) : std::nullopt);
   }
-  EXPECT_THAT(codes, ElementsAre(std::nullopt, std::nullopt, ErrorCode::Busy, ErrorCode::Busy));
+  std::vector<std::optional<ErrorCode>> expected(kTaken, std::nullopt);
+  expected.insert(expected.end(), 2, ErrorCode::Busy);
+  EXPECT_EQ(codes, expected);
   EXPECT_FALSE(ann.peer->Await(2).error);
   eves.back().peer->ForgetAnswers();
   test.Write(eves.back(), 2, largest(eves.back().uid));

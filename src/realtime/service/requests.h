@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "realtime/model/protocol.h"
 #include "realtime/service/commit_loop.h"
 #include "realtime/service/downloads.h"
 #include "realtime/service/password_gate.h"
@@ -19,6 +20,11 @@ class Requests {
   // A game makes one account when it first starts, and one more at each sign-out. Without a bound, a single connection
   // could fill the disk with accounts, which need no hello and cost no password.
   static constexpr size_t kMaxAccountsMadePerConnection = 16;
+  // The changes that the rules judge for the writes of one address in a round: each costs the one thread that every
+  // player's writes wait for, and an address that sent the largest writes on many connections at once would otherwise
+  // hold them for as long as it liked. As many as 4,000 players behind one gateway, each with a score in flight, fit;
+  // a write of the address that would take more than is left is refused as busy, until the next round.
+  static constexpr size_t kChangesPerAddress = 16 * kMaxChangesPerWrite;
 
   using Job = CommitLoop::Job;
   using ConnectionPtr = std::shared_ptr<Connection>;
@@ -91,11 +97,7 @@ class Requests {
   static constexpr size_t kJudgedBytesPerAddress = 1 << 20;
   std::unordered_map<std::string, size_t> judgingBytesLeft;
   uint64_t judgingRun = 0;
-  // Likewise the changes that the rules may still judge for the writes of each address, in run `changesRun`: each
-  // change costs the one thread that every player's writes wait for, and an address that sent the largest writes on
-  // many connections at once would otherwise hold them for as long as it liked. A write of the address that would take
-  // more than is left is refused as busy, until the next round.
-  static constexpr size_t kChangesPerAddress = 2 * kMaxChangesPerWrite;
+  // What kChangesPerAddress leaves each address in run `changesRun`.
   std::unordered_map<std::string, size_t> changesLeft;
   uint64_t changesRun = 0;
   // Before what its tasks use goes.
