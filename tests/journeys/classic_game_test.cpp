@@ -49,6 +49,29 @@ class ClassicJourney : public test::PlayTest {
     Shared<Input>().PointerUp(finger, point);
     Frames();
   }
+
+  // Ends a game of 901 points, which the cloud's sum takes, and gives the save as it stood at the game's revive offer:
+  // what a kill after the end's write to the cloud and before its save leaves.
+  std::string SaveOfAGameCountedAtItsEnd() {
+    Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+    Playing().gameData.normalScore = 900;
+    RunOutOfSpace();
+    RunUntil([&] { return IsVisible("Buttons/Revive"); });
+    Shared<DataFolder>().WaitUntilIdle();
+    std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
+    Until("ClassicOverPanel");
+    Drive("sync");
+    EXPECT_EQ(Db("classicScore"), 901);
+    return atTheKill;
+  }
+
+  // Starts again from that save: the game comes back at its offer.
+  void StartFrom(const std::string& atTheKill) {
+    ASSERT_EQ(shell::ReadJson(atTheKill, record), "");
+    RestartWorld();
+    Launch();
+    ASSERT_EQ(Top(), "GameplayPanel");
+  }
 };
 
 TEST_F(ClassicJourney, TheTutorialGuidesThreeDropsAndBecomesAGame) {
@@ -482,21 +505,10 @@ TEST_F(ClassicJourney, ALostGameHasLeftTheDiskBeforeTheCloudHearsOfTheNewTotal) 
 // is added to the sum of classic games once, though another device has ended a game in between. The next game adds
 // its own.
 TEST_F(ClassicJourney, AGameThatAKillBringsBackToEndAgainIsCountedOnce) {
-  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
-  Playing().gameData.normalScore = 900;
-  RunOutOfSpace();
-  RunUntil([&] { return IsVisible("Buttons/Revive"); });
-  Shared<DataFolder>().WaitUntilIdle();
-  const std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
-  Until("ClassicOverPanel");
-  Drive("sync");
-  ASSERT_EQ(Db("classicScore"), 901);
+  const std::string atTheKill = SaveOfAGameCountedAtItsEnd();
   AsAnotherDevice({{"users/" + Uid() + "/classicGameCounted/tablet", "tablet's game"}});
 
-  ASSERT_EQ(shell::ReadJson(atTheKill, record), "");
-  RestartWorld();
-  Launch();
-  ASSERT_EQ(Top(), "GameplayPanel");
+  StartFrom(atTheKill);
   Until("ClassicOverPanel");
   Drive("sync");
   EXPECT_EQ(Dao().classicPlayCount, 7);
@@ -512,20 +524,7 @@ TEST_F(ClassicJourney, AGameThatAKillBringsBackToEndAgainIsCountedOnce) {
 
 // Revived when the kill has brought it back, the game adds the points scored after its revive to the sum.
 TEST_F(ClassicJourney, AGameRevivedAfterAKillBroughtItBackToItsOfferAddsThePointsAfterTheRevive) {
-  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
-  Playing().gameData.normalScore = 900;
-  RunOutOfSpace();
-  RunUntil([&] { return IsVisible("Buttons/Revive"); });
-  Shared<DataFolder>().WaitUntilIdle();
-  const std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
-  Until("ClassicOverPanel");
-  Drive("sync");
-  ASSERT_EQ(Db("classicScore"), 901);
-
-  ASSERT_EQ(shell::ReadJson(atTheKill, record), "");
-  RestartWorld();
-  Launch();
-  ASSERT_EQ(Top(), "GameplayPanel");
+  StartFrom(SaveOfAGameCountedAtItsEnd());
   Tap("Buttons/Revive");
   UntilReady();
   RunOutOfSpace();
