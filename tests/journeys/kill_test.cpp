@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "engine/core/random.h"
@@ -73,6 +74,73 @@ TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtRandomMoments, Killed, testing::Range(1, kRuns + 1));
+
+// Classic games ended, revived by an ad or by coins, or let run out at their offer, each killed at a random moment of
+// it, on a service that outlives the kills.
+class KilledAtTheEnd : public testing::TestWithParam<int> {
+ protected:
+  // The ways on from the revive offer that show, none when there is no offer.
+  std::vector<std::string> Revives() {
+    std::vector<std::string> revives;
+    for (const auto& path : player.Drive("buttons")) {
+      const std::string name = path.get<std::string>();
+      if (name.ends_with("/Revive") || name.ends_with("/CoinRevive")) revives.push_back(name);
+    }
+    return revives;
+  }
+
+  Random random{GetParam()};
+  Server server;
+  Player player{server, {"--seed", std::to_string(GetParam())}};
+};
+
+// The cloud's sum of classic games takes each finished game's score once, however a kill cuts into its end, its offer
+// or its revive: it ends as the device's own total, which the save that takes a game out raises.
+TEST_P(KilledAtTheEnd, TheClassicSumTakesEachGameOnce) {
+  // Time for a game brought back to open, and for its offer to show.
+  constexpr const char* kOpening = "wait 9";
+  // Time for an offer to run out and its game to end, or for a revive to be dealt.
+  constexpr const char* kEnding = "wait 8";
+  player.Drive("wait 5");
+  const std::string uid = player.Drive("uid");
+  // Revives are offered for coins too, and the player has them.
+  server.Set("remoteConfig/ShowBgInter", 1);
+  server.Set(fmt::format("users/{}/focusADCoin", uid), 100'000);
+  player.Quit();
+  player.Start();
+  player.Drive(kOpening);
+  for (int kill = 0; kill < KillsPerRun(); ++kill) {
+    if (Revives().empty()) {
+      // A few good drops first, so that most games score enough to be offered a revive.
+      player.Drive("autoplay {}", random.Range(1, 12));
+      player.Drive("playout badly");
+      player.Drive("wait 2");
+    }
+    // One of them, or none, so that the offer runs out.
+    const std::vector<std::string> revives = Revives();
+    const int choice = random.Range(0, static_cast<int>(revives.size()) + 1);
+    if (choice < static_cast<int>(revives.size())) player.Drive("tap {}", revives[choice]);
+    player.Begin(kEnding);
+    // Its frames run as fast as they are drawn, all of them in a few milliseconds on a quiet board: the moment is drawn
+    // evenly in its logarithm, from a microsecond to 300 ms, so that the first frame's writes are hit as often as the
+    // later ones'.
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(std::pow(10.f, random.Range(0.f, 5.5f)))));
+    player.Kill();
+    player.Start();
+    player.Drive(kOpening);
+  }
+  // The last game runs out its offers and ends untouched.
+  player.Drive("playout badly");
+  player.Drive("until ClassicOverPanel");
+  player.Drive("sync");
+
+  shell::SaveRecord saved;
+  ASSERT_EQ(shell::ReadJson(ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile).value(), saved), "");
+  const auto sum = player.Drive("db users/{}/classicScore", uid);
+  EXPECT_EQ(sum.is_null() ? 0 : sum.get<std::int64_t>(), saved.totalScore);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledAtTheEnd, testing::Range(1, kRuns + 1));
 
 }  // namespace
 }  // namespace zembrel::test
