@@ -32,8 +32,50 @@ Task<FriendInfo> ReadOwnEntry(std::string friendId) {
   co_return FriendInfo(co_await GetValueAsync(FriendEntry(Id(), friendId)));
 }
 
+std::string PathFromRoot(const DbRef& ref) { return GetPath(ref).substr(1); }
+
+// What goes in the write of a message besides the message and the friend's count of unread ones.
+using MessageFiller = std::function<void(const FriendMessage& message, const UpdateDictionary& update)>;
+
+// Where the take is refused, the message goes without it.
+Task<> SendTaking(UpdateDictionary taking, UpdateDictionary message, std::string allowance) {
+  try {
+    co_await CommitAsync(DBCache::Root(), taking);
+    co_return;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    LogInfo("The day's last of {} was used on another device: {}", allowance, error.what());
+  }
+  co_await CommitAsync(DBCache::Root(), message);
+}
+
+// The message, the friend's count of unread ones and what `alongside` adds, in one write, so that a kill leaves all of
+// them or none. Where `allowance` is named, the same write takes one from it. Should another device have used the
+// last one meanwhile, the service refuses that write whole, and the message goes all the same, without the take.
+FriendMessage SendFriendMessage(FriendMessage friendMessage, const MessageFiller& alongside,
+                                std::optional<DbRef> allowance) {
+  const DbRef node = Chat(friendMessage.chatKey).Push();
+  friendMessage.messageKey = node.Key();
+  const UpdateDictionary message;
+  message.Set(PathFromRoot(FriendEntry(friendMessage.receiveId, Id()).Child("newMessageCount")),
+              CreateServerValueIncrement(1));
+  message.Set(PathFromRoot(node), friendMessage.ToDictionary());
+  if (alongside) alongside(friendMessage, message);
+  if (!allowance) {
+    SendUnawaited(CommitAsync(DBCache::Root(), message));
+    return friendMessage;
+  }
+  const UpdateDictionary taking;
+  for (const auto& [path, value] : message.Entries()) taking.Set(path, value);
+  taking.Set(PathFromRoot(*allowance), Value::Take(1));
+  SendUnawaited(SendTaking(taking, message, GetPath(*allowance)));
+  return friendMessage;
+}
+
 // None unless the two are still friends.
-Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMessageType type, std::string content) {
+Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMessageType type, std::string content,
+                                                MessageFiller alongside = {},
+                                                std::optional<DbRef> allowance = std::nullopt) {
   const FriendInfo entry = co_await ReadOwnEntry(friendId);
   if (!entry.isStillFriend) co_return std::nullopt;
   FriendMessage message(type);
@@ -41,7 +83,7 @@ Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMess
   message.receiveId = friendId;
   message.sendId = Id();
   message.chatKey = entry.chatKey;
-  co_return SendFriendMessage(message);
+  co_return SendFriendMessage(message, alongside, allowance);
 }
 
 DbRef MessageOf(const FriendMessage& message) { return ChildByKey(Chat(message.chatKey), message.messageKey); }
@@ -72,11 +114,10 @@ Task<> GiveLife(Turn turn, FriendMessage request) {
 // In the allowance's turn, so that a second request made before the first has lowered it finds it used.
 Task<> AskUsingAllowance(Turn turn, std::string friendId, CompletionSource<bool> sent) {
   const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
-  const auto request =
-      allowance < 1 ? std::nullopt : co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "");
-  // Where another device has used the last one, the request has gone all the same, and its answer still gives its
-  // life.
-  if (request) SendUnawaited(UseOneOfTheDayAsync(FriendLifeDonationRequestsCount()));
+  // Where another device has used the last one, the request goes all the same, and its answer still gives its life.
+  const auto request = allowance < 1 ? std::nullopt
+                                     : co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "", {},
+                                                             FriendLifeDonationRequestsCount());
   sent.SetResult(request.has_value());
   co_await turn.EndWith(Task<>());
 }
@@ -192,11 +233,7 @@ Subscription RegisterOnFriendChatMessageChangedEvent(const std::string& friendId
 }
 
 FriendMessage SendFriendMessage(FriendMessage friendMessage) {
-  const DbRef node = Chat(friendMessage.chatKey).Push();
-  friendMessage.messageKey = node.Key();
-  SendUnawaited(IncAsync(FriendEntry(friendMessage.receiveId, Id()).Child("newMessageCount"), 1));
-  SendUnawaited(UpdateChildrenAsync(node, friendMessage.ToDictionary()));
-  return friendMessage;
+  return SendFriendMessage(std::move(friendMessage), {}, std::nullopt);
 }
 
 Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg) {
@@ -214,10 +251,12 @@ Task<bool> AskForFriendHelpAsync(std::string friendId) {
 
 Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId) {
   const std::string cardKey = CardKey(setId, cardId);
-  const auto request = co_await SendToFriend(receiveId, FriendMessageType::CardRequest, cardKey);
-  if (!request) co_return false;
-  SendUnawaited(SetValueAsync(ChildByKey(CardRequest(Id(), cardKey), request->chatKey), request->messageKey));
-  co_return true;
+  const auto noteRequest = [cardKey](const FriendMessage& request, const UpdateDictionary& update) {
+    update.Set(PathFromRoot(ChildByKey(CardRequest(Id(), cardKey), request.chatKey)), request.messageKey);
+  };
+  co_return (co_await SendToFriend(receiveId, FriendMessageType::CardRequest, cardKey, noteRequest,
+                                   FriendCardDonationRequestsCount()))
+      .has_value();
 }
 
 Task<> GiveLifeToFriendAsync(FriendMessage request) {
@@ -411,8 +450,6 @@ Task<bool> IsCardWaitingAsync(std::string receiveId) {
 }
 
 namespace {
-
-std::string PathFromRoot(const DbRef& ref) { return GetPath(ref).substr(1); }
 
 // Another friend's answer, or the end of the chat, may have taken the message out first: its refusal loses nothing.
 Task<> RemoveAnsweredMessage(DbRef message) { co_await IsTaken(RemoveValueAsync(message)); }

@@ -43,6 +43,8 @@ FriendMessage SendFriendMessage(FriendMessage friendMessage);
 Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg);
 // Uses up one of the day's life requests; false too when none is left.
 Task<bool> AskForFriendHelpAsync(std::string friendId);
+// Uses up one of the day's card requests. Either request goes in one write with the use, so that a kill leaves both or
+// neither; where another device has used the last one meanwhile, the request goes all the same.
 Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId);
 
 // Puts a life in the asker's bank and removes the request, in one commit, which this one awaits. A request that this

@@ -4,6 +4,7 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "support/backend_test.h"
+#include "support/killed_at_write.h"
 
 namespace zembrel::social {
 namespace {
@@ -199,6 +200,48 @@ TEST_F(FriendsTest, ALifeRequestMadeOfflineKeepsWhatAnotherDeviceUsedOfTheAllowa
     EXPECT_EQ(ToInt(Stored("lives/{}/cnt", ann.id)), lives + 1);
     EXPECT_TRUE(Stored("friends/friendsChat/{}", chatKey).IsNull());
   }
+}
+
+// Killed as a request goes out: the next run sends it with the use of the day's allowance that pays for it, and a
+// card's with the note by which a friend answers it, or sends none of them.
+TEST_F(FriendsTest, ARequestKilledAsItGoesOutIsSentWholeByTheNextRun) {
+  Befriend(bob, ann);
+  const std::string chatKey = Entry(ann, bob).chatKey;
+  const struct {
+    const char* allowance;
+    std::function<Task<bool>()> ask;
+    std::function<void(const FriendMessage& request)> answer;
+  } cases[] = {
+      {"friendLifeDonationRequestsCount", [&] { return User::AskForFriendHelpAsync(bob.id); },
+       [&](const FriendMessage& request) { Await(User::GiveLifeToFriendAsync(request)); }},
+      {"friendCardDonationRequestsCount", [&] { return User::SendRequestCardMessageToFriend(bob.id, 3, 12); },
+       [&](const FriendMessage&) { EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12"))) << "the request is answered"; }},
+  };
+  const std::filesystem::path folder = DataPath() / "Ann";
+  const std::filesystem::path killed = DataPath() / "Ann-killed";
+  for (const auto& [allowance, ask, answer] : cases) {
+    SCOPED_TRACE(allowance);
+    Connect("Ann", test::KilledAtWrite::On("friendsChat", folder, killed));
+    ASSERT_EQ(User::Id(), ann.id);
+    service->Set(fmt::format("users/{}/{}", ann.id, allowance), 2);
+    EXPECT_TRUE(Await(ask()));
+    RestartWorld([&] {
+      std::filesystem::remove_all(folder);
+      std::filesystem::rename(killed, folder);
+    });
+    Connect("Ann");
+    EXPECT_EQ(Stored("users/{}/{}", ann.id, allowance), 1);
+    const Value messages = Stored("friends/friendsChat/{}", chatKey);
+    ASSERT_EQ(messages.Children().size(), 1);
+    const auto& [key, fields] = *messages.Children().begin();
+    FriendMessage request = *FriendMessage::Read(Snapshot(key, fields));
+    request.chatKey = chatKey;
+    Connect("Bob");
+    answer(request);
+    EXPECT_TRUE(Stored("friends/friendsChat/{}", chatKey).IsNull());
+  }
+  EXPECT_EQ(Stored("lives/{}/items", ann.id).Children().size(), 1);
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
 }
 
 // The second answer is a retry, or comes from another device of Bob's that has heard of the first but still shows it.

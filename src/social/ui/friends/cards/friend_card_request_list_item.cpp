@@ -13,10 +13,9 @@
 namespace zembrel::social {
 namespace {
 
-// Spends one of the day's requests only if the request went out.
+// The request spends one of the day's requests in its own write, only if it went out.
 Task<bool> AskForCard(std::string friendId, CardId card) {
   if (!co_await User::SendRequestCardMessageToFriend(friendId, card.setId, card.cardId)) co_return false;
-  SendUnawaited(UseOneOfTheDayAsync(User::FriendCardDonationRequestsCount()));
   SendUnawaited(
       SetValueAsync(User::LatestFriendCardDonationRequestsTime(), Container::NetworkTimestamp().UnixUTCTimestamp()));
   co_return true;
