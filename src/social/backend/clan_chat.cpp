@@ -18,6 +18,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/update_builders.h"
 #include "social/backend/user.h"
+#include "social/backend/user_stats_db.h"
 
 namespace zembrel::social {
 
@@ -73,6 +74,8 @@ Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedD
   if (Id() != helper) co_return;
   OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
   DonateLife(update, request.UserId(), sender.Result().name);
+  // Counted by the help itself, so that neither a kill after it nor another device that sees it counts it again.
+  update.Set(GetPath(UserStatsDB::HelpsMade()).substr(1), CreateServerValueIncrement(1));
   *counted = IncWeeklyHelps(update, sender.Result().clanId, now);
   // Kept as the help is queued, which may reach the service only after the game has quit.
   StoredHelpHistory().Save();

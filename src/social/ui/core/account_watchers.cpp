@@ -44,15 +44,6 @@ Subscription CountHelpsReceived() {
   });
 }
 
-// Only a rise counts: the member record also goes when the player leaves.
-Subscription CountHelpsMade(const DbRef& helps) {
-  return OnIntValueChangedAsObservable(helps).Subscribe(
-      [total = UserStatsDB::HelpsMade(), highest = std::optional<int>()](int count) mutable {
-        if (highest && count > *highest) SendUnawaited(IncAsync(total, count - *highest));
-        highest = std::max(count, highest.value_or(0));
-      });
-}
-
 }  // namespace
 
 AccountWatchers::AccountWatchers(Options options) : options(std::move(options)), userId(User::Id()) {
@@ -102,8 +93,6 @@ void AccountWatchers::FollowClan(const std::string& clanId) {
   if (!realtime::IsValidKey(clanId) || User::Id() != userId) return;
   lastClanId = clanId;
   clanWatches.Add(KeepOnDevice(DBCache::Clans().Child(clanId)));
-  if (options.countHelps)
-    clanWatches.Add(CountHelpsMade(DBCache::Members().Child(JoinKeys({clanId, userId, "helps"}))));
 }
 
 }  // namespace zembrel::social

@@ -12,7 +12,7 @@ namespace zembrel::social {
 class AccountWatchers {
  public:
   struct Options {
-    // Whether to count the helps received and made into the player's statistics.
+    // Whether to count the helps received into the player's statistics. Each help made counts itself, as it is made.
     bool countHelps = true;
     std::function<void()> onOtherDevice;
     // The clan id is empty if this device never saw the player in one.

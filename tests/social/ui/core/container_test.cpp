@@ -7,6 +7,7 @@
 #include "engine/host/stored_settings.h"
 #include "realtime/client/transport.h"
 #include "realtime/model/protocol.h"
+#include "social/backend/clan.h"
 #include "social/backend/clan_chat.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -562,25 +563,32 @@ TEST_F(ContainerTest, AKickWhoseHandlerFailsIsReportedAndTheRestIsToldAsUsual) {
   Tap("OK");
 }
 
+// Two helps were made on another device of the player, which counted them there, and one here.
 TEST_F(ContainerTest, EachHelpCountsOnceAcrossRestartsAndLeaving) {
   SignIn();
   const ClanInfo clan = FoundClan();
   const auto donate = [&](const std::string& item) {
     service->Set("lives/" + me.id + "/items/" + item + "/name", "Bob");
   };
-  const auto setHelps = [&](int helps) {
-    Settle();
-    service->Set("members/" + clan.Id() + "/" + me.id + "/helps", helps);
-  };
   donate("a");
   donate("b");
-  setHelps(1);
-  setHelps(2);
+  Settle();
+  service->Set("members/" + clan.Id() + "/" + me.id + "/helps", 2);
+  service->Set("userStats/" + me.id + "/helpsMade", 2);
   EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 2}, {"helpsMade", 2}}));
+
+  AddPlayer("Bob");
+  Await(User::JoinClanAsync(clan));
+  Await(User::AskForHelpAsync());
+  As(me);
+  Await(User::OfferHelpAsync(Await(Clan::GetMessagesAsync(clan.Id(), 1)).at(0),
+                             Container::NetworkTimestamp().SystemDate()));
+  EXPECT_EQ(Stored("members/{}/{}/helps", clan.Id(), me.id), 3);
+  EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 2}, {"helpsMade", 3}}));
 
   Restart([&] { donate("c"); });
   Await(User::LeaveClanAsync(clan));
-  EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 3}, {"helpsMade", 2}}));
+  EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 3}, {"helpsMade", 3}}));
 }
 
 TEST_F(ContainerTest, NewWeeksAndMonthsFollowTheNetworkNotTheDevice) {
