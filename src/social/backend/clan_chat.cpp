@@ -1,6 +1,7 @@
 #include "social/backend/clan_chat.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,18 +66,29 @@ Task<> FillHelpRequest(UpdateDictionary update) {
 // The day on which the help was counted, once it has been.
 using CountedDay = std::shared_ptr<std::optional<DateTime>>;
 
+// The player's helps by day as the member record holds them; none where the device cannot read it offline.
+Task<Value> ReadHelpsDays(std::string clanId) {
+  try {
+    co_return (co_await GetValueAsync(DBCache::Members().Child(JoinKeys({clanId, Id(), kWeeklyHelpsDaysKey}))))
+        .GetValue();
+  } catch (const Offline&) {
+    co_return Value();
+  }
+}
+
 Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedDay counted) {
   const std::string helper = Id();
   const auto sender = ReadSender();
   const auto helpsPerRequest = GetIntValueAsync(DBCache::HelpsPerRequest());
   co_await WhenAll(sender, helpsPerRequest);
+  const Value helpsDays = co_await ReadHelpsDays(sender.Result().clanId);
   // Another account has signed in meanwhile: nothing is sent, so nobody's count of helps may change.
   if (Id() != helper) co_return;
   OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
   DonateLife(update, request.UserId(), sender.Result().name);
   // Counted by the help itself, so that neither a kill after it nor another device that sees it counts it again.
   update.Set(GetPath(UserStatsDB::HelpsMade()).substr(1), CreateServerValueIncrement(1));
-  *counted = IncWeeklyHelps(update, sender.Result().clanId, now);
+  *counted = IncWeeklyHelps(update, sender.Result().clanId, now, helpsDays);
   // Kept as the help is queued, which may reach the service only after the game has quit.
   StoredHelpHistory().Save();
 }
@@ -166,7 +178,8 @@ Task<bool> SendJoinClanMessageAsync(std::string cid) {
   co_return true;
 }
 
-DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now) {
+DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now,
+                        const Value& stored) {
   HelpHistory& history = StoredHelpHistory().Get();
   // The helps given in this clan: a player who has changed clan starts afresh. A history kept before the device
   // noted the clan is taken as this clan's.
@@ -175,6 +188,27 @@ DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, 
   if (settings.HasKey(clanKey) && settings.GetString(clanKey) != cid) history.clear();
   settings.SetString(clanKey, cid);
   const DateTime today = UtcDay(now);
+  // A day that the record counts more helps on than the history does had helps that the history lost: the game was
+  // killed after the help was queued and before its history was saved, or another device helped then.
+  for (const auto& [key, value] : stored.IsMap() ? stored.Children() : Value::Map()) {
+    const std::optional<DateTime> day = DateTime::Parse(key + "T00:00Z");
+    const std::int64_t helps = ToLong(value);
+    if (!day || helps <= 0 || helps > std::numeric_limits<int>::max() || IsOutdated({*day, 0}, today)) continue;
+    std::int64_t kept = 0;
+    auto last = history.end();
+    for (auto entry = history.begin(); entry != history.end(); ++entry) {
+      if (day->DaysSince(UtcDay(entry->day)) != 0) continue;
+      kept += entry->count;
+      last = entry;
+    }
+    if (helps <= kept) continue;
+    if (last == history.end()) {
+      const auto later = std::ranges::find_if(history, [&](const HelpsOfDay& entry) { return entry.day > *day; });
+      history.insert(later, {*day, static_cast<int>(helps)});
+    } else {
+      last->count += static_cast<int>(helps - kept);
+    }
+  }
   if (history.empty() || today.DaysSince(UtcDay(history.back().day)) != 0) history.push_back({today, 0});
   ++history.back().count;
 

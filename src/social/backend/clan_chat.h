@@ -36,8 +36,10 @@ Task<bool> SendJoinClanMessageAsync(std::string cid);
 
 // Counts one more help in this device's history, on the UTC day of `now`, and adds to the update the sum of the
 // history's days from seven before that day on (a day after it, left by a clock that ran ahead, counts too), with each
-// day's count. Gives the day on which it counted the help.
-DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now);
+// day's count. A day on which `stored`, the member record's counts by day, holds more is raised to it first. Gives the
+// day on which it counted the help.
+DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now,
+                        const Value& stored = {});
 // Drops the days more than seven before that of `now` and saves the history.
 void ClearOutdatedHelpHistory(const DateTime& now);
 

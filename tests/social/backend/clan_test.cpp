@@ -258,6 +258,26 @@ TEST_F(ClanTest, AMembersWeeklyHelpsGoByTheNetworksDaysInUtcAndAddUpEachDay) {
   for (const auto& [what, record, helps] : records) EXPECT_EQ(weeklyHelps(record, now), helps) << what;
 }
 
+// The game was killed after a help was queued and before the device's history of helps was saved: the next help still
+// counts it, from the member record.
+TEST_F(ClanTest, AHelpWhoseHistoryAKillLostStillCountsInTheWeek) {
+  service->Set("env/helpsPerRequest", 9);
+  service->Set("env/helpRequestCooldown", 0);
+  const DateTime now = NetworkNow();
+  const Player bob = Join("Bob", 5);
+  StoredHelpHistory().Get() = {{UtcDay(now).AddDays(-1), 2}};
+  for (const int weeklyHelps : {3, 4}) {
+    As(ann);
+    Await(User::AskForHelpAsync());
+    As(bob);
+    Await(User::OfferHelpAsync(LatestMessage(), now));
+    EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), weeklyHelps);
+    StoredHelpHistory().Get().pop_back();
+  }
+  EXPECT_EQ(Stored("members/{}/{}/{}", owls.Id(), bob.id, kWeeklyHelpsDaysKey),
+            Value::Of({{UtcDay(now).AddDays(-1).Format("yyyy-MM-dd"), 2}, {UtcDay(now).Format("yyyy-MM-dd"), 2}}));
+}
+
 // Players who share a device each count their own helps. The one history that the device kept for all of them before
 // goes to the first who helps, once.
 TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
