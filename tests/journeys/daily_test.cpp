@@ -282,24 +282,29 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
 // has won that level from there, this win is that one, and counts neither in the cloud's counts nor in the tiles, while
 // the level of another day won from that place leaves this win its own. The service may answer the win late, when the
 // device has seen the other device's place by then, or has not heard of it yet: the tiles are counted as the service
-// takes the win, on the place that it holds.
+// takes the win, on the place that it holds. The next level, won before that answer, stands on a place that this device
+// does not know either, and counts its own two tiles whichever way the first win goes.
 TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewhere) {
   enum class Link { Live, StalledOnceThePlaceCame, StalledBeforeThePlaceCame };
   const struct {
     const char* name;
     bool sameDay;
     Link link;
-    int tilesAfter;  // beyond the place that the level was chosen at
+    bool nextLevelMeanwhile;  // won before the service answers the first
+    int tilesAfter;           // beyond the place that the level was chosen at
     int streak;
   } cases[] = {
-      {"another day's level", false, Link::Live, 4, 5},
-      {"the same level", true, Link::Live, 2, 4},
-      {"the same level, answered late", true, Link::StalledOnceThePlaceCame, 2, 4},
-      {"another day's level, answered late", false, Link::StalledOnceThePlaceCame, 4, 5},
-      {"the same level, the other's place unheard of", true, Link::StalledBeforeThePlaceCame, 2, 4},
-      {"another day's level, the other's place unheard of", false, Link::StalledBeforeThePlaceCame, 4, 5},
+      {"another day's level", false, Link::Live, false, 4, 5},
+      {"the same level", true, Link::Live, false, 2, 4},
+      {"the same level, answered late", true, Link::StalledOnceThePlaceCame, false, 2, 4},
+      {"another day's level, answered late", false, Link::StalledOnceThePlaceCame, false, 4, 5},
+      {"the same level, the other's place unheard of", true, Link::StalledBeforeThePlaceCame, false, 2, 4},
+      {"another day's level, the other's place unheard of", false, Link::StalledBeforeThePlaceCame, false, 4, 5},
+      {"the same level, answered after the next", true, Link::StalledOnceThePlaceCame, true, 4, 5},
+      {"another day's level, answered after the next", false, Link::StalledOnceThePlaceCame, true, 6, 6},
+      {"the same level, unheard of, answered after the next", true, Link::StalledBeforeThePlaceCame, true, 4, 5},
   };
-  for (const auto& [name, sameDay, link, tilesAfter, streak] : cases) {
+  for (const auto& [name, sameDay, link, nextLevelMeanwhile, tilesAfter, streak] : cases) {
     SCOPED_TRACE(name);
     RestartWorld();
     Launch();
@@ -320,6 +325,12 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewh
     if (link == Link::StalledOnceThePlaceCame) Drive("sync");
     if (link != Link::Live) Drive("net stall");
     Win();
+    if (nextLevelMeanwhile) {
+      Tap("Next");
+      Until("GameplayPanel");
+      UntilReady();
+      Win();
+    }
     if (link != Link::Live) Drive("net up");
 
     Drive("sync");

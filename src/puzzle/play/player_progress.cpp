@@ -103,13 +103,21 @@ bool UncoverOwedTiles(const std::string& userId) {
 
 // A win refused as one that another device of the account has counted already, from the same place: this device then
 // shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands.
-Task<> ReadBackIfRefused(Task<bool> win) {
+Task<> ReadBackIfRefused(Task<bool> win, bool carriesTiles) {
+  if (carriesTiles) ++Shared<TempRuntimeDate>().winsWithTilesUnanswered;
+  bool unanswered = carriesTiles;
+  const auto answered = [&] {
+    if (std::exchange(unanswered, false)) --Shared<TempRuntimeDate>().winsWithTilesUnanswered;
+  };
   try {
-    if (co_await win) co_return;
+    const bool taken = co_await win;
+    answered();
+    if (taken) co_return;
     Shared<TempRuntimeDate>().pictureProgressStale = true;
     co_await shell::LoadWinningStreak();
     co_await LoadPictureProgress();
   } catch (const std::exception& error) {
+    answered();
     LogWarning("What the cloud holds after a daily win counted elsewhere could not be read back: {}", error.what());
   }
 }
@@ -173,7 +181,9 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   // write, onto the place that the service holds: this device may know neither another device's tiles nor whether the
   // service takes this win.
   const int tilesWithTheWin = uncoverTiles ? 0 : kTilesPerWin;
-  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(tilesWithTheWin), CountedByWin(), kWeeklyPointsPerWin)).Forget();
+  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(tilesWithTheWin), CountedByWin(), kWeeklyPointsPerWin),
+                    tilesWithTheWin > 0)
+      .Forget();
   if (uncoverTiles) UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
   CloseGame(game);
@@ -275,6 +285,7 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
     stale = stale || wasStale;
     throw;
   }
+  stale = stale || Shared<TempRuntimeDate>().winsWithTilesUnanswered > 0;
   progress = NotePictureProgress(progress);
   // Read for another account than the one signed in now, the place is stale already, and the tiles wait for its read.
   if (social::User::Id() != reader || !UncoverOwedTiles(reader)) co_return progress;

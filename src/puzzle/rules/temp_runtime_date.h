@@ -55,6 +55,10 @@ struct TempRuntimeDate {
   // The account has been taken back from another device, or another player has signed in, since the place above was
   // last read: it may be another player's, or behind what another device has won since. Set until a read succeeds.
   bool pictureProgressStale = false;
+  // Daily wins sent with their tiles onto the place that the service holds, and not answered yet. The place read
+  // meanwhile shows their tiles before the service has taken them, so it stays stale until the last is answered: a win
+  // from it must not write that place as it stands.
+  int winsWithTilesUnanswered = 0;
 };
 
 }  // namespace zembrel::puzzle
