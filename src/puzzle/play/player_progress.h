@@ -37,8 +37,9 @@ void RecordLevelLeftLost(const Game& level);
 void SpendFirstTry();
 bool IsFirstTry(int levelId);
 
-// Reads the player's place in the pictures, uncovers the tiles that wins still owe it, moves on from a finished page,
-// and notes the place in `TempRuntimeDate`.
+// Reads the player's place in the pictures, uncovers the tiles that an earlier version of the game left owed to it,
+// moves on from a finished page, and notes the place in `TempRuntimeDate`. The place stays stale while a win sent with
+// its tiles is unanswered.
 // A win writes that note back, so this must have succeeded before any daily level starts. Raises `Cancelled` with the
 // token, and then notes nothing.
 Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token = {});
