@@ -31,6 +31,13 @@ void PlayTheNextPictureLevel(Player& player) {
   player.Drive("until GameplayPanel");
 }
 
+// As the service holds it: two tiles, a streak of one, one level.
+void ExpectOneDailyWinCounted(Player& reader, const std::string& uid) {
+  EXPECT_EQ(reader.Drive("db users/{}/tileIndex", uid), 2);
+  EXPECT_EQ(reader.Drive("db users/{}/winningStreak", uid), 1);
+  EXPECT_EQ(reader.Drive("db userStats/{}/level", uid), 1);
+}
+
 TEST(AccountJourney, ALinkedAccountOpensOnAFreshInstallationAndPassesBetweenTheDevices) {
   Server server;
   Player phone(server, {}, R"({"firstPlay": false, "classicPlayCount": 6, "classicBestScore": 4210})");
@@ -124,9 +131,7 @@ TEST(AccountJourney, TheSameDailyLevelWonOnTwoDevicesCountsOnce) {
   phone.Drive("wait 5");
   phone.Drive("sync");
   tablet.Drive("sync");
-  EXPECT_EQ(tablet.Drive("db users/{}/tileIndex", uid), 2);
-  EXPECT_EQ(tablet.Drive("db users/{}/winningStreak", uid), 1);
-  EXPECT_EQ(tablet.Drive("db userStats/{}/level", uid), 1);
+  ExpectOneDailyWinCounted(tablet, uid);
 }
 
 // The same, where the phone takes the account back during its level, and the place that it chose the level at has
@@ -151,9 +156,7 @@ TEST(AccountJourney, TheSameDailyLevelWonOnADeviceThatTookTheAccountBackCountsOn
   phone.Drive("playout well");
   phone.Drive("until AdventureOverPanel");
   phone.Drive("sync");
-  EXPECT_EQ(phone.Drive("db users/{}/tileIndex", uid), 2);
-  EXPECT_EQ(phone.Drive("db users/{}/winningStreak", uid), 1);
-  EXPECT_EQ(phone.Drive("db userStats/{}/level", uid), 1);
+  ExpectOneDailyWinCounted(phone, uid);
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ class Daily : public ScreensTest {
     Until("HomePanel");
   }
 
+  // As when another device takes the account back: its record is read again, and the picture's place goes stale.
+  void ReloadTheAccount() {
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    social::Container::Instance()->Reload();
+    Await(reloaded);
+  }
+  // In a picture level as another device moves the record's place on to `tileIndex` and takes the account back.
+  void PlayAsThePlaceMovesElsewhere(int tileIndex) {
+    Launch();
+    OpenPictures();
+    Tap("Play");
+    UntilReady();
+    SetDb("tileIndex", tileIndex);
+    ReloadTheAccount();
+  }
+
   // With the highlighted one.
   int TilesShown() const { return static_cast<int>(headless::Matches("Tile").size()); }
   static int TileCount(int page) {
@@ -240,9 +256,7 @@ TEST_F(Daily, ThePictureOpenAsTheAccountReloadsGoesOnFromTheRecordsPlace) {
   const auto untilLoaded = [&] { RunUntil([&] { return headless::IsTappable(*Find("Play")); }); };
   // Another device has won five levels meanwhile.
   SetDb("tileIndex", 10);
-  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-  social::Container::Instance()->Reload();
-  Await(reloaded);
+  ReloadTheAccount();
   untilLoaded();
   EXPECT_EQ(TilesShown(), 11);
 
@@ -256,14 +270,7 @@ TEST_F(Daily, ThePictureOpenAsTheAccountReloadsGoesOnFromTheRecordsPlace) {
 
 // The same for a level in play, whose place was noted when it began: its win uncovers the record's next two tiles.
 TEST_F(Daily, ALevelInPlayAsTheAccountReloadsWinsFromTheRecordsPlace) {
-  Launch();
-  OpenPictures();
-  Tap("Play");
-  UntilReady();
-  SetDb("tileIndex", 10);
-  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-  social::Container::Instance()->Reload();
-  Await(reloaded);
+  PlayAsThePlaceMovesElsewhere(10);
   Win();
   EXPECT_EQ(Db("tileIndex"), 12) << "the record's place, and not the one noted as the level began";
   EXPECT_EQ(Runtime().adventurePixelInfo.index, 12);
@@ -319,9 +326,7 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewh
     AsAnotherDevice({{player + "/tileIndex", from.index + 2},
                      {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index), won},
                      {player + "/winningStreak", 4}});
-    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-    social::Container::Instance()->Reload();
-    Await(reloaded);
+    ReloadTheAccount();
     if (link == Link::StalledOnceThePlaceCame) Drive("sync");
     if (link != Link::Live) Drive("net stall");
     Win();
@@ -343,18 +348,11 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewh
   }
 }
 
-// Such a win keeps its two tiles on the device until a read of the record's place has uncovered them: a quit during
-// that read, on a link that has come back but answers nothing yet, leaves them to the next read, which uncovers them
-// once.
+// Such a win's tiles wait with its queued write until the service moves the record's place on by them: a quit during
+// the read that shows them, on a link that has come back but answers nothing yet, leaves them to the next read, which
+// shows them once.
 TEST_F(Daily, AWinFromThePlaceReadAgainKeepsItsTilesThroughAQuitDuringTheRead) {
-  Launch();
-  OpenPictures();
-  Tap("Play");
-  UntilReady();
-  SetDb("tileIndex", 10);
-  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-  social::Container::Instance()->Reload();
-  Await(reloaded);
+  PlayAsThePlaceMovesElsewhere(10);
   Drive("net down");
   Drive("net stall");
   DropTheWinningPiece();
@@ -386,9 +384,7 @@ TEST_P(DailyReloadAfterAWin, TheNextLevelGoesOnFromTheRecordsPlace) {
     UntilVisible("Next");
   }
   SetDb("tileIndex", 10);
-  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-  social::Container::Instance()->Reload();
-  Await(reloaded);
+  ReloadTheAccount();
   UntilVisible("Next");
   Tap("Next");
   Until("GameplayPanel");
@@ -531,14 +527,7 @@ TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
 // A kill the moment that a win's save has taken its game out keeps the tiles of a win from the record's place: they
 // wait on the disk in the win's own write, and the service moves the place on by them once it is reached.
 TEST_F(Daily, AWinFromTheRecordsPlaceKilledAsItsSaveTakesTheGameOutKeepsItsTiles) {
-  Launch();
-  OpenPictures();
-  Tap("Play");
-  UntilReady();
-  SetDb("tileIndex", 10);
-  const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-  social::Container::Instance()->Reload();
-  Await(reloaded);
+  PlayAsThePlaceMovesElsewhere(10);
   Drive("net down");
   puzzle::RecordDailyWin(Playing()).Forget();
   const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
@@ -736,21 +725,16 @@ TEST_F(Daily, TheCalendarOpenAsTheAccountReloadsShowsTheRecordsDays) {
   const std::string cell = fmt::format("Day{}", today.Day());
   const CalendarMonth month = CalendarMonth::Build(record, ShippedRules().tables, today, today.Month());
   const puzzle::DayInfo& info = month.Day(today.Day());
-  const auto reload = [this] {
-    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-    social::Container::Instance()->Reload();
-    Await(reloaded);
-  };
   ASSERT_NE(TextOf("Play/Label"), "Level 41");
   SetDb("adventureLevel", 40);
-  reload();
+  ReloadTheAccount();
   RunUntil([&] { return TextOf("Play/Label") == "Level 41"; });
 
   ASSERT_NE(SpriteOf(cell), "crown_icon");
   std::vector<int> wins(shell::kDaysInCompletes);
   wins[info.yearDayIdx] = static_cast<int>(info.clssicLevelInfo.board.size());
   SetDb("complete", shell::ConvertCompleteToJson(wins));
-  reload();
+  ReloadTheAccount();
   RunUntil([&] { return SpriteOf(cell) == "crown_icon"; });
   EXPECT_FALSE(IsVisible("Play"));
   EXPECT_THAT(TextOf("Side/Caption"), testing::StartsWith("You found: "));
