@@ -281,12 +281,21 @@ TEST_F(Offers, OutOfTheServicesReachTheyLeadOnFromTheRecordsPlayRead) {
   me.Client().SetLinkFault(realtime::LinkFault::None);
 }
 
+// The back key stays too: the close button, which it would press otherwise, gives the level up.
 TEST_F(Offers, StayingResumesTheLevelAndCloses) {
-  Open("QuitLevelPopupPanel");
-  states.clear();
-  Tap("QuitLevelPopupPanel/Window/Stay");
-  RunUntil([&] { return Top().empty(); });
-  EXPECT_THAT(states, ElementsAre(GameState::Resume));
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "back key" : "tap");
+    Open("QuitLevelPopupPanel");
+    Wait(0.5);
+    states.clear();
+    if (byKey) {
+      PressKey("escape");
+    } else {
+      Tap("QuitLevelPopupPanel/Window/Stay");
+    }
+    RunUntil([&] { return Top().empty(); });
+    EXPECT_THAT(states, ElementsAre(GameState::Resume));
+  }
 }
 
 // A quit whose read of the streak waits on a stalled link, and a stay tapped meanwhile: the level goes on, and the read
