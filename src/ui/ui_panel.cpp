@@ -70,14 +70,19 @@ bool TapReaches(const Object& target, const Object* also = nullptr) {
 
 }  // namespace
 
-bool UIPanel::PressBack() {
-  const std::vector<Ref<BackKey>> marked = GetObject().GetAllInChildren<BackKey>();
+bool BackKey::PressIn(const Object& root) {
+  const std::vector<Ref<BackKey>> marked = root.GetAllInChildren<BackKey>();
   for (auto key = marked.rbegin(); key != marked.rend(); ++key) {
     const Ref<Button> button = (*key)->Get<Button>();
     if (!button || !button->TakesInput() || !TapReaches(button->GetObject())) continue;
     button->Click();
     return true;
   }
+  return false;
+}
+
+bool UIPanel::PressBack() {
+  if (BackKey::PressIn(GetObject())) return true;
   if (!closesOnMaskTap) return false;
   // What lies under the pop-up's middle where it draws nothing is its mask.
   const Ref<Object> parent = GetObject().Parent();

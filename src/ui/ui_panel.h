@@ -38,6 +38,8 @@ class IReturnValueProvider {
 class BackKey : public Component {
  public:
   static void Describe(Fields<BackKey>& f) {}
+  // Clicks the last marked button in `root`'s tree that a tap would press now; false when there is none.
+  static bool PressIn(const Object& root);
 };
 
 // The base of every screen and pop-up; it sits on the root of the panel's template. Its order is `OnCreate`,

@@ -101,8 +101,14 @@ bool UIStack::IsInteractable() const {
 }
 
 bool UIStack::PressBack() {
+  if (!IsRunning() || !IsInteractable() || !CanvasGroup::AllowsInteraction(GetObject())) return false;
+  // A window that is put on the stack's object apart from any panel, such as the account dialog, stands over them.
+  const std::vector<Ref<Object>> children = GetObject().Children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (*child && !(*child)->GetPtr<UIPanel>() && BackKey::PressIn(**child)) return true;
+  }
   const Ref<UIPanel> top = TopPanel();
-  return top && IsRunning() && IsInteractable() && CanvasGroup::AllowsInteraction(GetObject()) && top->PressBack();
+  return top && top->PressBack();
 }
 
 void UIStack::SetInteractable(bool value) { GetObject().GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(value); }

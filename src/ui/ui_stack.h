@@ -90,7 +90,8 @@ class UIStack : public Component {
   bool Holds(const UIPanel& panel) const;
   bool IsInteractable() const;
   void SetInteractable(bool value);
-  // Gives the back key to the top panel (`UIPanel::PressBack`) while the stack takes input; false if nothing came of
+  // Gives the back key, while the stack takes input, to a marked button of a window put on the stack's object apart
+  // from its panels (`BackKey::PressIn`), or else to the top panel (`UIPanel::PressBack`); false if nothing came of
   // it. A stroke of the key goes to one stack: of those whose top panel takes it, the one that started last, as a
   // game's stacks start after the host's and are drawn over it.
   bool PressBack();

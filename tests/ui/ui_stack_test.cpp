@@ -1,5 +1,6 @@
 #include "ui/ui_stack.h"
 
+#include "engine/canvas/button.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/draw_order.h"
 #include "engine/canvas/image.h"
@@ -358,7 +359,6 @@ int DrawnAt(const Ref<Object>& object) {
   return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
 }
 
-// A pop-up over one that sorts above the stack is drawn over it, with its mask between them, and only while it is.
 // The back key does what the player would do to dismiss the top pop-up, and nothing to a panel that asks for a choice
 // or is still entering; one stroke reaches one stack, the one that started last.
 TEST_F(PanelStack, TheBackKeyPressesTheTopPanelsBackButtonOrTapsItsMask) {
@@ -399,6 +399,17 @@ TEST_F(PanelStack, TheBackKeyPressesTheTopPanelsBackButtonOrTapsItsMask) {
   Frames(5);
   EXPECT_EQ(stack->Count(), 2);
   cover->DestroyNow();
+  // A window put on the stack apart from its panels, as the account dialog is, stands over them and takes it first.
+  const Ref<Object> window = Build(R"(<Object name="Window" anchor="fill">
+      <Image name="Close" size="100 100"><Button/><BackKey/></Image></Object>)",
+                                   stack->GetObject());
+  int closed = 0;
+  const Subscription counting = window->FindDeep("Close")->Get<Button>()->onClick.Subscribe([&] { ++closed; });
+  PressKey("escape");
+  Frames(5);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(stack->Count(), 2);
+  window->DestroyNow();
 
   const Ref<Object> game = Object::Create("Game", Canvas::Create()->GetObject());
   const Ref<UIStack> gameStack = game->Add<UIStack>();
@@ -413,6 +424,7 @@ TEST_F(PanelStack, TheBackKeyPressesTheTopPanelsBackButtonOrTapsItsMask) {
   EXPECT_EQ(stack->Count(), 1);
 }
 
+// A pop-up over one that sorts above the stack is drawn over it, with its mask between them, and only while it is.
 TEST_F(PanelStack, APanelIsDrawnOverThoseBelowItWhateverTheirSorting) {
   Templates& templates = Shared<Templates>();
   templates.AddText("Cover", R"(<Object size="400 400"><DialogPanel/>
