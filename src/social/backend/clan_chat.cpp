@@ -63,8 +63,13 @@ Task<> FillHelpRequest(UpdateDictionary update) {
   SendHelpMsg(update, sender.clanId, Message::NewHelpRequest(NewMessageId(), Id(), sender.name));
 }
 
-// The day on which the help was counted, once it has been.
-using CountedDay = std::shared_ptr<std::optional<DateTime>>;
+// The day on which the help was counted, once it has been, for whom and in which clan.
+struct Counted {
+  DateTime day;
+  std::string helper;
+  std::string clanId;
+};
+using CountedDay = std::shared_ptr<std::optional<Counted>>;
 
 // The player's helps by day as the member record holds them; none where the device cannot read it offline.
 Task<Value> ReadHelpsDays(std::string clanId) {
@@ -88,7 +93,7 @@ Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedD
   DonateLife(update, request.UserId(), sender.Result().name);
   // Counted by the help itself, so that neither a kill after it nor another device that sees it counts it again.
   update.Set(GetPath(UserStatsDB::HelpsMade()).substr(1), CreateServerValueIncrement(1));
-  *counted = IncWeeklyHelps(update, sender.Result().clanId, now, helpsDays);
+  *counted = Counted{IncWeeklyHelps(update, sender.Result().clanId, now, helpsDays), helper, sender.Result().clanId};
   // Kept as the help is queued, which may reach the service only after the game has quit.
   StoredHelpHistory().Save();
 }
@@ -101,13 +106,41 @@ Task<> Claim(std::string giftId, std::shared_ptr<bool> isFirstClaim) {
   if (*isFirstClaim) co_await SetValueAsync(claim, true);
 }
 
-void UncountHelp(const DateTime& day) {
+// Sets the member record's count of the week and its days to what the history holds from seven days before `today`.
+void PutWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& today) {
+  std::int64_t recent = 0;
+  std::map<std::string, std::int64_t> days;
+  for (const HelpsOfDay& helps : StoredHelpHistory().Get()) {
+    if (IsOutdated(helps, today)) continue;
+    recent += helps.count;
+    // A day can be in the history twice, after the clock was set back.
+    days[UtcDay(helps.day).Format("yyyy-MM-dd")] += helps.count;
+  }
+  Value::Map counts;
+  for (const auto& [day, count] : days) counts.emplace(day, count);
+  update.Set(JoinKeys({"members", cid, Id(), "weeklyHelps"}), recent);
+  update.Set(JoinKeys({"members", cid, Id(), kWeeklyHelpsDaysKey}), std::move(counts));
+}
+
+Task<> WriteWeekAgain(UpdateDictionary update) {
+  if (!co_await IsTaken(CommitAsync(DBCache::Root(), update)))
+    LogInfo("The week's helps were not written again after a refused help");
+}
+
+// A help queued after this one counted it in the record's week, and a later help would raise its history to that
+// again: the record is written once more from the history without it. Refused too where the player has left.
+void UncountHelp(const Counted& counted) {
+  if (Id() != counted.helper) return;
+  const DateTime& day = counted.day;
   HelpHistory& history = StoredHelpHistory().Get();
   const auto helps =
       std::ranges::find_if(history, [&](const HelpsOfDay& helps) { return day.DaysSince(UtcDay(helps.day)) == 0; });
   if (helps == history.end()) return;
   if (--helps->count <= 0) history.erase(helps);
   StoredHelpHistory().Save();
+  const UpdateDictionary update;
+  PutWeeklyHelps(update, counted.clanId, day);
+  SendUnawaited(WriteWeekAgain(update));
 }
 
 }  // namespace
@@ -121,7 +154,7 @@ Task<> AskForHelpAsync() { return CommitAsync(DBCache::Root(), FillHelpRequest);
 Task<> OfferHelpAsync(Message message, DateTime now) {
   // The chat row counts this help in its own copy while the commit is still reading.
   const Message request(message.Id(), FieldMap(message.Dic().Entries()));
-  const auto counted = std::make_shared<std::optional<DateTime>>();
+  const auto counted = std::make_shared<std::optional<Counted>>();
   try {
     co_await CommitAsync(DBCache::Root(),
                          [=](UpdateDictionary update) { return FillHelp(update, request, now, counted); });
@@ -211,19 +244,7 @@ DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, 
   }
   if (history.empty() || today.DaysSince(UtcDay(history.back().day)) != 0) history.push_back({today, 0});
   ++history.back().count;
-
-  std::int64_t recent = 0;
-  std::map<std::string, std::int64_t> days;
-  for (const HelpsOfDay& helps : history) {
-    if (IsOutdated(helps, today)) continue;
-    recent += helps.count;
-    // A day can be in the history twice, after the clock was set back.
-    days[UtcDay(helps.day).Format("yyyy-MM-dd")] += helps.count;
-  }
-  Value::Map counts;
-  for (const auto& [day, count] : days) counts.emplace(day, count);
-  update.Set(JoinKeys({"members", cid, Id(), "weeklyHelps"}), recent);
-  update.Set(JoinKeys({"members", cid, Id(), kWeeklyHelpsDaysKey}), std::move(counts));
+  PutWeeklyHelps(update, cid, today);
   return today;
 }
 

@@ -278,6 +278,28 @@ TEST_F(ClanTest, AHelpWhoseHistoryAKillLostStillCountsInTheWeek) {
             Value::Of({{UtcDay(now).AddDays(-1).Format("yyyy-MM-dd"), 2}, {UtcDay(now).Format("yyyy-MM-dd"), 2}}));
 }
 
+// A help that the service refuses after a later one was queued leaves that later one's count holding it; the refusal
+// writes the week again without it, so the next help does not take it back from the record.
+TEST_F(ClanTest, AHelpRefusedWhileAnotherIsInFlightLeavesTheWeek) {
+  service->Set("env/helpsPerRequest", 9);
+  service->Set("env/helpRequestCooldown", 0);
+  const DateTime now = NetworkNow();
+  for (int i = 0; i < 3; ++i) Await(User::AskForHelpAsync());
+  const Player bob = Join("Bob", 5);
+  const std::vector<Message> requests = Await(Clan::GetMessagesAsync(owls.Id(), 3));
+  ASSERT_EQ(requests.size(), 3);
+  Await(User::OfferHelpAsync(requests[0], now));
+  // The same request again, which the service refuses, and another behind it before the answer.
+  auto refused = User::OfferHelpAsync(requests[0], now);
+  auto taken = User::OfferHelpAsync(requests[1], now);
+  EXPECT_THROW(Await(refused), platform::ServiceError);
+  Await(taken);
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 2);
+  Await(User::OfferHelpAsync(requests[2], now));
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 3);
+  EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 3);
+}
+
 // Players who share a device each count their own helps. The one history that the device kept for all of them before
 // goes to the first who helps, once.
 TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
