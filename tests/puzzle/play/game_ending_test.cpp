@@ -26,6 +26,15 @@ class GameEndingTest : public test::ProgressTest {
     Dao().showBgInter = 1;
   }
 
+  // A fresh world's classic game of 900 points, lost and waiting at its revive offer.
+  void AtTheReviveOffer(int coins) {
+    RestartWorld();
+    progress = std::make_shared<test::FakeProgress>();
+    PlayClassic(900, coins);
+    RunOutOfSpace();
+    Wait(1.5);
+  }
+
   // How opaque the object's graphic is drawn, with the groups above it; 0 when it is not drawn.
   float DrawnAlpha(const std::string& path) const {
     const Object* object = Find(path).Get();
@@ -63,11 +72,7 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
   };
   for (const auto& [coins, tap, spent] : std::vector<Case>{{100, true, 100}, {250, false, 0}, {99, true, 0}}) {
     SCOPED_TRACE(::testing::Message() << coins << " coins, tapped " << tap);
-    RestartWorld();
-    progress = std::make_shared<test::FakeProgress>();
-    PlayClassic(900, coins);
-    RunOutOfSpace();
-    Wait(1.5);
+    AtTheReviveOffer(coins);
     if (tap) TryTap("CoinRevive");
     Wait(6);
     // A checked spend, never an addition of a negative amount.
@@ -96,11 +101,7 @@ TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
                          {"revived at once and given up", false, true, 0},
                          {"its first end counted before a kill", true, false, 902}}) {
     SCOPED_TRACE(when);
-    RestartWorld();
-    progress = std::make_shared<test::FakeProgress>();
-    PlayClassic(900, 100);
-    RunOutOfSpace();
-    Wait(1.5);
+    AtTheReviveOffer(100);
     if (endCountedBeforeAKill) {
       const std::optional<Game> atTheOffer = RestoreGame(OnDisk(), 0);
       ASSERT_TRUE(atTheOffer.has_value());
@@ -182,11 +183,7 @@ TEST_F(GameEndingTest, ACoinReviveWhoseCoinsWentElsewhereEndsTheGame) {
                          {"spent elsewhere while reading", true, true, false},
                          {"spent elsewhere before the take", false, true, true}}) {
     SCOPED_TRACE(when);
-    RestartWorld();
-    progress = std::make_shared<test::FakeProgress>();
-    PlayClassic(900, 100);
-    RunOutOfSpace();
-    Wait(1.5);
+    AtTheReviveOffer(100);
     const int playCount = Dao().classicPlayCount;
     const auto elsewhere = [&] { progress->Balance(Counter::Coins).Set(99); };
     bool tried = false;
@@ -216,11 +213,7 @@ TEST_F(GameEndingTest, ACoinReviveWhoseCoinsWentElsewhereEndsTheGame) {
 TEST_F(GameEndingTest, ACoinReviveKeepsTheGameEndedUntilItsTakeAnswers) {
   for (const bool taken : {true, false}) {
     SCOPED_TRACE(taken ? "taken" : "refused");
-    RestartWorld();
-    progress = std::make_shared<test::FakeProgress>();
-    PlayClassic(900, 100);
-    RunOutOfSpace();
-    Wait(1.5);
+    AtTheReviveOffer(100);
     progress->spendDelayMs = 1500;
     if (!taken) progress->beforeSpend = [&] { progress->Balance(Counter::Coins).Set(99); };
     Tap("CoinRevive");
