@@ -90,6 +90,14 @@ void UiBtn::Animate(float fromScale, float toScale, Color toColor) {
       .Forget();
 }
 
+bool UiBtn::PressByKey() {
+  const ButtonSwitches& switches = Switches();
+  if (!switches.allow || !click || !IsRunning() || !IsEnabled()) return false;
+  if (switches.onlyOne && switches.uiBtnPressing) return false;
+  click();
+  return true;
+}
+
 bool UiBtn::WhenPointerDown(const PointerEvent& event) {
   if (!IsEnabled()) return false;
   ButtonSwitches& switches = Switches();

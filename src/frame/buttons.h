@@ -40,6 +40,10 @@ class UiBtn : public MyMono, public IPressHandler {
   std::string virtualKey;
   bool useBtnAnim = false;
 
+  // Clicks it as a key that stands for it would, such as the back key: not while taps are off, it takes none, or a
+  // finger holds a button; false then.
+  bool PressByKey();
+
   const PointerEvent& TmpEventData() const { return tmpEventData; }
   std::int64_t TimestampForDown() const { return timestampForDown; }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/type_info.h"
 #include "engine/scene/world.h"
 #include "frame/api.h"
+#include "frame/back_key.h"
 #include "frame/buttons.h"
 #include "frame/cross_invocation.h"
 #include "frame/frame_conf.h"
@@ -56,6 +57,7 @@ void UiFrame::RefreshSingleton() {
   if (!canvas) canvas = Ref<Object>(&Canvas::Create("Canvas")->GetObject());
   uiBaseBg = canvas->GetOrAdd<Image>();
   uiBaseBg->SetColor(Color::Clear());
+  if (SelfOnly()) canvas->GetOrAdd<GroupsBackKey>();
   Global::Its().ToPool("Canvas", canvas);
   if (parentIsCanvas) {
     UIParent = canvas;

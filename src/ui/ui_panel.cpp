@@ -1,9 +1,14 @@
 #include "ui/ui_panel.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/animator.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
 #include "engine/view/pickers.h"
 #include "ui/settings.h"
 #include "ui/ui_stack.h"
@@ -60,6 +65,9 @@ void UIPanel::Close() {
 
 namespace {
 
+// Escape on a computer, and a phone's back key.
+constexpr std::array<std::string_view, 2> kBackKeys = {"escape", "ac back"};
+
 // Whether a tap at the middle of `target` would reach it, or `also`: nothing drawn over it, such as a loading cover or
 // a pop-up that the panel shows inside itself, takes the tap first.
 bool TapReaches(const Object& target, const Object* also = nullptr) {
@@ -70,15 +78,24 @@ bool TapReaches(const Object& target, const Object* also = nullptr) {
 
 }  // namespace
 
+bool BackKey::WentDown() {
+  const Input* input = FindShared<Input>();
+  return input && std::ranges::any_of(kBackKeys, [&](std::string_view key) { return input->WasKeyPressed(key); });
+}
+
 bool BackKey::PressIn(const Object& root) {
   const std::vector<Ref<BackKey>> marked = root.GetAllInChildren<BackKey>();
   for (auto key = marked.rbegin(); key != marked.rend(); ++key) {
-    const Ref<Button> button = (*key)->Get<Button>();
-    if (!button || !button->TakesInput() || !TapReaches(button->GetObject())) continue;
-    button->Click();
-    return true;
+    if (*key && TapReaches((*key)->GetObject()) && (*key)->Press()) return true;
   }
   return false;
+}
+
+bool BackKey::Press() {
+  const Ref<Button> button = Get<Button>();
+  if (!button || !button->TakesInput()) return false;
+  button->Click();
+  return true;
 }
 
 bool UIPanel::PressBack() {

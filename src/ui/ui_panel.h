@@ -38,8 +38,15 @@ class IReturnValueProvider {
 class BackKey : public Component {
  public:
   static void Describe(Fields<BackKey>& f) {}
+  // Whether Escape, or a phone's back key, went down in this frame.
+  static bool WentDown();
   // Clicks the last marked button in `root`'s tree that a tap would press now; false when there is none.
   static bool PressIn(const Object& root);
+
+ protected:
+  // Clicks the marked button if it takes input now, and says whether it did. A button of another kind than `Button`
+  // marks itself with a derived key that knows how to press it.
+  virtual bool Press();
 };
 
 // The base of every screen and pop-up; it sits on the root of the panel's template. Its order is `OnCreate`,

@@ -1,10 +1,8 @@
 #include "ui/ui_stack.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/canvas/canvas_group.h"
-#include "engine/canvas/input.h"
 
 namespace zembrel::ui {
 namespace {
@@ -38,9 +36,6 @@ std::pair<SortingLayer, int> SortingOf(const Object& object) {
   if (!sorting) return {SortingLayer::Default, 0};
   return {sorting->GetSortingLayer(), sorting->SortingOrder()};
 }
-
-// Escape on a computer, and a phone's back key.
-constexpr std::array<std::string_view, 2> kBackKeys = {"escape", "ac back"};
 
 // The stacks that have started, in that order. Each stroke of the back key goes to one of them, in the frame in which
 // a running stack sees it.
@@ -80,11 +75,7 @@ void UIStack::OnFirstFrame() {
 
 void UIStack::OnUpdate() {
   // Polled, so that a run without input is given none.
-  const Input* input = FindShared<Input>();
-  if (!input || std::ranges::none_of(kBackKeys, [&](std::string_view key) { return input->WasKeyPressed(key); })) {
-    return;
-  }
-  Shared<BackKeyStacks>().Route(Time::Frame());
+  if (BackKey::WentDown()) Shared<BackKeyStacks>().Route(Time::Frame());
 }
 
 void UIStack::OnDestroy() {

@@ -301,6 +301,23 @@ TEST_F(BootRoad, TheOlderSettingsShownAgainOverAnOpenLanguageListStillClose) {
   RunUntil([&] { return StartButtonsShown(); });
 }
 
+// On the current build's panel stack the back key closes the older language list first, and then the settings under
+// it, as their Close buttons do.
+TEST_F(BootRoad, TheBackKeyClosesTheOlderLanguageListAndThenItsSettings) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  RunUntil([&] { return StartButtonsShown(); });
+  Tap("StartTab/PanelStart/Settings");
+  Until("GroupSettings");
+  Tap("Window/LanguageRow/Language");
+  RunUntil([&] { return IsVisible("UisLang/Options/EN"); });
+  Drive("key escape");
+  Wait(0.5);
+  EXPECT_FALSE(IsVisible("WindowLang"));
+  EXPECT_EQ(Top(), "GroupSettings");
+  Drive("key escape");
+  RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+}
+
 // A language written from right to left, chosen in the older settings, turns the older board's top bar and the list
 // of languages round, as the current build's screens are, and another language turns them back. The board and its
 // trays keep their order.

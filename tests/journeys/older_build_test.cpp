@@ -5,6 +5,9 @@
 #include "engine/core/install.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
+#include "frame/global.h"
+#include "frame/ui_frame.h"
+#include "older/game_const.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
@@ -87,6 +90,41 @@ TEST_F(OlderBuild, TheWayHomeEndsOnTheBoardUntilTheHomeRuleHolds) {
   EXPECT_TRUE(IsVisible("Window/HomeRow/Home"));
   EXPECT_EQ(Drive("home"), "PanelStart");
   EXPECT_TRUE(IsVisible("PanelStart/Classic"));
+}
+
+// The back key closes the settings window and the rating's pop-up, as their Close and cross do, and leaves the board
+// and the result, whose ways out are choices, as they are.
+TEST_F(OlderBuild, TheBackKeyClosesTheSettingsAndTheRatingButNotTheBoardOrItsResult) {
+  Start("PanelGame");
+  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
+    Drive("{}", drop);
+    Drive("wait 1.5");
+  }
+  Drive("tap PanelGame/Settings");
+  Until("GroupSettings");
+  Drive("key escape");
+  Drive("wait 0.5");
+  EXPECT_EQ(Top(), "PanelGame");
+  EXPECT_FALSE(IsVisible("GroupSettings/Window"));
+  Drive("key escape");
+  Drive("wait 0.5");
+  EXPECT_EQ(Top(), "PanelGame");
+  EXPECT_EQ(Board()["ready"], true);
+
+  // A score that asks for a rating, with no native ad in the rating's place.
+  older::State().NativeADSwitch = 0;
+  older::State().timestampLastAppearRateUs = 0;
+  frame::Global::Its().ToPool(older::GlobalKeys::ToGameOver, true);
+  frame::Global::Its().ToPool(older::GlobalKeys::NormalScore, 3000);
+  frame::UiFrame::Push("PanelClassicOver", true);
+  RunUntil([&] { return Top() == "GroupRateUs"; });
+  Drive("wait 0.5");
+  Drive("key escape");
+  RunUntil([&] { return Top() == "PanelClassicOver" && !IsVisible("GroupRateUs/Window"); });
+  Drive("key escape");
+  Drive("wait 0.5");
+  EXPECT_EQ(Top(), "PanelClassicOver");
+  EXPECT_TRUE(IsVisible("GameOver/Continue"));
 }
 
 // The older build under the boot road, on the embedded service, whose operator has set every remote switch away from
