@@ -137,6 +137,18 @@ TEST_F(Home, TheStreaksPagePopsInItsRowsAndClosesOnlyOnceTheyAreThere) {
   EXPECT_LT(last->LocalScale().x, 1);
 }
 
+// The back key leaves the streak's page as its OK does, and like a tap on it does nothing while the rows pop in.
+TEST_F(Home, TheBackKeyClosesTheStreaksPageOnceItsRowsAreThere) {
+  Stack().PushAsync("Droviq_WinningStreakInfoPanel", false).Forget();
+  Frames(1);
+  PressKey("escape");
+  Wait(0.2);
+  EXPECT_EQ(Top(), "Droviq_WinningStreakInfoPanel") << "no leaving while the rows pop in";
+  Wait(0.6);
+  PressKey("escape");
+  RunUntil([&] { return Top().empty(); });
+}
+
 // The panel's input block: taps are ignored for 6 s from the last block laid, or until the block is lifted.
 TEST_F(Home, ThePanelIgnoresTapsForSixSecondsOrUntilItTakesThemAgain) {
   Open("Droviq_HomePanel");
