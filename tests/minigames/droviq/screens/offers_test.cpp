@@ -208,6 +208,39 @@ TEST_F(Offers, ThePricesAndAdsIconsStandWhereTheirButtonsTextStarts) {
   }
 }
 
+// Both pack offers close up under their last button by the same margin: the pre-level one, which has no decline
+// button, leaves no empty band where the in-level one has it.
+TEST_F(Offers, ThePackOffersEndTheSameMarginBelowTheirLastButton) {
+  const std::function<void()> opens[] = {
+      [&] {
+        Open<InGameItemInputParameter>("InGameItemPurchasePanel",
+                                       {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
+      },
+      [&] {
+        Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
+                                                             .ItemCount = 3,
+                                                             .ItemName = "SUPER LIGHTNING",
+                                                             .IconName = "SuperLightning",
+                                                             .Type = BoosterType::Lightning});
+      },
+  };
+  std::vector<float> margins;
+  for (const auto& open : opens) {
+    open();
+    Wait(0.5);
+    const Ref<Object> window = Stack().TopPanel()->GetObject().FindDeep("Window");
+    float lowest = ScreenRect(*window).Max().y;
+    for (const char* button : {"Buy", "Ad", "AdGrey", "NoThanks"}) {
+      const Ref<Object> shown = window->Find(button);
+      if (shown && shown->IsActiveInHierarchy()) lowest = std::min(lowest, ScreenRect(*shown).min.y);
+    }
+    margins.push_back(lowest - ScreenRect(*window).min.y);
+    Await(Stack().Pop(1));
+    Settle();
+  }
+  EXPECT_NEAR(margins[1], margins[0], 1);
+}
+
 // A price wears the picture of the balance that pays it, as the host shows that balance: the coins their coin, and the
 // social currency (the host's clan coins, which found a clan) the clan coin, never a gem of the puzzle's boards.
 TEST_F(Offers, EachPriceWearsThePictureOfTheBalanceThatPaysIt) {
