@@ -95,10 +95,15 @@ TEST_F(DeveloperPanel, ItsOtherActionsChangeTheStreakShowTheSamplesAndWriteAndDe
   EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains("delete complete....."));
 }
 
-// Two of its buttons open the game's panels out of their flow: the win streak's information and the rating.
+// Two of its buttons open the game's panels out of their flow: the win streak's information, which the back key
+// closes, and the rating.
 TEST_F(DeveloperPanel, ItsButtonsOpenTheStreaksInformationAndTheRating) {
   Run("PushInfoPanel");
   Until("WinningStreakInfoPanel");
+  // The back key leaves the streak's information as its OK does, once its rows have popped in.
+  Drive("wait 1");
+  Drive("key escape");
+  RunUntil([&] { return Top() != "WinningStreakInfoPanel"; });
   Tap("GameTestPanel/Dev");
   Run("OpenRateUsPanel");
   Until("RateUsPanel");
