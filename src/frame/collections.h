@@ -34,6 +34,10 @@ T DeepCopyByReflection(const T& from) {
 
 // Maps are held through a pointer where "no map yet" is a state: these two accept none.
 template <class Map>
+std::shared_ptr<Map> CreateDict() {
+  return std::make_shared<Map>();
+}
+template <class Map>
 void CreateDictIfNone(std::shared_ptr<Map>& dict) {
   if (!dict) dict = std::make_shared<Map>();
 }
@@ -69,6 +73,11 @@ bool HasKeyInDict(const Map& dict, const Key& key, typename Map::mapped_type& va
   return found != dict.end();
 }
 
+// A new array of the same elements: those held by pointer are shared with the original.
+template <class T>
+std::vector<T> CloneArray(const std::vector<T>& array) {
+  return array;
+}
 // Scans from the last element to the first.
 template <class T>
 bool HasValueInArray(const std::vector<T>& array, const T& target) {

@@ -42,6 +42,9 @@ class UiTools : public Singleton<UiTools> {
   // Inside the parent's rectangle (the canvas when none is given).
   static Vec2 ScreenToLocalUiPos(Vec2 screenPos, Ref<Object> parent = {});
   static Vec2 World2ToLocalUiPos(Vec2 worldPos, Ref<Object> parent = {});
+  static Vec2 World2PosToLocalUiPos(Vec2 worldPos, Ref<Object> parent = {}) {
+    return World2ToLocalUiPos(worldPos, std::move(parent));
+  }
   static Vec2 World3ToLocalUiPos(Vec3 worldPos, Ref<Object> parent = {});
 
   static Ref<Object> CreateFullUiUnder(Object& parent, std::string name);

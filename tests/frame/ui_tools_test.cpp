@@ -51,9 +51,14 @@ TEST_F(FrameUiTools, FollowersKeepOneEntryAndDropTheDeadOnePerFrame) {
   const Ref<Object> label = Make("Label");
   const Ref<Object> first = Object::Create("First");
   const Ref<Object> second = Object::Create("Second");
+  second->SetWorldPosition({1, 2, 0});
   tools.SetUiThingFollowGameObject(label, first, 5, {0, 0});
   tools.SetUiThingFollowGameObject(label, second, 5, {0, 0});
   EXPECT_EQ(tools.FollowUIsCount(), 1);
+  const Vec2 over = UiTools::World2PosToLocalUiPos({1, 2}, UiFrame::Its().UIParent);
+  EXPECT_EQ(over, UiTools::World2ToLocalUiPos({1, 2}, UiFrame::Its().UIParent));
+  EXPECT_NEAR(label->LocalPosition().x, over.x, 1e-3);
+  EXPECT_NEAR(label->LocalPosition().y, over.y, 1e-3);
 
   tools.SetUiThingFollowGameObject(Make("A"), first, 5, {0, 0});
   tools.SetUiThingFollowGameObject(Make("B"), first, 5, {0, 0});

@@ -45,6 +45,17 @@ TEST(FrameCollections, MissingKeysGiveTheValueTypesDefaultAndAnUpdateLeavesOneEn
   made->emplace("kept", 1);
   CreateDictIfNone(made);
   EXPECT_EQ(made->size(), 1u);
+  const auto fresh = CreateDict<std::map<std::string, int>>();
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(fresh->empty());
+
+  // A clone is a new array whose elements are those of the original.
+  const std::vector<std::shared_ptr<int>> held{std::make_shared<int>(1), nullptr};
+  std::vector<std::shared_ptr<int>> cloned = CloneArray(held);
+  cloned.push_back(std::make_shared<int>(2));
+  EXPECT_EQ(held.size(), 2u);
+  EXPECT_EQ(cloned[0], held[0]);
+  EXPECT_EQ(cloned[1], nullptr);
 }
 
 TEST(FrameCollections, ShufflesAndPicksKeepEveryElementOnce) {
