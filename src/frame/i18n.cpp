@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "engine/canvas/text.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/unicode.h"
@@ -33,10 +35,34 @@ I18NStore& Store() { return Shared<I18NStore>(); }
 ZEMBREL_COMPONENT(I18N);
 
 std::string FillPlaceholders(std::string text, const std::vector<std::string>& placeholders) {
-  for (std::size_t i = 0; i < placeholders.size(); ++i) {
-    text = ReplaceAll(text, "{" + std::to_string(i) + "}", placeholders[i]);
+  if (placeholders.empty()) return text;
+  // One pass from the left, so that an entry that holds braces (a name, say) is never filled in turn.
+  std::string filled;
+  filled.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if ((c == '{' || c == '}') && at + 1 < text.size() && text[at + 1] == c) {
+      filled += c;
+      at += 2;
+      continue;
+    }
+    if (c == '{') {
+      const std::size_t close = text.find('}', at + 1);
+      const std::string_view digits =
+          close == std::string::npos ? std::string_view() : std::string_view(text).substr(at + 1, close - at - 1);
+      if (!digits.empty() && digits.size() <= 9 &&
+          std::ranges::all_of(digits, [](char d) { return d >= '0' && d <= '9'; })) {
+        if (const std::size_t index = std::stoul(std::string(digits)); index < placeholders.size()) {
+          filled += placeholders[index];
+          at = close + 1;
+          continue;
+        }
+      }
+    }
+    filled += c;
+    ++at;
   }
-  return text;
+  return filled;
 }
 
 void I18N::Describe(Fields<I18N>& f) { f.Base<MyMono>().Add(FIELD(key)).Add(FIELD(langs)).Add(FIELD(placeholders)); }

@@ -55,7 +55,8 @@ class I18N : public MyMono {
   Ref<Text> textComp;
 };
 
-// Fills "{0}", "{1}" ... with the entries; a text without placeholders is kept as it is, braces included.
+// Fills "{0}", "{1}" ... with the entries in one pass from the left, as composite formatting does: "{{" and "}}" are
+// one brace each, and a placeholder without an entry stays as written. Without entries the text is kept as it is.
 std::string FillPlaceholders(std::string text, const std::vector<std::string>& placeholders);
 
 }  // namespace zembrel::frame

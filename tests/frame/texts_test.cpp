@@ -142,6 +142,25 @@ TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
   }
 }
 
+// In one pass from the left, as composite formatting fills them: an entry is never read again for placeholders, and a
+// doubled brace is one brace.
+TEST(FramePlaceholders, AreFilledOnceFromTheLeftWithDoubledBracesAsOne) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> entries;
+    const char* filled;
+  };
+  for (const Case& c : {
+           Case{"Score {0}", {"7"}, "Score 7"}, Case{"{1} beat {0}", {"{1}", "Ann"}, "Ann beat {1}"},
+           Case{"{0}{0} {1}", {"a", "{0}"}, "aa {0}"}, Case{"{{0}} is {0}", {"7"}, "{0} is 7"},
+           Case{"{10}", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "ten"},
+           Case{"{2} of {x} {", {"a"}, "{2} of {x} {"},  // no such entry: as written
+           Case{"{0} {{", {}, "{0} {{"},                 // no entries: the text as it stands
+       }) {
+    EXPECT_EQ(FillPlaceholders(c.text, c.entries), c.filled) << c.text;
+  }
+}
+
 TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabelsOwnText) {
   const Ref<Text> start = Label(R"(<Text><frame.I18N key="start"/></Text>)");
   const Ref<Text> shortList = Label(R"(<Text text="kept"><frame.I18N key="missing" langs="Own, 自己"/></Text>)");
