@@ -96,13 +96,19 @@ void RaiseDays(std::vector<int>& into, const std::vector<int>& other) {
   for (std::size_t day = 0; day < other.size(); ++day) RaiseToTheLarger(into[day], other[day]);
 }
 
-// The older build's best, gems and wins, raised to the record's.
+// The older build's best, gems and wins, raised to the record's. A player whose older file was lost to damage, and
+// whose best comes back so, has played a classic game: the tutorial, which ends in one, is done, and the file says so.
+// A tutorial already under way (on the start screen of its own, before the service answered) is played to its end.
 void RaiseOlderRecords(const shell::SaveRecord& record) {
   older::AttrGameGlobal& state = older::State();
   RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
   RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
   RaiseDays(*state.completes, record.completes);
   state.completes->resize(older::kDaysInCompletes);
+  if (state.savedStateLost && state.firstPlay && !state.gameRunning && state.classicBestScore > 0) {
+    state.firstPlay = false;
+    state.Save();
+  }
 }
 
 // The boot road plays the older build's screens on its own records. The one merge of a start takes those records in

@@ -138,6 +138,9 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   // Daily levels won, by day of this local year from 0.
   StateValue<ListOf<int>> completes;
   bool findSaveInLastYear = false;  // The file was saved in another year, so its daily wins were left.
+  // The file was there but held no state that could be read (damaged, or failing to be read): the run began as on a
+  // first play, though the player may well have played.
+  bool savedStateLost = false;
   // The local year whose days `completes` counts, and the counts of the other years met in this run, as over New Year
   // in a game left running or on a clock set to another year; not saved. The file's time of writing is the year of its
   // list.

@@ -73,6 +73,11 @@ struct LastWritten {
   Subscriptions retries;  // the game's pause and quit, while a write is owed
 };
 
+// Whether the last read of the file found one that could never be restored, and set it aside.
+struct LastRead {
+  bool setAside = false;
+};
+
 // Writes the state that owes the file, if it still does.
 void SaveAgain() {
   const LastWritten& last = Shared<LastWritten>();
@@ -520,6 +525,7 @@ std::optional<std::string> SaveAndLoad::Load() {
     // Kept, so that the next save does not write over what a player might still get back.
     const std::string kept = KeptAside(&DataFolder::SetAside);
     LogError("{} cannot be restored ({}); {}, starting afresh", kSaveFile, error.what(), kept);
+    Shared<LastRead>().setAside = true;
     return std::nullopt;
   }
 }
@@ -656,10 +662,12 @@ void AttrGameGlobal::InitAttr() {
 bool AttrGameGlobal::LoadSaved() {
   RestoreUnreadFile();
   std::optional<std::string> text;
+  Shared<LastRead>().setAside = false;
   try {
     text = SaveAndLoad::Its().Load();
   } catch (const Error& unreadable) {
     Shared<LastWritten>().unread = true;
+    savedStateLost = true;
     LogError(
         "{}; the state starts as on a first play, and the file is kept aside under another name before this run "
         "writes its own, unless it can be read by then",
@@ -667,7 +675,8 @@ bool AttrGameGlobal::LoadSaved() {
     return false;
   }
   if (!text) {
-    LogInfo("{} holds no saved state: a first play", kSaveFile);
+    savedStateLost = Shared<LastRead>().setAside;
+    if (!savedStateLost) LogInfo("{} holds no saved state: a first play", kSaveFile);
     return false;
   }
   const Json json = NestsTooDeeply(*text) ? Json() : Json::parse(*text, nullptr, false);
@@ -753,6 +762,7 @@ bool AttrGameGlobal::LoadSaved() {
     const std::string kept = KeptAside(&DataFolder::SetAside);
     LogError("{} is damaged ({}); {}, starting afresh", kSaveFile, error.what(), kept);
     StartAfresh();
+    savedStateLost = true;
     return false;
   }
 }

@@ -725,6 +725,34 @@ TEST_F(BootRoad, TheOlderBuildsBestMeetsTheCloudsInTheOneMergeOfAStart) {
   }
 }
 
+// A damaged older file costs the older build its mark of the tutorial done. A player whose best the merge brings back
+// has played, and goes on to a classic game, also at a start that ends before any save; one whom nothing knows of
+// begins with the tutorial.
+TEST_F(BootRoad, AfterADamagedOlderFileOnlyAPlayerWhoseBestComesBackSkipsTheTutorial) {
+  const auto damage = [&] {
+    std::filesystem::create_directories(DataPath() / "Temp");
+    std::ofstream(DataPath() / "Temp/Save.txt", std::ios::binary) << "not a record";
+  };
+  damage();
+  Launch();
+  EXPECT_TRUE(older::State().firstPlay) << "nobody knows this player";
+
+  Relaunch([&] { PlayedTheOlderBuild(300); });
+  Launch();
+  ASSERT_FALSE(older::State().firstPlay);
+  Relaunch(damage);
+  Launch();
+  EXPECT_EQ(older::State().classicBestScore, 300);
+  EXPECT_FALSE(older::State().firstPlay);
+  Relaunch();
+  Launch();
+  EXPECT_FALSE(older::State().firstPlay) << "kept in the file";
+  RunUntil([&] { return Top() == "PanelGame"; });
+  Drive("wait 1");
+  EXPECT_EQ(older::State().tutorialIdx, older::kNoTutorial);
+  TakeLog(LogLevel::Error);
+}
+
 // Where the service does not answer, the merge waits for it in the background; the two builds' records meet at once.
 TEST_F(BootRoad, WithoutAnAnswerOfTheServiceBothBuildsRecordsStillMeet) {
   Launch();
