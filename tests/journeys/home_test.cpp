@@ -246,7 +246,8 @@ TEST_F(Themes, OneThatThisBuildLacksStandsForTheDefault) {
 
 using AdBreak = ScreensTest;
 
-TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {
+// The break pays its pot for an ad that ran: one that the interval holds back shows no ad and pays nothing.
+TEST_F(AdBreak, PaysTheRevivePotOnlyForAnAdThatTheIntervalLetsThrough) {
   Launch();
   SetDb("focusADCoin", 40);
   auto& ads = dynamic_cast<shell::InterstitialAdProxy&>(Provided<services::IInterstitialAd>());
@@ -254,18 +255,23 @@ TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {
   int adsShown = 0;
   const Subscription counting = ads.OnClosed().Subscribe([&] { ++adsShown; });
 
-  for (const int pot : {40, 65}) {
-    Open("AdBreakPanel", false);
-    Wait(0.75);
-    Look("ad-break");
-    Until("AddCoinPanel");
-    EXPECT_EQ(TextOf("Pot"), std::to_string(pot));
-    Wait(0.7);
-    Look("ad-coins");
-    Until("HomePanel");
-    EXPECT_EQ(Db("focusADCoin"), pot + 25);
-  }
+  Open("AdBreakPanel", false);
+  Wait(0.75);
+  Look("ad-break");
+  Until("HomePanel");
+  Wait(3);
+  EXPECT_EQ(Top(), "HomePanel") << "no coins pop up for the ad that the interval held back";
+  EXPECT_EQ(adsShown, 0);
+  EXPECT_EQ(Db("focusADCoin"), 40);
+
+  Open("AdBreakPanel", false);
+  Until("AddCoinPanel");
+  EXPECT_EQ(TextOf("Pot"), "40");
+  Wait(0.7);
+  Look("ad-coins");
+  Until("HomePanel");
   EXPECT_EQ(adsShown, 1);
+  EXPECT_EQ(Db("focusADCoin"), 65);
 }
 
 // A pot at the largest number counts no further on the pop-up, rather than over into negative numbers.

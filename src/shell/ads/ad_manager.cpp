@@ -72,7 +72,7 @@ void AdManager::HideBannerAd() {
 }
 
 Task<bool> InterstitialAdProxy::ShowInterstitialAd(bool ignoreInterval) {
-  return ignoreInterval || IsDue(interIdx, interADInterval) ? ShowAsync() : FromResult(true);
+  return ignoreInterval || IsDue(interIdx, interADInterval) ? ShowAsync() : FromResult(false);
 }
 
 }  // namespace zembrel::shell

@@ -45,7 +45,8 @@ class InterstitialAdProxy final : public services::IInterstitialAd {
  public:
   explicit InterstitialAdProxy(std::shared_ptr<IInterstitialAd> instance) : instance(std::move(instance)) {}
 
-  // Unlike AdManager's, a request that the interval holds back answers true.
+  // Paced as AdManager's is, with a counter of its own. True when an ad was shown to its end; a request that the
+  // interval holds back shows none, and answers false, so that nothing is paid for an ad that did not run.
   Task<bool> ShowInterstitialAd(bool ignoreInterval = false);
 
   Observable<> OnClosed() const override { return instance->OnClosed(); }
