@@ -193,6 +193,8 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       break;
     case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
     case GameState::Quit:
+      // Nothing counts the groups that a play matches: the quit only asks, the player may stay, and a quit given is a
+      // failure, which counts the play itself. A count here as well would count a play twice, or one still going on.
       if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay) CountAPlay(data->GameData);
       break;
     default: break;
