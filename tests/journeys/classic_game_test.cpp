@@ -533,6 +533,27 @@ TEST_F(ClassicJourney, AGameRevivedAfterAKillBroughtItBackToItsOfferAddsThePoint
   EXPECT_EQ(Db("classicScore"), 902);
 }
 
+// A game saved before games had ids takes one as it opens, on the disk: a kill in its end brings it back with that id,
+// and the sum counts it once.
+TEST_F(ClassicJourney, AGameSavedWithoutAnIdThatAKillBringsBackToEndAgainIsCountedOnce) {
+  Game game = ClassicGame(test::CrowdedBoard(), {kDomino});
+  game.gameData.normalScore = 900;
+  ASSERT_TRUE(game.classicData->gameId.empty());
+  StoreGame(game, record);
+  Launch();
+  ASSERT_EQ(Top(), "GameplayPanel");
+  RunUntil([&] { return IsVisible("Buttons/Revive"); });
+  const std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
+  Until("ClassicOverPanel");
+  Drive("sync");
+  EXPECT_EQ(Db("classicScore"), 900);
+
+  StartFrom(atTheKill);
+  Until("ClassicOverPanel");
+  Drive("sync");
+  EXPECT_EQ(Db("classicScore"), 900);
+}
+
 TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.combo = 7;

@@ -1,6 +1,7 @@
 #include "puzzle/play/game_opening.h"
 
 #include "effects/board/board_fill.h"
+#include "engine/host/data_folder.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
 #include "puzzle/play/saved_game.h"
@@ -59,8 +60,16 @@ Task<> GameOpening::Start() {
     first.tutorialIdx = 0;
     return StartTutorial(std::move(first), false);
   }
-  const std::optional<Game> saved = RestoreGame(Dao(), 0);
+  std::optional<Game> saved = RestoreGame(Dao(), 0);
   if (!saved) return StartClassic(NewClassicGame(DrawOpeningBoard(), Shared<Random>()), false);
+  // A game saved before games had ids takes one, and is on the disk with it before it can end: a kill in its end would
+  // otherwise bring back the game without one, to be counted again under another.
+  if (saved->classicData && saved->classicData->gameId.empty()) {
+    saved->classicData->gameId = NewGameId();
+    StoreGame(*saved, Dao());
+    Dao().Save();
+    Shared<DataFolder>().WaitUntilIdle();
+  }
   return saved->InTutorial() ? StartTutorial(*saved, true) : StartClassic(*saved, true);
 }
 
