@@ -554,6 +554,40 @@ TEST_F(ClassicJourney, AGameSavedWithoutAnIdThatAKillBringsBackToEndAgainIsCount
   EXPECT_EQ(Db("classicScore"), 900);
 }
 
+// A game revived at the offer that it came back to, by an ad or by coins, and then given up, has counted its score so
+// far in the device's total as in the cloud's sum.
+TEST_F(ClassicJourney, AGameRevivedAtTheOfferItCameBackToAndGivenUpCountsItsScoreOnTheDeviceAsInTheCloud) {
+  for (const char* button : {"Buttons/Revive", "CoinRevive"}) {
+    SCOPED_TRACE(button);
+    RestartWorld();
+    Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+    Dao().showBgInter = 1;
+    Await(social::SetValueAsync(shell::PlayerDB::FocusADCoin(), 100));
+    Playing().gameData.normalScore = 900;
+    RunOutOfSpace();
+    RunUntil([&] { return IsVisible(button); });
+    Relaunch();
+    ASSERT_EQ(Top(), "GameplayPanel");
+    Dao().showBgInter = 1;
+    const int64_t total = Dao().totalScore;
+    const int sum = Db("classicScore").is_null() ? 0 : Db("classicScore").get<int>();
+    Wait(1.5);
+    Tap(button);
+    UntilReady();
+
+    Drive("push SettingPanel");
+    Wait(10);
+    Tap("BackHome");
+    Wait(5);
+    Drive("sync");
+    ASSERT_EQ(Top(), "HomePanel");
+    EXPECT_EQ(Db("classicScore"), sum + 901);
+    EXPECT_EQ(Dao().totalScore, total + 901);
+    Relaunch();
+    EXPECT_EQ(Dao().totalScore, total + 901);
+  }
+}
+
 TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.combo = 7;

@@ -101,16 +101,26 @@ Task<bool> GameEnding::PayCoinsForRevive() {
   // the spend needs fails, or when another account signs in while the spend waits its turn. The game then ends as it
   // does when the offer is declined, and the end's own save takes out the revived game.
   if (co_await Progress().TrySpend(social::Counter::Coins, kReviveCoinCost)) co_return true;
+  // What the revive has counted of a game that came back at its offer stays counted, under the revive's id.
+  const std::optional<ClassicData> counted = session->game.classicData;
   session->game = dead;
+  if (counted) {
+    session->game.classicData->gameId = counted->gameId;
+    session->game.classicData->scoreCounted = counted->scoreCounted;
+  }
   co_return false;
 }
 
 // Deals the revive's pieces and saves the game with them. A game that came back at its offer may have had its end
-// counted before the app closed: its score so far is counted now, once, and the revive goes on under a new id.
+// counted before the app closed: its score so far is counted now, once, and the revive goes on under a new id. The
+// total that counts it is on the disk, with that id, before the cloud hears of it: a kill then brings back the revived
+// game, never the one to count again.
 void GameEnding::DealRevive() {
-  if (std::exchange(session->openedAtItsEnd, false)) RecordRevive(session->game);
+  const bool counted = std::exchange(session->openedAtItsEnd, false);
+  if (counted) RecordRevive(session->game);
   session->game.gameData.isEnd = false;
   session->RefreshBottomShapes(kReviveDealScore);
+  if (counted) Shared<DataFolder>().WaitUntilIdle();
 }
 
 void GameEnding::Revive() {

@@ -214,10 +214,13 @@ std::string NewGameId() {
   return fmt::format("{:016x}", id);
 }
 
+// The device's total counts what the cloud's sum counts, so that a revived game given up later leaves the two alike.
 void RecordRevive(Game& game) {
   if (!game.classicData) return;
   ClassicData& classic = *game.classicData;
-  Progress().CountClassicGame(classic.gameId, ScoreNotCounted(game));
+  const int notCounted = ScoreNotCounted(game);
+  Progress().CountClassicGame(classic.gameId, notCounted);
+  AddToTotalScore(notCounted);
   classic.gameId = NewGameId();
   classic.scoreCounted = game.gameData.normalScore;
 }
@@ -228,7 +231,7 @@ void RecordLoss(const Game& game) {
     // Queued before the save that closes the game: a kill between the two brings the game back to end again, and the
     // service counts its id once.
     Progress().CountClassicGame(game.classicData->gameId, ScoreNotCounted(game));
-    AddToTotalScore(game.gameData.normalScore);
+    AddToTotalScore(ScoreNotCounted(game));
   } else {
     UpdateWinningStreak(false);
     SpendFirstTry();

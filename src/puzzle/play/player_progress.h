@@ -13,8 +13,8 @@ bool RecordBestScore(Game& game);
 // An id for a new classic game, or for the part of one after a revive.
 std::string NewGameId();
 // Before the save of a revive of a classic game that came back at its offer: adds its score so far to the cloud's sum
-// and goes on under a new id, from that score. An end counted before a kill brought the game back is then not counted
-// again, and the points after the revive still count.
+// and to the device's total, and goes on under a new id, from that score. An end counted before a kill brought the game
+// back is then not counted again, and the points after the revive still count.
 void RecordRevive(Game& game);
 
 // Each takes the game out of the save in the same write that credits it, so a game counts exactly once.

@@ -89,17 +89,23 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
 // A revived game's points all count once, also when a kill or a full disk kept its first end from the save that takes
 // it out, after that end was counted: the game then comes back at its offer. A game revived on the spot and then given
 // up while it still goes on counts for nothing, as any game given up does.
+// The device's total counts what the cloud's sum counts: a game revived at the offer that it came back to has its
+// score so far counted on both, though it is given up after, or its coins went elsewhere before the take.
 TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
   struct Case {
     const char* when;
     bool endCountedBeforeAKill;
     bool givenUp;
+    bool coinsGone;
     std::int64_t counted;
+    std::int64_t total;
   };
-  for (const auto& [when, endCountedBeforeAKill, givenUp, counted] :
-       std::vector<Case>{{"revived at once", false, false, 902},
-                         {"revived at once and given up", false, true, 0},
-                         {"its first end counted before a kill", true, false, 902}}) {
+  for (const auto& [when, endCountedBeforeAKill, givenUp, coinsGone, counted, total] :
+       std::vector<Case>{{"revived at once", false, false, false, 902, 902},
+                         {"revived at once and given up", false, true, false, 0, 0},
+                         {"its first end counted before a kill", true, false, false, 902, 902},
+                         {"its first end counted before a kill, then given up", true, true, false, 901, 901},
+                         {"its first end counted before a kill, its coins gone", true, false, true, 901, 901}}) {
     SCOPED_TRACE(when);
     AtTheReviveOffer(100);
     if (endCountedBeforeAKill) {
@@ -116,15 +122,23 @@ TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
       RunUntil([&] { return IsVisible("CoinRevive"); });
       Wait(1.5);
     }
+    const std::int64_t totalBefore = Dao().totalScore;
+    if (coinsGone) progress->beforeSpend = [&] { progress->Balance(Counter::Coins).Set(99); };
     Tap("CoinRevive");
-    UntilReady();
-    if (givenUp) {
-      The<GameplayPanel>()->ConfigAndSaveForStartNew();
-    } else {
-      RunOutOfSpace();
+    if (coinsGone) {
       Until("ClassicOverPanel");
+    } else {
+      UntilReady();
+      if (givenUp) {
+        The<GameplayPanel>()->ConfigAndSaveForStartNew();
+      } else {
+        RunOutOfSpace();
+        Until("ClassicOverPanel");
+      }
     }
     EXPECT_EQ(Added(Counter::ClassicScore), counted);
+    EXPECT_EQ(Dao().totalScore - totalBefore, total);
+    EXPECT_EQ(OnDisk().totalScore - totalBefore, total);
   }
 }
 
