@@ -10,6 +10,7 @@
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/scene/field_types.h"
 #include "minigames/kit/offer_payment.h"
 #include "minigames/pavlune/player_data.h"
 #include "services/localization/localization.h"
@@ -34,6 +35,13 @@ constexpr std::string_view kPausingPanels[] = {"PausePanel_Pavlune", "OutOfSlots
 Sprite UIIcon(const std::string& name) {
   const auto* sprites = Service<SpriteCenter_Pavlune>();
   return sprites ? sprites->UIIcon(name) : Sprite();
+}
+
+// "Compass" for Compass, as the pack's log names it.
+std::string_view KindName(InGameItemType_Pavlune kind) {
+  const std::vector<std::string_view> names = SplitWords(EnumNames(kind));
+  const auto index = static_cast<std::size_t>(kind);
+  return index < names.size() ? names[index] : std::string_view("?");
 }
 
 // For a log after the service has answered, when the visit may have ended.
@@ -234,7 +242,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
     Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", CachedCoins(), _cost));
     co_return;
   }
-  Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", static_cast<int>(_inGameItemType), _itemCount));
+  Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", KindName(_inGameItemType), _itemCount));
   // The level runs on under the pop-up, so time up may have opened over it while the purse decided.
   co_await CloseOnceOnTop();
 }

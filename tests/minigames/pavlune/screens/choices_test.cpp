@@ -172,6 +172,8 @@ TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
   EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), 600 - kBoosterPackCost);
   EXPECT_EQ(StoredInt("compassInv"), kFirstLoginGift + kBoosterPackCount);
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+  // One purchase is logged, naming the kind that it filled.
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains("_inGameItemType: Compass _itemCount: 3").Times(1));
 }
 
 // A pack bought or watched for onto a stock stored as a text, which the game reads and shows as a number, is added to
