@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/host/launch_options.h"
 #include "engine/render/viewport.h"
@@ -1012,6 +1013,64 @@ TEST_F(PlayTest, AFingerOfAPinchPicksNothingAndTheTapAfterAPinchPicks) {
     Frames(1);
   }
   TakeLog(LogLevel::Warning);
+}
+
+// The goals bar that a game panel may hold among its images: its cards slide in from the left one after another and
+// turn over, count each collect and undo (below 0 too), pulse the count and let it come back to its size however fast
+// the collects come, and the one that reaches 0 shrinks away while the others close ranks.
+TEST_F(PlayTest, ThePanelsGoalCardsCountBothWaysAndOneAtZeroLeavesAsTheOthersCloseRanks) {
+  const Ref<Object> holder = Build(R"(<Object size="1000 200"><Canvas/>
+    <Object name="Goals"><pavlune.GoalsBar_Pavlune cardTemplate="Card"/>
+      <Image name="Card" active="false" size="150 150" rotation="0 180 0">
+        <pavlune.GoalItem_Pavlune cardSprite="." countText="Count"/><Text name="Count"/>
+      </Image>
+    </Object>
+  </Object>)");
+  const Ref<GoalsBar_Pavlune> bar = holder->Find("Goals")->Get<GoalsBar_Pavlune>();
+  const ItemLists goalDic = {{"kite", std::vector<Ref<ClickableItem_Pavlune>>(3)},
+                             {"bench", std::vector<Ref<ClickableItem_Pavlune>>(6)},
+                             {"lamp", std::vector<Ref<ClickableItem_Pavlune>>(9)}};
+  Await(bar->Init(goalDic));
+  TakeLog(LogLevel::Error);  // no item templates in this test
+  // The cards made from the template, in their order on the bar.
+  const auto cards = [&] {
+    std::vector<Ref<Object>> made;
+    for (const Ref<Object>& child : holder->Find("Goals")->Children()) {
+      if (child->IsActive()) made.push_back(child);
+    }
+    return made;
+  };
+  ASSERT_EQ(cards().size(), 3u);
+  EXPECT_EQ(cards()[2]->AnchoredPosition(), Vec2(-500, 0)) << "the last card waits at the start";
+  Wait(1);
+  const auto count = [&](int card) { return cards()[static_cast<size_t>(card)]->Find("Count")->Get<Text>(); };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(cards()[static_cast<size_t>(i)]->AnchoredPosition(), Vec2(75 + 170 * i, 0)) << i;
+    EXPECT_TRUE(count(i)->GetObject().IsActive()) << "turned over";
+  }
+  EXPECT_EQ(count(0)->GetText(), "3");
+  EXPECT_EQ(count(2)->GetText(), "9");
+
+  // Three collects within a pulse, and the count is back at its size once they have all played out.
+  for (int collect = 0; collect < 3; ++collect) {
+    bar->OnGoalItemClicked("lamp");
+    Wait(0.1);
+  }
+  Wait(1);
+  EXPECT_EQ(count(2)->GetText(), "6");
+  EXPECT_EQ(count(2)->GetObject().LocalScale(), Vec3(1));
+
+  // Below 0 the count shows; an undo brings it back, and at 0 the card goes.
+  for (int collect = 0; collect < 4; ++collect) bar->OnGoalItemClicked("kite");
+  Frames(1);
+  EXPECT_EQ(count(0)->GetText(), "-1");
+  bar->OnGoalItemUndo("kite");
+  bar->OnGoalItemClicked("nothing");
+  Wait(2);
+  ASSERT_EQ(cards().size(), 2u);
+  EXPECT_EQ(count(0)->GetText(), "6") << "the bench's card is the first now";
+  EXPECT_EQ(cards()[0]->AnchoredPosition(), Vec2(75, 0));
+  EXPECT_EQ(cards()[1]->AnchoredPosition(), Vec2(245, 0));
 }
 
 }  // namespace

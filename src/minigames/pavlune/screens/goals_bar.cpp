@@ -40,6 +40,8 @@ constexpr float kPulse = 1.3f;
 constexpr float kPulseSeconds = 0.15f;
 constexpr int kCompletePauseMs = 500;
 constexpr float kShrinkSeconds = 0.8f;
+constexpr float kCountPulse = 2;
+constexpr float kCountPulseSeconds = 0.25f;
 constexpr int kIconOrder = 102;
 
 TemplateCenter_Pavlune* Templates() { return Service<TemplateCenter_Pavlune>(); }
@@ -295,6 +297,7 @@ Task<> GoalItem_Pavlune::Init(std::string goalId, int count, Ref<GoalsBar_Pavlun
   if (cardSprite) cardSprite->SetSprite(cardBackSprite);
   if (countAreaImage) countAreaImage->GetObject().SetActive(false);
   if (countText) {
+    countTextSize = countText->GetObject().LocalScale();
     countText->GetObject().SetActive(false);
     countText->SetText(std::to_string(_count));
   }
@@ -335,10 +338,13 @@ void GoalItem_Pavlune::UpdateCount() {
   PlayCitySound(CityPlay().goalCollectedSFXName());
   if (countText) {
     countText->SetText(std::to_string(_count));
+    // From the size it was laid out at, not the one a running pulse has reached, so that quick collects leave the
+    // count as large as it was.
     const Ref<Object> label(&countText->GetObject());
-    const Vec3 size = label->LocalScale();
-    TweenScale(label, size * 2.f, 0.25f).OnComplete([label, size] {
-      if (label) TweenScale(label, size, 0.25f);
+    const Vec3 size = countTextSize;
+    KillTweens(label);
+    TweenScale(label, size * kCountPulse, kCountPulseSeconds).OnComplete([label, size] {
+      if (label) TweenScale(label, size, kCountPulseSeconds);
     });
   }
   if (_count == 0) Accomplish().Forget();

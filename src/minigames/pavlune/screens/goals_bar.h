@@ -110,6 +110,7 @@ class GoalItem_Pavlune : public Component {
   Sprite cardBackSprite;
   Sprite cardForeSprite;
   Ref<Text> countText;
+  Vec3 countTextSize{1};
   int _count = 0;
   Ref<GoalsBar_Pavlune> _goalsBar;
   std::string id;
