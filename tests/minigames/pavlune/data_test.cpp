@@ -4,12 +4,15 @@
 
 #include "city_fixture.h"
 #include "engine/async/tween_node.h"
+#include "engine/canvas/button.h"
 #include "engine/host/data_folder.h"
 #include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
 #include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "shell/audio/audio_manager.h"
 #include "support/fake_progress.h"
 
 namespace zembrel::pavlune::test {
@@ -414,6 +417,47 @@ TEST_F(CatalogueTest, TablesRefillAfterClearingAndRefuseTwoOfOneName) {
   }
   sounds.audioClips.push_back("Magnet");
   EXPECT_THROW(sounds.Init(), InvalidArgument);
+}
+
+// The sounds the city asked the host for, by name.
+class RecordingAudio : public shell::IAudioManager {
+ public:
+  std::vector<std::string> played;
+
+  void PlaySfx(const shell::ClipId& clip, float, Complete, bool, bool) override {
+    if (const auto* name = std::get_if<std::string>(&clip)) played.push_back(*name);
+  }
+  void PlayBgm(const shell::ClipId&, Complete, bool, bool) override {}
+  void SetSfxVolume(float) override {}
+  void SetBgmVolume(float) override {}
+  void StopBgm() override {}
+  void StopSfx(const shell::ClipId&) override {}
+  void LoopSfx(const shell::ClipId&, CancellationToken) override {}
+  void PlayLoopBGM(const shell::ClipId&) override {}
+  void StopLoopBGM(const shell::ClipId&) override {}
+  Task<> Init(CancellationToken) override { co_return; }
+};
+
+// A button's click sound plays its clip of the city's sounds on every click. Without a name it plays nothing, and a
+// name that the sounds lack is logged while the button goes on working.
+TEST_F(CatalogueTest, AButtonsClickSoundPlaysItsClipOnEveryClick) {
+  const auto audio = std::make_shared<RecordingAudio>();
+  Provide<shell::IAudioManager>(audio);
+  const Ref<Object> root = Build(R"(<Object><pavlune.AudioCenter_Pavlune audioClips="Magnet, CloseButton"/>
+    <Object name="Named"><Button/><pavlune.Pavlune_ClickAudio audioName="CloseButton"/></Object>
+    <Object name="Silent"><Button/><pavlune.Pavlune_ClickAudio/></Object>
+    <Object name="Unknown"><Button/><pavlune.Pavlune_ClickAudio audioName="Trumpet"/></Object></Object>)");
+  const Ref<AudioCenter_Pavlune> sounds = root->Get<AudioCenter_Pavlune>();
+  sounds->Init();
+  Pavlune_QuoteHelper::Instance()->AddService(sounds);
+  int unknownClicks = 0;
+  const Subscription counted = root->Find("Unknown")->Get<Button>()->onClick.Subscribe([&] { ++unknownClicks; });
+  for (int click = 0; click < 2; ++click) {
+    for (const char* name : {"Named", "Silent", "Unknown"}) root->Find(name)->Get<Button>()->Click();
+  }
+  EXPECT_THAT(audio->played, ElementsAre("CloseButton", "CloseButton"));
+  EXPECT_EQ(unknownClicks, 2);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("Trumpet")).Times(2));
 }
 
 TEST(BezierTest, TheCurveMeetsItsEndsAndItsMidpoint) {
