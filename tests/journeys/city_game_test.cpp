@@ -895,6 +895,22 @@ TEST_F(CityGame, PlayTappedTwiceWhileTheLevelIsComingOpensOneChoice) {
   EXPECT_EQ(Game().levelContainer->ChildCount(), 1) << "the level started twice";
 }
 
+// A visit while the service holds its answers shows no level number until the stored one comes: the layout's "1"
+// would tell a player who has won levels that they stand at the first.
+TEST_F(CityGame, TheHomeShowsTheStoredLevelOrNoneWhileTheServiceHoldsItsAnswers) {
+  StartAtHome();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_Level(), 41));
+  EnterFromPage3();
+  EXPECT_EQ(TextOf("LevelCard/Level/Number"), "42");
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  Drive("net stall");
+  EnterFromPage3();
+  EXPECT_EQ(TextOf("LevelCard/Level/Number"), "");
+  Drive("net up");
+  RunUntil([&] { return TextOf("LevelCard/Level/Number") == "42"; }, 10);
+}
+
 // The automatic player taps only what a finger on the map would take, and drags the map to find the rest: played
 // well it wins, carelessly it fills the bar.
 TEST_F(CityGame, TheAutomaticPlayerWinsWithCareAndFillsTheBarWithout) {

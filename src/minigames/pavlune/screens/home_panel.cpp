@@ -104,6 +104,8 @@ Task<> HomePanel_Pavlune::Init() {
   OnClick(exitBtn, bindings, [this] { OnCloseButtonClicked(); });
   OnClick(settingBtn, bindings, [this] { OnSettingButtonClicked(); });
   if (_winningStreakItem) _winningStreakItem->Init();
+  // The layout's number would stand for the first level while the service has yet to tell the stored one.
+  if (levelText) levelText->SetText("");
   bindings.Add(Progress().Watch(social::Level::City).Subscribe([this](int level) {
     if (levelText) levelText->SetText(std::to_string(LevelShown(level)));
   }));
