@@ -532,6 +532,17 @@ class PasswordFloodTest : public testing::Test {
     return id;
   }
 
+  // Sends a request with a credential, and returns its id.
+  int64_t Send(const Connection& connection, Request::Op op, const Credential& credential) {
+    const int64_t id = ++lastId;
+    const Request request{
+        .op = op,
+        .id = id,
+        .args = Value::Of({{"token", fmt::format("{:0>43}", id)}, {"credential", ToValue(credential)}})};
+    service.Receive(connection.id, Encode(request));
+    return id;
+  }
+
   std::optional<ErrorCode> Outcome(const Connection& connection, int64_t id) {
     const Answer answer = connection.peer->Await(id);
     return answer.error ? std::optional(answer.error->Code()) : std::nullopt;
@@ -664,6 +675,33 @@ TEST_F(PasswordFloodTest, ManyAddressesGuessingOneAccountWaitLongerButTheOwnerDo
 
   service.SetTime(kTestTime + PasswordGate::kMaxBackOffMillis);
   EXPECT_EQ(guessFrom("10.1.0.0"), ErrorCode::WrongPassword) << "once the account's wait is over";
+}
+
+// What a guesser is told, and how long he waits, says nothing of whether the address has an account: under one of none,
+// each password is a wrong one, counted as one, however short or long.
+TEST_F(PasswordFloodTest, AGuesserCannotTellWhetherAnAddressHasAnAccount) {
+  service.SetTime(kTestTime);
+  const Connection owner = Connect("10.0.0.1");
+  service.Receive(owner.id, Encode(HelloWith(++lastId, fmt::format("{:0>43}", lastId))));
+  owner.peer->Await(lastId);
+  ASSERT_EQ(Outcome(owner, Send(owner, Request::Op::Link, Credential::Email("ann@example.org", "correct horse"))),
+            std::nullopt);
+  const std::string addresses[] = {"ann@example.org", "bob@example.org"};
+  for (size_t which = 0; which < std::size(addresses); ++which) {
+    const std::string& address = addresses[which];
+    const Connection guesser = Connect(fmt::format("10.0.1.{}", which));
+    const auto guess = [&](const std::string& password) {
+      return Outcome(guesser, Send(guesser, Request::Op::SignIn, Credential::Email(address, password)));
+    };
+    const std::string guesses[] = {"x", std::string(2000, 'x'), "guess 2", "guess 3"};
+    static_assert(std::size(guesses) == PasswordGate::kFreeFailures + 1);
+    for (const std::string& password : guesses) {
+      EXPECT_EQ(guess(password), ErrorCode::WrongPassword) << address << " " << password.substr(0, 8);
+    }
+    EXPECT_EQ(guess("one more guess"), ErrorCode::Busy) << address;
+  }
+  EXPECT_EQ(Outcome(owner, Send(owner, Request::Op::SignIn, Credential::Email("ann@example.org", "correct horse"))),
+            std::nullopt);
 }
 
 // The gate's thread is held on a first check while 80 addresses that have guessed wrong queue all that they may; an

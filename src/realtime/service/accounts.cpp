@@ -55,13 +55,29 @@ std::string SignInName(std::string_view name) {
 }
 
 std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity,
-                          bool littleMemory) {
+                          bool littleMemory, bool mayMakeIdentity) {
   const std::string& password = credential.password;
+  // 64 MiB in 2 passes, or 8 MiB in 16. A hash says how it was made, so either kind can be checked anywhere.
+  const auto hashed = [&] {
+    const size_t share = littleMemory ? 8 : 1;
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE * share,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE / share, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+      throw Error(ErrorCode::Busy, "The server is short of memory; try again");
+    }
+    return std::string(hash);
+  };
   if (identity) {
     if (crypto_pwhash_str_verify(identity->passwordHash.c_str(), password.data(), password.size()) != 0) {
       throw WrongPassword();
     }
     return identity->passwordHash;
+  }
+  // As for an identity's wrong password, in words, in time and whatever its length, so that neither tells a guesser
+  // that the name has no account.
+  if (!mayMakeIdentity) {
+    hashed();
+    throw WrongPassword();
   }
   if (password.size() < kMinPasswordLength) {
     throw Error(ErrorCode::InvalidArgument, fmt::format("A password needs at least {} characters", kMinPasswordLength));
@@ -69,14 +85,7 @@ std::string CheckPassword(const Credential& credential, const std::optional<Acco
   if (password.size() > kMaxPasswordBytes) {
     throw Error(ErrorCode::InvalidArgument, fmt::format("A password may be {} bytes long at most", kMaxPasswordBytes));
   }
-  // 64 MiB in 2 passes, or 8 MiB in 16. A hash says how it was made, so either kind can be checked anywhere.
-  const size_t share = littleMemory ? 8 : 1;
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE * share,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE / share, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    throw Error(ErrorCode::Busy, "The server is short of memory; try again");
-  }
-  return hash;
+  return hashed();
 }
 
 Account Accounts::ResumeOrCreate(const std::string& token, const Creating& creating) {

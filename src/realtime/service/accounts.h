@@ -51,9 +51,10 @@ class Accounts {
 // its letters makes no difference, so "Ann" and "ann" are one identity.
 std::string SignInName(std::string_view name);
 
-// The hash that stands for the credential: that of its identity, if the password is right, else a new one.
-// Slow on purpose, and needs no store: run it on another thread.
+// The hash that stands for the credential: that of its identity, if the password is right, else a new one. Without
+// `mayMakeIdentity` (a sign-in with an e-mail address), no identity is a wrong password. Slow on purpose, and needs no
+// store: run it on another thread.
 std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity,
-                          bool littleMemory);
+                          bool littleMemory, bool mayMakeIdentity = true);
 
 }  // namespace zembrel::realtime

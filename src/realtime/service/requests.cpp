@@ -315,7 +315,9 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
   const Credential credential = CredentialFrom(request.args["credential"]);
   Result<std::string> hash;
   try {
-    hash = CheckPassword(credential, identity, options.littleMemory);
+    // Only a sign-in with a social identity's name claims a name that has none; an e-mail address is linked first.
+    const bool mayMakeIdentity = request.op == Op::Link || credential.provider == Credential::Provider::Social;
+    hash = CheckPassword(credential, identity, options.littleMemory, mayMakeIdentity);
   } catch (const Error& refusal) {
     hash = refusal;
   }
