@@ -134,5 +134,63 @@ TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrde
   EXPECT_TRUE(publish({{leaderboard, board}}).empty());
 }
 
+// A node that a round writes over and over is heard once, with its last value, by the listeners at and below it, each
+// write only by those above it, which hear every change below them. However many writes a round holds, the listeners
+// below their node cost it once, not once a write. Whatever the round, each listener's patches lead it to the value
+// that the round leaves.
+TEST_F(SubscriptionsTest, ANodeWrittenOverAndOverInARoundIsHeardOnceBelowIt) {
+  const std::map<int64_t, std::string> listened = {{1, "usersLeaderboard"},
+                                                   {2, "usersLeaderboard/ann"},
+                                                   {3, "usersLeaderboard/ann/score"},
+                                                   {4, "usersLeaderboard/ann/x/y"},
+                                                   {5, "usersLeaderboard/bob"}};
+  std::map<int64_t, Value> heard;
+  {
+    const Transaction view(*store, Store::Access::Read);
+    for (const auto& [id, path] : listened) subscriptions.Add(*connection, id, {.path = Path(path)});
+  }
+  outbox.Flush();
+  // What each listener hears of the round: how many changes, and its value after them.
+  const auto publish = [&](const Changes& changes) {
+    {
+      Transaction transaction(*store, Store::Access::Write);
+      for (const auto& [path, value] : changes) tree.Write(path, tree.Read(path, kMaxBytesPerRead), value);
+      transaction.Commit();
+    }
+    peer->frames.clear();
+    {
+      const Transaction view(*store, Store::Access::Read);
+      subscriptions.Publish(changes);
+    }
+    outbox.Flush();
+    std::map<int64_t, size_t> counts;
+    for (const std::string& frame : peer->frames) {
+      for (const Answer& answer : ParseAnswers(frame)) {
+        counts[answer.id] += answer.changes.size();
+        for (const auto& [path, value] : answer.changes) heard[answer.id].Set(path, value);
+      }
+    }
+    return counts;
+  };
+  const Path ann("usersLeaderboard/ann");
+  const auto record = [](int n) { return Value::Of({{"score", n}, {"x", Value::Of({{"y", n}})}}); };
+
+  Changes overAndOver;
+  for (int n = 1; n <= 50; ++n) overAndOver.push_back({ann, record(n)});
+  EXPECT_EQ(publish(overAndOver), (std::map<int64_t, size_t>{{1, 50}, {2, 1}, {3, 1}, {4, 1}}));
+
+  Changes mixed;
+  for (int n = 1; n <= 20; ++n) {
+    mixed.push_back({ann, record(n)});
+    mixed.push_back({ann / "x/y", -n});
+    mixed.push_back({Path("usersLeaderboard/bob/score"), n});
+    if (n % 3 == 0) mixed.push_back({Path("usersLeaderboard"), Value::Of({{"ann", record(n)}})});
+  }
+  mixed.push_back({ann / "score", 99});
+  publish(mixed);
+  const Transaction view(*store, Store::Access::Read);
+  for (const auto& [id, path] : listened) EXPECT_EQ(heard[id], tree.Read(Path(path))) << path;
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

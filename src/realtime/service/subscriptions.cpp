@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace zembrel::realtime {
@@ -172,8 +173,29 @@ void Subscriptions::RemoveAll(Connection& connection) {
 }
 
 void Subscriptions::Publish(const Changes& changes) {
+  // A change whose node a later change of the round replaces, or the node of one above it, leaves the topics at and
+  // below it nothing that the later one does not replace. Those are not walked for it, so that a round of many writes
+  // to one node walks the topics below it once, not once for each write.
+  std::vector<bool> isReplacedLater(changes.size(), false);
+  if (changes.size() > 1) {
+    std::unordered_set<const Node*> replaced;
+    for (size_t index = changes.size(); index-- > 0;) {
+      const Node* node = &root;
+      bool isReplaced = replaced.contains(node);
+      for (const std::string& key : changes[index].path) {
+        if (isReplaced) break;
+        const auto child = node->children.find(key);
+        node = child == node->children.end() ? nullptr : child->second.get();
+        if (!node) break;
+        isReplaced = replaced.contains(node);
+      }
+      isReplacedLater[index] = isReplaced;
+      if (node && !isReplaced) replaced.insert(node);
+    }
+  }
   std::vector<Topic*> touched;
-  for (const Change& change : changes) {
+  for (size_t index = 0; index < changes.size(); ++index) {
+    const Change& change = changes[index];
     // The topics above the changed node, from the root down, then the node's own and those below it.
     Node* node = &root;
     for (const std::string& key : change.path) {
@@ -182,7 +204,7 @@ void Subscriptions::Publish(const Changes& changes) {
       node = child == node->children.end() ? nullptr : child->second.get();
       if (!node) break;
     }
-    if (node) TouchBelow(*node, change, touched);
+    if (node && !isReplacedLater[index]) TouchBelow(*node, change, touched);
   }
 
   const Draft now(tree, kMaxBytesPerRead);

@@ -43,7 +43,9 @@ class Subscriptions {
   void Remove(Connection& connection, int64_t id);
   void RemoveAll(Connection& connection);
 
-  // `changes` lead, in order, to the tree as it now is. Sends the patches of nodes, and queues the windows.
+  // `changes` lead, in order, to the tree as it now is. Sends the patches of nodes, and queues the windows. A change
+  // that a later one replaces, at its node or above it, reaches only the listeners above its node: those at and below
+  // it hear the later one, so that they cost a round once however often it writes their node.
   void Publish(const Changes& changes);
   // Brings windows up to date until they have cost about `budget` rows, or `yield` says to stop: after the first.
   void Work(size_t budget, const std::function<bool()>& yield);
