@@ -704,6 +704,30 @@ TEST_F(PasswordFloodTest, AGuesserCannotTellWhetherAnAddressHasAnAccount) {
             std::nullopt);
 }
 
+// An address is the account's own only once it has signed in to it: a link of the name made before the account was,
+// and refused, makes the address no owner's, to guess from as the owner signs in.
+TEST_F(PasswordFloodTest, OnlyASignInMakesAnAddressTheAccountsOwn) {
+  service.SetTime(kTestTime);
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  const Connection early = Connect("10.0.0.66");
+  EXPECT_EQ(Outcome(early, Send(early, Request::Op::Link, mail)), ErrorCode::PermissionDenied) << "nobody signed in";
+  const Connection owner = Connect("10.0.0.1");
+  service.Receive(owner.id, Encode(HelloWith(++lastId, fmt::format("{:0>43}", lastId))));
+  owner.peer->Await(lastId);
+  ASSERT_EQ(Outcome(owner, Send(owner, Request::Op::Link, mail)), std::nullopt);
+  const auto guessFrom = [&](const Connection& guesser) {
+    return Outcome(guesser, Send(guesser, Request::Op::SignIn, Credential::Email(mail.name, "guess!")));
+  };
+  for (int address = 0; address <= PasswordGate::kFreeAccountFailures; ++address) {
+    EXPECT_EQ(guessFrom(Connect(fmt::format("10.1.0.{}", address))), ErrorCode::WrongPassword) << address;
+  }
+  for (int guess = 0; guess < PasswordGate::kNewAddressGuesses; ++guess) {
+    EXPECT_EQ(guessFrom(early), ErrorCode::WrongPassword) << guess;
+  }
+  EXPECT_EQ(guessFrom(early), ErrorCode::Busy) << "it waits with the account, as any address that never signed in";
+  EXPECT_EQ(Outcome(owner, Send(owner, Request::Op::SignIn, mail)), std::nullopt);
+}
+
 // The gate's thread is held on a first check while 80 addresses that have guessed wrong queue all that they may; an
 // honest sign-in that comes last still finds room, and is checked among the first.
 TEST(PasswordGateTest, AnHonestSignInGoesBeforeTheAddressesThatGuess) {

@@ -322,7 +322,8 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
     hash = refusal;
   }
   const bool isWrong = !hash.Ok() && hash.Failure().Code() == ErrorCode::WrongPassword;
-  if (hash.Ok() || isWrong) passwordGate.Record(connection->address, credential.name, isWrong);
+  // A password that opened no identity, but made a new one or was refused another way, makes the address no owner's.
+  if (isWrong || (hash.Ok() && identity)) passwordGate.Record(connection->address, credential.name, isWrong);
   Job job = Changing(connection, request.id, {});
   MakingAccounts(connection, job, [=, this](const Accounts::Creating& creating) {
     if (request.op == Op::Link) return ToValue(accounts.Link(connection->caller.uid, credential, hash.Get()));
