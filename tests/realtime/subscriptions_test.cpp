@@ -179,6 +179,10 @@ TEST_F(SubscriptionsTest, ANodeWrittenOverAndOverInARoundIsHeardOnceBelowIt) {
   for (int n = 1; n <= 50; ++n) overAndOver.push_back({ann, record(n)});
   EXPECT_EQ(publish(overAndOver), (std::map<int64_t, size_t>{{1, 50}, {2, 1}, {3, 1}, {4, 1}}));
 
+  const Changes chain = {{ann, record(1)}, {ann / "x", Value::Of({{"y", 2}})}, {ann / "x/y", 3}};
+  EXPECT_EQ(publish(chain), (std::map<int64_t, size_t>{{1, 3}, {2, 3}, {3, 1}, {4, 1}}))
+      << "each node below written once, by the last write that reaches it";
+
   Changes mixed;
   for (int n = 1; n <= 20; ++n) {
     mixed.push_back({ann, record(n)});

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 namespace zembrel::realtime {
@@ -173,24 +172,25 @@ void Subscriptions::RemoveAll(Connection& connection) {
 }
 
 void Subscriptions::Publish(const Changes& changes) {
-  // A change whose node a later change of the round replaces, or the node of one above it, leaves the topics at and
-  // below it nothing that the later one does not replace. Those are not walked for it, so that a round of many writes
-  // to one node walks the topics below it once, not once for each write.
+  // A change leaves the topics at and below a node that a later change of the round replaces, at that node or above it,
+  // nothing that the later one does not replace. So those topics are walked only for the last change that replaces
+  // them: however many writes of a round replace one node, or a chain of nodes each below the one before, each topic
+  // below them is walked once.
+  Replacements last;
   std::vector<bool> isReplacedLater(changes.size(), false);
   if (changes.size() > 1) {
-    std::unordered_set<const Node*> replaced;
     for (size_t index = changes.size(); index-- > 0;) {
       const Node* node = &root;
-      bool isReplaced = replaced.contains(node);
+      bool isReplaced = last.contains(node);
       for (const std::string& key : changes[index].path) {
         if (isReplaced) break;
         const auto child = node->children.find(key);
         node = child == node->children.end() ? nullptr : child->second.get();
         if (!node) break;
-        isReplaced = replaced.contains(node);
+        isReplaced = last.contains(node);
       }
       isReplacedLater[index] = isReplaced;
-      if (node && !isReplaced) replaced.insert(node);
+      if (node && !isReplaced) last.emplace(node, index);
     }
   }
   std::vector<Topic*> touched;
@@ -204,7 +204,7 @@ void Subscriptions::Publish(const Changes& changes) {
       node = child == node->children.end() ? nullptr : child->second.get();
       if (!node) break;
     }
-    if (node && !isReplacedLater[index]) TouchBelow(*node, change, touched);
+    if (node && !isReplacedLater[index]) TouchBelow(*node, change, index, last, touched);
   }
 
   const Draft now(tree, kMaxBytesPerRead);
@@ -304,13 +304,17 @@ void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*
   if (!std::exchange(topic.isTouched, true)) touched.push_back(&topic);
 }
 
-void Subscriptions::TouchBelow(Node& node, const Change& change, std::vector<Topic*>& touched) {
+void Subscriptions::TouchBelow(Node& node, const Change& change, size_t index, const Replacements& last,
+                               std::vector<Topic*>& touched) {
   for (auto& [id, topic] : node.topics) Touch(topic, change, touched);
   std::vector<std::pair<std::string_view, Node*>> children;
   children.reserve(node.children.size());
-  for (const auto& [key, child] : node.children) children.emplace_back(key, child.get());
+  for (const auto& [key, child] : node.children) {
+    const auto later = last.find(child.get());
+    if (later == last.end() || later->second < index) children.emplace_back(key, child.get());
+  }
   std::ranges::sort(children);
-  for (const auto& [key, child] : children) TouchBelow(*child, change, touched);
+  for (const auto& [key, child] : children) TouchBelow(*child, change, index, last, touched);
 }
 
 void Subscriptions::ReadWindow(Topic& topic) {

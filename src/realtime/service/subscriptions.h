@@ -87,7 +87,11 @@ class Subscriptions {
 
   static bool MayMoveWindow(const Topic& topic, const Change& change);
   static void Touch(Topic& topic, const Change& change, std::vector<Topic*>& touched);
-  static void TouchBelow(Node& node, const Change& change, std::vector<Topic*>& touched);
+  // The index of the last change of a round that replaces each node, where later changes do not replace it from above.
+  using Replacements = std::unordered_map<const Node*, size_t>;
+  // Passes over the nodes below that a later change replaces.
+  static void TouchBelow(Node& node, const Change& change, size_t index, const Replacements& last,
+                         std::vector<Topic*>& touched);
   void CheckWindowRoom(Connection& connection) const;
   void ReadWindow(Topic& topic);
   bool UpdateWindow(Topic& topic);
