@@ -56,7 +56,8 @@ BatchSubmitter& BatchSubmitter::UpdateChild(std::string path, Value value) {
 BatchSubmitter& BatchSubmitter::WithLv(int lv) {
   if (!dbRef.IsRoot()) throw InvalidOperation("BatchSubmitter must be root DatabaseReference");
   const auto user = platform::CurrentUser();
-  if (user && !user->isAnonymous) UpdateChild(GetPath(User::Level()), lv);
+  // As a raise: a write queued offline carries the level read then, which another device may have raised since.
+  if (user && !user->isAnonymous) UpdateChild(GetPath(User::Level()), Value::Raise(lv));
   return *this;
 }
 

@@ -32,7 +32,8 @@ class BatchSubmitter {
   explicit BatchSubmitter(DbRef dbRef) : dbRef(std::move(dbRef)) {}
 
   BatchSubmitter& UpdateChild(std::string path, Value value);
-  // Adds the level for a linked account, nothing for an anonymous one. The batch must be at the root.
+  // Adds the level for a linked account, nothing for an anonymous one, as a raise that never lowers a higher level
+  // stored. The batch must be at the root.
   BatchSubmitter& WithLv(int lv);
   Task<> CommitAsync() const;
 

@@ -72,6 +72,27 @@ TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   EXPECT_EQ(Stored("users/{}/coins", id), 21);
 }
 
+// A linked account's writes carry its level. One queued offline carries the level read then, and another device may
+// have raised it since: the write keeps the higher one, on the service and on this device.
+TEST_F(WritersTest, ALevelCarriedByAWriteQueuedOfflineNeverSetsTheLevelBack) {
+  const Player ann = AddPlayer("Ann", 10);
+  Await(platform::LinkAsync(platform::Credential::Social("ann", "secret")));
+  const std::string level = fmt::format("users/{}/level", ann.id);
+  ann.Client().SetLinkFault(LinkFault::Down);
+  SetValueWithLvAsync(User::GetReference("winningStreak"), 3).Forget();
+  IncWithLvAsync(User::Currency(), 5).Forget();
+  Settle();
+  service->Set(level, 12);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", level), 12);
+  EXPECT_EQ(Stored("users/{}/winningStreak", ann.id), 3);
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), 505);
+  EXPECT_EQ(Await(GetIntValueAsync(User::Level())), 12);
+
+  Await(SetValueWithLvAsync(User::GetReference("winningStreak"), 4));
+  EXPECT_EQ(Stored("{}", level), 12) << "the level read now";
+}
+
 // Ann with 2 lives, her period begun at 1000, and 2 more up to 5 queued offline with the period moved to 5000.
 class QueuedRecovery : public WritersTest {
  protected:
