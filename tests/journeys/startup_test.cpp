@@ -14,6 +14,7 @@
 #include "realtime/service/service.h"
 #include "services/localization/localization.h"
 #include "shell/cloud/cloud_formats.h"
+#include "shell/cloud/cloud_sync.h"
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
 #include "shell/save/game_config_dao.h"
@@ -105,6 +106,20 @@ TEST_F(Startup, EachSideOfTheMergeGetsTheLargerValueAndADeletedSaveComesBack) {
   EXPECT_EQ(Record().totalScore, 5'000'000'000);
   EXPECT_EQ(Record().winningStreak.Get(), 4);
   EXPECT_EQ(shell::ConvertCompleteToJson(Record().completes), R"({"0":5,"7":3,"9":2})");
+}
+
+// Another device writes the list of wins whole, as it had read it before this device's win: the win goes back into the
+// list, and the other device's comes into the record, while both play on.
+TEST_F(Startup, AListOfWinsWrittenWholeOnAnotherDeviceKeepsTheWinsOfBoth) {
+  Launch();
+  Record().completes[3] = 1;
+  Await(shell::PublishCompletes());
+  ASSERT_EQ(CloudCompletes(), R"({"3":1})");
+  SetCloud("complete", R"({"5":1})");
+  Wait(0.5);
+  EXPECT_EQ(CloudCompletes(), R"({"3":1,"5":1})");
+  EXPECT_EQ(Record().completes[5], 1);
+  EXPECT_EQ(Record().completes[3], 1);
 }
 
 // Nothing but the cloud bounds what a player's record holds, and the rules add to what the save took from it.

@@ -99,6 +99,23 @@ Task<> ReadAndMergeCompletes() {
   LimitProgress(record);
 }
 
+// Another device writes the list of wins whole, as it had read it: where it had not yet heard of a win of this one's,
+// the list goes back to holding both. Only a list of this year's is merged so; the others wait for a start or a win.
+Task<> MergeChangedCompletes() {
+  try {
+    const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
+    const DateTime now = DateTime::Utc(Time::Now());
+    if (!std::is_eq(ListYear(player, now))) co_return;
+    auto& record = Provided<GameConfigDao>();
+    MergeCompletes(player, record, now);
+    LimitProgress(record);
+  } catch (const Offline&) {
+    // The list that the service holds comes with the link, and is merged then.
+  } catch (const Cancelled&) {
+    // Another player has signed in.
+  }
+}
+
 bool IsNewLoginDay(const Snapshot& player, DateTime now) { return LastLogin(player).Date() < now.Date(); }
 
 // Left by a clock that was ahead. Kept, it would hold the count until that day came. One of tomorrow is kept: it may be
@@ -208,6 +225,9 @@ Subscriptions SubscribeData() {
   copy(gems, Stats::Gem());
   copy(totalScore, Stats::TotalScore());
   copy(OnIntValueChangedAsObservable(PlayerDB::LogindDays()), Stats::LoginDays());
+  watches.Add(social::OnStrValueChangedAsObservable(PlayerDB::Complete()).Subscribe([](const std::string&) {
+    social::SendUnawaited(MergeChangedCompletes());
+  }));
   watches.Add(OnIntValueChangedAsObservable(PlayerDB::FocusADCoin()).Subscribe([](int coins) {
     Provided<GameConfigDao>().FocusADCoin = coins;
   }));

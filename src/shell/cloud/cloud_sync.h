@@ -25,7 +25,8 @@ Task<> RaiseCountersFromCache();
 Task<> PublishCompletes();
 
 // Mirrors later cloud changes into the save record and the player's statistics. It never lowers saved progress: a
-// refused write rolls back, and would otherwise take the local value with it.
+// refused write rolls back, and would otherwise take the local value with it. A list of this year's wins that another
+// device wrote is merged as a start merges it, so that a win that its write left out goes back into it.
 Subscriptions SubscribeData();
 
 // Replaces a generated name ("Player_a1B2c") by a random first name.
