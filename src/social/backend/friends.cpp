@@ -159,9 +159,23 @@ DbRef FriendEntry(const std::string& owner, const std::string& friendId) {
   return ChildByKey(FriendList(owner), friendId);
 }
 
+namespace {
+
+// A friend already is not asked again, which would end the friendship on his side. Offline, the device may not hold
+// its own list: the screens offer a request only where the friend lists the player as nobody, and the request waits in
+// the queue, as the player was told.
+Task<bool> IsListedAsFriend(std::string friendId) {
+  try {
+    co_return (co_await ReadOwnEntry(friendId)).isStillFriend;
+  } catch (const Offline&) {
+    co_return false;
+  }
+}
+
+}  // namespace
+
 Task<> SendFriendRequest(std::string friendId) {
-  const FriendInfo own = co_await ReadOwnEntry(friendId);
-  if (own.isStillFriend) co_return;
+  if (co_await IsListedAsFriend(friendId)) co_return;
   FriendInfo request;
   request.isRequest = true;
   SendUnawaited(UpdateChildrenAsync(FriendEntry(friendId, Id()), request.ToDictionary()));

@@ -92,6 +92,16 @@ TEST_F(FriendsTest, ARequestIsPendingUntilItIsAnswered) {
   EXPECT_THAT(events, ElementsAre("+" + cat.id, "-" + cat.id));
 }
 
+// Offline, the device does not hold its own list of friends: the request waits in the queue, also through a restart.
+TEST_F(FriendsTest, ARequestMadeOfflineIsSentWhenTheLinkIsBack) {
+  cat.Client().SetLinkFault(realtime::LinkFault::Down);
+  Await(User::SendFriendRequest(ann.id));
+  RestartWorld();
+  Connect("Cat");
+  EXPECT_TRUE(Entry(ann, cat).isRequest);
+  EXPECT_FALSE(Entry(ann, cat).isStillFriend);
+}
+
 TEST_F(FriendsTest, TheChatLastsUntilBothHaveEndedTheFriendship) {
   Befriend(ann, bob);
   Await(User::SendFriendRequest(ann.id));
