@@ -239,6 +239,33 @@ TEST_F(Profile, AFriendIsRemovedAndAskedAgainFromTheProfile) {
   EXPECT_TRUE(IsVisible("Requested"));
 }
 
+// Offline, a friendship that the device does not hold cannot be ended: the profile keeps its button and says so.
+TEST_F(Profile, AFriendWhomTheDeviceCannotReadOfflineStaysOnTheProfile) {
+  StartAtHome();
+  auto& service = *platform::RealtimeClient().EmbeddedService();
+  const std::string theirEntry = "friends/friendsList/tobi/" + Uid();
+  const Value friends = Value::Map{{"isStillFriend", true}, {"chatKey", "chat"}};
+  service.Commit(
+      {{"users/tobi/name", "Tobi"}, {theirEntry, friends}, {"friends/friendsList/" + Uid() + "/tobi", friends}});
+  const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
+  Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
+
+  Drive("net down");
+  Tap("RemoveFriend");
+  Tap("Buttons/OK");
+  Wait(1);
+  EXPECT_TRUE(IsVisible("RemoveFriend"));
+  EXPECT_EQ(Toast(), Tr("accountError"));
+  TakeLog(LogLevel::Error);
+  Drive("net up");
+  Wait(3);
+  Tap("RemoveFriend");
+  Tap("Buttons/OK");
+  Wait(1);
+  EXPECT_EQ(service.Get(theirEntry + "/isStillFriend"), false);
+  EXPECT_TRUE(IsVisible("AddFriend"));
+}
+
 // The two profile windows are the tallest there are; the toast that their own buttons bring leaves those in sight, on
 // the usual screen and on a tall phone's.
 TEST_F(Profile, TheToastThatAProfileButtonBringsLeavesTheButtonInSight) {

@@ -53,8 +53,9 @@ void FriendButtons::OnAdd() {
 
 Task<> FriendButtons::OnRemove() {
   if (!co_await Prompt().ShowOkCancelPanelAsync(Tr(removeTitleMsgKey), Tr(removeContentMsgKey, name))) co_return;
-  SendUnawaited(IgnoreResult(User::DeleteFriend(id)));
-  ShowOnly(addFriend);
+  // The friendship is read before it is ended, which offline fails where the device does not hold it: then the
+  // friend stays, and so does the button, and the player is told.
+  if ((co_await TryWithPrompt(User::DeleteFriend(id))).has_value()) ShowOnly(addFriend);
 }
 
 }  // namespace zembrel::social
