@@ -237,7 +237,8 @@ void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<
   dic.Set(JoinKeys({"lives", User::Id(), "cnt"}), Value::Take(count));
   RemoveLifeBankItems(dic, itemIds);
   dic.Set(OwnField("lives"), CreateServerValueIncrement(count));
-  dic.Set(OwnField("level"), level);
+  // As read, and queued offline maybe: a raise never sets back what another device has raised since.
+  dic.Set(OwnField("level"), Value::Raise(level));
 }
 
 void SetPublicUserField(const UpdateDictionary& dic, const std::string& fieldName, const Value& value, int level,

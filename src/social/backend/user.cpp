@@ -115,7 +115,7 @@ Task<> FillRenameWithLv(UpdateDictionary update, std::string account, std::strin
   co_await FillPublicField(update, "name", name);
   for (const auto& [field, value] : ownFields) update.Set(JoinKeys({"users", account, field}), value);
   const auto user = platform::CurrentUser();
-  if (user && !user->isAnonymous) update.Set(JoinKeys({"users", account, "level"}), co_await level);
+  if (user && !user->isAnonymous) update.Set(JoinKeys({"users", account, "level"}), Value::Raise(co_await level));
 }
 
 Task<std::optional<std::string>> GetOptionalText(std::string userId, std::string field) {

@@ -4,7 +4,9 @@
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
+#include "social/backend/lives_bank.h"
 #include "social/backend/network_timestamp.h"
+#include "social/backend/readers.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -72,23 +74,43 @@ TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   EXPECT_EQ(Stored("users/{}/coins", id), 21);
 }
 
-// A linked account's writes carry its level. One queued offline carries the level read then, and another device may
-// have raised it since: the write keeps the higher one, on the service and on this device.
+// A linked account's writes carry its level, and a withdrawal from the lives bank carries it for any account. One
+// queued offline carries the level read then, and another device may have raised it since: the write keeps the higher
+// one, on the service and on this device.
 TEST_F(WritersTest, ALevelCarriedByAWriteQueuedOfflineNeverSetsTheLevelBack) {
   const Player ann = AddPlayer("Ann", 10);
   Await(platform::LinkAsync(platform::Credential::Social("ann", "secret")));
   const std::string level = fmt::format("users/{}/level", ann.id);
-  ann.Client().SetLinkFault(LinkFault::Down);
-  SetValueWithLvAsync(User::GetReference("winningStreak"), 3).Forget();
-  IncWithLvAsync(User::Currency(), 5).Forget();
-  Settle();
-  service->Set(level, 12);
-  ann.Client().SetLinkFault(LinkFault::None);
-  EXPECT_EQ(Stored("{}", level), 12);
-  EXPECT_EQ(Stored("users/{}/winningStreak", ann.id), 3);
-  EXPECT_EQ(Stored("users/{}/currency", ann.id), 505);
-  EXPECT_EQ(Await(GetIntValueAsync(User::Level())), 12);
-
+  const std::string bank = fmt::format("lives/{}", ann.id);
+  const struct {
+    const char* write;
+    std::function<Task<>()> queue;
+    std::function<Value()> stored;
+    Value expected;
+  } cases[] = {
+      {"a plain value", [] { return SetValueWithLvAsync(User::GetReference("winningStreak"), 3); },
+       [&] { return Stored("users/{}/winningStreak", ann.id); }, 3},
+      {"an addition", [] { return IncWithLvAsync(User::Currency(), 5); },
+       [&] { return Stored("users/{}/currency", ann.id); }, 505},
+      {"a name", [] { return User::RenameWithLvAsync("Anna", {{"hasRenamed", true}}); },
+       [&] { return Stored("users/{}/name", ann.id); }, "Anna"},
+      {"a withdrawal", [] { return User::UseLivesBankItemsAsync(1); }, [&] { return Stored("{}/cnt", bank); }, 0},
+  };
+  for (const auto& [write, queue, stored, expected] : cases) {
+    SCOPED_TRACE(write);
+    service->Set(level, 10);
+    service->Set(bank, Value::FromJson(R"({"cnt": 1, "items": {"a": {"name": "Bob"}}})"));
+    Await(GetSyncedAsync(User::LivesBank()));
+    Await(GetSyncedAsync(User::Level()));
+    ann.Client().SetLinkFault(LinkFault::Down);
+    queue().Forget();
+    Settle();
+    service->Set(level, 12);
+    ann.Client().SetLinkFault(LinkFault::None);
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(Stored("{}", level), 12);
+    EXPECT_EQ(Await(GetIntValueAsync(User::Level())), 12);
+  }
   Await(SetValueWithLvAsync(User::GetReference("winningStreak"), 4));
   EXPECT_EQ(Stored("{}", level), 12) << "the level read now";
 }
