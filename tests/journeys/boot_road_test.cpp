@@ -124,6 +124,15 @@ class BootRoad : public test::JourneyTest {
     Tap("Save");
     Until("HomePanel");
   }
+  // Such a player's start screen, its settings and their language list over them.
+  void OpenTheOlderLanguageList() {
+    LaunchAnOlderPlayerPastTheRenameOffer();
+    RunUntil([&] { return StartButtonsShown(); });
+    Tap("StartTab/PanelStart/Settings");
+    Until("GroupSettings");
+    Tap("Window/LanguageRow/Language");
+    RunUntil([&] { return IsVisible("UisLang/Options/EN"); });
+  }
   // Whether `first` stands right of `second`, by their middles.
   bool RightOf(const std::string& first, const std::string& second) {
     const auto middle = [this](const std::string& path) {
@@ -286,12 +295,7 @@ TEST_F(BootRoad, TheOlderSettingsLinksShareOneSizeInEveryLanguage) {
 // A screen that comes over the older settings hides them until it goes. A language list that was open then is closed
 // with what kept the taps off the settings, so they can still be closed.
 TEST_F(BootRoad, TheOlderSettingsShownAgainOverAnOpenLanguageListStillClose) {
-  LaunchAnOlderPlayerPastTheRenameOffer();
-  RunUntil([&] { return StartButtonsShown(); });
-  Tap("StartTab/PanelStart/Settings");
-  Until("GroupSettings");
-  Tap("Window/LanguageRow/Language");
-  RunUntil([&] { return IsVisible("UisLang/Options/EN"); });
+  OpenTheOlderLanguageList();
   Provided<ui::UIStack>().PushAsync("LanguagePanel").Forget();
   Until("LanguagePanel");
   Tap("LanguagePanel/Back");
@@ -304,12 +308,7 @@ TEST_F(BootRoad, TheOlderSettingsShownAgainOverAnOpenLanguageListStillClose) {
 // On the current build's panel stack the back key closes the older language list first, and then the settings under
 // it, as their Close buttons do.
 TEST_F(BootRoad, TheBackKeyClosesTheOlderLanguageListAndThenItsSettings) {
-  LaunchAnOlderPlayerPastTheRenameOffer();
-  RunUntil([&] { return StartButtonsShown(); });
-  Tap("StartTab/PanelStart/Settings");
-  Until("GroupSettings");
-  Tap("Window/LanguageRow/Language");
-  RunUntil([&] { return IsVisible("UisLang/Options/EN"); });
+  OpenTheOlderLanguageList();
   Drive("key escape");
   Wait(0.5);
   EXPECT_FALSE(IsVisible("WindowLang"));
@@ -502,12 +501,7 @@ TEST_F(BootRoad, InArabicTheOlderResultAndItsRatingRunFromTheRight) {
     ChooseLanguage(language);
     Tap("StartTab/PanelStart/Classic");
     Until("PanelGame");
-    // A score that asks for a rating, with no native ad in the rating's place.
-    older::State().NativeADSwitch = 0;
-    older::State().timestampLastAppearRateUs = 0;
-    frame::Global::Its().ToPool(older::GlobalKeys::ToGameOver, true);
-    frame::Global::Its().ToPool(older::GlobalKeys::NormalScore, 3000);
-    frame::UiFrame::Push("PanelClassicOver", true);
+    test::OpenAnOlderResultThatAsksForARating();
     RunUntil([&] { return Top() == "GroupRateUs"; });
     Wait(0.5);
     EXPECT_EQ(RightOf("GroupRateUs/Window/Ribbon", "GroupRateUs/Window/Close"), fromTheRight) << language;

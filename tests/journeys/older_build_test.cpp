@@ -5,9 +5,6 @@
 #include "engine/core/install.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
-#include "frame/global.h"
-#include "frame/ui_frame.h"
-#include "older/game_const.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
@@ -31,15 +28,20 @@ class OlderBuild : public test::JourneyTest {
   OlderBuild() { Shared<LaunchOptions>().scene = "older"; }
 
   Json Board() { return Drive("board"); }
+
+  // A new player's start, and the tutorial's three steps: a straight piece into row 3, one into column 2, then a pair
+  // that completes the bottom row.
+  void PlayTheTutorial() {
+    Start("PanelGame");
+    for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
+      Drive("{}", drop);
+      Drive("wait 1.5");
+    }
+  }
 };
 
 TEST_F(OlderBuild, ANewPlayersTutorialTurnsIntoAGameThatARelaunchTakesUpAgain) {
-  Start("PanelGame");
-  // The three steps: a straight piece into row 3, one into column 2, then a pair that completes the bottom row.
-  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
-    Drive("{}", drop);
-    Drive("wait 1.5");
-  }
+  PlayTheTutorial();
   EXPECT_EQ(Board()["score"], 12);
   EXPECT_FALSE(older::State().firstPlay);
   Drive("autoplay 4");
@@ -58,11 +60,7 @@ TEST_F(OlderBuild, ANewPlayersTutorialTurnsIntoAGameThatARelaunchTakesUpAgain) {
 }
 
 TEST_F(OlderBuild, AClassicGamePlayedToItsEndLeadsToItsResult) {
-  Start("PanelGame");
-  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
-    Drive("{}", drop);
-    Drive("wait 1.5");
-  }
+  PlayTheTutorial();
   Drive("playout badly");
   Until("PanelClassicOver");
   Drive("autoplay 2");  // Continue leads to a new game.
@@ -73,11 +71,7 @@ TEST_F(OlderBuild, AClassicGamePlayedToItsEndLeadsToItsResult) {
 // no Home: Close is their way out, and the way home ends on the board. Once the rule holds, Home leads to the start
 // screen.
 TEST_F(OlderBuild, TheWayHomeEndsOnTheBoardUntilTheHomeRuleHolds) {
-  Start("PanelGame");
-  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
-    Drive("{}", drop);
-    Drive("wait 1.5");
-  }
+  PlayTheTutorial();
   Drive("tap PanelGame/Settings");
   Until("GroupSettings");
   EXPECT_FALSE(IsVisible("Window/HomeRow/Home"));
@@ -95,11 +89,7 @@ TEST_F(OlderBuild, TheWayHomeEndsOnTheBoardUntilTheHomeRuleHolds) {
 // The back key closes the settings window and the rating's pop-up, as their Close and cross do, and leaves the board
 // and the result, whose ways out are choices, as they are.
 TEST_F(OlderBuild, TheBackKeyClosesTheSettingsAndTheRatingButNotTheBoardOrItsResult) {
-  Start("PanelGame");
-  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
-    Drive("{}", drop);
-    Drive("wait 1.5");
-  }
+  PlayTheTutorial();
   Drive("tap PanelGame/Settings");
   Until("GroupSettings");
   Drive("key escape");
@@ -111,12 +101,7 @@ TEST_F(OlderBuild, TheBackKeyClosesTheSettingsAndTheRatingButNotTheBoardOrItsRes
   EXPECT_EQ(Top(), "PanelGame");
   EXPECT_EQ(Board()["ready"], true);
 
-  // A score that asks for a rating, with no native ad in the rating's place.
-  older::State().NativeADSwitch = 0;
-  older::State().timestampLastAppearRateUs = 0;
-  frame::Global::Its().ToPool(older::GlobalKeys::ToGameOver, true);
-  frame::Global::Its().ToPool(older::GlobalKeys::NormalScore, 3000);
-  frame::UiFrame::Push("PanelClassicOver", true);
+  test::OpenAnOlderResultThatAsksForARating();
   RunUntil([&] { return Top() == "GroupRateUs"; });
   Drive("wait 0.5");
   Drive("key escape");

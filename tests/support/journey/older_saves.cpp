@@ -2,6 +2,8 @@
 
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "frame/global.h"
+#include "frame/ui_frame.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
 #include "older/saved_state.h"
@@ -26,6 +28,14 @@ std::string OlderSaveOfADeadClassicGame(int score, int leftReviveTimes) {
   older::SaveState(*state, &game);
   Shared<DataFolder>().WaitUntilIdle();
   return Shared<DataFolder>().Read(older::kSaveFile).value();
+}
+
+void OpenAnOlderResultThatAsksForARating() {
+  older::State().NativeADSwitch = 0;
+  older::State().timestampLastAppearRateUs = 0;
+  frame::Global::Its().ToPool(older::GlobalKeys::ToGameOver, true);
+  frame::Global::Its().ToPool(older::GlobalKeys::NormalScore, 3000);
+  frame::UiFrame::Push("PanelClassicOver", true);
 }
 
 }  // namespace zembrel::test

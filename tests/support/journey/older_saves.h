@@ -9,4 +9,8 @@ namespace zembrel::test {
 // 3-by-3 square that fits nowhere. Needs a running game, whose data folder it writes the file to, and reads it back.
 std::string OlderSaveOfADeadClassicGame(int score, int leftReviveTimes);
 
+// Opens the older build's classic result of a score that asks for a rating, 3000, with no native ad in the rating's
+// place and no rating asked for before. The rating comes over the result once it has shown.
+void OpenAnOlderResultThatAsksForARating();
+
 }  // namespace zembrel::test

@@ -28,6 +28,18 @@ class Offers : public test::DroviqScreens {
     }
     return 0;
   }
+  // The two pack offers: of one booster in a level, of a pre-level booster before it.
+  void OpenTheInLevelOffer() {
+    Open<InGameItemInputParameter>("InGameItemPurchasePanel",
+                                   {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
+  }
+  void OpenThePreLevelOffer() {
+    Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
+                                                         .ItemCount = 3,
+                                                         .ItemName = "SUPER LIGHTNING",
+                                                         .IconName = "SuperLightning",
+                                                         .Type = BoosterType::Lightning});
+  }
 };
 
 TEST_F(Offers, RefusingShowsWhatIsLostFirstAndAStreakOneStepMore) {
@@ -175,19 +187,8 @@ TEST_F(Offers, ThePricesAndAdsIconsStandWhereTheirButtonsTextStarts) {
   const std::pair<std::string, std::function<void()>> panels[] = {
       {"TimeUpPanel", [&] { Open("TimeUpPanel"); }},
       {"OutOfSpacePanel", [&] { Open("OutOfSpacePanel"); }},
-      {"BoosterPurchasePanel",
-       [&] {
-         Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
-                                                              .ItemCount = 3,
-                                                              .ItemName = "SUPER LIGHTNING",
-                                                              .IconName = "SuperLightning",
-                                                              .Type = BoosterType::Lightning});
-       }},
-      {"InGameItemPurchasePanel",
-       [&] {
-         Open<InGameItemInputParameter>("InGameItemPurchasePanel",
-                                        {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
-       }},
+      {"BoosterPurchasePanel", [&] { OpenThePreLevelOffer(); }},
+      {"InGameItemPurchasePanel", [&] { OpenTheInLevelOffer(); }},
   };
   for (const char* language : {"AR", "EN"}) {
     const bool fromRight = language == std::string("AR");
@@ -212,17 +213,8 @@ TEST_F(Offers, ThePricesAndAdsIconsStandWhereTheirButtonsTextStarts) {
 // button, leaves no empty band where the in-level one has it.
 TEST_F(Offers, ThePackOffersEndTheSameMarginBelowTheirLastButton) {
   const std::function<void()> opens[] = {
-      [&] {
-        Open<InGameItemInputParameter>("InGameItemPurchasePanel",
-                                       {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
-      },
-      [&] {
-        Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
-                                                             .ItemCount = 3,
-                                                             .ItemName = "SUPER LIGHTNING",
-                                                             .IconName = "SuperLightning",
-                                                             .Type = BoosterType::Lightning});
-      },
+      [&] { OpenTheInLevelOffer(); },
+      [&] { OpenThePreLevelOffer(); },
   };
   std::vector<float> margins;
   for (const auto& open : opens) {
@@ -252,21 +244,8 @@ TEST_F(Offers, EachPriceWearsThePictureOfTheBalanceThatPaysIt) {
   } cases[] = {
       {"TimeUpPanel", [&] { Open("TimeUpPanel"); }, "Continue/Coin", "coin"},
       {"OutOfSpacePanel", [&] { Open("OutOfSpacePanel"); }, "Continue/Coin", "coin"},
-      {"InGameItemPurchasePanel",
-       [&] {
-         Open<InGameItemInputParameter>("InGameItemPurchasePanel",
-                                        {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
-       },
-       "Buy/Coin", "coin"},
-      {"BoosterPurchasePanel",
-       [&] {
-         Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
-                                                              .ItemCount = 3,
-                                                              .ItemName = "SUPER LIGHTNING",
-                                                              .IconName = "SuperLightning",
-                                                              .Type = BoosterType::Lightning});
-       },
-       "Buy/Coin", "clan_coin"},
+      {"InGameItemPurchasePanel", [&] { OpenTheInLevelOffer(); }, "Buy/Coin", "coin"},
+      {"BoosterPurchasePanel", [&] { OpenThePreLevelOffer(); }, "Buy/Coin", "clan_coin"},
       {"GetMoreLivesPanel", [&] { Open("GetMoreLivesPanel"); }, "Refill/Coin", "clan_coin"},
       {"OutOfLivesPanel", [&] { Open("OutOfLivesPanel"); }, "Refill/Coin", "clan_coin"},
   };
