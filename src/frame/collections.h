@@ -32,11 +32,13 @@ T DeepCopyByReflection(const T& from) {
   return copy;
 }
 
-// Maps are held through a pointer where "no map yet" is a state: these two accept none.
+// A new, empty map, held through a pointer as the maps below are.
 template <class Map>
 std::shared_ptr<Map> CreateDict() {
   return std::make_shared<Map>();
 }
+
+// Maps are held through a pointer where "no map yet" is a state: these two accept none.
 template <class Map>
 void CreateDictIfNone(std::shared_ptr<Map>& dict) {
   if (!dict) dict = std::make_shared<Map>();
@@ -78,6 +80,7 @@ template <class T>
 std::vector<T> CloneArray(const std::vector<T>& array) {
   return array;
 }
+
 // Scans from the last element to the first.
 template <class T>
 bool HasValueInArray(const std::vector<T>& array, const T& target) {
