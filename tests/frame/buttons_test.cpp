@@ -9,6 +9,7 @@
 #include "engine/canvas/input.h"
 #include "engine/core/clock.h"
 #include "frame/activing.h"
+#include "frame/back_key.h"
 #include "frame/global.h"
 #include "frame/logic_input.h"
 #include "frame/res_loader.h"
@@ -148,6 +149,38 @@ TEST_F(FrameButtons, AHeldButtonThatGoesAwayHoldsNoOtherBack) {
     held->GetObject().DestroyNow();
     other->GetObject().DestroyNow();
   }
+}
+
+// The back key clicks a marked button as a tap would, and only when a tap would: not while taps are off, nor while a
+// finger holds another button, nor once the button is switched off.
+TEST_F(FrameButtons, TheBackKeyClicksAMarkedButtonOnlyWhenATapWould) {
+  int closes = 0;
+  int others = 0;
+  const Ref<UiBtn> close = MakeButton("Close", &closes);
+  close->GetObject().Add<BackKey>();
+  const Ref<UiBtn> other =
+      Build(R"(<Image name="Other" size="200 200" pos="400 0"/>)", screen->GetObject())->Add<UiBtn>();
+  other->click = [&] { ++others; };
+  Frames();
+  const auto press = [&] { return ui::BackKey::PressIn(screen->GetObject()); };
+
+  EXPECT_TRUE(press());
+  EXPECT_EQ(closes, 1);
+
+  UiBtn::Switches().allow = false;
+  EXPECT_FALSE(press()) << "taps are off";
+  UiBtn::Switches().allow = true;
+
+  other->OnPointerDown(At({0, 0}));
+  EXPECT_FALSE(press()) << "a finger holds another button";
+  other->OnPointerUp(At({0, 0}));
+  EXPECT_EQ(others, 1);
+
+  close->SetEnabled(false);
+  EXPECT_FALSE(press()) << "switched off";
+  close->SetEnabled(true);
+  EXPECT_TRUE(press());
+  EXPECT_EQ(closes, 2);
 }
 
 TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
