@@ -4,6 +4,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/device.h"
 #include "frame/audio_system.h"
 #include "frame/my_async.h"
@@ -151,13 +152,16 @@ Task<> ReviveOffer::OnReviveButtonClicked() {
 }
 
 // The offer showed this device's copy of the coins, and the spend is decided on it at once; it never takes the coins
-// below zero, whatever another device spent meanwhile.
+// below zero, whatever another device spent meanwhile. The revived game is on disk before the coins are taken, as a
+// purchase's goods go before its price: a kill between the two may give the revive for nothing, but never takes the
+// coins and brings the dead board back at its offer, to be paid for again.
 void ReviveOffer::CoinRevive() {
   if (choices.coins() < kCoinReviveCost) return;
   StopCountdown();
   panelRevive->SetActive(false);
   MyAdManager::Its().CloseNativeAD();
   choices.revive();
+  Shared<DataFolder>().WaitUntilIdle();
   EnableOperateAfterFrames().Forget();
   Provided<social::IProgress>().TrySpend(social::Counter::Coins, kCoinReviveCost).Forget();
 }

@@ -1,12 +1,16 @@
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,9 +29,12 @@
 #include "engine/core/install.h"
 #include "engine/core/math.h"
 #include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/device.h"
+#include "engine/host/files.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
+#include "frame/buttons.h"
 #include "frame/global.h"
 #include "frame/i18n.h"
 #include "frame/scene_loader.h"
@@ -46,9 +53,11 @@
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/save/save_record.h"
+#include "social/backend/progress.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "support/engine/published_bundle.h"
+#include "support/fake_progress.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/older_saves.h"
 #include "ui/ui_stack.h"
@@ -672,6 +681,45 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
     EXPECT_EQ(board->Theme(), "Default") << '"' << stored << '"';
   }
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
+}
+
+// A revive paid in coins is on disk before its coins are taken: a kill between the two must not take them and bring the
+// dead board back at its offer, to be paid for again. The disk is held for half a second, as a slow one would hold it.
+TEST_F(BootRoad, AnOlderBoardsReviveForCoinsReachesTheDiskBeforeTheCoinsAreTaken) {
+  Launch();
+  platform::RealtimeClient().EmbeddedService()->Commit({{"remoteConfig/ShowBgInter", 1}});
+  SetCloud("focusADCoin", 100);
+  const std::string saved = test::OlderSaveOfADeadClassicGame(500, 2);
+  Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
+  Launch();
+  RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });
+  if (Top() != "PanelGame") Tap("StartTab/PanelStart/Classic");
+  RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  Wait(1.1);
+
+  const auto progress = std::make_shared<test::FakeProgress>();
+  progress->Balance(social::Counter::Coins).Set(100);
+  std::optional<bool> savedAtTheTake;
+  progress->beforeSpend = [&] {
+    // What a kill now would leave, against what the game has asked the disk to hold.
+    const std::optional<std::string> onDisk = ReadFileIfPresent(DataPath() / older::kSaveFile);
+    savedAtTheTake = onDisk == Shared<DataFolder>().Read(older::kSaveFile);
+  };
+  Provide<social::IProgress>(progress);
+  const std::filesystem::path slow = DataPath() / "slow";
+  ASSERT_EQ(mkfifo(slow.c_str(), S_IRUSR | S_IWUSR), 0);
+  // Its writer waits for a reader, and every change after it waits in turn. The button is clicked in the same frame,
+  // as the next frame would wait for the disk first.
+  Shared<DataFolder>().Append("slow", "x");
+  const std::jthread reader([slow] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::ifstream(slow).get();
+  });
+  Find("Revive/CoinRevive")->Get<frame::UiBtn>()->click();
+  RunUntil([&] { return savedAtTheTake.has_value(); });
+  EXPECT_TRUE(*savedAtTheTake) << "the coins were taken while the disk still held the board at its offer";
+  EXPECT_EQ(progress->spent, (std::vector<std::pair<social::Counter, int>>{{social::Counter::Coins, 100}}));
+  EXPECT_FALSE(older::PanelGame::Its()->Data().isEnd);
 }
 
 TEST_F(BootRoad, TheLargerBestScoreWinsOnEitherSide) {
