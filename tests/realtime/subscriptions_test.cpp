@@ -24,6 +24,32 @@ class SubscriptionsTest : public testing::Test {
     connection->caller.uid = "reader";
   }
 
+  // Stores a round's changes and publishes them, then brings the windows that they touched up to date. Gives what the
+  // reader was sent, in order.
+  std::vector<Answer> Round(const Changes& changes) {
+    {
+      Transaction transaction(*store, Store::Access::Write);
+      for (const auto& [path, value] : changes) tree.Write(path, tree.Read(path, kMaxBytesPerRead), value);
+      transaction.Commit();
+    }
+    peer->frames.clear();
+    {
+      const Transaction view(*store, Store::Access::Read);
+      subscriptions.Publish(changes);
+      subscriptions.Work(SIZE_MAX, [] { return false; });
+    }
+    return Sent();
+  }
+
+  std::vector<Answer> Sent() {
+    outbox.Flush();
+    std::vector<Answer> answers;
+    for (const std::string& frame : peer->frames) {
+      for (Answer& answer : ParseAnswers(frame)) answers.push_back(std::move(answer));
+    }
+    return answers;
+  }
+
   const os::TempFolder dir;
   const std::unique_ptr<Store> store = OpenSqliteStore(dir / "store.db", Durability::Process);
   Tree tree{*store, {"usersLeaderboard/$row/score"}};
@@ -94,21 +120,8 @@ TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrde
 
   // The ids that hear the round, in the frame's order.
   const auto publish = [&](const Changes& changes) {
-    {
-      Transaction transaction(*store, Store::Access::Write);
-      for (const auto& [path, value] : changes) tree.Write(path, tree.Read(path, kMaxBytesPerRead), value);
-      transaction.Commit();
-    }
-    peer->frames.clear();
-    {
-      const Transaction view(*store, Store::Access::Read);
-      subscriptions.Publish(changes);
-    }
-    outbox.Flush();
     std::vector<int64_t> ids;
-    for (const std::string& frame : peer->frames) {
-      for (const Answer& answer : ParseAnswers(frame)) ids.push_back(answer.id);
-    }
+    for (const Answer& answer : Round(changes)) ids.push_back(answer.id);
     return ids;
   };
   const Value board = Value::Of({{"ann", Value::Of({{"score", 1}})}, {"ann-", Value::Of({{"score", 2}})}, {"9", 3}});
@@ -137,63 +150,70 @@ TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrde
 // A node that a round writes over and over is heard once, with its last value, by the listeners at and below it, each
 // write only by those above it, which hear every change below them. However many writes a round holds, the listeners
 // below their node cost it once, not once a write. Whatever the round, each listener's patches lead it to the value
-// that the round leaves.
+// that the round leaves, and each window to the rows that a fresh read of its query finds.
 TEST_F(SubscriptionsTest, ANodeWrittenOverAndOverInARoundIsHeardOnceBelowIt) {
-  const std::map<int64_t, std::string> listened = {{1, "usersLeaderboard"},
-                                                   {2, "usersLeaderboard/ann"},
-                                                   {3, "usersLeaderboard/ann/score"},
-                                                   {4, "usersLeaderboard/ann/x/y"},
-                                                   {5, "usersLeaderboard/bob"}};
+  const Path board("usersLeaderboard");
+  const Path ann = board / "ann";
+  const std::map<int64_t, Query> listened = {
+      {1, {.path = board}},           {2, {.path = ann}},
+      {3, {.path = ann / "score"}},   {4, {.path = ann / "x/y"}},
+      {5, {.path = board / "bob"}},   {6, {.path = board, .orderBy = "score", .limit = 2, .limitFromEnd = true}},
+      {7, {.path = ann, .limit = 1}},
+  };
   std::map<int64_t, Value> heard;
-  {
-    const Transaction view(*store, Store::Access::Read);
-    for (const auto& [id, path] : listened) subscriptions.Add(*connection, id, {.path = Path(path)});
-  }
-  outbox.Flush();
   // What each listener hears of the round: how many changes, and its value after them.
-  const auto publish = [&](const Changes& changes) {
-    {
-      Transaction transaction(*store, Store::Access::Write);
-      for (const auto& [path, value] : changes) tree.Write(path, tree.Read(path, kMaxBytesPerRead), value);
-      transaction.Commit();
-    }
-    peer->frames.clear();
-    {
-      const Transaction view(*store, Store::Access::Read);
-      subscriptions.Publish(changes);
-    }
-    outbox.Flush();
+  const auto hear = [&](const std::vector<Answer>& answers) {
     std::map<int64_t, size_t> counts;
-    for (const std::string& frame : peer->frames) {
-      for (const Answer& answer : ParseAnswers(frame)) {
-        counts[answer.id] += answer.changes.size();
-        for (const auto& [path, value] : answer.changes) heard[answer.id].Set(path, value);
-      }
+    for (const Answer& answer : answers) {
+      counts[answer.id] += answer.changes.size();
+      for (const auto& [path, value] : answer.changes) heard[answer.id].Set(path, value);
     }
     return counts;
   };
-  const Path ann("usersLeaderboard/ann");
+  const auto whole = [](std::map<int64_t, size_t> counts) {
+    for (const int64_t window : {6, 7}) counts.erase(window);
+    return counts;
+  };
+  {
+    const Transaction view(*store, Store::Access::Read);
+    for (const auto& [id, query] : listened) subscriptions.Add(*connection, id, query);
+  }
+  hear(Sent());
   const auto record = [](int n) { return Value::Of({{"score", n}, {"x", Value::Of({{"y", n}})}}); };
 
   Changes overAndOver;
   for (int n = 1; n <= 50; ++n) overAndOver.push_back({ann, record(n)});
-  EXPECT_EQ(publish(overAndOver), (std::map<int64_t, size_t>{{1, 50}, {2, 1}, {3, 1}, {4, 1}}));
+  EXPECT_EQ(whole(hear(Round(overAndOver))), (std::map<int64_t, size_t>{{1, 50}, {2, 1}, {3, 1}, {4, 1}}));
 
   const Changes chain = {{ann, record(1)}, {ann / "x", Value::Of({{"y", 2}})}, {ann / "x/y", 3}};
-  EXPECT_EQ(publish(chain), (std::map<int64_t, size_t>{{1, 3}, {2, 3}, {3, 1}, {4, 1}}))
+  EXPECT_EQ(whole(hear(Round(chain))), (std::map<int64_t, size_t>{{1, 3}, {2, 3}, {3, 1}, {4, 1}}))
       << "each node below written once, by the last write that reaches it";
 
+  // Whole writes, removals, writes below a node, above it and beside it, and rows that move in and out of a window.
   Changes mixed;
   for (int n = 1; n <= 20; ++n) {
-    mixed.push_back({ann, record(n)});
+    mixed.push_back({ann, n % 4 == 0 ? Value() : record(n)});
     mixed.push_back({ann / "x/y", -n});
-    mixed.push_back({Path("usersLeaderboard/bob/score"), n});
-    if (n % 3 == 0) mixed.push_back({Path("usersLeaderboard"), Value::Of({{"ann", record(n)}})});
+    mixed.push_back({board / "bob/score", n});
+    mixed.push_back({board / "cat", Value::Of({{"score", 30 - n}})});
+    if (n % 3 == 0) mixed.push_back({board, Value::Of({{"ann", record(n)}})});
+    if (n % 7 == 0) mixed.push_back({board / "bob", Value()});
   }
   mixed.push_back({ann / "score", 99});
-  publish(mixed);
-  const Transaction view(*store, Store::Access::Read);
-  for (const auto& [id, path] : listened) EXPECT_EQ(heard[id], tree.Read(Path(path))) << path;
+  const Changes lastRounds[] = {
+      mixed,
+      {{ann / "score", 1}, {board / "cat", Value()}, {ann, Value::Of({{"x", Value::Of({{"y", 7}})}})}},
+      {{board / "dan/score", 5}, {board, Value::Of({{"eve", Value::Of({{"score", 2}})}})}, {board / "ann/score", 3}},
+  };
+  for (const Changes& changes : lastRounds) {
+    hear(Round(changes));
+    const Transaction view(*store, Store::Access::Read);
+    for (const auto& [id, query] : listened) {
+      const std::vector<Query::Row> rows = query.Rows(tree.Read(query, kMaxBytesPerRead));
+      EXPECT_EQ(heard[id], query.IsWhole() ? tree.Read(query.path) : Value::Map(rows.begin(), rows.end()))
+          << query.Id() << " after " << ToJson(changes).substr(0, 80);
+    }
+  }
 }
 
 }  // namespace
