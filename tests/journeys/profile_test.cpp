@@ -25,6 +25,18 @@ class Profile : public test::JourneyTest {
     Until("RenamePanel");
   }
 
+  // Starts at home as Tobi's friend, on both sides, and opens his profile. Gives Tobi's entry for the player.
+  std::string OpenFriendsProfile() {
+    StartAtHome();
+    const std::string theirEntry = "friends/friendsList/tobi/" + Uid();
+    const Value friends = Value::Map{{"isStillFriend", true}, {"chatKey", "chat"}};
+    platform::RealtimeClient().EmbeddedService()->Commit(
+        {{"users/tobi/name", "Tobi"}, {theirEntry, friends}, {"friends/friendsList/" + Uid() + "/tobi", friends}});
+    const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
+    Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
+    return theirEntry;
+  }
+
   std::string Toast() { return TextOf("PromptToast/Box/Label"); }
   test::Json Own(const char* field) { return Drive("db users/{}/{}", Uid(), field); }
 };
@@ -220,14 +232,8 @@ TEST_F(Profile, AnotherPlayersProfileOffersTheButtonThatFitsTheFriendship) {
 }
 
 TEST_F(Profile, AFriendIsRemovedAndAskedAgainFromTheProfile) {
-  StartAtHome();
+  const std::string theirEntry = OpenFriendsProfile();
   auto& service = *platform::RealtimeClient().EmbeddedService();
-  const std::string theirEntry = "friends/friendsList/tobi/" + Uid();
-  const Value friends = Value::Map{{"isStillFriend", true}, {"chatKey", "chat"}};
-  service.Commit(
-      {{"users/tobi/name", "Tobi"}, {theirEntry, friends}, {"friends/friendsList/" + Uid() + "/tobi", friends}});
-  const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
-  Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
 
   Tap("RemoveFriend");
   Tap("Buttons/OK");
@@ -241,14 +247,8 @@ TEST_F(Profile, AFriendIsRemovedAndAskedAgainFromTheProfile) {
 
 // Offline, a friendship that the device does not hold cannot be ended: the profile keeps its button and says so.
 TEST_F(Profile, AFriendWhomTheDeviceCannotReadOfflineStaysOnTheProfile) {
-  StartAtHome();
+  const std::string theirEntry = OpenFriendsProfile();
   auto& service = *platform::RealtimeClient().EmbeddedService();
-  const std::string theirEntry = "friends/friendsList/tobi/" + Uid();
-  const Value friends = Value::Map{{"isStillFriend", true}, {"chatKey", "chat"}};
-  service.Commit(
-      {{"users/tobi/name", "Tobi"}, {theirEntry, friends}, {"friends/friendsList/" + Uid() + "/tobi", friends}});
-  const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
-  Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
 
   Drive("net down");
   Tap("RemoveFriend");
