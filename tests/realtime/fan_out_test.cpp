@@ -57,14 +57,15 @@ TEST(FanOutTest, AConnectionHoldsOnlySoManyWindowsAndSoManyBytesInThem) {
   EXPECT_FALSE(heard.errors.back()) << "a node is no window";
 
   Player bob({.dataDir = dir / "bob", .service = ann->EmbeddedService()});
-  SeedBoard(service, 1'200, 7'000);
+  // By an index: a window that no index answers is refused on a board this large before its bytes are counted.
+  SeedBoard(service, 1'200, 7'000, "bestScore");
   Heard large;
   for (int i = 0; i < 3; ++i)
-    large.Listen(bob, bob->Reference("usersLeaderboard").OrderByChild("score").LimitToLast(400 + i));
+    large.Listen(bob, bob->Reference("usersLeaderboard").OrderByChild("bestScore").LimitToLast(400 + i));
   EXPECT_FALSE(large.errors[1]);
   ASSERT_TRUE(large.errors[2]);
   EXPECT_THAT(*large.errors[2], testing::StartsWith("The windows of one connection would hold"));
-  large.Listen(bob, bob->Reference("usersLeaderboard").OrderByChild("score").LimitToLast(3));
+  large.Listen(bob, bob->Reference("usersLeaderboard").OrderByChild("bestScore").LimitToLast(3));
   EXPECT_FALSE(large.errors.back()) << "the refused window holds nothing";
 }
 

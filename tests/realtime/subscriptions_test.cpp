@@ -216,5 +216,84 @@ TEST_F(SubscriptionsTest, ANodeWrittenOverAndOverInARoundIsHeardOnceBelowIt) {
   }
 }
 
+// A window that no index answers reads its whole node each time that a row leaves it. On a large board, a player who
+// listens to many such windows and moves his own row out of them would have the service read the whole board once for
+// each of them, at each of his writes. Such a window is refused on a node past kMaxWholeWindowBytes, and one that a
+// node outgrows ends at its next reading; the windows that an index answers, and such windows on small nodes, work.
+TEST_F(SubscriptionsTest, AWindowThatReadsItsWholeNodeIsRefusedOnALargeOne) {
+  const auto put = [&](const std::string& path, const Value& value) {
+    Transaction transaction(*store, Store::Access::Write);
+    tree.Write(Path(path), tree.Read(Path(path), kMaxBytesPerRead), value);
+    transaction.Commit();
+  };
+  const auto row = [](int score, std::string avatar) { return Value::Of({{"score", score}, {"avatar", avatar}}); };
+  // The hostile row first, by its avatar, in a window that holds one row.
+  put("usersLeaderboard/eve", row(0, "!"));
+  for (int n = 0; n < 20; ++n) put(fmt::format("members/c1/m{:02}", n), Value::Of({{"createdAt", 100 - n}}));
+  const Query byAvatar{.path = Path("usersLeaderboard"), .orderBy = "avatar", .startAt = "", .limit = 1};
+  const Query earliestMembers{.path = Path("members/c1"), .orderBy = "createdAt", .limit = 2};
+  {
+    const Transaction view(*store, Store::Access::Read);
+    subscriptions.Add(*connection, 1, byAvatar);
+    subscriptions.Add(*connection, 2, earliestMembers);
+  }
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    Value::Map rows;
+    for (int n = 0; n < 3'000; ++n) rows.emplace(fmt::format("p{:04}", n), row(n, fmt::format("avatar_{}", n % 40)));
+    tree.Write(Path("usersLeaderboard"), tree.Read(Path("usersLeaderboard")), Value(std::move(rows)));
+    transaction.Commit();
+  }
+  put("usersLeaderboard/eve", row(0, "!"));
+  outbox.Flush();
+  peer->frames.clear();
+
+  struct Case {
+    const char* what;
+    Query query;
+    bool isTaken;
+  };
+  const Path board("usersLeaderboard");
+  const Case cases[] = {
+      {"by a child without an index", {.path = board, .orderBy = "avatar", .limit = 10, .limitFromEnd = true}, false},
+      {"by an index from its start", {.path = board, .orderBy = "score", .limit = 10}, false},
+      {"by keys within bounds", {.path = board, .startAt = "p0100", .endAt = "p0110"}, false},
+      {"the top of an index", {.path = board, .orderBy = "score", .limit = 10, .limitFromEnd = true}, true},
+      {"an index from a bound", {.path = board, .orderBy = "score", .startAt = 5, .limit = 10}, true},
+      {"the last keys", {.path = board, .limit = 10, .limitFromEnd = true}, true},
+  };
+  int64_t id = 10;
+  for (const Case& window : cases) {
+    const Transaction view(*store, Store::Access::Read);
+    if (window.isTaken) {
+      EXPECT_NO_THROW(subscriptions.Add(*connection, ++id, window.query)) << window.what;
+    } else {
+      EXPECT_THROW(subscriptions.Add(*connection, ++id, window.query), Error) << window.what;
+    }
+  }
+  outbox.Flush();
+  peer->frames.clear();
+
+  // Eve's row leaves the window that she took while the board was small; the earliest member leaves the other.
+  const Changes moves = {{Path("usersLeaderboard/eve/avatar"), Value("~")}, {Path("members/c1/m19"), Value()}};
+  for (const auto& [path, value] : moves) put(path.ToString(), value);
+  {
+    const Transaction view(*store, Store::Access::Read);
+    subscriptions.Publish(moves);
+    subscriptions.Work(1'000, [] { return false; });
+  }
+  outbox.Flush();
+  std::map<int64_t, Answer> heard;
+  for (const std::string& frame : peer->frames) {
+    for (Answer& answer : ParseAnswers(frame)) heard[answer.id] = std::move(answer);
+  }
+  ASSERT_TRUE(heard[1].error.has_value()) << "the board was not read whole";
+  EXPECT_EQ(heard[1].error->Code(), ErrorCode::InvalidArgument);
+  EXPECT_FALSE(heard[2].error.has_value());
+  std::map<std::string, Value> members;
+  for (const auto& [path, value] : heard[2].changes) members[path.ToString()] = value;
+  EXPECT_EQ(members, (std::map<std::string, Value>{{"m17", Value::Of({{"createdAt", 83}})}, {"m19", Value()}}));
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

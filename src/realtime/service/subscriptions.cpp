@@ -318,7 +318,7 @@ void Subscriptions::TouchBelow(Node& node, const Change& change, size_t index, c
 }
 
 void Subscriptions::ReadWindow(Topic& topic) {
-  SetRows(topic, topic.query.Rows(tree.Read(topic.query, kMaxBytesPerRead)));
+  SetRows(topic, topic.query.Rows(tree.Read(topic.query, kMaxBytesPerRead, kMaxWholeWindowBytes)));
 }
 
 namespace {

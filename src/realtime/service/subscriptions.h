@@ -27,6 +27,10 @@ class Subscriptions {
   // Of all the connections from one address, which may be many.
   static constexpr size_t kMaxWindowsPerAddress = 500;
   static constexpr size_t kMaxWindowBytesPerAddress = 48 << 20;
+  // A window that no index answers reads its whole node again each time that a row leaves it, so that a player who
+  // moves his own row in and out of many such windows on a board would have the service read the board again and again.
+  // The game's own such windows are on small nodes: a clan's members, and boards with fewer rows than a window holds.
+  static constexpr size_t kMaxWholeWindowBytes = 256 << 10;
   // What the listeners of one address cost the service, as ListenerBytes counts it: each one's node is kept key by
   // key, so a listener of a long path costs several times one of a short path; a window keeps its bounds twice, in its
   // query and in the text that names it, and a request may make them a hundred thousand bytes long.

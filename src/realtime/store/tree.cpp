@@ -223,14 +223,24 @@ Value Tree::ReadRows(const std::string& prefix, Keys keys, size_t& bytesLeft) co
   return Assemble(leaves, prefix.size());
 }
 
-Value Tree::Read(const Query& query, size_t maxBytes) const {
+Value Tree::Read(const Query& query, size_t maxBytes, size_t maxWholeBytes) const {
   if (query.limit == 0) return {};
   const bool isUnbounded = query.startAt.IsNull() && query.endAt.IsNull();
   if (query.orderBy.empty() && isUnbounded && query.limit && *query.limit <= kMaxSoughtRows) {
     return ReadEndByKey(query, maxBytes);
   }
   if (auto rows = ReadByIndex(query, maxBytes)) return *rows;
-  return query.Apply(Read(query.path, maxBytes));
+  if (maxWholeBytes >= maxBytes) return query.Apply(Read(query.path, maxBytes));
+  try {
+    return query.Apply(Read(query.path, maxWholeBytes));
+  } catch (const StoreError&) {
+    throw;
+  } catch (const Error&) {
+    const std::string order = query.orderBy.empty() ? "its keys" : fmt::format("\"{}\"", query.orderBy);
+    throw Error(ErrorCode::InvalidArgument,
+                fmt::format("\"/{}\" ordered by {} with these bounds and limit is read whole, and holds over {} bytes",
+                            query.path.ToString(), order, maxWholeBytes));
+  }
 }
 
 bool Tree::Exists(Keys keys) const {

@@ -82,7 +82,8 @@ class Tree {
   // and kBytesPerField.
   Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const { return Read(KeyViews(path), maxBytes); }
   Value Read(Keys keys, size_t maxBytes = SIZE_MAX) const;
-  Value Read(const Query& query, size_t maxBytes = SIZE_MAX) const;
+  // A query that no index answers reads its whole node, within `maxWholeBytes` as well.
+  Value Read(const Query& query, size_t maxBytes = SIZE_MAX, size_t maxWholeBytes = SIZE_MAX) const;
   bool Exists(const Path& path) const { return Exists(KeyViews(path)); }
   bool Exists(Keys keys) const;
   // Inside a Round: the node as the Round's writes left it, if they tell it and it counts no more than `maxBytes`.
