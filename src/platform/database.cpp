@@ -104,9 +104,23 @@ realtime::ClientOptions Connection::DefaultOptions() {
   return options;
 }
 
+namespace {
+
+std::vector<UnheardRefusalHandler>& UnheardRefusalHandlers() {
+  static std::vector<UnheardRefusalHandler> handlers;
+  return handlers;
+}
+
+}  // namespace
+
+void OnUnheardRefusal(UnheardRefusalHandler hear) { UnheardRefusalHandlers().push_back(std::move(hear)); }
+
 Connection::Connection(realtime::ClientOptions options)
     : client(options), polling(Scheduler::Current().On(Phase::Input, [this] { client.Poll(); })) {
   if (options.serverUrl.empty()) Shared<Web>().Serve(kEmbeddedContentUrl, AnswerEmbeddedContent);
+  client.OnUnheardRefusal([this](const realtime::Changes& changes, const realtime::Error& error) {
+    for (const UnheardRefusalHandler& hear : UnheardRefusalHandlers()) hear(client, changes, error);
+  });
 }
 
 realtime::Client& RealtimeClient() { return Shared<Connection>().GetClient(); }

@@ -46,6 +46,12 @@ class Connection {
 
 realtime::Client& RealtimeClient();
 
+// What must follow where the service refuses a write that nothing waits for the answer to, such as one that an earlier
+// run left unsent: each connection made from then on tells every such refusal to every handler added, with its client.
+using UnheardRefusalHandler =
+    std::function<void(realtime::Client& client, const realtime::Changes& changes, const realtime::Error& error)>;
+void OnUnheardRefusal(UnheardRefusalHandler hear);
+
 // The service or the client refused. A service that cannot be reached raises `Offline` instead.
 class ServiceError : public Error {
  public:

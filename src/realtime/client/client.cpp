@@ -365,6 +365,12 @@ void Client::PurgeWritesWithin(const std::vector<Path>& nodes) { parts->database
 
 void Client::HoldWrites(bool hold) { parts->database->HoldWrites(hold); }
 
+bool Client::AwaitsAnswerFor(const std::vector<Path>& nodes) const { return parts->database->AwaitsAnswerFor(nodes); }
+
+void Client::OnUnheardRefusal(std::function<void(const Changes&, const Error&)> hear) {
+  parts->database->OnUnheardRefusal(std::move(hear));
+}
+
 // Anything but a whole number fails, rather than read as 0: a clock at 1970 would pass for the service's.
 void Client::FetchServerTime(Callback<int64_t> done) {
   parts->Ask(Op::Time, nullptr, [done = std::move(done)](const Result<Value>& reply) {

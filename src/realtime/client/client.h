@@ -13,6 +13,7 @@
 #include "realtime/client/reference.h"
 #include "realtime/client/remote_config.h"
 #include "realtime/client/transport.h"
+#include "realtime/model/change.h"
 
 namespace zembrel::realtime {
 
@@ -84,6 +85,13 @@ class Client {
   // Writes made before, or after holding ends, are sent as ever. Any change of the signed-in
   // user ends holding too: a sign-out, or another account's sign-in.
   void HoldWrites(bool hold);
+  // Whether a write of the signed-in account that the service has yet to answer changes every one of these nodes (the
+  // node, one within it or one that holds it), also one that an earlier run left unsent.
+  bool AwaitsAnswerFor(const std::vector<Path>& nodes) const;
+  // Hears each write that the service refuses while nothing waits for its answer, such as one that an earlier run or
+  // an earlier sign-in of the account left unsent, with the error; inside Poll, after the events of its frame. One
+  // handler: a later call replaces it.
+  void OnUnheardRefusal(std::function<void(const Changes&, const Error&)> hear);
 
   // These three need no sign-in, and fail with ErrorCode::Offline when the service cannot be reached.
   // The service's clock in Unix milliseconds.

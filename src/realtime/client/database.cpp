@@ -270,6 +270,14 @@ void Database::SetUser(const std::string& user) {
   for (const Path& path : Pinned()) subscriptions.try_emplace(path.ToString(), Subscription{{.path = path}});
 }
 
+bool Database::AwaitsAnswerFor(const std::vector<Path>& nodes) const {
+  return std::ranges::any_of(queue.Writes(), [&](const WriteQueue::Write& write) {
+    return std::ranges::all_of(nodes, [&](const Path& node) {
+      return std::ranges::any_of(write.changes, [&](const Change& change) { return change.path.Overlaps(node); });
+    });
+  });
+}
+
 bool Database::AwaitsAnswer(bool throughResend) const {
   const auto isRequested = [](const auto& entry) { return entry.second.state == Subscription::State::Requested; };
   const bool writesOwed = !queue.Writes().empty() && (throughResend || !isResendTimed);
@@ -328,7 +336,16 @@ void Database::OnAck(const Answer& ack) {
     for (Change& change : write->changes) change.value = AsTaken(change.value);
     cache.Apply(write->changes, ack.value.AsInt());
   }
-  if (ack.error && !write->done) Warn("A write was refused: {}", ack.error->what());
+  if (ack.error && !write->done) {
+    Warn("A write was refused: {}", ack.error->what());
+    if (hearRefusal) {
+      // Heard after the events of the frame, as an answer would be.
+      completions.emplace_back([hear = hearRefusal, changes = std::move(write->changes),
+                                error = *ack.error](const Result<>&) { hear(changes, error); },
+                               Result<>());
+    }
+    return;
+  }
   completions.emplace_back(std::move(write->done), ack.error ? Result<>(*ack.error) : Result<>());
 }
 

@@ -33,6 +33,8 @@ class Database : public std::enable_shared_from_this<Database> {
   void PurgeHeld();
   void PurgeWithin(const std::vector<Path>& nodes);
   void HoldWrites(bool hold) { queue.Hold(hold); }
+  bool AwaitsAnswerFor(const std::vector<Path>& nodes) const;
+  void OnUnheardRefusal(std::function<void(const Changes&, const Error&)> hear) { hearRefusal = std::move(hear); }
 
   bool IsOnline() const { return isEnabled && uplink.GetState() == Uplink::State::Online; }
   void SetEnabled(bool enabled);
@@ -114,6 +116,7 @@ class Database : public std::enable_shared_from_this<Database> {
   std::chrono::steady_clock::time_point resendAtSteady;
   // The outcomes of the current frame's writes, which follow its events.
   std::vector<std::pair<Callback<>, Result<>>> completions;
+  std::function<void(const Changes&, const Error&)> hearRefusal;
 };
 
 }  // namespace zembrel::realtime

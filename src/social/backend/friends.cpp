@@ -49,6 +49,31 @@ Task<> SendTaking(UpdateDictionary taking, UpdateDictionary message, std::string
   co_await CommitAsync(DBCache::Root(), message);
 }
 
+// The same for a request that an earlier run left unsent, where that run can no longer hear the refusal. Only a
+// request's write takes from an allowance, and only a take is refused as not enough.
+void SendWithoutRefusedTake(realtime::Client& client, const realtime::Changes& changes, const realtime::Error& error) {
+  if (error.Code() != realtime::ErrorCode::NotEnough) return;
+  constexpr std::string_view kAllowances[] = {"friendLifeDonationRequestsCount", "friendCardDonationRequestsCount"};
+  const auto isTake = [&](const realtime::Change& change) {
+    return change.path.Size() == 3 && change.path[0] == "users" &&
+           std::ranges::find(kAllowances, change.path.Key()) != std::end(kAllowances);
+  };
+  const realtime::Path chats(GetPath(DBCache::FriendsChat()));
+  const auto isMessage = [&](const realtime::Change& change) { return chats.Contains(change.path); };
+  const auto take = std::ranges::find_if(changes, isTake);
+  if (take == changes.end() || std::ranges::none_of(changes, isMessage)) return;
+  LogInfo("The day's last of {} was used on another device before a request of an earlier run went",
+          take->path.ToString());
+  realtime::Update message;
+  for (const realtime::Change& change : changes) {
+    if (&change != &*take) message.insert_or_assign(change.path.ToString(), change.value);
+  }
+  SendUnawaited(platform::UpdateChildrenAsync(client.Root(), message));
+}
+
+// Set before the first connection is made, whose first answers may be such refusals.
+[[maybe_unused]] const bool kRequestsGoWithoutRefusedTakes = (platform::OnUnheardRefusal(SendWithoutRefusedTake), true);
+
 // The message, the friend's count of unread ones and what `alongside` adds, in one write, so that a kill leaves all of
 // them or none. Where `allowance` is named, the same write takes one from it. Should another device have used the
 // last one meanwhile, the service refuses that write whole, and the message goes all the same, without the take.

@@ -2,6 +2,7 @@
 
 #include "realtime/model/protocol.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "support/backend_test.h"
 #include "support/killed_at_write.h"
@@ -252,6 +253,44 @@ TEST_F(FriendsTest, ARequestKilledAsItGoesOutIsSentWholeByTheNextRun) {
   }
   EXPECT_EQ(Stored("lives/{}/items", ann.id).Children().size(), 1);
   EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
+}
+
+// The same where another device of Ann's used the last of the allowance while the game was closed: the next run hears
+// the service refuse the take, and sends the request without it.
+TEST_F(FriendsTest, ARequestKilledAsItGoesOutGoesWithoutTheTakeWhereTheAllowanceWasUsedMeanwhile) {
+  Befriend(bob, ann);
+  const std::string chatKey = Entry(ann, bob).chatKey;
+  const struct {
+    const char* allowance;
+    std::function<Task<bool>()> ask;
+    const char* type;
+  } cases[] = {
+      {"friendLifeDonationRequestsCount", [&] { return User::AskForFriendHelpAsync(bob.id); }, "LifeRequest"},
+      {"friendCardDonationRequestsCount", [&] { return User::SendRequestCardMessageToFriend(bob.id, 3, 12); },
+       "CardRequest"},
+  };
+  const std::filesystem::path folder = DataPath() / "Ann";
+  const std::filesystem::path killed = DataPath() / "Ann-killed";
+  for (const auto& [allowance, ask, type] : cases) {
+    SCOPED_TRACE(allowance);
+    Connect("Ann", test::KilledAtWrite::On("friendsChat", folder, killed));
+    ASSERT_EQ(User::Id(), ann.id);
+    service->Set(fmt::format("users/{}/{}", ann.id, allowance), 1);
+    EXPECT_TRUE(Await(ask()));
+    RestartWorld([&] {
+      std::filesystem::remove_all(folder);
+      std::filesystem::rename(killed, folder);
+    });
+    service->Set(fmt::format("users/{}/{}", ann.id, allowance), 0);
+    Connect("Ann");
+    EXPECT_EQ(Stored("users/{}/{}", ann.id, allowance), 0);
+    const Value messages = Stored("friends/friendsChat/{}", chatKey);
+    ASSERT_EQ(messages.Children().size(), 1);
+    EXPECT_EQ(messages.Children().begin()->second["friendMessageType"], type);
+    service->Set(fmt::format("friends/friendsChat/{}", chatKey), Value());
+  }
+  EXPECT_EQ(Stored("card/cardRequestList/{}", JoinKeys({ann.id, CardKey(3, 12)})).Children().size(), 1)
+      << "the card's request is noted with it";
 }
 
 // The second answer is a retry, or comes from another device of Bob's that has heard of the first but still shows it.
