@@ -368,6 +368,39 @@ TEST_F(Daily, AWinFromThePlaceReadAgainKeepsItsTilesThroughAQuitDuringTheRead) {
   EXPECT_EQ(Db("tileIndex"), 12);
 }
 
+// Such a win that waits for the service's answer as the game quits waits in the queue of the next run, which does not
+// know either whether the service takes it: a level won there before the answer sends its own tiles in the same way,
+// so that where another device has counted the first win, its tiles are not counted through the second's.
+TEST_F(Daily, AWinWithItsTilesUnansweredByAnEarlierRunLeavesThePlaceStale) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  const puzzle::AdventurePixelInfo from = Runtime().adventurePixelInfo;
+  const puzzle::YearMonthDay day = Runtime().currYearMonthDay;
+  const std::string player = "users/" + Uid();
+  AsAnotherDevice({{player + "/tileIndex", from.index + 2},
+                   {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index),
+                    fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day)},
+                   {player + "/winningStreak", 4}});
+  ReloadTheAccount();
+  Drive("sync");
+  Drive("net down");
+  Win();
+
+  RestartWorld();
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+  Start("HomePanel");
+  WinPictureLevel();
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Db("tileIndex"), from.index + 4) << "the other device's win, and the second";
+  EXPECT_EQ(Db("winningStreak"), 5);
+  GoHome();
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), from.index + 5);
+}
+
 // The same for the result's Next, whose place was noted when the level began: whether the reload comes on the result
 // screen, or during the win's celebration, after the win has uncovered its tiles from that place.
 class DailyReloadAfterAWin : public Daily, public testing::WithParamInterface<bool> {};

@@ -15,6 +15,7 @@
 #include "puzzle/rules/daily_level.h"
 #include "shell/art/pixel_texture_manager.h"
 #include "shell/cloud/cloud_sync.h"
+#include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
 #include "social/backend/user.h"
 
@@ -103,23 +104,23 @@ bool UncoverOwedTiles(const std::string& userId) {
 
 // A win refused as one that another device of the account has counted already, from the same place: this device then
 // shows the streak as the cloud holds it, and chooses the next level where the cloud's place stands.
-Task<> ReadBackIfRefused(Task<bool> win, bool carriesTiles) {
-  if (carriesTiles) ++Shared<TempRuntimeDate>().winsWithTilesUnanswered;
-  bool unanswered = carriesTiles;
-  const auto answered = [&] {
-    if (std::exchange(unanswered, false)) --Shared<TempRuntimeDate>().winsWithTilesUnanswered;
-  };
+Task<> ReadBackIfRefused(Task<bool> win) {
   try {
-    const bool taken = co_await win;
-    answered();
-    if (taken) co_return;
+    if (co_await win) co_return;
     Shared<TempRuntimeDate>().pictureProgressStale = true;
     co_await shell::LoadWinningStreak();
     co_await LoadPictureProgress();
   } catch (const std::exception& error) {
-    answered();
     LogWarning("What the cloud holds after a daily win counted elsewhere could not be read back: {}", error.what());
   }
+}
+
+// Whether a daily win sent with its tiles onto the place that the service holds waits for the service's answer, in
+// this run or in one before it, whose write the queue keeps: the place read meanwhile shows those tiles before the
+// service has taken them.
+bool TilesAwaitAnswer() {
+  return platform::RealtimeClient().AwaitsAnswerFor(
+      {shell::PlayerDB::DailyWins().GetPath(), shell::PlayerDB::TileIndex().GetPath()});
 }
 
 // The level being won, by the place that it was chosen at and its day, with the tiles that it uncovers from the
@@ -181,9 +182,7 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   // write, onto the place that the service holds: this device may know neither another device's tiles nor whether the
   // service takes this win.
   const int tilesWithTheWin = uncoverTiles ? 0 : kTilesPerWin;
-  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(tilesWithTheWin), CountedByWin(), kWeeklyPointsPerWin),
-                    tilesWithTheWin > 0)
-      .Forget();
+  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(tilesWithTheWin), CountedByWin(), kWeeklyPointsPerWin)).Forget();
   if (uncoverTiles) UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
   CloseGame(game);
@@ -288,7 +287,7 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
     stale = stale || wasStale;
     throw;
   }
-  stale = stale || Shared<TempRuntimeDate>().winsWithTilesUnanswered > 0;
+  stale = stale || TilesAwaitAnswer();
   progress = NotePictureProgress(progress);
   // Read for another account than the one signed in now, the place is stale already, and the tiles wait for its read.
   if (social::User::Id() != reader || !UncoverOwedTiles(reader)) co_return progress;

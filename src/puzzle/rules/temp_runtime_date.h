@@ -53,12 +53,11 @@ struct TempRuntimeDate {
   bool isFirstPlayThisLevel = false;
   AdventurePixelInfo adventurePixelInfo;
   // The account has been taken back from another device, or another player has signed in, since the place above was
-  // last read: it may be another player's, or behind what another device has won since. Set until a read succeeds.
+  // last read: it may be another player's, or behind what another device has won since. Set until a read succeeds. A
+  // read while a daily win sent with its tiles onto the place that the service holds is unanswered, in this run or an
+  // earlier one, shows those tiles before the service has taken them: the place stays stale, as a win from it must not
+  // write that place as it stands.
   bool pictureProgressStale = false;
-  // Daily wins sent with their tiles onto the place that the service holds, and not answered yet. The place read
-  // meanwhile shows their tiles before the service has taken them, so it stays stale until the last is answered: a win
-  // from it must not write that place as it stands.
-  int winsWithTilesUnanswered = 0;
 };
 
 }  // namespace zembrel::puzzle
