@@ -17,11 +17,12 @@ namespace zembrel::test {
 class SocialTest : public BackendTest {
  public:
   // Puts them in the world and gives the root a client, without signing in. Call it again after `RestartWorld`.
-  void StartRoot() {
+  // `around` may stand between the client and the service.
+  void StartRoot(std::function<realtime::Transport(realtime::Transport)> around = {}) {
     const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
     Await(texts->LoadAsync("EN"));
     services::Localization::Instance().SetDictionary(texts);
-    me.connection = Connect("me");
+    me.connection = Connect("me", std::move(around));
     const Ref<Object> screen = Object::Create("Stack", Canvas::Create()->GetObject());
     screen->FillParent();
     stack = screen->Add<ui::UIStack>();
@@ -30,8 +31,8 @@ class SocialTest : public BackendTest {
     root->SetMainUIStack(stack);
   }
 
-  void SignIn() {
-    StartRoot();
+  void SignIn(std::function<realtime::Transport(realtime::Transport)> around = {}) {
+    StartRoot(std::move(around));
     Await(root->InitBackendAsync());
     me.id = social::User::Id();
     Settle();

@@ -507,6 +507,15 @@ bool KeepsPictureProgress(const Access& a) {
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
 }
 
+// The record lists each banked life that the player's statistics have counted (`countedLives/<item>`), in the write
+// that counts it. Where the list holds it already, another device of the player has counted it, and this write would
+// count it again: it is refused whole. An entry may leave the list.
+bool CountsEachBankedLifeOnce(const Access& a) {
+  constexpr size_t kEntryDepth = 4;
+  if (a.path.Size() != kEntryDepth || a.path[2] != "countedLives") return true;
+  return a.tree.Before(a.path).IsNull() || a.tree.After(a.path).IsNull();
+}
+
 // A daily win notes the level won, by the place in the pictures that it was won from and the level's day
 // (`dailyWins/<page>/<tile>`), in the write that counts it. Where the place holds that day already, another device of
 // the account won the same level from there and counted it, and this write would count it again: it is refused whole.
@@ -1146,6 +1155,7 @@ std::span<const Rule> RuleTable() {
                                                                                NamesOwnClan, KeepsPictureProgress,
                                                                                CountsEachDailyWinOnce,
                                                                                CountsEachClassicGameOnce,
+                                                                               CountsEachBankedLifeOnce,
                                                                                KeepsCounters, PaysRenameRewardOnce,
                                                                                HandsOutNameForAGeneratedOne,
                                                                                StartsPurseOnce,

@@ -1,6 +1,8 @@
 #include "social/ui/core/account_watchers.h"
 
 #include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "platform/database.h"
@@ -18,23 +20,40 @@ Subscription KeepOnDevice(const DbRef& node) {
   return OnValueChangedAsObservable(node).Subscribe([] {});
 }
 
+Task<> CountLife(Task<> count, std::string item) {
+  if (!co_await IsTaken(std::move(count))) LogInfo("The banked life {} was counted on another device", item);
+}
+
 // The record lists the banked lives that have been counted, so that neither a restart nor a second device counts one
-// again, and those that arrived while the game was closed are not missed.
+// again, and those that arrived while the game was closed are not missed. Each is counted in a write of its own that
+// lists it, which the service refuses where the list holds it already: two devices that see it at once count it once.
+// Those no longer banked leave the list with the first that arrives after them.
 Task<> CountNewLives(Turn turn, Snapshot items) {
   const DbRef countedRef = User::GetReference("countedLives");
   const DbRef total = UserStatsDB::HelpsReceived();
   const Snapshot counted = co_await GetValueAsync(countedRef);
-  Value::Map banked;
-  int arrived = 0;
+  std::vector<std::string> arrived;
   for (const Snapshot& item : items.Children()) {
-    banked[item.Key()] = true;
-    if (!counted.HasChild(item.Key())) ++arrived;
+    if (!counted.HasChild(item.Key())) arrived.push_back(item.Key());
   }
-  if (arrived == 0) co_return;
-  co_await turn.EndWith(Batch(DBCache::Root())
-                            .UpdateChild(GetPath(countedRef), banked)
-                            .UpdateChild(GetPath(total), CreateServerValueIncrement(arrived))
-                            .CommitAsync());
+  if (arrived.empty()) co_return;
+  BatchSubmitter gone(DBCache::Root());
+  bool isAnyGone = false;
+  for (const Snapshot& entry : counted.Children()) {
+    if (items.HasChild(entry.Key())) continue;
+    gone.UpdateChild(GetPath(countedRef.Child(entry.Key())), Value());
+    isAnyGone = true;
+  }
+  if (isAnyGone) SendUnawaited(gone.CommitAsync());
+  std::vector<Task<>> counts;
+  for (const std::string& item : arrived) {
+    counts.push_back(CountLife(Batch(DBCache::Root())
+                                   .UpdateChild(GetPath(countedRef.Child(item)), true)
+                                   .UpdateChild(GetPath(total), CreateServerValueIncrement(1))
+                                   .CommitAsync(),
+                               item));
+  }
+  co_await turn.EndWith(WhenAll(counts));
 }
 
 Subscription CountHelpsReceived() {

@@ -591,6 +591,51 @@ TEST_F(ContainerTest, EachHelpCountsOnceAcrossRestartsAndLeaving) {
   EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 3}, {"helpsMade", 3}}));
 }
 
+// Runs `meanwhile` as the first write that names `path` goes out, before the service has it.
+class BeforeWrite final : public realtime::Peer {
+ public:
+  static std::function<realtime::Transport(realtime::Transport)> On(std::string path, std::function<void()> meanwhile) {
+    return [=](realtime::Transport inner) -> realtime::Transport {
+      return [=](std::shared_ptr<realtime::Mailbox> device) {
+        return std::make_shared<BeforeWrite>(inner(device), path, meanwhile);
+      };
+    };
+  }
+
+  BeforeWrite(std::shared_ptr<realtime::Peer> service, std::string path, std::function<void()> meanwhile)
+      : service(std::move(service)), path(std::move(path)), meanwhile(std::move(meanwhile)) {}
+
+  void Send(std::string frame) override {
+    if (meanwhile && realtime::ParseRequest(frame).op == realtime::Request::Op::Write &&
+        frame.find(path) != std::string::npos) {
+      std::exchange(meanwhile, {})();
+    }
+    service->Send(std::move(frame));
+  }
+  void Close() override { service->Close(); }
+
+ private:
+  std::shared_ptr<realtime::Peer> service;
+  std::string path;
+  std::function<void()> meanwhile;
+};
+
+// Another device of the player sees the same new life at the same moment, and its count reaches the service first: the
+// life counts once, and the next one counts as ever.
+TEST_F(ContainerTest, ALifeThatTwoDevicesSeeAtOnceCountsOnce) {
+  SignIn(BeforeWrite::On("countedLives", [&] {
+    service->Commit({{fmt::format("users/{}/countedLives/a", me.id), true},
+                     {fmt::format("userStats/{}/helpsReceived", me.id), realtime::Value::Increment(1)}});
+  }));
+  service->Set("lives/" + me.id + "/items/a/name", "Bob");
+  Settle();
+  EXPECT_EQ(Stored("userStats/{}/helpsReceived", me.id), 1);
+  service->Set("lives/" + me.id + "/items/b/name", "Bob");
+  Settle();
+  EXPECT_EQ(Stored("userStats/{}/helpsReceived", me.id), 2);
+  EXPECT_EQ(Stored("users/{}/countedLives", me.id), Value::Of({{"a", true}, {"b", true}}));
+}
+
 TEST_F(ContainerTest, NewWeeksAndMonthsFollowTheNetworkNotTheDevice) {
   SignIn();
   std::string events;
