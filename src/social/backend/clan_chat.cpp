@@ -143,6 +143,30 @@ void UncountHelp(const Counted& counted) {
   SendUnawaited(WriteWeekAgain(update));
 }
 
+// The same for a help that an earlier run left unsent, which the service refuses where that run can no longer hear it.
+// Only a help's write counts `helpsMade`, and it counts the help on the last day that it gives the member record.
+void UncountHelpOfAnEarlierRun(realtime::Client&, const realtime::Changes& changes, const realtime::Error&) {
+  const auto isHelpsMade = [](const realtime::Change& change) {
+    return change.path.Size() == 3 && change.path[0] == "userStats" && change.path[2] == "helpsMade";
+  };
+  const auto isDays = [](const realtime::Change& change) {
+    return change.path.Size() == 4 && change.path[0] == "members" && change.path[3] == kWeeklyHelpsDaysKey;
+  };
+  const auto days = std::ranges::find_if(changes, isDays);
+  if (days == changes.end() || std::ranges::none_of(changes, isHelpsMade) || !days->value.IsMap() ||
+      days->value.Children().empty()) {
+    return;
+  }
+  const std::optional<DateTime> day = DateTime::Parse(days->value.Children().rbegin()->first + "T00:00Z");
+  if (!day) return;
+  LogInfo("A help of an earlier run was refused: {}", days->path.ToString());
+  UncountHelp({*day, days->path[2], days->path[1]});
+}
+
+// Set before the first connection is made, whose first answers may be such refusals.
+[[maybe_unused]] const bool kHelpsOfEarlierRunsLeaveTheHistory =
+    (platform::OnUnheardRefusal(UncountHelpOfAnEarlierRun), true);
+
 }  // namespace
 
 Task<> SendMessageAsync(std::string content) {

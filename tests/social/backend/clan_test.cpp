@@ -300,6 +300,30 @@ TEST_F(ClanTest, AHelpRefusedWhileAnotherIsInFlightLeavesTheWeek) {
   EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 3);
 }
 
+// The same where the game quit before the refusal came: the next run hears it, and takes the help out of the history.
+TEST_F(ClanTest, AHelpRefusedInALaterRunLeavesTheWeek) {
+  service->Set("env/helpsPerRequest", 9);
+  service->Set("env/helpRequestCooldown", 0);
+  const DateTime now = NetworkNow();
+  for (int i = 0; i < 2; ++i) Await(User::AskForHelpAsync());
+  const Player bob = Join("Bob", 5);
+  const std::vector<Message> requests = Await(Clan::GetMessagesAsync(owls.Id(), 2));
+  ASSERT_EQ(requests.size(), 2);
+  Await(User::OfferHelpAsync(requests[0], now));
+  // The same request again, offline, which the service refuses once the link is back in the next run.
+  bob.Client().SetLinkFault(realtime::LinkFault::Down);
+  User::OfferHelpAsync(requests[0], now).Forget();
+  Settle();
+  RestartWorld();
+  Connect("Bob");
+  Settle();
+  ASSERT_EQ(User::Id(), bob.id);
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 1);
+  Await(User::OfferHelpAsync(requests[1], now));
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 2);
+  EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 2);
+}
+
 // Players who share a device each count their own helps. The one history that the device kept for all of them before
 // goes to the first who helps, once.
 TEST_F(ClanTest, AMembersWeeklyHelpsAreTheirOwnOnADeviceThatOthersUseToo) {
