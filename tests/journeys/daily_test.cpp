@@ -368,6 +368,45 @@ TEST_F(Daily, AWinFromThePlaceReadAgainKeepsItsTilesThroughAQuitDuringTheRead) {
   EXPECT_EQ(Db("tileIndex"), 12);
 }
 
+// Such a win whose tiles finish the page shows the next page at once, and turns the record's page only as the service
+// takes those tiles: where another device has won the same level from that place, the page stays, short of them.
+TEST_F(Daily, AWinFromThePlaceReadAgainThatFinishesThePageTurnsItOnlyIfTheServiceTakesIt) {
+  const struct {
+    const char* name;
+    bool sameLevel;
+    int page;
+    int tilesAfter;  // on that page, beyond the place that the level was chosen at
+  } cases[] = {{"another day's level", false, 1, 0}, {"the same level", true, 0, 2}};
+  for (const auto& [name, sameLevel, page, tilesAfter] : cases) {
+    SCOPED_TRACE(name);
+    RestartWorld();
+    Launch();
+    const std::string player = "users/" + Uid();
+    AsAnotherDevice({{player + "/pageIndex", 0}, {player + "/tileIndex", TileCount(0) - 4}});
+    Drive("sync");
+    OpenPictures();
+    Tap("Play");
+    UntilReady();
+    const puzzle::AdventurePixelInfo from = Runtime().adventurePixelInfo;
+    const puzzle::YearMonthDay& day = Runtime().currYearMonthDay;
+    const std::string won =
+        fmt::format("{:04}-{:02}-{:02}", day.year, sameLevel ? day.month : day.month % 12 + 1, day.day);
+    AsAnotherDevice({{player + "/tileIndex", from.index + 2},
+                     {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index), won}});
+    ReloadTheAccount();
+    Drive("sync");
+    Drive("net down");
+    Win();
+    EXPECT_EQ(Runtime().adventurePixelInfo.page, 1) << "shown at once";
+    Drive("net up");
+    Drive("sync");
+    EXPECT_EQ(Db("pageIndex"), page);
+    EXPECT_EQ(Db("tileIndex"), page == 0 ? from.index + tilesAfter : tilesAfter);
+    RunUntil([&] { return Runtime().adventurePixelInfo.page == page; });
+    EXPECT_EQ(Runtime().adventurePixelInfo.index, Db("tileIndex"));
+  }
+}
+
 // Such a win that waits for the service's answer as the game quits waits in the queue of the next run, which does not
 // know either whether the service takes it: a level won there before the answer sends its own tiles in the same way,
 // so that where another device has counted the first win, its tiles are not counted through the second's.

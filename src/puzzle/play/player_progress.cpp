@@ -109,6 +109,11 @@ Task<> ReadBackIfRefused(Task<bool> win) {
     if (co_await win) co_return;
     Shared<TempRuntimeDate>().pictureProgressStale = true;
     co_await shell::LoadWinningStreak();
+    // A turn of the page that this win's tiles seemed to finish follows it, and is refused with them: until then this
+    // device would show the next page at the tile that the service holds on this one.
+    co_await WaitUntil([] {
+      return !platform::RealtimeClient().AwaitsAnswerFor({social::User::GetReference("pageIndex").GetPath()});
+    });
     co_await LoadPictureProgress();
   } catch (const std::exception& error) {
     LogWarning("What the cloud holds after a daily win counted elsewhere could not be read back: {}", error.what());
@@ -304,8 +309,8 @@ shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
     if (progress.pageIndex == std::numeric_limits<int>::max()) {
       progress.tileIndex = count;
     } else {
+      shell::PixelTextureManager::TurnPage(progress.pageIndex, progress.tileIndex);
       progress = {progress.pageIndex + 1, 0};
-      shell::PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
     }
   }
   Shared<TempRuntimeDate>().adventurePixelInfo = {

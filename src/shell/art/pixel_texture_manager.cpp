@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/render/mesh.h"
 #include "shell/art/map_reader_manager.h"
@@ -75,6 +76,27 @@ void PixelTextureManager::SetPixelTextureInfo(int pageIndex, int tileIndex) {
   place.Set(kPageIndexKey, pageIndex);
   place.Set(kTileIndexKey, tileIndex);
   social::SendUnawaited(social::CommitAsync(social::User::GetRecordReference(), place));
+}
+
+namespace {
+
+Task<> TurnPageIn(Task<> turn) {
+  try {
+    co_await turn;
+  } catch (const platform::ServiceError& error) {
+    // Not enough, or behind where another device has turned the page already.
+    if (error.Code() != realtime::ErrorCode::NotEnough && error.Code() != realtime::ErrorCode::PermissionDenied) throw;
+    LogInfo("The finished page was not turned, as the service holds fewer of its tiles: {}", error.what());
+  }
+}
+
+}  // namespace
+
+void PixelTextureManager::TurnPage(int pageIndex, int tilesShown) {
+  const social::UpdateDictionary place;
+  place.Set(kPageIndexKey, pageIndex + 1);
+  place.Set(kTileIndexKey, realtime::Value::Take(tilesShown));
+  social::SendUnawaited(TurnPageIn(social::CommitAsync(social::User::GetRecordReference(), place)));
 }
 
 const PixelTextureManager::Picture* PixelTextureManager::FindPage(int index) {

@@ -45,6 +45,11 @@ class PixelTextureManager : public Component {
   // place behind the one that it holds, so a device with an old copy cannot undo another's wins.
   static Task<PixelTextureInfo> GetPixelTextureInfo();
   static void SetPixelTextureInfo(int pageIndex, int tileIndex);
+  // Moves on from the finished page `pageIndex`, on which this device shows `tilesShown` tiles, to the next page's
+  // first tile, only where the service holds at least those tiles there: where it holds fewer, having refused a win
+  // whose tiles this device showed before the answer, it refuses the turn, and the place stays where it holds it. Tiles
+  // that it holds beyond those shown, from another device, go on to the next page.
+  static void TurnPage(int pageIndex, int tilesShown);
 
  private:
   struct Picture {
