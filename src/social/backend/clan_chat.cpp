@@ -144,7 +144,8 @@ void UncountHelp(const Counted& counted) {
 }
 
 // The same for a help that an earlier run left unsent, which the service refuses where that run can no longer hear it.
-// Only a help's write counts `helpsMade`, and it counts the help on the last day that it gives the member record.
+// Only a help's write counts `helpsMade`, and it counts the help on the last day that it gives the member record, with
+// the helps that the history held then. A history that holds fewer lost the help to a kill before it was saved.
 void UncountHelpOfAnEarlierRun(realtime::Client&, const realtime::Changes& changes, const realtime::Error&) {
   const auto isHelpsMade = [](const realtime::Change& change) {
     return change.path.Size() == 3 && change.path[0] == "userStats" && change.path[2] == "helpsMade";
@@ -157,10 +158,15 @@ void UncountHelpOfAnEarlierRun(realtime::Client&, const realtime::Changes& chang
       days->value.Children().empty()) {
     return;
   }
-  const std::optional<DateTime> day = DateTime::Parse(days->value.Children().rbegin()->first + "T00:00Z");
-  if (!day) return;
+  const auto& [dayKey, written] = *days->value.Children().rbegin();
+  const std::optional<DateTime> day = DateTime::Parse(dayKey + "T00:00Z");
+  if (!day || Id() != days->path[2]) return;
+  std::int64_t kept = 0;
+  for (const HelpsOfDay& helps : StoredHelpHistory().Get()) {
+    if (day->DaysSince(UtcDay(helps.day)) == 0) kept += helps.count;
+  }
   LogInfo("A help of an earlier run was refused: {}", days->path.ToString());
-  UncountHelp({*day, days->path[2], days->path[1]});
+  if (kept >= ToLong(written)) UncountHelp({*day, days->path[2], days->path[1]});
 }
 
 // Set before the first connection is made, whose first answers may be such refusals.

@@ -300,28 +300,39 @@ TEST_F(ClanTest, AHelpRefusedWhileAnotherIsInFlightLeavesTheWeek) {
   EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 3);
 }
 
-// The same where the game quit before the refusal came: the next run hears it, and takes the help out of the history.
+// The same where the game quit before the refusal came: the next run hears it, and takes the help out of the history,
+// unless the kill lost the history's save after the help was queued, so that the history never held it.
 TEST_F(ClanTest, AHelpRefusedInALaterRunLeavesTheWeek) {
   service->Set("env/helpsPerRequest", 9);
   service->Set("env/helpRequestCooldown", 0);
   const DateTime now = NetworkNow();
-  for (int i = 0; i < 2; ++i) Await(User::AskForHelpAsync());
-  const Player bob = Join("Bob", 5);
-  const std::vector<Message> requests = Await(Clan::GetMessagesAsync(owls.Id(), 2));
-  ASSERT_EQ(requests.size(), 2);
-  Await(User::OfferHelpAsync(requests[0], now));
-  // The same request again, offline, which the service refuses once the link is back in the next run.
-  bob.Client().SetLinkFault(realtime::LinkFault::Down);
-  User::OfferHelpAsync(requests[0], now).Forget();
-  Settle();
-  RestartWorld();
-  Connect("Bob");
-  Settle();
-  ASSERT_EQ(User::Id(), bob.id);
-  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 1);
-  Await(User::OfferHelpAsync(requests[1], now));
-  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 2);
-  EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 2);
+  for (int i = 0; i < 4; ++i) Await(User::AskForHelpAsync());
+  Player bob = Join("Bob", 5);
+  const std::vector<Message> requests = Await(Clan::GetMessagesAsync(owls.Id(), 4));
+  ASSERT_EQ(requests.size(), 4);
+  int helps = 0;
+  for (const bool historyLost : {false, true}) {
+    SCOPED_TRACE(historyLost ? "the history's save lost" : "the history saved");
+    As(bob);
+    Await(User::OfferHelpAsync(requests[helps], now));
+    // The same request again, offline, which the service refuses once the link is back in the next run.
+    platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+    User::OfferHelpAsync(requests[helps], now).Forget();
+    Settle();
+    if (historyLost) {
+      --StoredHelpHistory().Get().back().count;
+      StoredHelpHistory().Save();
+    }
+    RestartWorld();
+    bob.connection = Connect("Bob");
+    Settle();
+    ASSERT_EQ(User::Id(), bob.id);
+    EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), helps + 1);
+    Await(User::OfferHelpAsync(requests[helps + 1], now));
+    helps += 2;
+    EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), helps);
+    EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), helps);
+  }
 }
 
 // Players who share a device each count their own helps. The one history that the device kept for all of them before
