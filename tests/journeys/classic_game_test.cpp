@@ -534,24 +534,38 @@ TEST_F(ClassicJourney, AGameRevivedAfterAKillBroughtItBackToItsOfferAddsThePoint
 }
 
 // A game saved before games had ids takes one as it opens, on the disk: a kill in its end brings it back with that id,
-// and the sum counts it once.
+// and the sum counts it once. One given up in the moment that its end begins reaches no save of its own before the
+// count goes out, so only the save as it opened holds the id.
 TEST_F(ClassicJourney, AGameSavedWithoutAnIdThatAKillBringsBackToEndAgainIsCountedOnce) {
-  Game game = ClassicGame(test::CrowdedBoard(), {kDomino});
-  game.gameData.normalScore = 900;
-  ASSERT_TRUE(game.classicData->gameId.empty());
-  StoreGame(game, record);
-  Launch();
-  ASSERT_EQ(Top(), "GameplayPanel");
-  RunUntil([&] { return IsVisible("Buttons/Revive"); });
-  const std::string atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
-  Until("ClassicOverPanel");
-  Drive("sync");
-  EXPECT_EQ(Db("classicScore"), 900);
+  for (const bool givenUp : {false, true}) {
+    SCOPED_TRACE(givenUp ? "given up as its end begins" : "ended at its revive offer");
+    RestartWorld();
+    Game game = ClassicGame(test::CrowdedBoard(), {kDomino});
+    game.gameData.normalScore = 900;
+    ASSERT_TRUE(game.classicData->gameId.empty());
+    StoreGame(game, record);
+    Launch();
+    ASSERT_EQ(Top(), "GameplayPanel");
+    Drive("sync");
+    const int sum = Db("classicScore").is_null() ? 0 : Db("classicScore").get<int>();
+    std::string atTheKill;
+    if (givenUp) {
+      RunUntil([&] { return Playing().gameData.isEnd; });
+      atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
+      The<GameplayPanel>()->ConfigAndSaveForStartNew();
+    } else {
+      RunUntil([&] { return IsVisible("Buttons/Revive"); });
+      atTheKill = ReadFileIfPresent(DataPath() / test::kSaveFile).value();
+      Until("ClassicOverPanel");
+    }
+    Drive("sync");
+    EXPECT_EQ(Db("classicScore"), sum + 900);
 
-  StartFrom(atTheKill);
-  Until("ClassicOverPanel");
-  Drive("sync");
-  EXPECT_EQ(Db("classicScore"), 900);
+    StartFrom(atTheKill);
+    Until("ClassicOverPanel");
+    Drive("sync");
+    EXPECT_EQ(Db("classicScore"), sum + 900);
+  }
 }
 
 // A game revived at the offer that it came back to, by an ad or by coins, and then given up, has counted its score so
