@@ -45,8 +45,9 @@ class InterstitialAdProxy final : public services::IInterstitialAd {
  public:
   explicit InterstitialAdProxy(std::shared_ptr<IInterstitialAd> instance) : instance(std::move(instance)) {}
 
-  // Paced as AdManager's is, with a counter of its own. True when an ad was shown to its end; a request that the
-  // interval holds back shows none, and answers false, so that nothing is paid for an ad that did not run.
+  // Lets every n-th request through, n being `interADInterval`, on a count of its own from 0: unlike AdManager, it
+  // holds back the first request of a run too. True when an ad was shown to its end; a request held back shows none and
+  // answers false, so that nothing is paid for an ad that did not run.
   Task<bool> ShowInterstitialAd(bool ignoreInterval = false);
 
   Observable<> OnClosed() const override { return instance->OnClosed(); }
