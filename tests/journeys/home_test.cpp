@@ -150,6 +150,25 @@ TEST_F(Home, TheBadgeFollowsTheStreakAndExplainsItself) {
   Until("HomePanel");
 }
 
+// The back key leaves a full screen by its back arrow, as a tap on it does.
+TEST_F(Home, TheBackKeyLeavesAFullScreenByItsBackArrow) {
+  Launch();
+  for (const char* screen : {"CalendarPanel", "DailyChallengePixelPanel", "WoodLevelPanel"}) {
+    SCOPED_TRACE(screen);
+    Open(screen);
+    Until(screen);
+    Wait(0.5);
+    Drive("key escape");
+    Until("HomePanel");
+  }
+  Tap("Settings");
+  Until("HomeSettingPanel");
+  Tap("Language");
+  Until("LanguagePanel");
+  Drive("key escape");
+  Until("HomeSettingPanel");
+}
+
 using SettingsJourney = ScreensTest;
 
 TEST_F(SettingsJourney, SwitchesLastAndLinksOpenOnlyWhenTheyAreSet) {
