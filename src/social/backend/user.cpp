@@ -67,8 +67,13 @@ Task<> FillPublicField(UpdateDictionary update, std::string field, std::string v
   SetPublicUserField(update, field, value, level.Result(), threshold.Result(), clanId, region.Result());
 }
 
+// The service refuses a change that carries a copy for a clan that the player is no longer in (a kick, or a leave on
+// another device, that this device had not heard of): it is made again from what the service holds now, so that the
+// player's own record still takes it.
 Task<> SetPublicFieldAsync(std::string field, std::string value) {
-  co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
+  co_await RetryOnceIfRefused([=] {
+    return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
+  });
   SendUnawaited(CopyRecordOntoRowsAsync());
 }
 
@@ -179,15 +184,18 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   for (const auto& [field, value] : ownFields) fields.Set(JoinKeys({"users", account, field}), value);
   co_await FillPublicField(name, "name", newName);
   if (Id() != account) co_return false;
-  const Task<> renamed = CommitAsync(DBCache::Root(), name);
+  const Task<bool> renamed = IsTaken(CommitAsync(DBCache::Root(), name));
   const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
   co_await WhenAll(renamed, fieldsTaken);
-  SendUnawaited(CopyRecordOntoRowsAsync());
+  // Refused for a clan that the player has left meanwhile: the name goes again without it.
+  if (!renamed.Result() && Id() == account) co_await SetPublicFieldAsync("name", newName);
+  if (renamed.Result()) SendUnawaited(CopyRecordOntoRowsAsync());
   co_return fieldsTaken.Result();
 }
 Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields) {
-  co_await CommitAsync(DBCache::Root(), [=, account = RequireId()](UpdateDictionary update) {
-    return FillRenameWithLv(update, account, newName, ownFields);
+  co_await RetryOnceIfRefused([=, account = RequireId()] {
+    return CommitAsync(DBCache::Root(),
+                       [=](UpdateDictionary update) { return FillRenameWithLv(update, account, newName, ownFields); });
   });
   SendUnawaited(CopyRecordOntoRowsAsync());
 }

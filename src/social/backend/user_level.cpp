@@ -52,7 +52,8 @@ void FillBoardRows(const UpdateDictionary& update, const UserBriefInfo& player, 
   UpdateUsersLeaderboardField(update, "level", player.level, player.region);
 }
 
-Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime timestamp) {
+// `scoresPeriods`: false for a change made again, whose first try has counted in the period scores already.
+Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime timestamp, bool scoresPeriods) {
   const std::string id = Id();
   const auto playerRead = GetUserBriefInfoAsync();
   const auto thresholdRead = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
@@ -73,11 +74,13 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
   FillBoardRows(update, player, threshold);
   LevelUp(update, player.level, oldLevel, clan.Id(), clan.Region());
 
-  if (player.level >= threshold) {
-    SendUnawaited(UpdateUserMonthlyScore(id, timestamp, 1));
-    if (inClan) SendUnawaited(UpdateClansMonthlyScore(clan.Id(), timestamp, 1));
+  if (scoresPeriods) {
+    if (player.level >= threshold) {
+      SendUnawaited(UpdateUserMonthlyScore(id, timestamp, 1));
+      if (inClan) SendUnawaited(UpdateClansMonthlyScore(clan.Id(), timestamp, 1));
+    }
+    SendUnawaited(UpdateUserWeeklyScore(id, timestamp, 1));
   }
-  SendUnawaited(UpdateUserWeeklyScore(id, timestamp, 1));
   const Task<> committed = CommitAsync(DBCache::Root(), update);
   // Below the threshold a change's copy onto the rows goes only once the service has taken the change: one whose game
   // quit before that, offline or on a link that stalled, left the rows as they were.
@@ -85,9 +88,23 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
   co_await turn.EndWith(committed);
 }
 
-// In turn, because the clan's score moves by the difference from the level that was read.
+// In turn, because the clan's score moves by the difference from the level that was read. The service refuses a change
+// that carries the level into a clan that the player is no longer in (a kick, or a leave on another device, that this
+// device had not heard of): it is made once more from what the service holds now, so that the player keeps the level.
 Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp) {
-  co_await RunInTurn(GetPath(Level()), [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp); });
+  const std::string account = Id();
+  const auto change = [=](bool scoresPeriods) {
+    return RunInTurn(GetPath(Level()),
+                     [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp, scoresPeriods); });
+  };
+  try {
+    co_await change(true);
+    co_return;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied || Id() != account) throw;
+    LogInfo("A level change that the service refused is made again: {}", error.what());
+  }
+  co_await change(false);
 }
 
 }  // namespace

@@ -603,5 +603,67 @@ TEST_F(AccountTest, ACountrysRowsOfAWorldBoardAreItsHighestInWhateverCityTheyLiv
   EXPECT_THAT(Await(GetCountryLeaderboardAsync(DBCache::UsersLeaderboard(), "level")), testing::IsEmpty());
 }
 
+// A kick that the player's device has not heard of yet leaves it a copy of the clan: a change that it makes meanwhile
+// also writes the player's member record there, which the service refuses once the link is back. The player's own
+// record keeps the change all the same, and the clan is given no member record nor any share of the level.
+TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillTakes) {
+  struct Case {
+    const char* name;
+    std::function<Task<>()> change;
+    const char* field;
+    Value expected;
+  };
+  const DateTime now = monday;
+  const Case cases[] = {
+      {"level set", [now] { return User::SetLevelAsync(9, now); }, "level", Value(9)},
+      {"level up", [now] { return User::LevelUpAsync(now); }, "level", Value(8)},
+      {"rename", [] { return User::RenameAsync("Bobby"); }, "name", Value("Bobby")},
+      {"rename with a reward", []() -> Task<> { co_await User::RenameAsync("Bobby", {{"renamed", true}}); }, "name",
+       Value("Bobby")},
+      {"rename with the level", [] { return User::RenameWithLvAsync("Bobby", {{"renamed", true}}); }, "name",
+       Value("Bobby")},
+      {"avatar", [] { return User::SetAvatarAsync("avatar_3"); }, "avatar", Value("avatar_3")},
+      {"frame", [] { return User::SetFrameAsync("frame_2"); }, "frame", Value("frame_2")},
+  };
+  int round = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string suffix = std::to_string(++round);
+    const Player ann = AddPlayer("Ann" + suffix, 4);
+    const ClanInfo clan = FoundClan("Owls" + suffix);
+    const Player bob = AddPlayer("Bob" + suffix, 7);
+    Await(User::JoinClanAsync(clan));
+    // As after a level change: the device holds his record, the limits and his clan, and has looked at its country row.
+    Await(User::SetLevelAsync(7, monday));
+    for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
+      Await(GetSyncedAsync(node));
+    }
+    bob.Client().SetLinkFault(LinkFault::Down);
+
+    As(ann);
+    const ClanInfo read = Await(Clan::GetInfoAsync(clan.Id()));
+    const auto members = read.Members();
+    const auto kicked = std::ranges::find_if(members, [&](const ClanMemberInfo& m) { return m.Id() == bob.id; });
+    ASSERT_NE(kicked, members.end());
+    Await(User::KickClanMemberAsync(*kicked, read));
+
+    As(bob);
+    const Task<> change = test.change();
+    Settle();
+    bob.Client().SetLinkFault(LinkFault::None);
+    Await(change);
+    EXPECT_EQ(Stored("users/{}/{}", bob.id, test.field), test.expected);
+    EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
+    EXPECT_EQ(OnAllRows("Clans", clan.Id(), "score"), 4);
+    User::RecheckCountryRows();
+    if (std::string_view(test.field) == "level") {
+      EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", bob.id), 2);
+    }
+    EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
+    // What the first try of a level change gave the clan's month, which the service refuses as well.
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("clansMonthlyScore")));
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social
