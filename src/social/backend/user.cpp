@@ -1,5 +1,6 @@
 #include "social/backend/user.h"
 
+#include <map>
 #include <set>
 
 #include "engine/async/wait.h"
@@ -67,13 +68,28 @@ Task<> FillPublicField(UpdateDictionary update, std::string field, std::string v
   SetPublicUserField(update, field, value, level.Result(), threshold.Result(), clanId, region.Result());
 }
 
+// The changes of each public field made in this run, so that a second try never undoes a newer change.
+struct FieldChanges {
+  std::map<std::string, int> byField;
+};
+
+int NoteChange(const std::string& field) { return ++Shared<FieldChanges>().byField[field]; }
+bool IsLatestChange(const std::string& field, int change) { return Shared<FieldChanges>().byField[field] == change; }
+
+Task<> CommitPublicField(std::string field, std::string value) {
+  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
+}
+
 // The service refuses a change that carries a copy for a clan that the player is no longer in (a kick, or a leave on
 // another device, that this device had not heard of): it is made again from what the service holds now, so that the
-// player's own record still takes it.
+// player's own record still takes it, unless the field has been changed again since.
 Task<> SetPublicFieldAsync(std::string field, std::string value) {
-  co_await RetryOnceIfRefused([=] {
-    return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
-  });
+  const std::string account = RequireId();
+  const int change = NoteChange(field);
+  if (!co_await IsTaken(CommitPublicField(field, value))) {
+    if (Id() != account || !IsLatestChange(field, change)) co_return;
+    co_await CommitPublicField(field, value);
+  }
   SendUnawaited(CopyRecordOntoRowsAsync());
 }
 
@@ -182,21 +198,30 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   const UpdateDictionary name;
   const UpdateDictionary fields;
   for (const auto& [field, value] : ownFields) fields.Set(JoinKeys({"users", account, field}), value);
+  const int change = NoteChange("name");
   co_await FillPublicField(name, "name", newName);
   if (Id() != account) co_return false;
   const Task<bool> renamed = IsTaken(CommitAsync(DBCache::Root(), name));
   const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
   co_await WhenAll(renamed, fieldsTaken);
   // Refused for a clan that the player has left meanwhile: the name goes again without it.
-  if (!renamed.Result() && Id() == account) co_await SetPublicFieldAsync("name", newName);
-  if (renamed.Result()) SendUnawaited(CopyRecordOntoRowsAsync());
+  if (!renamed.Result() && Id() == account && IsLatestChange("name", change)) {
+    co_await CommitPublicField("name", newName);
+  }
+  SendUnawaited(CopyRecordOntoRowsAsync());
   co_return fieldsTaken.Result();
 }
 Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields) {
-  co_await RetryOnceIfRefused([=, account = RequireId()] {
+  const std::string account = RequireId();
+  const int change = NoteChange("name");
+  const auto send = [=] {
     return CommitAsync(DBCache::Root(),
                        [=](UpdateDictionary update) { return FillRenameWithLv(update, account, newName, ownFields); });
-  });
+  };
+  if (!co_await IsTaken(send())) {
+    if (Id() != account || !IsLatestChange("name", change)) co_return;
+    co_await send();
+  }
   SendUnawaited(CopyRecordOntoRowsAsync());
 }
 // The name is read last, own unsent writes included, and the write queued as that read ends: no rename of this device

@@ -90,9 +90,17 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
 
 // In turn, because the clan's score moves by the difference from the level that was read. The service refuses a change
 // that carries the level into a clan that the player is no longer in (a kick, or a leave on another device, that this
-// device had not heard of): it is made once more from what the service holds now, so that the player keeps the level.
-Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp) {
+// device had not heard of): it is made once more from what the service holds now, so that the player keeps the level,
+// unless a newer change has been made since.
+struct LevelChanges {
+  int made = 0;
+};
+
+// `isStep`: the change moves the level on from what it reads, so that its second try, made after any newer one, undoes
+// nothing.
+Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp, bool isStep) {
   const std::string account = Id();
+  const int made = ++Shared<LevelChanges>().made;
   const auto change = [=](bool scoresPeriods) {
     return RunInTurn(GetPath(Level()),
                      [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp, scoresPeriods); });
@@ -102,6 +110,8 @@ Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp)
     co_return;
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::PermissionDenied || Id() != account) throw;
+    // A newer level set, which this one made again would undo, stands.
+    if (!isStep && Shared<LevelChanges>().made != made) co_return;
     LogInfo("A level change that the service refused is made again: {}", error.what());
   }
   co_await change(false);
@@ -110,13 +120,13 @@ Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp)
 }  // namespace
 
 Task<> SetLevelAsync(int newLevel, DateTime timestamp) {
-  return ChangeLevelInTurn([newLevel](int) { return newLevel; }, timestamp);
+  return ChangeLevelInTurn([newLevel](int) { return newLevel; }, timestamp, false);
 }
 
 Task<> LevelUpAsync(DateTime timestamp) {
   // A record that no honest service holds, at the greatest level there is, stays there.
   return ChangeLevelInTurn([](int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; },
-                           timestamp);
+                           timestamp, true);
 }
 
 void RecheckCountryRows() {

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "engine/async/wait.h"
 #include "realtime/model/protocol.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
@@ -612,11 +613,16 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     std::function<Task<>()> change;
     const char* field;
     Value expected;
+    int levelChanges = 0;
   };
   const DateTime now = monday;
   const Case cases[] = {
-      {"level set", [now] { return User::SetLevelAsync(9, now); }, "level", Value(9)},
-      {"level up", [now] { return User::LevelUpAsync(now); }, "level", Value(8)},
+      {"level set", [now] { return User::SetLevelAsync(9, now); }, "level", Value(9), 1},
+      {"two level sets",
+       [now]() -> Task<> { co_await WhenAll(User::SetLevelAsync(9, now), User::SetLevelAsync(10, now)); }, "level",
+       Value(10), 2},
+      {"two level ups", [now]() -> Task<> { co_await WhenAll(User::LevelUpAsync(now), User::LevelUpAsync(now)); },
+       "level", Value(9), 2},
       {"rename", [] { return User::RenameAsync("Bobby"); }, "name", Value("Bobby")},
       {"rename with a reward", []() -> Task<> { co_await User::RenameAsync("Bobby", {{"renamed", true}}); }, "name",
        Value("Bobby")},
@@ -656,9 +662,8 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
     EXPECT_EQ(OnAllRows("Clans", clan.Id(), "score"), 4);
     User::RecheckCountryRows();
-    if (std::string_view(test.field) == "level") {
-      EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", bob.id), 2);
-    }
+    // Each counts once in the week, beside the change before the link went down.
+    EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", bob.id), 1 + test.levelChanges);
     EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
     // What the first try of a level change gave the clan's month, which the service refuses as well.
     EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("clansMonthlyScore")));
