@@ -1,0 +1,109 @@
+#include <algorithm>
+
+#include "engine/canvas/text.h"
+#include "headless/screen.h"
+#include "minigames/droviq/data/player_db.h"
+#include "platform/database.h"
+#include "services/minigames/mini_game_manager.h"
+#include "support/journey/screens_test.h"
+
+namespace zembrel::test {
+namespace {
+
+// Japanese runs without spaces, so a label too narrow for it breaks after any character, inside a word too ("リ" at
+// a line's end, "セット" on the next). The rules, questions and tips of these screens say where their lines end, and
+// none of their labels breaks a line by itself.
+class JapaneseLines : public ScreensTest {
+ public:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    record.language = "JA";
+  }
+  // Each label of that panel has the lines that its text asks for.
+  void ExpectOwnLines(const std::string& panel) {
+    Wait(1);
+    int labels = 0;
+    for (const headless::Sighting& sighting : headless::VisibleObjects()) {
+      if (("/" + sighting.path).find("/" + panel + "/") == std::string::npos) continue;
+      const Ref<Text> label = sighting.object->Get<Text>();
+      const std::string text = headless::OwnText(*sighting.object);
+      if (!label || text.empty()) continue;
+      ++labels;
+      EXPECT_EQ(label->Layout().lines.size(), std::ranges::count(text, '\n') + 1) << panel << ": " << text;
+    }
+    EXPECT_GT(labels, 0) << panel;
+  }
+  void Close() {
+    Drive("key escape");
+    Wait(1);
+  }
+  void EnterFromPage3(const std::string& game, const std::string& home) {
+    Tap("MenuBar/3");
+    RunUntil(
+        [&] {
+          const auto& games = The<services::MiniGameManager>()->games;
+          return std::ranges::all_of(games, [](const Ref<services::MiniGame>& one) { return one->IsGameDownload(); });
+        },
+        120);
+    Wait(1);
+    Tap("MiniGames/" + game);
+    Until(home);
+    Wait(2);
+  }
+};
+
+TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
+  Launch();
+  for (const char* panel : {"WinningStreakInfoPanel", "RateUsPanel"}) {
+    Open(panel, false);
+    ExpectOwnLines(panel);
+    Await(drive::FrontStack()->Pop());
+  }
+  Tap("StartPage/Profile");
+  Until("ProfilePanel");
+  Tap("Actions/Edit");
+  Until("ProfileEditPanel");
+  Tap("NameBox/Rename");
+  Until("RenamePanel");
+  ExpectOwnLines("RenamePanel");
+}
+
+TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
+  Launch();
+  EnterFromPage3("droviq", "Droviq_HomePanel");
+  Tap("Streak");
+  Until("Droviq_WinningStreakInfoPanel");
+  ExpectOwnLines("Droviq_WinningStreakInfoPanel");
+  Close();
+  // From level 18 the choice of boosters tells what a streak brings, and a quit on a streak what it loses.
+  Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("level"), 18));
+  Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("winStreak"), 2));
+  Drive("sync");
+  Tap("Droviq_HomePanel/Exit");
+  Until("HomePanel");
+  EnterFromPage3("droviq", "Droviq_HomePanel");
+  Tap("Play");
+  Until("BoosterSelectPanel");
+  Tap("BoosterSelectPanel/Window/Streak/Info");
+  ExpectOwnLines("BoosterSelectPanel/Window/Tips");
+  Tap("BoosterSelectPanel/Window/Tips");
+  Tap("BoosterSelectPanel/Window/Play");
+  Wait(5);
+  Tap("TopBar/Pause");
+  Until("PausePanel");
+  Tap("PausePanel/Window/Quit");
+  Until("QuitLevelPopupPanel");
+  Tap("QuitLevelPopupPanel/Window/Quit");
+  ExpectOwnLines("QuitLevelPopupPanel/Window/Pages/Page2");
+}
+
+TEST_F(JapaneseLines, PavlunesRulesAndPopUpsBreakWhereTheirTextsDo) {
+  Launch();
+  EnterFromPage3("pavlune", "HomePanel_Pavlune");
+  Tap("HomePanel_Pavlune/Streak/Info");
+  Until("Pavlune_WinningStreakInfoPanel");
+  ExpectOwnLines("Pavlune_WinningStreakInfoPanel");
+}
+
+}  // namespace
+}  // namespace zembrel::test
