@@ -68,6 +68,18 @@ TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
   ExpectOwnLines("RenamePanel");
 }
 
+TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) {
+  Launch();
+  Tap("MenuBar/2");
+  Wait(1);
+  Tap("FriendsTab");
+  UntilVisible("Empty/Label");
+  ExpectOwnLines("FriendsView");
+  Tap("SuggestedTab");
+  UntilVisible("Empty/Label");
+  ExpectOwnLines("FriendsView");
+}
+
 TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
   Launch();
   EnterFromPage3("droviq", "Droviq_HomePanel");
