@@ -68,6 +68,21 @@ TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
   ExpectOwnLines("RenamePanel");
 }
 
+TEST_F(JapaneseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
+  Launch();
+  Open("CalendarPanel");
+  Until("CalendarPanel");
+  Tap("Right");
+  ASSERT_TRUE(IsVisible("Future"));
+  ExpectOwnLines("CalendarPanel");
+  Tap("Left");
+  Tap("Day20");
+  ExpectOwnLines("CalendarPanel");
+  Tap("Left");
+  ASSERT_TRUE(IsVisible("Closed"));
+  ExpectOwnLines("CalendarPanel");
+}
+
 TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) {
   Launch();
   Tap("MenuBar/2");
