@@ -83,6 +83,20 @@ TEST_F(JapaneseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
   ExpectOwnLines("CalendarPanel");
 }
 
+TEST_F(JapaneseLines, EmptyBoardsAndClanListsBreakWhereTheirTextsDo) {
+  Launch();
+  Tap("MenuBar/0");
+  Wait(1);
+  for (const char* tab : {"ClassicTab", "AdventureTab", "ClansTab", "WeeklyTab"}) {
+    Tap(std::string("Kinds/") + tab);
+    Wait(2);
+    ExpectOwnLines("HomePanel");
+  }
+  Tap("MenuBar/2");
+  Wait(2);
+  ExpectOwnLines("HomePanel");
+}
+
 TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) {
   Launch();
   Tap("MenuBar/2");
