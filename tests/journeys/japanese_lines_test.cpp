@@ -3,6 +3,7 @@
 #include "engine/canvas/text.h"
 #include "headless/screen.h"
 #include "minigames/droviq/data/player_db.h"
+#include "minigames/pavlune/player_data.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/journey/screens_test.h"
@@ -144,6 +145,16 @@ TEST_F(JapaneseLines, PavlunesRulesAndPopUpsBreakWhereTheirTextsDo) {
   Tap("HomePanel_Pavlune/Streak/Info");
   Until("Pavlune_WinningStreakInfoPanel");
   ExpectOwnLines("Pavlune_WinningStreakInfoPanel");
+  Close();
+  // A level that was never downloaded, with the service down.
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
+  Drive("net down");
+  EnterFromPage3("pavlune", "HomePanel_Pavlune");
+  Tap("HomePanel_Pavlune/Play");
+  Until("NoNetworkTipsPanel_Pavlune");
+  ExpectOwnLines("NoNetworkTipsPanel_Pavlune");
 }
 
 }  // namespace
