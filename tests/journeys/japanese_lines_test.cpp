@@ -117,6 +117,17 @@ TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
   Until("Droviq_WinningStreakInfoPanel");
   ExpectOwnLines("Droviq_WinningStreakInfoPanel");
   Close();
+  Tap("Settings");
+  Until("Droviq_SettingPanel");
+  Tap("Droviq_SettingPanel/Window/Support");
+  Until("SupportPanel");
+  for (const char* button : {"SupportPanel/Window/Help", "SupportPanel/Window/Create"}) {
+    Tap(button);
+    ExpectOwnLines("SupportPanel/PromptToast");
+    Wait(3);
+  }
+  Close();
+  Close();
   // From level 18 the choice of boosters tells what a streak brings, and a quit on a streak what it loses.
   Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("level"), 18));
   Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("winStreak"), 2));
