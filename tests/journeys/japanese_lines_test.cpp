@@ -60,6 +60,14 @@ TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
     ExpectOwnLines(panel);
     Await(drive::FrontStack()->Pop());
   }
+  Tap("StartPage/Settings");
+  Until("HomeSettingPanel");
+  Tap("AccountLinkButton");
+  UntilVisible("IdentityDialog/Window/Close");
+  ExpectOwnLines("IdentityDialog");
+  Tap("IdentityDialog/Window/Close");
+  Tap("HomeSettingPanel/Window/Close");
+  Until("HomePanel");
   Tap("StartPage/Profile");
   Until("ProfilePanel");
   Tap("Actions/Edit");
