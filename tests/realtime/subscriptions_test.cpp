@@ -295,5 +295,59 @@ TEST_F(SubscriptionsTest, AWindowThatReadsItsWholeNodeIsRefusedOnALargeOne) {
   EXPECT_EQ(members, (std::map<std::string, Value>{{"m17", Value::Of({{"createdAt", 83}})}, {"m19", Value()}}));
 }
 
+// A board's rows may mostly lack the child that a window orders by: a player gets his row from a level, and its score
+// only once he plays the mode. The last rows of such a board, where fewer rows rank than the window holds, are the
+// ranked rows and then the last of the others by key, and the service finds them without reading the board whole.
+TEST_F(SubscriptionsTest, TheTopOfALargeBoardWhereFewRowsRankIsTakenWithoutReadingItWhole) {
+  const Path board("usersLeaderboard");
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    Value::Map rows;
+    for (int n = 0; n < 3'000; ++n) {
+      Value row = Value::Of({{"level", n % 90}, {"name", fmt::format("player {}", n)}});
+      // Ranked rows among the last keys too, some of them past a bound; one that holds a node where its score goes.
+      if (n % 150 == 7 || n >= 2'990) row = Value::Of({{"level", n % 90}, {"score", n}});
+      if (n == 2'995) row = Value::Of({{"score", Value::Of({{"x", 1}})}});
+      rows.emplace(fmt::format("p{:04}", n), std::move(row));
+    }
+    tree.Write(board, tree.Read(board), Value(std::move(rows)));
+    transaction.Commit();
+  }
+  struct Case {
+    const char* what;
+    Query query;
+    bool isTaken = true;
+  };
+  const Case cases[] = {
+      {"the top 100, where 29 rank", {.path = board, .orderBy = "score", .limit = 100, .limitFromEnd = true}},
+      {"the top 10, where 29 rank", {.path = board, .orderBy = "score", .limit = 10, .limitFromEnd = true}},
+      {"up to a bound", {.path = board, .orderBy = "score", .endAt = 2'000, .limit = 30, .limitFromEnd = true}},
+      {"larger than the board", {.path = board, .orderBy = "score", .limit = 5'000, .limitFromEnd = true}},
+      // Its steps back pass more rows that rank past the bound than it holds.
+      {"below every score", {.path = board, .orderBy = "score", .endAt = -1, .limit = 3, .limitFromEnd = true}, false},
+  };
+  int64_t id = 0;
+  for (const Case& window : cases) {
+    const Transaction view(*store, Store::Access::Read);
+    if (window.isTaken) {
+      EXPECT_NO_THROW(subscriptions.Add(*connection, ++id, window.query)) << window.what;
+      EXPECT_EQ(tree.Read(window.query, kMaxBytesPerRead, Subscriptions::kMaxWholeWindowBytes),
+                window.query.Apply(tree.Read(board)))
+          << window.what;
+    } else {
+      EXPECT_THROW(subscriptions.Add(*connection, ++id, window.query), Error) << window.what;
+    }
+  }
+  Sent();
+
+  // A row of the top leaves it as its score goes, and the window that was full is read again.
+  for (const Answer& answer : Round({{Path("usersLeaderboard/p2999/score"), Value()}})) {
+    EXPECT_FALSE(answer.error.has_value()) << answer.id << ": " << answer.error->what();
+  }
+  const Transaction view(*store, Store::Access::Read);
+  EXPECT_EQ(tree.Read(cases[0].query, kMaxBytesPerRead, Subscriptions::kMaxWholeWindowBytes),
+            cases[0].query.Apply(tree.Read(board)));
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

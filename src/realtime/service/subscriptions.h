@@ -29,7 +29,7 @@ class Subscriptions {
   static constexpr size_t kMaxWindowBytesPerAddress = 48 << 20;
   // A window that no index answers reads its whole node again each time that a row leaves it, so that a player who
   // moves his own row in and out of many such windows on a board would have the service read the board again and again.
-  // The game's own such windows are on small nodes: a clan's members, and boards with fewer rows than a window holds.
+  // The game keeps no such window: its boards' windows take the top rows of an index, also where few rows rank.
   static constexpr size_t kMaxWholeWindowBytes = 256 << 10;
   // What the listeners of one address cost the service, as ListenerBytes counts it: each one's node is kept key by
   // key, so a listener of a long path costs several times one of a short path; a window keeps its bounds twice, in its

@@ -271,8 +271,8 @@ size_t Tree::CountChildren(const Path& path, size_t most) const {
   return count;
 }
 
-// Rows without the ordering child have no index entry. They come first, so the index cannot answer a query whose
-// window may reach them.
+// Rows without the ordering child have no index entry. They come first, so the index cannot answer a window of the
+// first rows that may reach them; the last rows reach them only where too few rows rank.
 std::optional<Value> Tree::ReadByIndex(const Query& query, size_t bytesLeft) const {
   if (query.orderBy.empty() || query.path.Size() + 2 > kMaxDepth || !IsIndexed(query.path / "row" / query.orderBy)) {
     return std::nullopt;
@@ -290,11 +290,39 @@ std::optional<Value> Tree::ReadByIndex(const Query& query, size_t bytesLeft) con
   const size_t mostRows = bytesLeft / kBytesPerField + 1;
   const auto entries = store.Scan(from, to + '\xff', std::min(query.limit.value_or(SIZE_MAX), mostRows),
                                   query.limitFromEnd ? Store::Direction::Descending : Store::Direction::Ascending);
-  if (!skipsUnranked && entries.size() < *query.limit) return std::nullopt;
 
   Value::Map rows;
   for (const Store::Row& entry : entries) rows.emplace(entry.value, ReadWithin(query.path / entry.value, bytesLeft));
+  if (!skipsUnranked && entries.size() < *query.limit &&
+      !AddLastUnranked(query, *query.limit - entries.size(), rows, bytesLeft)) {
+    return std::nullopt;
+  }
   return Value(std::move(rows));
+}
+
+// Too few rows rank for the last rows of the window, which the last unranked rows by key then fill. A board's rows
+// may mostly lack the child (a player who never played the mode has no score on its board), so they are found by
+// stepping back from the last key. Each ranked row on the way is stepped over; past twice the limit in steps, the
+// window is not found this way.
+bool Tree::AddLastUnranked(const Query& query, size_t count, Value::Map& rows, size_t& bytesLeft) const {
+  const std::string parent = LeafKey(query.path);
+  const std::string from = parent + '\0';
+  std::string to = parent + '\xff';
+  const size_t mostSteps = 2 * std::min(*query.limit, kMaxSoughtRows / 2);
+  for (size_t steps = 0; count > 0; ++steps) {
+    if (steps == mostSteps) return false;
+    const auto last = store.Scan(from, to, 1, Store::Direction::Descending);
+    if (last.empty()) break;
+    std::string_view rest = std::string_view(last.front().key).substr(parent.size());
+    const std::string key(TakeKey(rest));
+    const Path row = query.path / key;
+    to = LeafKey(row);
+    // A ranked row in the bounds is among the rows already, and one outside them stays out.
+    if (rows.contains(key) || store.Get(LeafKey(row / query.orderBy))) continue;
+    rows.emplace(key, ReadWithin(row, bytesLeft));
+    --count;
+  }
+  return true;
 }
 
 // The first or last children, found by stepping from one to the next.

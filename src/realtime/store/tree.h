@@ -119,6 +119,7 @@ class Tree {
   void RememberRead(std::string&& key, size_t depth, const Value& value, size_t bytes) const;
   void Forget();
   std::optional<Value> ReadByIndex(const Query& query, size_t bytesLeft) const;
+  bool AddLastUnranked(const Query& query, size_t count, Value::Map& rows, size_t& bytesLeft) const;
   Value ReadEndByKey(const Query& query, size_t bytesLeft) const;
   bool IsIndexed(const Path& leaf) const;
   void RemoveLeafAbove(const Path& path);
