@@ -164,6 +164,16 @@ class BootRoad : public test::JourneyTest {
     Until("PanelCalendar");
     Wait(1);
   }
+  // A classic game of 500 points whose pieces fit nowhere, by a player of six games, opened again at the revive offer
+  // that it earns. The file is put back while the game is closed, as the game writes its own state when it quits.
+  void OpenAnOlderDeadBoardAtItsOffer() {
+    const std::string saved = test::OlderSaveOfADeadClassicGame(500, 2);
+    Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
+    Launch();
+    RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });
+    if (Top() != "PanelGame") Tap("StartTab/PanelStart/Classic");
+    RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  }
   // With ZEMBREL_SHOTS set to a folder, leaves a screenshot there.
   void Look(const std::string& name) {
     if (const char* folder = std::getenv("ZEMBREL_SHOTS")) Drive("shot {}/boot-{}.png 540", folder, name);
@@ -618,14 +628,7 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   platform::RealtimeClient().EmbeddedService()->Commit({{"remoteConfig/ShowBgInter", 1}});
   SetCloud("usedMatchVFX", "Bubble");
   SetCloud("focusADCoin", 99);
-  // A classic game of 500 points whose pieces fit nowhere, by a player of six games: it earns an offer. The file is
-  // put back while the game is closed, as the game writes its own state when it quits.
-  const std::string saved = test::OlderSaveOfADeadClassicGame(500, 2);
-  Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
-  Launch();
-  RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });
-  if (Top() != "PanelGame") Tap("StartTab/PanelStart/Classic");
-  RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  OpenAnOlderDeadBoardAtItsOffer();
   const Ref<older::PanelGame> board = older::PanelGame::Its();
   EXPECT_EQ(board->Theme(), "Bubble");
   EXPECT_TRUE(IsVisible("PanelGame/VFXSelect"));
@@ -689,12 +692,7 @@ TEST_F(BootRoad, AnOlderBoardsReviveForCoinsReachesTheDiskBeforeTheCoinsAreTaken
   Launch();
   platform::RealtimeClient().EmbeddedService()->Commit({{"remoteConfig/ShowBgInter", 1}});
   SetCloud("focusADCoin", 100);
-  const std::string saved = test::OlderSaveOfADeadClassicGame(500, 2);
-  Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
-  Launch();
-  RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });
-  if (Top() != "PanelGame") Tap("StartTab/PanelStart/Classic");
-  RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  OpenAnOlderDeadBoardAtItsOffer();
   Wait(1.1);
 
   const auto progress = std::make_shared<test::FakeProgress>();
