@@ -153,8 +153,8 @@ Task<> ReviveOffer::OnReviveButtonClicked() {
 
 // The offer showed this device's copy of the coins, and the spend is decided on it at once; it never takes the coins
 // below zero, whatever another device spent meanwhile. The revived game is on disk before the coins are taken, as a
-// purchase's goods go before its price: a kill between the two may give the revive for nothing, but never takes the
-// coins and brings the dead board back at its offer, to be paid for again.
+// purchase's goods go before its price. The dead board's end has already written the file without a game, so a kill
+// between the two would otherwise take the coins and start a new game; now it may at worst give the revive for nothing.
 void ReviveOffer::CoinRevive() {
   if (choices.coins() < kCoinReviveCost) return;
   StopCountdown();

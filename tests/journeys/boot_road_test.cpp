@@ -686,8 +686,8 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
 }
 
-// A revive paid in coins is on disk before its coins are taken: a kill between the two must not take them and bring the
-// dead board back at its offer, to be paid for again. The disk is held for half a second, as a slow one would hold it.
+// A revive paid in coins is on disk before its coins are taken. The file holds no game since the board died, so a kill
+// between the two must not take them and start a new game. The disk is held for half a second, as a slow one would.
 TEST_F(BootRoad, AnOlderBoardsReviveForCoinsReachesTheDiskBeforeTheCoinsAreTaken) {
   Launch();
   platform::RealtimeClient().EmbeddedService()->Commit({{"remoteConfig/ShowBgInter", 1}});
@@ -715,7 +715,7 @@ TEST_F(BootRoad, AnOlderBoardsReviveForCoinsReachesTheDiskBeforeTheCoinsAreTaken
   });
   Find("Revive/CoinRevive")->Get<frame::UiBtn>()->click();
   RunUntil([&] { return savedAtTheTake.has_value(); });
-  EXPECT_TRUE(*savedAtTheTake) << "the coins were taken while the disk still held the board at its offer";
+  EXPECT_TRUE(*savedAtTheTake) << "the coins were taken while the disk held no game";
   EXPECT_EQ(progress->spent, (std::vector<std::pair<social::Counter, int>>{{social::Counter::Coins, 100}}));
   EXPECT_FALSE(older::PanelGame::Its()->Data().isEnd);
 }
