@@ -78,6 +78,11 @@ class Daily : public ScreensTest {
     ReloadTheAccount();
   }
 
+  // The day that a win of the level in play notes, or, for another day's level, the same date a month on.
+  std::string DayWon(bool sameLevel = true) {
+    const puzzle::YearMonthDay& day = Runtime().currYearMonthDay;
+    return fmt::format("{:04}-{:02}-{:02}", day.year, sameLevel ? day.month : day.month % 12 + 1, day.day);
+  }
   // With the highlighted one.
   int TilesShown() const { return static_cast<int>(headless::Matches("Tile").size()); }
   static int TileCount(int page) {
@@ -319,9 +324,7 @@ TEST_F(Daily, ALevelInPlayAsTheAccountReloadsCountsOnceWithTheSameLevelWonElsewh
     Tap("Play");
     UntilReady();
     const puzzle::AdventurePixelInfo from = Runtime().adventurePixelInfo;
-    const puzzle::YearMonthDay& day = Runtime().currYearMonthDay;
-    const std::string won =
-        fmt::format("{:04}-{:02}-{:02}", day.year, sameDay ? day.month : day.month % 12 + 1, day.day);
+    const std::string won = DayWon(sameDay);
     const std::string player = "users/" + Uid();
     AsAnotherDevice({{player + "/tileIndex", from.index + 2},
                      {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index), won},
@@ -388,9 +391,7 @@ TEST_F(Daily, AWinFromThePlaceReadAgainThatFinishesThePageTurnsItOnlyIfTheServic
     Tap("Play");
     UntilReady();
     const puzzle::AdventurePixelInfo from = Runtime().adventurePixelInfo;
-    const puzzle::YearMonthDay& day = Runtime().currYearMonthDay;
-    const std::string won =
-        fmt::format("{:04}-{:02}-{:02}", day.year, sameLevel ? day.month : day.month % 12 + 1, day.day);
+    const std::string won = DayWon(sameLevel);
     AsAnotherDevice({{player + "/tileIndex", from.index + 2},
                      {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index), won}});
     ReloadTheAccount();
@@ -416,11 +417,9 @@ TEST_F(Daily, AWinWithItsTilesUnansweredByAnEarlierRunLeavesThePlaceStale) {
   Tap("Play");
   UntilReady();
   const puzzle::AdventurePixelInfo from = Runtime().adventurePixelInfo;
-  const puzzle::YearMonthDay day = Runtime().currYearMonthDay;
   const std::string player = "users/" + Uid();
   AsAnotherDevice({{player + "/tileIndex", from.index + 2},
-                   {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index),
-                    fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day)},
+                   {fmt::format("{}/dailyWins/{}/{}", player, from.page, from.index), DayWon()},
                    {player + "/winningStreak", 4}});
   ReloadTheAccount();
   Drive("sync");

@@ -59,6 +59,21 @@ class FriendsTest : public test::BackendTest {
     Settle();
   }
 
+  // Ann asks, with `left` of that allowance, and the game is killed as the request goes out: Ann's next run begins,
+  // not yet connected.
+  void AnnAsksAndIsKilled(const std::string& allowance, int left, const std::function<Task<bool>()>& ask) {
+    const std::filesystem::path folder = DataPath() / "Ann";
+    const std::filesystem::path killed = DataPath() / "Ann-killed";
+    Connect("Ann", test::KilledAtWrite::On("friendsChat", folder, killed));
+    ASSERT_EQ(User::Id(), ann.id);
+    service->Set(fmt::format("users/{}/{}", ann.id, allowance), left);
+    EXPECT_TRUE(Await(ask()));
+    RestartWorld([&] {
+      std::filesystem::remove_all(folder);
+      std::filesystem::rename(killed, folder);
+    });
+  }
+
   FriendInfo Entry(const Player& owner, const Player& other) {
     return FriendInfo(Snapshot(other.id, Stored("friends/friendsList/{}/{}", owner.id, other.id)));
   }
@@ -228,18 +243,9 @@ TEST_F(FriendsTest, ARequestKilledAsItGoesOutIsSentWholeByTheNextRun) {
       {"friendCardDonationRequestsCount", [&] { return User::SendRequestCardMessageToFriend(bob.id, 3, 12); },
        [&](const FriendMessage&) { EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12"))) << "the request is answered"; }},
   };
-  const std::filesystem::path folder = DataPath() / "Ann";
-  const std::filesystem::path killed = DataPath() / "Ann-killed";
   for (const auto& [allowance, ask, answer] : cases) {
     SCOPED_TRACE(allowance);
-    Connect("Ann", test::KilledAtWrite::On("friendsChat", folder, killed));
-    ASSERT_EQ(User::Id(), ann.id);
-    service->Set(fmt::format("users/{}/{}", ann.id, allowance), 2);
-    EXPECT_TRUE(Await(ask()));
-    RestartWorld([&] {
-      std::filesystem::remove_all(folder);
-      std::filesystem::rename(killed, folder);
-    });
+    AnnAsksAndIsKilled(allowance, 2, ask);
     Connect("Ann");
     EXPECT_EQ(Stored("users/{}/{}", ann.id, allowance), 1);
     const Value messages = Stored("friends/friendsChat/{}", chatKey);
@@ -269,18 +275,9 @@ TEST_F(FriendsTest, ARequestKilledAsItGoesOutGoesWithoutTheTakeWhereTheAllowance
       {"friendCardDonationRequestsCount", [&] { return User::SendRequestCardMessageToFriend(bob.id, 3, 12); },
        "CardRequest"},
   };
-  const std::filesystem::path folder = DataPath() / "Ann";
-  const std::filesystem::path killed = DataPath() / "Ann-killed";
   for (const auto& [allowance, ask, type] : cases) {
     SCOPED_TRACE(allowance);
-    Connect("Ann", test::KilledAtWrite::On("friendsChat", folder, killed));
-    ASSERT_EQ(User::Id(), ann.id);
-    service->Set(fmt::format("users/{}/{}", ann.id, allowance), 1);
-    EXPECT_TRUE(Await(ask()));
-    RestartWorld([&] {
-      std::filesystem::remove_all(folder);
-      std::filesystem::rename(killed, folder);
-    });
+    AnnAsksAndIsKilled(allowance, 1, ask);
     service->Set(fmt::format("users/{}/{}", ann.id, allowance), 0);
     Connect("Ann");
     EXPECT_EQ(Stored("users/{}/{}", ann.id, allowance), 0);
