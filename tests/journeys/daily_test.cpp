@@ -408,6 +408,28 @@ TEST_F(Daily, AWinFromThePlaceReadAgainThatFinishesThePageTurnsItOnlyIfTheServic
   }
 }
 
+// A record whose tiles are no whole number, as a damaged one may hold them, has none that the turn can take: a page
+// that the device reads as finished turns all the same.
+TEST_F(Daily, AFinishedPageWhoseTilesAreNoWholeNumberTurns) {
+  const struct {
+    const char* name;
+    std::function<realtime::Value(int count)> tiles;
+  } cases[] = {{"a text", [](int count) { return realtime::Value(std::to_string(count)); }},
+               {"a fraction", [](int count) { return realtime::Value(count - 0.25); }}};
+  for (const auto& [name, tiles] : cases) {
+    SCOPED_TRACE(name);
+    RestartWorld();
+    Launch();
+    AsAnotherDevice({{"users/" + Uid() + "/pageIndex", 0}, {"users/" + Uid() + "/tileIndex", tiles(TileCount(0))}});
+    Drive("sync");
+    OpenPictures();
+    Drive("sync");
+    EXPECT_EQ(Db("pageIndex"), 1);
+    EXPECT_EQ(Db("tileIndex"), 0);
+    EXPECT_EQ(Runtime().adventurePixelInfo.page, 1);
+  }
+}
+
 // Such a win that waits for the service's answer as the game quits waits in the queue of the next run, which does not
 // know either whether the service takes it: a level won there before the answer sends its own tiles in the same way,
 // so that where another device has counted the first win, its tiles are not counted through the second's.

@@ -10,6 +10,7 @@
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/backend/values.h"
 
 namespace zembrel::shell {
 namespace {
@@ -80,14 +81,27 @@ void PixelTextureManager::SetPixelTextureInfo(int pageIndex, int tileIndex) {
 
 namespace {
 
-Task<> TurnPageIn(Task<> turn) {
+// Not enough, or behind where another device has turned the page already. Tiles that the record holds as some value
+// other than a whole number, such as the text that a damaged record may hold, leave a take nothing to take from
+// while the device reads them as the tiles that it showed: the page turns as the device read it, to the next page's
+// first tile.
+Task<> TurnPageIn(Task<> turn, std::string account, int pageIndex, int tilesShown) {
   try {
     co_await turn;
+    co_return;
   } catch (const platform::ServiceError& error) {
-    // Not enough, or behind where another device has turned the page already.
-    if (error.Code() != realtime::ErrorCode::NotEnough && error.Code() != realtime::ErrorCode::PermissionDenied) throw;
-    LogInfo("The finished page was not turned, as the service holds fewer of its tiles: {}", error.what());
+    if (error.Code() == realtime::ErrorCode::PermissionDenied) co_return;
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
   }
+  if (social::User::Id() != account) co_return;
+  const realtime::Snapshot tiles = co_await social::GetValueAsync(social::User::GetReference(kTileIndexKey));
+  const realtime::Value& held = tiles.GetValue();
+  if (held.IsInt() || held.IsNull() || social::ToInt(held) < tilesShown || social::User::Id() != account) {
+    LogInfo("The finished page {} was not turned, as the service holds fewer of its tiles", pageIndex);
+    co_return;
+  }
+  LogWarning("The picture's place holds {} tiles, which is no whole number: page {} turns", held.ToJson(), pageIndex);
+  PixelTextureManager::SetPixelTextureInfo(pageIndex + 1, 0);
 }
 
 }  // namespace
@@ -96,7 +110,8 @@ void PixelTextureManager::TurnPage(int pageIndex, int tilesShown) {
   const social::UpdateDictionary place;
   place.Set(kPageIndexKey, pageIndex + 1);
   place.Set(kTileIndexKey, realtime::Value::Take(tilesShown));
-  social::SendUnawaited(TurnPageIn(social::CommitAsync(social::User::GetRecordReference(), place)));
+  social::SendUnawaited(TurnPageIn(social::CommitAsync(social::User::GetRecordReference(), place), social::User::Id(),
+                                   pageIndex, tilesShown));
 }
 
 const PixelTextureManager::Picture* PixelTextureManager::FindPage(int index) {

@@ -48,7 +48,8 @@ class PixelTextureManager : public Component {
   // Moves on from the finished page `pageIndex`, on which this device shows `tilesShown` tiles, to the next page's
   // first tile, only where the service holds at least those tiles there: where it holds fewer, having refused a win
   // whose tiles this device showed before the answer, it refuses the turn, and the place stays where it holds it. Tiles
-  // that it holds beyond those shown, from another device, go on to the next page.
+  // that it holds beyond those shown, from another device, go on to the next page. Tiles held as a text or a fraction
+  // that reads as those shown turn the page too, as nothing can be taken from them.
   static void TurnPage(int pageIndex, int tilesShown);
 
  private:
