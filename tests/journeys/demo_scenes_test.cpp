@@ -74,6 +74,51 @@ TEST_F(SocialDemoScene, TheCurrencyWearsThePictureOfTheCoinThatFoundsAClan) {
   EXPECT_EQ(onTheBar, Find("Found/Coin")->Get<Image>()->GetSprite().Name());
 }
 
+// The back key leaves each of the menu's screens by its back arrow, as a tap on it does.
+TEST_F(SocialDemoScene, TheBackKeyLeavesEachScreenByItsBackArrow) {
+  Shared<LaunchOptions>().scene = "social-demo";
+  Start();
+  RunUntil([&] { return IsVisible("Screens/PlainChat"); });
+  for (const char* screen : {"RecycledBoards", "PlainChat", "BaseFriends", "CardsAndEvent", "ToggleBoards",
+                             "FieldBoards", "PlainBoards", "WeeklyBoard", "MonthlyBoards", "ListBench"}) {
+    SCOPED_TRACE(screen);
+    Drive("tap Screens/{}", screen);
+    Until(fmt::format("{}Panel", screen));
+    Wait(0.5);
+    Drive("key escape");
+    Until("MainPanel");
+  }
+}
+
+// And those opened from them: the search for a friend to ask for a card, back to the cards, and a clan's page, opened
+// from the clans to join.
+TEST_F(SocialDemoScene, TheBackKeyLeavesTheScreensOpenedFromThemByTheirBackArrows) {
+  Shared<LaunchOptions>().scene = "social-demo";
+  Shared<LaunchOptions>().demo = true;
+  Start("MainPanel");
+  Drive("tap Screens/CardsAndEvent");
+  Until("CardsAndEventPanel");
+  Drive("tap AskForCard");
+  Until("FriendCardRequestView");
+  Wait(0.5);
+  Drive("key escape");
+  Until("CardsAndEventPanel");
+  Wait(0.5);
+  Drive("key escape");
+  Until("MainPanel");
+
+  Drive("tap ClanToggle");
+  Drive("tap JoinTab");
+  RunUntil([&] { return IsVisible("Join/Clans/Content/ClanRow[0]"); });
+  Drive("tap Join/Clans/Content/ClanRow[0]");
+  RunUntil([&] { return IsVisible("ViewClan"); });
+  Drive("tap ViewClan");
+  Until("DemoClanInfoPanel");
+  Wait(0.5);
+  Drive("key escape");
+  Until("MainPanel");
+}
+
 using SkeletalScene = test::JourneyTest;
 
 // The city's load check, from its bundle: the buttons are those its methods offer an inspector.

@@ -184,6 +184,17 @@ TEST_F(DebugPanel, TheMainPanelCountsLevelsFromOneAndOpensThePanelOnlyAfterABurs
   EXPECT_EQ(TextOf("Level/Label"), "2");
 }
 
+// The back key goes the way of the back arrow: it stays while there is no player, and leaves once there is one.
+TEST_F(DebugPanel, TheBackKeyLeavesOnlyWhereItsBackArrowDoes) {
+  Press("DeleteData");
+  Drive("key escape");
+  Wait(1);
+  EXPECT_EQ(Top(), "DebugPanel");
+  Press("SignInAnonymously");
+  Drive("key escape");
+  Until("MainPanel");
+}
+
 TEST_F(DebugPanel, AfterADeletionTheMainPanelWaitsForTheNextAccountAndShowsIt) {
   const std::string deleted = Uid();
   Press("DeleteData");

@@ -129,6 +129,16 @@ TEST_F(AdventureResult, AScoreLevelIsWonAtExactlyItsTarget) {
   Look("score-lost");
 }
 
+// The back key leaves the result by its back arrow once that has come in, as a tap on it does.
+TEST_F(AdventureResult, TheBackKeyLeavesByTheBackArrow) {
+  Launch();
+  Runtime().scoreModeData = {400};
+  Runtime().normalScore = 253;
+  Show("Retry");
+  Drive("key escape");
+  Until("HomePanel");
+}
+
 TEST_F(AdventureResult, AGemLevelChecksWhatWasCollectedAndCountsTheRest) {
   Launch();
   Dao().winningStreak.Set(24);
