@@ -336,6 +336,14 @@ TEST_F(BootRoad, TheBackKeyClosesTheOlderLanguageListAndThenItsSettings) {
   RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
 }
 
+// The back key leaves the older calendar by its back arrow, as a tap on it does.
+TEST_F(BootRoad, TheBackKeyLeavesTheOlderCalendarByItsBackArrow) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  OpenTheOlderCalendarIn("EN");
+  Drive("key escape");
+  RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+}
+
 // A language written from right to left, chosen in the older settings, turns the older board's top bar and the list
 // of languages round, as the current build's screens are, and another language turns them back. The board and its
 // trays keep their order.

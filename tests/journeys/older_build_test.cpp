@@ -112,6 +112,18 @@ TEST_F(OlderBuild, TheBackKeyClosesTheSettingsAndTheRatingButNotTheBoardOrItsRes
   EXPECT_TRUE(IsVisible("GameOver/Continue"));
 }
 
+// On the older build's own stack the back key leaves the calendar by its back arrow for the start screen.
+TEST_F(OlderBuild, TheBackKeyLeavesTheCalendarByItsBackArrow) {
+  PlayTheTutorial();
+  older::State().classicPlayCount = 6;
+  ASSERT_EQ(Drive("home"), "PanelStart");
+  Drive("tap PanelStart/Adventure");
+  Until("PanelCalendar");
+  Drive("wait 1");
+  Drive("key escape");
+  RunUntil([&] { return Top() == "PanelStart"; });
+}
+
 // The older build under the boot road, on the embedded service, whose operator has set every remote switch away from
 // what the service is seeded with.
 class OlderBuildServed : public test::JourneyTest {
