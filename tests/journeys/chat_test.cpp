@@ -137,6 +137,21 @@ TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
   EXPECT_EQ(Own(ann, "lives"), 5);
 }
 
+// The back key leaves a friend's chat by its back arrow, as a tap on it does.
+TEST(ChatJourney, TheBackKeyLeavesAFriendsChatByItsBackArrow) {
+  Server server;
+  Player ann(server), bob(server);
+  OpenClansPage(ann);
+  OpenClansPage(bob);
+  Befriend(ann, bob);
+  CatchUp(ann);
+  Press(ann, "FriendRow/Chat");
+  ann.Drive("until FriendsChatView");
+  ann.Drive("wait 0.5");
+  ann.Drive("key escape");
+  ann.Drive("until HomePanel");
+}
+
 TEST(ChatJourney, FriendsChatAndOneSendsTheLifeThatTheOtherAsksFor) {
   Server server;
   Player ann(server), bob(server);

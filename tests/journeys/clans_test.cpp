@@ -99,6 +99,17 @@ TEST(ClansJourney, ThreePlayersFoundFindAndJoinAClanAndLeaveItUntilItIsGone) {
   }
 }
 
+// The back key leaves a clan's page by its back arrow, as a tap on it does, and the clan stays the player's.
+TEST(ClansJourney, TheBackKeyLeavesAClansPageByItsBackArrow) {
+  Server server;
+  Player ann(server, {}, SavedGame(1));
+  const std::string owls = FoundClan(ann, "Night Owls");
+  OpenOwnClan(ann);
+  ann.Drive("key escape");
+  ann.Drive("until HomePanel");
+  EXPECT_EQ(Own(ann, "clanId"), owls);
+}
+
 TEST(ClansJourney, AClosedClanAdmitsByRequestAndAKickedPlayerMustWait) {
   Server server;
   Player ann(server, {}, SavedGame(1));
