@@ -131,9 +131,11 @@ Task<> FillRowsFromRecord(UpdateDictionary update) {
   copy("clanIcon", Value(clan.Result()->Icon()));
 }
 
-Task<> FillRenameWithLv(UpdateDictionary update, std::string account, std::string name, Value::Map ownFields) {
+// Without a name, the own fields and the level go alone.
+Task<> FillRenameWithLv(UpdateDictionary update, std::string account, std::optional<std::string> name,
+                        Value::Map ownFields) {
   const Task<int> level = GetIntValueAsync(Level());
-  co_await FillPublicField(update, "name", name);
+  if (name) co_await FillPublicField(update, "name", *name);
   for (const auto& [field, value] : ownFields) update.Set(JoinKeys({"users", account, field}), value);
   const auto user = platform::CurrentUser();
   if (user && !user->isAnonymous) update.Set(JoinKeys({"users", account, "level"}), Value::Raise(co_await level));
@@ -214,13 +216,14 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
 Task<> RenameWithLvAsync(std::string newName, Value::Map ownFields) {
   const std::string account = RequireId();
   const int change = NoteChange("name");
-  const auto send = [=] {
+  const auto send = [=](std::optional<std::string> name) {
     return CommitAsync(DBCache::Root(),
-                       [=](UpdateDictionary update) { return FillRenameWithLv(update, account, newName, ownFields); });
+                       [=](UpdateDictionary update) { return FillRenameWithLv(update, account, name, ownFields); });
   };
-  if (!co_await IsTaken(send())) {
-    if (Id() != account || !IsLatestChange("name", change)) co_return;
-    co_await send();
+  if (!co_await IsTaken(send(newName))) {
+    if (Id() != account) co_return;
+    // A newer name stands; the fields that came with this one, such as the flag that the player has renamed, still go.
+    co_await send(IsLatestChange("name", change) ? std::optional(newName) : std::nullopt);
   }
   SendUnawaited(CopyRecordOntoRowsAsync());
 }

@@ -614,6 +614,8 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     const char* field;
     Value expected;
     int levelChanges = 0;
+    // The change writes `renamed` beside the name.
+    bool flagged = false;
   };
   const DateTime now = monday;
   const Case cases[] = {
@@ -625,9 +627,15 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
        "level", Value(9), 2},
       {"rename", [] { return User::RenameAsync("Bobby"); }, "name", Value("Bobby")},
       {"rename with a reward", []() -> Task<> { co_await User::RenameAsync("Bobby", {{"renamed", true}}); }, "name",
-       Value("Bobby")},
+       Value("Bobby"), 0, true},
       {"rename with the level", [] { return User::RenameWithLvAsync("Bobby", {{"renamed", true}}); }, "name",
-       Value("Bobby")},
+       Value("Bobby"), 0, true},
+      // The newer name stands, and the flag of the first still goes.
+      {"rename with the level, and another behind it",
+       []() -> Task<> {
+         co_await WhenAll(User::RenameWithLvAsync("Bobby", {{"renamed", true}}), User::RenameAsync("Robert"));
+       },
+       "name", Value("Robert"), 0, true},
       {"avatar", [] { return User::SetAvatarAsync("avatar_3"); }, "avatar", Value("avatar_3")},
       {"frame", [] { return User::SetFrameAsync("frame_2"); }, "frame", Value("frame_2")},
   };
@@ -659,6 +667,7 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     bob.Client().SetLinkFault(LinkFault::None);
     Await(change);
     EXPECT_EQ(Stored("users/{}/{}", bob.id, test.field), test.expected);
+    if (test.flagged) EXPECT_EQ(Stored("users/{}/renamed", bob.id), Value(true));
     EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
     EXPECT_EQ(OnAllRows("Clans", clan.Id(), "score"), 4);
     User::RecheckCountryRows();
