@@ -1,4 +1,5 @@
 #include <limits>
+#include <memory>
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
@@ -52,8 +53,9 @@ void FillBoardRows(const UpdateDictionary& update, const UserBriefInfo& player, 
   UpdateUsersLeaderboardField(update, "level", player.level, player.region);
 }
 
-// `scoresPeriods`: false for a change made again, whose first try has counted in the period scores already.
-Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime timestamp, bool scoresPeriods) {
+// `scored` says whether the change has counted in the period scores, at a try before this one or at this one; a first
+// try that the service refused before it came so far has not.
+Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime timestamp, std::shared_ptr<bool> scored) {
   const std::string id = Id();
   const auto playerRead = GetUserBriefInfoAsync();
   const auto thresholdRead = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
@@ -74,7 +76,7 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
   FillBoardRows(update, player, threshold);
   LevelUp(update, player.level, oldLevel, clan.Id(), clan.Region());
 
-  if (scoresPeriods) {
+  if (!std::exchange(*scored, true)) {
     if (player.level >= threshold) {
       SendUnawaited(UpdateUserMonthlyScore(id, timestamp, 1));
       if (inClan) SendUnawaited(UpdateClansMonthlyScore(clan.Id(), timestamp, 1));
@@ -101,12 +103,12 @@ struct LevelChanges {
 Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp, bool isStep) {
   const std::string account = Id();
   const int made = ++Shared<LevelChanges>().made;
-  const auto change = [=](bool scoresPeriods) {
-    return RunInTurn(GetPath(Level()),
-                     [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp, scoresPeriods); });
+  const auto scored = std::make_shared<bool>(false);
+  const auto change = [=] {
+    return RunInTurn(GetPath(Level()), [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp, scored); });
   };
   try {
-    co_await change(true);
+    co_await change();
     co_return;
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::PermissionDenied || Id() != account) throw;
@@ -114,7 +116,7 @@ Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp,
     if (!isStep && Shared<LevelChanges>().made != made) co_return;
     LogInfo("A level change that the service refused is made again: {}", error.what());
   }
-  co_await change(false);
+  co_await change();
 }
 
 }  // namespace

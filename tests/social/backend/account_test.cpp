@@ -679,5 +679,36 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
   }
 }
 
+// The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
+// makes it for him: the service refuses that write before the change has counted in the week and the month. The
+// change made again counts there, once.
+TEST_F(AccountTest, ALevelChangeRefusedBeforeItHasScoredScoresWhenMadeAgain) {
+  AddPlayer("Ann", 4);
+  const ClanInfo clan = FoundClan("Owls");
+  const Player bob = AddPlayer("Bob", 7);
+  Await(User::JoinClanAsync(clan));
+  Await(User::SetLevelAsync(7, monday));
+  service->Set(fmt::format("countryClansLeaderboard/de/{}", clan.Id()), Value());
+  User::RecheckCountryRows();
+  for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id()),
+                            ChildByKey(DBCache::ClansLeaderboard(), clan.Id()),
+                            DBCache::CountryClansLeaderboard().Child(JoinKeys({"de", clan.Id()}))}) {
+    Await(GetSyncedAsync(node));
+  }
+  bob.Client().SetLinkFault(LinkFault::Down);
+  // He leaves the clan on another device.
+  service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
+  service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+
+  const Task<> change = User::SetLevelAsync(9, monday);
+  Settle();
+  bob.Client().SetLinkFault(LinkFault::None);
+  Await(change);
+  EXPECT_EQ(Stored("users/{}/level", bob.id), 9);
+  EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", bob.id), 2);
+  EXPECT_EQ(Stored("monthlyUsersLeaderboard/2026-03/{}/userMonthlyScore", bob.id), 2);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
+}
+
 }  // namespace
 }  // namespace zembrel::social
