@@ -845,8 +845,9 @@ TEST(ClanSuggestions, TheOwnCountryComesFirstThenTheFullestThenByName) {
 }
 
 // A member who was kicked while his link hung renames with the clan's copy of his name in the same write, which the
-// service refuses whole: he keeps the old name, and no flag says that he chose one.
-TEST_F(ClanScreens, ANewNameThatTheServiceRefusesLeavesNoFlagThatOneWasChosen) {
+// service refuses whole: the name goes again without the copy, and the flag that he chose one with it, and the clan he
+// has left gains no row of his.
+TEST_F(ClanScreens, ANewNameThatTheServiceRefusesForAClanLeftGoesAgainWithoutIt) {
   shell::RandomName::Init(R"({"boys": ["Tom"], "girls": ["Mina"], "last": ["Oak"]})");
   const ClanInfo clan = RivalClan("Foxes");
   Await(User::JoinClanAsync(clan));
@@ -860,8 +861,10 @@ TEST_F(ClanScreens, ANewNameThatTheServiceRefusesLeavesNoFlagThatOneWasChosen) {
   service->Set("users/" + me.id + "/clanId", realtime::Value());
   me.Client().SetLinkFault(realtime::LinkFault::None);
   Wait(1);
-  EXPECT_EQ(Stored("users/{}/name", me.id), name);
-  EXPECT_TRUE(Stored("users/{}/hasRenamed", me.id).IsNull());
+  EXPECT_NE(Stored("users/{}/name", me.id), name);
+  EXPECT_EQ(Stored("users/{}/name", me.id), realtime::Value("Mina"));
+  EXPECT_FALSE(Stored("users/{}/hasRenamed", me.id).IsNull());
+  EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), me.id).IsNull());
   EXPECT_THAT(TakeLog(LogLevel::Error), Each(HasSubstr("Permission denied")));
 }
 
