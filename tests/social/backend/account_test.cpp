@@ -610,34 +610,34 @@ TEST_F(AccountTest, ACountrysRowsOfAWorldBoardAreItsHighestInWhateverCityTheyLiv
 TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillTakes) {
   struct Case {
     const char* name;
-    std::function<Task<>()> change;
+    std::function<Task<>(DateTime)> change;
     const char* field;
     Value expected;
     int levelChanges = 0;
     // The change writes `renamed` beside the name.
     bool flagged = false;
   };
-  const DateTime now = monday;
   const Case cases[] = {
-      {"level set", [now] { return User::SetLevelAsync(9, now); }, "level", Value(9), 1},
+      {"level set", [](DateTime now) { return User::SetLevelAsync(9, now); }, "level", Value(9), 1},
       {"two level sets",
-       [now]() -> Task<> { co_await WhenAll(User::SetLevelAsync(9, now), User::SetLevelAsync(10, now)); }, "level",
-       Value(10), 2},
-      {"two level ups", [now]() -> Task<> { co_await WhenAll(User::LevelUpAsync(now), User::LevelUpAsync(now)); },
-       "level", Value(9), 2},
-      {"rename", [] { return User::RenameAsync("Bobby"); }, "name", Value("Bobby")},
-      {"rename with a reward", []() -> Task<> { co_await User::RenameAsync("Bobby", {{"renamed", true}}); }, "name",
-       Value("Bobby"), 0, true},
-      {"rename with the level", [] { return User::RenameWithLvAsync("Bobby", {{"renamed", true}}); }, "name",
+       [](DateTime now) -> Task<> { co_await WhenAll(User::SetLevelAsync(9, now), User::SetLevelAsync(10, now)); },
+       "level", Value(10), 2},
+      {"two level ups",
+       [](DateTime now) -> Task<> { co_await WhenAll(User::LevelUpAsync(now), User::LevelUpAsync(now)); }, "level",
+       Value(9), 2},
+      {"rename", [](DateTime) { return User::RenameAsync("Bobby"); }, "name", Value("Bobby")},
+      {"rename with a reward", [](DateTime) -> Task<> { co_await User::RenameAsync("Bobby", {{"renamed", true}}); },
+       "name", Value("Bobby"), 0, true},
+      {"rename with the level", [](DateTime) { return User::RenameWithLvAsync("Bobby", {{"renamed", true}}); }, "name",
        Value("Bobby"), 0, true},
       // The newer name stands, and the flag of the first still goes.
       {"rename with the level, and another behind it",
-       []() -> Task<> {
+       [](DateTime) -> Task<> {
          co_await WhenAll(User::RenameWithLvAsync("Bobby", {{"renamed", true}}), User::RenameAsync("Robert"));
        },
        "name", Value("Robert"), 0, true},
-      {"avatar", [] { return User::SetAvatarAsync("avatar_3"); }, "avatar", Value("avatar_3")},
-      {"frame", [] { return User::SetFrameAsync("frame_2"); }, "frame", Value("frame_2")},
+      {"avatar", [](DateTime) { return User::SetAvatarAsync("avatar_3"); }, "avatar", Value("avatar_3")},
+      {"frame", [](DateTime) { return User::SetFrameAsync("frame_2"); }, "frame", Value("frame_2")},
   };
   int round = 0;
   for (const Case& test : cases) {
@@ -662,7 +662,7 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     Await(User::KickClanMemberAsync(*kicked, read));
 
     As(bob);
-    const Task<> change = test.change();
+    const Task<> change = test.change(monday);
     Settle();
     bob.Client().SetLinkFault(LinkFault::None);
     Await(change);
