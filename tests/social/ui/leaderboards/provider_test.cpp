@@ -139,6 +139,29 @@ TEST_F(ProviderTest, AGroupRanksAScorePastAnIntAtTheIntsBound) {
   EXPECT_THAT(shown, ElementsAre(Pair("huge", std::numeric_limits<int>::max()), Pair("mid", 700), Pair("low", 500)));
 }
 
+// A player whose record holds an empty name still stands in his group, under the name that the game gives an account
+// without one, so that the places below his keep their numbers. A record that is gone, or what a late write leaves of
+// one (no name at all), is left out.
+TEST_F(ProviderTest, AMemberWithAnEmptyNameKeepsHisPlaceUnderTheNameOfAnAccountWithoutOne) {
+  const std::pair<const char*, Value> members[] = {{"blank1234", Value::Of({{"name", ""}, {"level", 4}})},
+                                                   {"bare5678", Value::Of({{"level", 2}})},
+                                                   {"gone", nullptr}};
+  int score = 900;
+  for (const auto& [id, record] : members) {
+    Seed("users/" + std::string(id), record);
+    Seed(SavePath().Child(id).GetPath().ToString(), "");
+    Seed(WeeklyScore(id).GetPath().ToString(), score -= 100);
+  }
+  SeedPlayer("ann");
+  Seed(SavePath().Child("ann").GetPath().ToString(), "");
+  Seed(WeeklyScore("ann").GetPath().ToString(), 100);
+
+  std::vector<std::pair<std::string, int>> shown;
+  for (const auto& entry : Group(20)) shown.emplace_back(entry.name, entry.level);
+  EXPECT_THAT(shown, ElementsAre(Pair("Player_blank", 4), Pair("Player ann", 7)));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::gone"));
+}
+
 TEST_F(ProviderTest, TheCleanUpKeepsTenWeeksAndWhatIsNoWeek) {
   const DbRef node = User::GetReference("weeks");
   Seed(node.GetPath().ToString(), Value::Of({{"2025-52", 1}, {"2026-2", 2}, {"2026-09", 3}, {"best", 4}}));

@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
+#include "social/backend/names.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
@@ -189,6 +190,10 @@ Task<UserDataCache> DataCacheManager::GetUserData(std::string userId, FieldMap d
     Overwrite(user.frame, node.Child("frame"));
     Overwrite(user.avatar, node.Child("avatar"));
     Overwrite(user.level, node.Child("level"));
+    // A player whose record names him with an empty name is still on the boards, under the name of an account without
+    // one: left out, he would move every place below his up. A record without the field is what a write that came
+    // after the account's deletion leaves, and stays not found.
+    if (node.Child("name").Exists() && user.name.empty()) user.name = GetDisplayName({.uid = userId});
     // Leaving a clan removes this field.
     user.clanId = ToStringValue(node.Child("clanId"));
   }
