@@ -519,6 +519,27 @@ TEST_F(ClanScreens, ALeaveThatLandsAfterTheTimeLimitClosesThePanel) {
   TakeLog(LogLevel::Error);
 }
 
+// Offline, a join or a change of clan waits for the link past the prompt's time limit; once it lands, the panel closes
+// as it does after one in time, rather than staying up with the clan as it was before the player came.
+TEST_F(ClanScreens, AJoinThatLandsAfterTheTimeLimitClosesThePanel) {
+  const ClanInfo foxes = RivalClan("Foxes");
+  const ClanInfo bears = RivalClan("Bears");
+  for (const bool fromAnotherClan : {false, true}) {
+    SCOPED_TRACE(fromAnotherClan ? "a change of clan" : "a join");
+    const ClanInfo& clan = fromAnotherClan ? bears : foxes;
+    ShowClan(clan);
+    me.Client().GoOffline();
+    Tap("Actions/Join");
+    if (fromAnotherClan) Tap("Window/Yes");
+    Wait(root->NetworkTimeout() + 1);
+    me.Client().GoOnline();
+    Wait(2);
+    ASSERT_EQ(OwnClanId(), clan.Id());
+    EXPECT_EQ(stack->Count(), 0);
+    TakeLog(LogLevel::Error);
+  }
+}
+
 // A desktop window can be much wider than the interface, and the rows must still come in from beyond its edge.
 TEST_F(ClanScreens, OnAWideWindowTheClansRowsFlyInFromBeyondItsEdge) {
   const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });

@@ -62,9 +62,10 @@ Task<bool> PastRejoinWait(Task<> join) {
   co_return false;
 }
 
-// As `TryWithPrompt`, with the notice of the wait where the service holds the player to it.
+// As `TryToTheEnd`, with the notice of the wait where the service holds the player to it. Offline, the join waits in
+// the queue past the prompt's time limit and shows at once on this device; once it lands, it ends as one in time does.
 Task<bool> TryToJoinAsync(Task<> join, float rejoinHours) {
-  const auto joined = co_await TryWithPrompt(PastRejoinWait(std::move(join)));
+  const auto joined = co_await TryToTheEnd(PastRejoinWait(std::move(join)));
   if (joined && !*joined) co_await ShowRejoinWaitAsync(rejoinHours);
   co_return joined.value_or(false);
 }
