@@ -375,6 +375,15 @@ TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
   ShowClan(foxes);
   Tap("Actions/Join");
   expectNotice();
+
+  // Offline, the join waits for the link past the prompt's time limit, and the service's refusal then brings it too.
+  me.Client().GoOffline();
+  Tap("Actions/Join");
+  Wait(root->NetworkTimeout() + 1);
+  me.Client().GoOnline();
+  Wait(1);
+  expectNotice();
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(ClanScreens, AChangeOfClanHeedsWhatHappenedWhileItsQuestionWasOpen) {
