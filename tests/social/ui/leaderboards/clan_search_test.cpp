@@ -171,6 +171,18 @@ TEST_F(ClanSearchTest, WhatStandsInTheFilesPlaceIsSetAsideOnceAndTheIndexIsStore
   }
 }
 
+// The index is kept for weeks: a clan deleted or changed since it was written is read as it stands now.
+TEST_F(ClanSearchTest, CloseMatchesAreTheClansAsTheyStandNow) {
+  SeedClan("a", "Foxes");
+  SeedClan("b", "Fox Den");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
+  Seed("clans/b", nullptr);
+  Seed("clans/a/nom", 7);
+  const auto found = Await(ClanExtensions::SearchAsync("Fox"));
+  ASSERT_THAT(test::IdsOf(found), ElementsAre("a"));
+  EXPECT_EQ(found[0].Nom(), 7);
+}
+
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
   for (int i = 0; i < 120; ++i) service->Set(fmt::format("clans/c{}/name", i), fmt::format("Fox {}", i));
   EXPECT_THAT(Search("Fox"), SizeIs(ClanExtensions::kResultLimit));

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/async/wait.h"
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/log.h"
@@ -125,7 +126,17 @@ Task<Clans> FindCloseMatches(std::string text) {
         index, [&](const std::string& name) { return -services::WeightedRatio(text, name); }, -kLeastRatio, found);
   }
   found.resize(std::min(found.size(), kResultLimit));
-  co_return found;
+
+  // The index may be weeks old: each match is read as the clan stands now, and one deleted since is left out.
+  std::vector<Task<Snapshot>> reads;
+  for (const ClanLeaderboardInfo& clan : found) reads.push_back(Clan::GetBasicInfoAsync(clan.Id()));
+  Clans standing;
+  for (const Snapshot& record : co_await WhenAll(std::move(reads))) {
+    if (!record.Exists()) continue;
+    ClanLeaderboardInfo clan(record);
+    if (NamesAClan(clan)) standing.push_back(std::move(clan));
+  }
+  co_return standing;
 }
 
 Task<Clans> Suggest() {
