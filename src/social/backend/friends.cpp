@@ -454,14 +454,17 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
 
 }  // namespace
 
-Task<bool> CollectCardAsync(std::string cardKey) {
+Task<std::optional<std::string>> CollectCardAsync(std::string cardKey, std::string friendId) {
   const std::string owner = Id();
   const Snapshot cards = co_await GetValueAsync(DBCache::CardCollectedList().Child(owner));
+  // The request may have been made in several chats, and answered in another than this one.
+  std::optional<std::string> giver;
   for (const Snapshot& card : cards.Children()) {
     if (ToStringValue(card) != cardKey) continue;
-    co_return co_await TakeCardAsync(owner, card.Key(), cardKey);
+    if (!giver || card.Key() == friendId) giver = card.Key();
   }
-  co_return false;
+  if (!giver || !co_await TakeCardAsync(owner, *giver, cardKey)) co_return std::nullopt;
+  co_return giver;
 }
 
 Task<std::vector<GivenCard>> CollectCardsAsync(CardHandler onTaken) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,9 @@ Task<> GiveLifeToFriendAsync(FriendMessage request);
 
 // Removes the request from this chat only.
 void RefuseCardRequest(const FriendMessage& request);
-// Takes a card that a friend has sent off the player's waiting list. False if none has been sent, or when another of
-// the player's devices has taken it already.
-Task<bool> CollectCardAsync(std::string cardKey);
+// Takes a card that a friend has sent off the player's waiting list, the one from `friendId` where that friend sent it,
+// and gives who sent it. None if nobody has, or when another of the player's devices has taken it already.
+Task<std::optional<std::string>> CollectCardAsync(std::string cardKey, std::string friendId);
 struct GivenCard {
   std::string cardKey;
   std::string giverId;

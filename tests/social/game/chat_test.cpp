@@ -1035,10 +1035,14 @@ class FriendChat : public ChatTest {
     Task<int> SearchCard(int, int, std::string) override { return FromResult(copies); }
     void AddCard(int, int, int count) override { copies += count; }
     void DeleteCard(int, int, int count) override { copies -= count; }
-    void ReceiveCard(const std::string& cardKey, const std::string&) override { received.push_back(cardKey); }
+    void ReceiveCard(const std::string& cardKey, const std::string& giverId) override {
+      received.push_back(cardKey);
+      givers.push_back(giverId);
+    }
 
     int copies = 1;
     std::vector<std::string> received;
+    std::vector<std::string> givers;
   };
 
   void SetUp() override {
@@ -1325,6 +1329,24 @@ TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile)
   Wait(1.5);
   EXPECT_THAT(cards->received, ElementsAre("3-12"));
   EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
+}
+
+// A request made in several chats may be answered in another than this one; a friend's own card is taken first.
+TEST_F(FriendChat, ARequestedCardIsCreditedToTheFriendWhoSentIt) {
+  Post("a", "CardRequest", "3-12", true);
+  Seed("card/cardCollectedList/" + me.id + "/nora", "3-12");
+  Seed("friends/friendsChat/chat/a", nullptr);
+  Wait(1.5);
+  EXPECT_THAT(cards->givers, ElementsAre("nora"));
+
+  Post("b", "CardRequest", "3-12", true);
+  Seed("card/cardCollectedList/" + me.id + "/ana", "3-12");
+  Seed("card/cardCollectedList/" + me.id + "/tobi", "3-12");
+  Seed("friends/friendsChat/chat/b", nullptr);
+  Wait(1.5);
+  EXPECT_THAT(cards->received, ElementsAre("3-12", "3-12"));
+  EXPECT_THAT(cards->givers, ElementsAre("nora", "tobi"));
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", me.id), Value::Of({{"ana", "3-12"}}));
 }
 
 TEST_F(FriendChat, ACardGivenWhileTheChatWasClosedIsHandedOverWhenItOpens) {

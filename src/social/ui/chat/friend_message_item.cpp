@@ -97,7 +97,8 @@ Task<> SendFriendMessageItem::OnDelete() {
   co_await FillCardRequest();
   const std::shared_ptr<IReceiveCard> collection = Container::Instance()->ReceiveCardHandle();
   if (!collection) co_return;
-  if (co_await User::CollectCardAsync(request.content)) collection->ReceiveCard(request.content, request.receiveId);
+  const std::optional<std::string> giver = co_await User::CollectCardAsync(request.content, request.receiveId);
+  if (giver) collection->ReceiveCard(request.content, *giver);
 }
 
 void ReceiveFriendMessageItem::Describe(Fields<ReceiveFriendMessageItem>& f) {
