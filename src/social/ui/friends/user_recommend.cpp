@@ -73,7 +73,10 @@ void Store(const char* setting, const StoredList& list) {
 Task<Ids> GetFriendsIdsAsync(std::string userId) {
   const auto friends = co_await User::GetFriendsListAsync(userId);
   Ids ids;
-  for (const FriendInfo& entry : friends) ids.insert(entry.friendId);
+  // A friendship that either player ended leaves the other's entry, with its chat, but no friend.
+  for (const FriendInfo& entry : friends) {
+    if (entry.isStillFriend) ids.insert(entry.friendId);
+  }
   co_return ids;
 }
 

@@ -553,6 +553,23 @@ TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetti
   EXPECT_EQ(Stored("{}/list/a/mutualFriendsCount", Node()), 2);
 }
 
+// An ended friendship leaves an entry with its chat on one side. "left" ended the player's, and the player ended
+// "dropped"'s: neither is a friend whose friends count as shared, nor a player who counts the player among friends.
+TEST_F(Friends, AFormerFriendIsNeitherCountedAsAFriendNorPassedOver) {
+  AddFriend("p1");
+  for (const char* known : {"a", "left", "dropped"}) Link("p1", known);
+  Link("left", "a");
+  const Map ended{{"chatKey", "chatEnded"}, {"isStillFriend", false}, {"isRequest", false}};
+  SetEntry(me.id, "left", ended);
+  SetEntry("dropped", me.id, ended);
+  Await(root->UserRecommend()->RefreshUserRecommendList());
+  std::map<std::string, int> counts;
+  for (const auto& candidate : root->UserRecommend()->GetRecommendList()) {
+    counts[candidate.userId] = candidate.mutualFriendsCount;
+  }
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"a", 1}, {"dropped", 1}, {"left", 1}}));
+}
+
 TEST(UserRecommendData, ACandidateIsKnownByItsIdAloneAndNamesAllItHolds) {
   const UserRecommendData counted{"p1", 3, 100};
   const std::hash<UserRecommendData> hash;
