@@ -549,6 +549,29 @@ TEST_F(ClanScreens, AJoinThatLandsAfterTheTimeLimitClosesThePanel) {
   }
 }
 
+// Offline, a leave shows the join page at once, which cannot list clans then; it lists them once the link is back and
+// the leave has gone, without a tap on its retry button.
+TEST_F(ClanScreens, AJoinPageThatFailedOfflineListsClansOnceTheLinkIsBack) {
+  const ClanInfo clan = FoundClan();
+  AddMember(clan, "Ann");
+  RivalClan("Foxes");
+  ShowPage();
+  ShowClan(clan);
+  Tap("Actions/Leave");
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Confirm();
+  Wait(root->NetworkTimeout() + 1);
+  EXPECT_TRUE(IsVisible("Join/Failed"));
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(2);
+  ASSERT_EQ(OwnClanId(), "");
+  EXPECT_EQ(stack->Count(), 1);
+  EXPECT_EQ(Find("Join/Clans/Content")->ChildCount(), 2);
+  EXPECT_FALSE(IsVisible("Join/Failed"));
+  EXPECT_FALSE(IsVisible("Join/Loading"));
+  TakeLog(LogLevel::Error);
+}
+
 // A desktop window can be much wider than the interface, and the rows must still come in from beyond its edge.
 TEST_F(ClanScreens, OnAWideWindowTheClansRowsFlyInFromBeyondItsEdge) {
   const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });

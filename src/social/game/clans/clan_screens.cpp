@@ -145,6 +145,8 @@ Task<> ClanViewJoinToggleList::ShowList() {
   if (clanListView->Count() > 0) co_return;
   failedState->SetActive(outcome == Suggestions::Unreadable);
   emptyState->SetActive(outcome == Suggestions::NoneFound);
+  // Offline, as after a leave that waits for the link, the page lists again by itself once the link is back.
+  if (outcome == Suggestions::Unreadable && co_await LinkCameBackAsync(latest)) ShowList().Forget();
 }
 
 }  // namespace zembrel::social

@@ -1,9 +1,11 @@
 #include "social/ui/clans/clan_search_view.h"
 
+#include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
 #include "engine/core/log.h"
 #include "engine/core/unicode.h"
+#include "platform/database.h"
 #include "services/localization/localization.h"
 #include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
@@ -72,6 +74,13 @@ Task<Suggestions> ListSuggestedClansAsync(Ref<ClanListView> list, CancellationTo
     LogWarning("The clans with room could not be read: {}", error.what());
   }
   co_return Show(*list, clans);
+}
+
+Task<bool> LinkCameBackAsync(CancellationToken token) {
+  const auto isUp = [] { return platform::RealtimeClient().IsConnected(); };
+  if (isUp()) co_return false;
+  co_await WaitUntil(isUp, token);
+  co_return true;
 }
 
 ZEMBREL_COMPONENT(ClanSearchView);

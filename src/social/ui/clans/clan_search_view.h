@@ -25,6 +25,9 @@ enum class Suggestions { Listed, NoneFound, Unreadable };
 Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list);
 // The same for a page that shows its own wait and its own failure: nothing covers the screen and nothing is said.
 Task<Suggestions> ListSuggestedClansAsync(Ref<ClanListView> list, CancellationToken token);
+// After a listing that could not be read: waits until the link is back and gives true, or gives false at once when the
+// link is up, and another try would fail the same way.
+Task<bool> LinkCameBackAsync(CancellationToken token);
 
 // Finds clans by name, or suggests some.
 //
