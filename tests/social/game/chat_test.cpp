@@ -50,6 +50,37 @@ class ChatTest : public test::SocialTest {
     return bank;
   }
 
+  // In a language read from the right the player's texts go at the left and everyone else's at the right, each with its
+  // sender's picture at the outer edge, as in the other languages the other way round. `post` (text, own) posts a text;
+  // `ownSide` and `otherSide` lead from a row to the parts of each sender's side.
+  void ExpectTextsAtTheirSendersSides(const std::function<void(const std::string&, bool)>& post,
+                                      const std::string& ownSide, const std::string& otherSide) {
+    for (const bool fromTheRight : {true, false}) {
+      const std::string language = fromTheRight ? "AR" : "EN";
+      SCOPED_TRACE(language);
+      services::Localization::Instance().SetLanguage(language);
+      post("theirs " + language, false);
+      post("mine " + language, true);
+      Wait(0.5);
+      const auto rowOf = [this](const std::string& text) {
+        for (const Ref<Object>& row : Rows()) {
+          if (WordsOf(row).find(text + "|") != std::string::npos) return row;
+        }
+        return Ref<Object>();
+      };
+      const Ref<Object> own = rowOf("mine " + language);
+      const Ref<Object> other = rowOf("theirs " + language);
+      ASSERT_TRUE(own && other);
+      const auto middle = [](const Ref<Object>& row, const std::string& path) {
+        return ScreenRect(*row->Find(path)).Center().x;
+      };
+      EXPECT_EQ(middle(own, ownSide + "Sender") < kScreenWidth / 2, fromTheRight);
+      EXPECT_EQ(middle(own, ownSide + "Sender") < middle(own, ownSide + "Bubble"), fromTheRight);
+      EXPECT_EQ(middle(other, otherSide + "Sender") > kScreenWidth / 2, fromTheRight);
+      EXPECT_EQ(middle(other, otherSide + "Sender") > middle(other, otherSide + "Bubble"), fromTheRight);
+    }
+  }
+
   void ExpectALongChatToDropItsOldestTexts(const std::string& chat, Value::Map fields) {
     for (size_t number = 0; number < RecentTexts::kMost + 2; ++number) {
       fields["content"] = fmt::format("text {}", number);
@@ -218,6 +249,17 @@ TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessa
 }
 
 // A chat out of sight keeps no timer running; shown again, each text tells its age at once and goes on telling it.
+TEST_F(ClanChat, InArabicThePlayersTextsAreAtTheLeftAndOthersAtTheRight) {
+  int count = 0;
+  ExpectTextsAtTheirSendersSides(
+      [&](const std::string& text, bool own) {
+        Value::Map fields{{"content", text}, {"createdAt", ++count}};
+        if (own) fields.insert({{"userId", me.id}, {"name", "Me"}});
+        Post(fmt::format("owls/t{}", count), fields);
+      },
+      "", "");
+}
+
 TEST_F(ClanChat, SentTimesTickOnlyWhileTheChatShowsAndCatchUpWhenItShowsAgain) {
   Post("owls/a", {{"content", "hello"}, {"createdAt", Value::ServerTime()}});
   Wait(1);
@@ -1101,6 +1143,13 @@ TEST_F(FriendChat, InArabicTheButtonsBelowChangeSidesAndTurnBack) {
     EXPECT_EQ(middle("AskForLife/Icon") > middle("AskForLife/Label"), fromTheRight);
     EXPECT_EQ(middle("Write/Icon") > middle("Write/Label"), fromTheRight);
   }
+}
+
+TEST_F(FriendChat, InArabicThePlayersTextsAreAtTheLeftAndTheFriendsAtTheRight) {
+  int count = 0;
+  ExpectTextsAtTheirSendersSides(
+      [&](const std::string& text, bool own) { Post(fmt::format("t{}", ++count), "Message", text, own); }, "Sent/",
+      "Received/");
 }
 
 TEST_F(FriendChat, ARequestGetsOneLifeAndItsRowServesTheNextRequestAfresh) {

@@ -38,6 +38,12 @@ void LeadWithName(Object& header) {
   if (const Ref<Object> name = header.Find("Name")) name->SetSiblingIndex(fromTheRight ? header.ChildCount() - 1 : 0);
 }
 
+void PlaceBySender(Object& row, Object& picture, bool isMine) {
+  const bool atTheRight = isMine != services::CurrentLanguageIsRightToLeft();
+  row.Get<RowLayout>()->SetAlign(atTheRight ? LayoutAlign::TopRight : LayoutAlign::TopLeft);
+  picture.SetSiblingIndex(atTheRight ? row.ChildCount() - 1 : 0);
+}
+
 std::optional<std::string> RecentTexts::Add(const DateTime& time, std::string messageId) {
   if (timeOf.contains(messageId)) return std::nullopt;
   timeOf.emplace(messageId, time);

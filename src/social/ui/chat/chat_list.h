@@ -29,6 +29,11 @@ void ShowTypedText(Text& label, const std::string& text);
 // that the name is read first.
 void LeadWithName(Object& header);
 
+// Puts a row at the side of its sender, with the sender's picture at the outer edge: the player's own at the side where
+// the language's lines end, as the player's messages go in a chat read from the right, and everyone else's where they
+// begin.
+void PlaceBySender(Object& row, Object& picture, bool isMine);
+
 // The texts that have rows. A row costs some 70 KB, so only the newest keep theirs, far fewer than the database keeps.
 // Requests and gifts do not count: they wait for an answer.
 class RecentTexts {

@@ -75,6 +75,10 @@ void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
   ShowUnanswered(cardHelpCountText, cardHelpCountFillSlider);
 }
 
+void BaseFriendMessageItem::PlaceBySender(bool isMine) {
+  social::PlaceBySender(GetObject(), *avatar->GetObject().Parent(), isMine);
+}
+
 void BaseFriendMessageItem::ShowPicture(const UserBriefInfo& player) {
   ShowPortrait(*avatar, *frame, player.avatar, player.frame);
 }
@@ -163,6 +167,7 @@ void FriendMessageListItem::Refresh(int newIndex, const FriendMessage& message) 
   receiveMsgItem->GetObject().SetActive(IsReceived());
   sendMsgItem->GetObject().SetActive(!IsReceived());
   ShownItem()->Refresh(message);
+  ShownItem()->PlaceBySender(!IsReceived());
 }
 
 }  // namespace zembrel::social

@@ -22,6 +22,8 @@ class BaseFriendMessageItem : public Component {
   static void Describe(Fields<BaseFriendMessageItem>& f);
 
   virtual void Refresh(const FriendMessage& message);
+  // At the side of the sender, the player or the friend.
+  void PlaceBySender(bool isMine);
   // For a message that has left the chat. The caller removes the row when it ends.
   virtual Task<> OnDelete() = 0;
 

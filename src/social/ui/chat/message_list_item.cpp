@@ -102,10 +102,7 @@ void MessageListItem::Refresh(int newIndex, const Message& message) {
   UpdateContentViewBySender(IsSendFromMe());
 }
 
-void MessageListItem::UpdateContentViewBySender(bool isMyself) {
-  Get<RowLayout>()->SetAlign(isMyself ? LayoutAlign::TopRight : LayoutAlign::TopLeft);
-  avatarObject->SetSiblingIndex(isMyself ? GetObject().ChildCount() - 1 : 0);
-}
+void MessageListItem::UpdateContentViewBySender(bool isMyself) { PlaceBySender(GetObject(), *avatarObject, isMyself); }
 
 void MessageListItem::SetHelpBtnInteractable(bool value) {
   SetInteractable(*helpBtn, value, onHelpBtnInteractableChanged);
