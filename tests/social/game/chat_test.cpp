@@ -4,6 +4,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "engine/render/viewport.h"
@@ -54,7 +55,8 @@ class ChatTest : public test::SocialTest {
   // sender's picture at the outer edge, as in the other languages the other way round. `post` (text, own) posts a text;
   // `ownSide` and `otherSide` lead from a row to the parts of each sender's side.
   void ExpectTextsAtTheirSendersSides(const std::function<void(const std::string&, bool)>& post,
-                                      const std::string& ownSide, const std::string& otherSide) {
+                                      const std::string& ownSide, const std::string& otherSide,
+                                      bool withTails = false) {
     for (const bool fromTheRight : {true, false}) {
       const std::string language = fromTheRight ? "AR" : "EN";
       SCOPED_TRACE(language);
@@ -78,6 +80,13 @@ class ChatTest : public test::SocialTest {
       EXPECT_EQ(middle(own, ownSide + "Sender") < middle(own, ownSide + "Bubble"), fromTheRight);
       EXPECT_EQ(middle(other, otherSide + "Sender") > kScreenWidth / 2, fromTheRight);
       EXPECT_EQ(middle(other, otherSide + "Sender") > middle(other, otherSide + "Bubble"), fromTheRight);
+      if (!withTails) continue;
+      // A bubble's tail points at its sender's picture.
+      const auto sprite = [](const Ref<Object>& row, const std::string& path) {
+        return row->Find(path)->Get<Image>()->GetSprite().Name();
+      };
+      EXPECT_EQ(sprite(own, ownSide + "Bubble"), fromTheRight ? "bubble_own_left" : "bubble_own");
+      EXPECT_EQ(sprite(other, otherSide + "Bubble"), fromTheRight ? "bubble_other_right" : "bubble_other");
     }
   }
 
@@ -1149,7 +1158,7 @@ TEST_F(FriendChat, InArabicThePlayersTextsAreAtTheLeftAndTheFriendsAtTheRight) {
   int count = 0;
   ExpectTextsAtTheirSendersSides(
       [&](const std::string& text, bool own) { Post(fmt::format("t{}", ++count), "Message", text, own); }, "Sent/",
-      "Received/");
+      "Received/", true);
 }
 
 TEST_F(FriendChat, ARequestGetsOneLifeAndItsRowServesTheNextRequestAfresh) {

@@ -4,6 +4,7 @@
 
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/layout_group.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
@@ -38,10 +39,33 @@ void LeadWithName(Object& header) {
   if (const Ref<Object> name = header.Find("Name")) name->SetSiblingIndex(fromTheRight ? header.ChildCount() - 1 : 0);
 }
 
+namespace {
+
+bool StandsAtTheRight(bool isMine) { return isMine != services::CurrentLanguageIsRightToLeft(); }
+
+}  // namespace
+
 void PlaceBySender(Object& row, Object& picture, bool isMine) {
-  const bool atTheRight = isMine != services::CurrentLanguageIsRightToLeft();
+  const bool atTheRight = StandsAtTheRight(isMine);
   row.Get<RowLayout>()->SetAlign(atTheRight ? LayoutAlign::TopRight : LayoutAlign::TopLeft);
   picture.SetSiblingIndex(atTheRight ? row.ChildCount() - 1 : 0);
+}
+
+void PointBubblesAtSender(Object& row, bool isMine) {
+  // Each bubble keeps its sender's colours; its tail points at the sender's picture.
+  struct Tails {
+    std::string_view left, right;
+  };
+  constexpr Tails kBubbles[] = {{"bubble_own_left", "bubble_own"}, {"bubble_other", "bubble_other_right"}};
+  const bool atTheRight = StandsAtTheRight(isMine);
+  for (const Ref<Image>& image : row.GetAllInChildren<Image>(Inactive::Include)) {
+    const std::string& shown = image->GetSprite().Name();
+    for (const Tails& bubble : kBubbles) {
+      if (shown != bubble.left && shown != bubble.right) continue;
+      const std::string_view wanted = atTheRight ? bubble.right : bubble.left;
+      if (shown != wanted) image->SetSprite(wanted);
+    }
+  }
 }
 
 std::optional<std::string> RecentTexts::Add(const DateTime& time, std::string messageId) {

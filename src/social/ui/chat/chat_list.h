@@ -33,6 +33,8 @@ void LeadWithName(Object& header);
 // the language's lines end, as the player's messages go in a chat read from the right, and everyone else's where they
 // begin.
 void PlaceBySender(Object& row, Object& picture, bool isMine);
+// Turns the tails of the row's speech bubbles towards the side where `PlaceBySender` puts the sender's picture.
+void PointBubblesAtSender(Object& row, bool isMine);
 
 // The texts that have rows. A row costs some 70 KB, so only the newest keep theirs, far fewer than the database keeps.
 // Requests and gifts do not count: they wait for an answer.

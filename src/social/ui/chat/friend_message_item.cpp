@@ -77,6 +77,7 @@ void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
 
 void BaseFriendMessageItem::PlaceBySender(bool isMine) {
   social::PlaceBySender(GetObject(), *avatar->GetObject().Parent(), isMine);
+  PointBubblesAtSender(GetObject(), isMine);
 }
 
 void BaseFriendMessageItem::ShowPicture(const UserBriefInfo& player) {

@@ -100,6 +100,7 @@ void MessageListItem::Refresh(int newIndex, const Message& message) {
   for (const auto& part : activityMessageListItems) part->GetObject().SetActive(shown == &part->GetObject());
   avatarObject->SetActive(shown != rewardView);
   UpdateContentViewBySender(IsSendFromMe());
+  PointBubblesAtSender(GetObject(), IsSendFromMe());
 }
 
 void MessageListItem::UpdateContentViewBySender(bool isMyself) { PlaceBySender(GetObject(), *avatarObject, isMyself); }
