@@ -129,6 +129,8 @@ void Ball::StartAccelerate() {
 
 void Ball::OnCrossFloorPos() { gravity *= fallingGravityFactor; }
 
+void Ball::OnCrossFloor() { PlayCrossFloorSound(); }
+
 void Ball::PlayCrossFloorSound() {
   if (crossFloorSounds.empty()) return;
   PlaySound(crossFloorSounds[crossFloorSoundsIndex]);
@@ -137,10 +139,13 @@ void Ball::PlayCrossFloorSound() {
 
 void Ball::ChangeColor(Color value) {
   if (mpbm) mpbm->SetMainColor(value);
-  if (trailRenderer) {
-    const Color own = trailRenderer->GetMaterial().ColorOf(kTintColorProperty, {});
-    trailRenderer->SetColor(value.WithAlpha(own.a));
-  }
+  ChangeTrailColor(value);
+}
+
+void Ball::ChangeTrailColor(Color value) {
+  if (!trailRenderer) return;
+  const Color own = trailRenderer->GetMaterial().ColorOf(kTintColorProperty, {});
+  trailRenderer->SetColor(value.WithAlpha(own.a));
 }
 
 void Ball::SetColor(Color value) {

@@ -46,8 +46,13 @@ class Ball : public Component {
   void StopAccelerate();
   void StartAccelerate();
   void OnCrossFloorPos();
+  // The next sound of the rising series, as PlayCrossFloorSound.
+  void OnCrossFloor();
   void PlayCrossFloorSound();
+  // The mesh and the trail take the colour.
   void ChangeColor(Color value);
+  // The trail takes the colour's red, green and blue, and keeps its own alpha.
+  void ChangeTrailColor(Color value);
   void SetColor(Color value);
 
   const AudioClip& DeathSound() const { return deathSound; }

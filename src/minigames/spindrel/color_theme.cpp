@@ -32,8 +32,8 @@ void MaterialPropertyBlockModifier::Describe(Fields<MaterialPropertyBlockModifie
 void MaterialPropertyBlockModifier::OnFirstFrame() {
   render = Get<MeshRenderer>();
   SetValue([this](MaterialPropertyBlock& block) {
-    for (const ColorProperty& property : colorProperties) block.SetColor(property.name, property.value);
-    for (const RangeProperty& property : rangeProperties) block.SetFloat(property.name, property.value);
+    SetMpbProperties(&colorProperties, [&](const std::string& name, Color value) { block.SetColor(name, value); });
+    SetMpbProperties(&rangeProperties, [&](const std::string& name, float value) { block.SetFloat(name, value); });
   });
 }
 

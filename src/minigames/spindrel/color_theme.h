@@ -56,6 +56,12 @@ class MaterialPropertyBlockModifier : public Component {
   void SetValue(std::string_view name, float value);
   // Before the first frame the colour is kept for it, so that a floor coloured as it is made shows it.
   void SetMainColor(Color color);
+  // Calls fn (name, value) for each entry in order, colour and float entries alike; nothing when there are none.
+  template <class T, class Fn>
+  static void SetMpbProperties(const std::vector<ShaderProperty<T>>* properties, Fn&& fn) {
+    if (!properties) return;
+    for (const ShaderProperty<T>& property : *properties) fn(property.name, property.value);
+  }
 
   const std::vector<ColorProperty>& ColorProperties() const { return colorProperties; }
 

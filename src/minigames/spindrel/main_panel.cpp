@@ -83,16 +83,16 @@ void MainPanelController::OnEnable() {
 }
 
 Task<> MainPanelController::UpdateView() {
-  ShowLevels();
+  UpdateBtnText();
   const std::shared_ptr<PlayerModel> model = playerModel;
   co_await WaitUntil([model] { return model->DateLoaded(); }, RunningToken());
   UpdateModeBtnLockState(endlessBtn, endlessUnlockLevel);
   UpdateModeBtnLockState(turboBtn, turboUnlockLevel);
   UpdateModeBtnLockState(turboEndlessBtn, turboEndlessUnlockLevel);
-  ShowLevels();
+  UpdateBtnText();
 }
 
-void MainPanelController::ShowLevels() {
+void MainPanelController::UpdateBtnText() {
   const auto label = [](const Ref<Text>& text, const std::string& pattern, int level) {
     if (text) text->SetText(services::FormatText(pattern, {std::to_string(PlayableLevel(level))}));
   };

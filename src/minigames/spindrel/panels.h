@@ -164,7 +164,7 @@ class MainPanelController : public Component {
 
   Task<> UpdateView();
   // The model's two levels on their buttons: level 1 while the progress is still on its way.
-  void ShowLevels();
+  void UpdateBtnText();
   void UpdateModeBtnLockState(const Ref<Button>& button, int limit);
   void EnterGamePlay(const Ref<AbstractBaseGamePlay>& mode);
   // Reads the mode's levels; when they are refused, tells the player and keeps the menu.

@@ -8,9 +8,11 @@
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/core/shared.h"
+#include "engine/mesh/trail.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/templates.h"
+#include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/floors.h"
 #include "minigames/spindrel/game_play.h"
@@ -403,6 +405,43 @@ TEST_F(Tower, ABallLandingBesideTheSeamOfTwoPiecesNeverFallsThroughTheFloor) {
     EXPECT_EQ(mode->IsPlaying(), outcome == Outcome::kBounces) << row;
     if (piece) piece->SetTag(kSafeSectorTag);
   }
+}
+
+// The ball's own sounds, as the visit's sound service hears them: floors passed in a row climb the series and stay on
+// its last entry; every bounce, a power hit's included, starts it again.
+TEST_F(Tower, FloorsPassedInARowClimbTheSoundsAndABounceStartsThemAgain) {
+  struct Heard : IAudioService {
+    std::vector<std::string> names;
+    void Play(const AudioClip& clip) override { names.push_back(clip.Name()); }
+  };
+  VisitServices::Open(*game);
+  const auto heard = std::make_shared<Heard>();
+  VisitServices::Existing()->Locator().AddService<IAudioService>(heard);
+  const Ref<Ball> ball = mode->GetBall();
+  for (int floor = 0; floor < 8; ++floor) floor % 2 ? ball->OnCrossFloor() : ball->PlayCrossFloorSound();
+  ball->Rebound(false);
+  ball->OnCrossFloor();
+  ball->Rebound(true);
+  ball->OnCrossFloor();
+  EXPECT_THAT(heard->names, ElementsAre("SpindrelPass1", "SpindrelPass2", "SpindrelPass3", "SpindrelPass4",
+                                        "SpindrelPass5", "SpindrelPass6", "SpindrelPass6", "SpindrelPass6",
+                                        "SpindrelLanding", "SpindrelPass1", "SpindrelPass2", "SpindrelPass1"));
+  VisitServices::ClearInstance();
+}
+
+// The trail takes a colour's red, green and blue and keeps its own alpha, whoever colours the ball.
+TEST_F(Tower, TheTrailTakesTheBallsColourAndKeepsItsOwnAlpha) {
+  const Ref<Ball> ball = mode->GetBall();
+  const Ref<Trail> trail = ball->Get<Trail>();
+  const auto tint = [&] { return trail->GetMaterial().ColorOf(kTintColorProperty, {}); };
+  const float alpha = tint().a;
+  ASSERT_LT(alpha, 1.0f) << "the scene's trail is partly see-through";
+  ball->ChangeTrailColor(Color(1, 0, 0, 1));
+  EXPECT_EQ(tint(), Color(1, 0, 0, alpha));
+  ball->ChangeColor(Color(0, 1, 0, 0.2f));
+  EXPECT_EQ(tint(), Color(0, 1, 0, alpha));
+  ball->SetColor(Color(0, 0, 1, 1));
+  EXPECT_EQ(tint(), Color(0, 0, 1, alpha));
 }
 
 // The endless list comes with the downloaded bundle. One that the game cannot use is refused with an error that names
