@@ -119,7 +119,7 @@ void MiniGame_Spindrel::GameInit() {
   VisitServices* services = VisitServices::Existing();
   if (!services) throw InvalidOperation("The tower-drop game's start set no sound service: its visit has not opened");
   services->Locator().AddService<IAudioService>(std::make_shared<SimpleAudioService>(source));
-  LogInfo("The visit's sound service: SimpleAudioService");
+  LogInfo("ServiceLocator.audioService: SimpleAudioService");
   WireClickSounds();
   mainPanel->SetGamePlay(gamePlayObject);
   LogInfo("curLevel: {} gamePlay: {}", PlayerModel::Instance()->curLevel.Get(), gamePlayObject->Name());

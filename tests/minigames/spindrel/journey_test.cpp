@@ -360,7 +360,8 @@ TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStore
   EXPECT_THAT(TakeLog(LogLevel::Info),
               testing::IsSupersetOf({"GetData: curLevel 1", "GetData: curTurboLevel 1", "GetData: levelModeBestScore 0",
                                      "GetData: endlessModeBestScore 0", "GetData: turboEndlessModeBestScore 0",
-                                     "GetData: numberOfCheckoutInterfaces 0"}));
+                                     "GetData: numberOfCheckoutInterfaces 0",
+                                     "ServiceLocator.audioService: SimpleAudioService"}));
   Look("spindrel-menu");
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
