@@ -10,6 +10,7 @@
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/shapes.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/game_play.h"
@@ -132,7 +133,9 @@ void Floor::Breakup(float force, float angularScale) {
       if (!bounds.IsEmpty()) direction = bounds.Center() - piece.WorldPosition();
     }
     direction = glm::length(direction) > 0.00001f ? glm::normalize(direction) : Vec3(0);
-    for (const Ref<Collider>& collider : piece.GetAll<Collider>()) collider->SetEnabled(false);
+    // The piece keeps its colliders, which give its body a shape: a body with none is not simulated, and the piece
+    // would hang where the floor was. On the layer of flying pieces they meet nothing, neither the ball nor whole
+    // floors nor one another (`MeetNothingInFlight`).
     const Ref<RigidBody> body = TryAddComponent<RigidBody>(piece);
     body->AddForce(direction * force, ForceMode::Impulse);
     body->SetAngularVelocity(direction * angularScale);
@@ -238,6 +241,14 @@ void TurboFloorFactory::Describe(Fields<TurboFloorFactory>& f) { f.Add(FIELD(flo
 Ref<Floor> TurboFloorFactory::Create() {
   FloorPools* pools = MadeService<FloorPools>();
   return pools ? pools->RentFromPool(Shared<Random>().Pick(floors)) : nullptr;
+}
+
+std::vector<std::pair<int, int>> FlyingPieceLayerPairs() {
+  return {{kBallLayer, kDefaultLayer}, {kObstacleLayer, kDefaultLayer}, {kDefaultLayer, kDefaultLayer}};
+}
+
+void MeetNothingInFlight() {
+  for (const auto& [a, b] : FlyingPieceLayerPairs()) Shared<PhysicsWorld>().SetLayersCollide(a, b, false);
 }
 
 Ref<Object> NextSibling(const Object& object) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/async/observable.h"
@@ -18,6 +19,12 @@ class Rotator;
 inline constexpr int kBallLayer = 8;
 inline constexpr int kObstacleLayer = 9;
 inline constexpr int kDefaultLayer = 10;
+
+// The pairs of layers that flying pieces would meet: the ball, whole floors and one another.
+std::vector<std::pair<int, int>> FlyingPieceLayerPairs();
+// Lets the flying pieces meet none of them. The game play does it on its first run; a visit of the host gives the
+// layers back as the host had them.
+void MeetNothingInFlight();
 
 inline constexpr const char* kSafeSectorTag = "SafeSector";
 inline constexpr const char* kDangerSectorTag = "DangerSector";

@@ -78,8 +78,8 @@ void AbstractBaseGamePlay::OnFirstFrame() { FirstRun(); }
 
 void AbstractBaseGamePlay::FirstRun() {
   haveStarted = true;
-  // The pieces of a broken floor fly past the ball.
-  Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, false);
+  // The pieces of a broken floor fly past the ball, the floors and one another.
+  MeetNothingInFlight();
   // Where the first run started it, some steps before this first frame of the mode.
   ballOriginPos = ball->StartPosition();
   cylinderOriginPos = cylinder->WorldPosition();

@@ -41,9 +41,11 @@ Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Spindrel  Init");
   try {
-    const bool ballMeetsDefault = Shared<PhysicsWorld>().LayersCollide(kBallLayer, kDefaultLayer);
-    OnTearDown(
-        [ballMeetsDefault] { Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, ballMeetsDefault); });
+    // The game's first run changes what its flying pieces meet; the host gets its own back.
+    for (const auto& [a, b] : FlyingPieceLayerPairs()) {
+      const bool meet = Shared<PhysicsWorld>().LayersCollide(a, b);
+      OnTearDown([a, b, meet] { Shared<PhysicsWorld>().SetLayersCollide(a, b, meet); });
+    }
     co_await GenerateGamePlay();
     MergeTexts();
     co_await GenerateCanvas();

@@ -8,6 +8,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/core/shared.h"
+#include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/trail.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -442,6 +443,97 @@ TEST_F(Tower, TheTrailTakesTheBallsColourAndKeepsItsOwnAlpha) {
   EXPECT_EQ(tint(), Color(0, 1, 0, alpha));
   ball->SetColor(Color(0, 0, 1, 1));
   EXPECT_EQ(tint(), Color(0, 0, 1, alpha));
+}
+
+// A floor is coloured as it is rented, before its pieces' first frame: what the modifier is given then shows from that
+// frame on, over the scene's own entries of the same name, beside its others; afterwards a colour shows at once.
+class ColourModifier : public test::EngineTest {
+ protected:
+  MaterialPropertyBlock Shown(const Ref<Object>& piece) const {
+    MaterialPropertyBlock block;
+    piece->Get<MeshRenderer>()->GetPropertyBlock(block);
+    return block;
+  }
+};
+
+TEST_F(ColourModifier, ColoursGivenBeforeItsFirstFrameShowThenAndLaterOnesAtOnce) {
+  const Color red(1, 0, 0, 1);
+  const Color green(0, 1, 0, 1);
+  const Color blue(0, 0, 1, 1);
+  for (const auto& [entries, glow] : std::vector<std::pair<std::string, std::optional<Color>>>{
+           {"", std::nullopt},
+           {R"(<colorProperty name="_Color" value="#ffffff"/><colorProperty name="_Glow" value="#0000ff"/>)", blue},
+           {R"(<colorProperty name="_Glow" value="#0000ff"/>)", blue},
+       }) {
+    const Ref<Object> piece = Build(fmt::format(R"(<Object name="Piece"><spindrel.Sector from="0" to="90"/>
+      <spindrel.MaterialPropertyBlockModifier>{}<rangeProperty name="_Shine" value="0.5"/>
+      </spindrel.MaterialPropertyBlockModifier></Object>)",
+                                                entries));
+    const Ref<MaterialPropertyBlockModifier> modifier = piece->Get<MaterialPropertyBlockModifier>();
+    modifier->SetMainColor(red);
+    modifier->SetMainColor(green);
+    EXPECT_FALSE(Shown(piece).FindColor(kColorProperty)) << entries << ": nothing before the first frame";
+    Frames();
+    EXPECT_EQ(Shown(piece).FindColor(kColorProperty), green) << entries;
+    EXPECT_EQ(Shown(piece).FindColor("_Glow"), glow) << entries;
+    EXPECT_EQ(Shown(piece).FindFloat("_Shine"), 0.5f) << entries;
+    modifier->SetMainColor(red);
+    EXPECT_EQ(Shown(piece).FindColor(kColorProperty), red) << entries;
+    EXPECT_EQ(Shown(piece).FindColor("_Glow"), glow) << entries;
+    piece->DestroyNow();
+  }
+}
+
+// A floor breaks into pieces that fly out from the pole, each from its own centre, and tumble, meeting nothing on
+// their way, not even one another; half a second later it is put back together as it was captured, whole and solid
+// again. A piece centred on the pole gets no push and no spin, and falls all the same.
+TEST_F(Tower, ABrokenFloorsPiecesFlyOutAndComeBackTogetherAsTheyWere) {
+  // Away from the tower; the ring lies over the slice, so that pieces that met would push each other apart.
+  const Ref<Object> object = Build(R"(<Object name="Floor" pos="40 -3"><spindrel.Floor/>
+    <spindrel.Sector name="Slice" tag="SafeSector" layer="9" from="0" to="90" rotation="0 30 0"/>
+    <spindrel.Sector name="Ring" tag="DangerSector" layer="9" from="0" to="360"/>
+  </Object>)");
+  const Ref<Floor> floor = object->Get<Floor>();
+  const Ref<Object> slice = object->Find("Slice");
+  const Ref<Object> ring = object->Find("Ring");
+  Frames();
+  const std::vector<std::tuple<Ref<Object>, Vec3, Vec3>> captured{
+      {slice, slice->LocalPosition(), slice->LocalRotation()}, {ring, ring->LocalPosition(), ring->LocalRotation()}};
+  const Vec3 sliceFrom = slice->Get<MeshRenderer>()->WorldBounds().Center();
+  const Vec3 ringFrom = ring->WorldPosition();
+  int recycled = 0;
+  const Subscription watch = floor->OnRecycle().Subscribe([&](const Ref<Floor>& which) {
+    EXPECT_EQ(which, floor);
+    ++recycled;
+  });
+  floor->Breakup(10, 1.5f);
+  for (const Ref<Object>& piece : {slice, ring}) {
+    EXPECT_NE(piece->Parent(), object) << piece->Name();
+    EXPECT_EQ(piece->Layer(), kDefaultLayer) << piece->Name();
+    EXPECT_TRUE(piece->Get<RigidBody>()) << piece->Name();
+  }
+  Wait(0.2);
+  const auto across = [](Vec3 v) { return glm::length(Vec2(v.x, v.z)); };
+  const Vec3 sliceAt = slice->Get<MeshRenderer>()->WorldBounds().Center();
+  EXPECT_GT(across(sliceAt - Vec3(40, 0, 0)), across(sliceFrom - Vec3(40, 0, 0)) + 1) << "out from the pole";
+  EXPECT_LT(sliceAt.y, sliceFrom.y);
+  EXPECT_GT(glm::length(slice->Get<RigidBody>()->AngularVelocity()), 1) << "it tumbles";
+  EXPECT_NEAR(across(ring->WorldPosition() - ringFrom), 0, 1e-3f) << "no push, and no piece met";
+  EXPECT_NEAR(glm::length(ring->Get<RigidBody>()->AngularVelocity()), 0, 1e-4f);
+  EXPECT_LT(ring->WorldPosition().y, ringFrom.y - 0.1f) << "it falls all the same";
+  EXPECT_EQ(recycled, 0);
+  Wait(0.35);
+  EXPECT_EQ(recycled, 1);
+  for (const auto& [piece, position, turn] : captured) {
+    EXPECT_EQ(piece->Parent(), object) << piece->Name();
+    EXPECT_NEAR(glm::distance(piece->LocalPosition(), position), 0, 1e-4f) << piece->Name();
+    EXPECT_NEAR(glm::distance(piece->LocalRotation(), turn), 0, 1e-3f) << piece->Name();
+    EXPECT_EQ(piece->Layer(), kObstacleLayer) << piece->Name();
+    EXPECT_FALSE(piece->Get<RigidBody>()) << piece->Name();
+    for (const Ref<Collider>& collider : piece->GetAll<Collider>()) EXPECT_TRUE(collider->IsEnabled()) << piece->Name();
+  }
+  EXPECT_NEAR(std::get<2>(captured.front()).y, 30, 1e-3f);
+  object->DestroyNow();
 }
 
 // The endless list comes with the downloaded bundle. One that the game cannot use is refused with an error that names
