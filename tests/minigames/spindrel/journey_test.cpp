@@ -1710,6 +1710,32 @@ TEST_F(Spindrel, TheSpeakerInARunClosesTheTowersEarUntilTappedAgainAndTheHostHea
   EXPECT_TRUE(Shared<Mixer>().Hears());
 }
 
+// In a run a broken floor's flying pieces meet nothing: neither the ball, nor whole floors, nor one another. The host
+// gets the layers back as it had them, whatever they were.
+TEST_F(Spindrel, ARunsFlyingPiecesMeetNothingAndLeavingGivesTheHostItsLayersBack) {
+  const std::vector<std::pair<int, int>> pairs = FlyingPieceLayerPairs();
+  ASSERT_EQ(pairs.size(), 3U);
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  std::vector<bool> host;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    host.push_back(i % 2 == 0);
+    Shared<PhysicsWorld>().SetLayersCollide(pairs[i].first, pairs[i].second, host.back());
+  }
+  Tap("MenuBar/3");
+  EnterFromPage();
+  Tap("Level");
+  Wait(0.3);
+  for (const auto& [a, b] : pairs) EXPECT_FALSE(Shared<PhysicsWorld>().LayersCollide(a, b)) << a << " " << b;
+  Tap("BackHome");
+  UntilVisible("Main");
+  Leave();
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(Shared<PhysicsWorld>().LayersCollide(pairs[i].first, pairs[i].second), host[i]) << i;
+  }
+}
+
 // Leaving gives the host its own frame rate back. A start that fails late, its tower built, its panel up, its sound
 // and frame rate set, takes all of it down again and leaves the host as it found it; the next start enters.
 TEST_F(Spindrel, LeavingOrAStartThatThrowsMidwayGivesBackTheFrameRateAndLeavesNothing) {
