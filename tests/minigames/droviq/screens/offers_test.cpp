@@ -167,12 +167,13 @@ TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNoth
   EXPECT_EQ(std::ranges::count(states, GameState::Resume), 1);
 }
 
-// The time offered reads as one line in the language's own direction: from the right, the number then its unit.
+// The time offered reads as one line in the language's own direction: from the right, the signed number then, apart
+// from it, its unit (the isolated form of its one letter, drawn on the number's left).
 TEST_F(Offers, TheTimeUpGainReadsAsOneLineInItsLanguage) {
   const struct {
     std::string language;
     std::string gain;
-  } cases[] = {{"EN", "+60s"}, {"DE", "+60 s"}, {"AR", services::ToRTLString("+60ث")}};
+  } cases[] = {{"EN", "+60s"}, {"DE", "+60 s"}, {"AR", "\uFE99 +60"}};
   for (const auto& c : cases) {
     Await(game->FindDeep("Texts")->Get<services::LocalizationDictionary>()->LoadAsync(c.language));
     Open("TimeUpPanel");
