@@ -126,6 +126,15 @@ void TopBar::OnDisable() { devWatches.Clear(); }
 
 void TopBar::OnUpdate() {
   if (!gameStart) return;
+  // The panel over a running level stands on no panel stack, so no stack hands it the back key: it presses the button
+  // marked for it (the pause) itself, while none of the game's panels shows over the level and the stack is at rest.
+  if (ui::BackKey::WentDown()) {
+    const Ref<ui::UIStack> stack = Screens::Stack();
+    const Ref<ui::UIPanel> top = stack ? stack->TopPanel() : nullptr;
+    if (stack && stack->IsInteractable() && (!top || !top->GetObject().IsActiveInHierarchy())) {
+      ui::BackKey::PressIn(GetObject());
+    }
+  }
   const auto* config = Service<DroviqGamePlayConfig>();
   const Timer* timer = Service<Timer>();
   if (!config || !timer || !config->CurrentLevelInfo) return;

@@ -475,6 +475,27 @@ TEST_F(InLevelInPlay, APauseTappedAsTheDevelopersWinComesInLeavesTheVictoryToLea
   RunUntil([&] { return CurrentGameState() == GameState::BackToHome; }, 5);
 }
 
+// The back key in a level in play pauses it as the pause button does, and again it resumes: it never gives the level
+// up, which only the pause panel's quit and the question after it do.
+TEST_F(InLevelInPlay, TheBackKeyPausesALevelInPlayAndResumesIt) {
+  Enter();
+  Wait(6);
+  PlayFromTheHome(1);
+  const auto top = [] {
+    const Ref<ui::UIPanel> panel = Service<ui::UIStack>()->TopPanel();
+    return panel ? panel->GetObject().Name() : std::string();
+  };
+  const std::string level = top();
+  PressKey("escape");
+  RunUntil([&] { return top() == "PausePanel"; }, 5);
+  EXPECT_EQ(CurrentGameState(), GameState::Pause);
+  Wait(0.5);
+  PressKey("escape");
+  RunUntil([&] { return CurrentGameState() == GameState::Resume; }, 5);
+  Wait(0.5);
+  EXPECT_EQ(top(), level);
+}
+
 // On a stalled link a booster's last one is used once: the stock that a tap finds already holds the use before it, so
 // a tap after the cooldown offers the pack, and the service, once it answers, has taken one and refused nothing.
 TEST_F(InLevelInPlay, ALastBoosterTappedAgainOnAStalledLinkIsUsedOnce) {
