@@ -392,6 +392,23 @@ TEST_F(CityGame, TheBackKeyClosesTheCitysPopUpsAsTheirCloseButtonsDo) {
   Until("HomePanel_Pavlune");
 }
 
+// The back key in a running level pauses it as the pause button does, and on the pause panel it resumes: it never
+// gives the level up.
+TEST_F(CityGame, TheBackKeyPausesARunningLevelAndAgainResumesIt) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  Drive("key escape");
+  Until("PausePanel_Pavlune");
+  EXPECT_TRUE(Game().isPaused);
+  Wait(1);
+  Drive("key escape");
+  RunUntil([&] { return !Game().isPaused; }, 5);
+  Wait(1);
+  EXPECT_FALSE(IsVisible("PausePanel_Pavlune"));
+  EXPECT_TRUE(IsVisible("GamePanel_Pavlune"));
+}
+
 TEST_F(CityGame, TimeUpIsBoughtWithCoinsTheLevelIsWonAndTheVictorysCloseGoesHomeToTheNextLevel) {
   StartAtHome();
   EnterFromPage3();
