@@ -23,6 +23,15 @@ class TwoLanguages : public LocalizationDictionary {
 };
 ZEMBREL_COMPONENT(TwoLanguages);
 
+// French takes longer to load than English, so that a choice of English made while French loads finishes first.
+class SlowFrench : public TwoLanguages {
+  Task<std::string> LoadLanguageAsync(std::string language, Progress, CancellationToken) override {
+    for (int frame = 0; frame < (language == "FR" ? 5 : 1); ++frame) co_await NextFrame();
+    co_return language;
+  }
+};
+ZEMBREL_COMPONENT(SlowFrench);
+
 class Texts : public test::EngineTest {
  protected:
   Ref<LocalizationDictionary> dictionary = Build("<TwoLanguages/>")->Get<TwoLanguages>();
@@ -92,6 +101,23 @@ TEST_F(Texts, AChoiceMadeAgainAfterTheTextsChangedElsewhereLoadsIt) {
   Frames(3);
   EXPECT_EQ(dictionary->CurrentLanguage().Get(), "FR");
   EXPECT_EQ(changes, 2);
+}
+
+// Of two choices made in quick succession, the texts shown are those of the later, as the choice kept is, even when the
+// earlier one's texts arrive last.
+TEST_F(Texts, TheLaterOfTwoQuickChoicesIsShownThoughTheEarliersTextsArriveLast) {
+  const Ref<LocalizationDictionary> slow = Build("<SlowFrench/>")->Get<SlowFrench>();
+  Await(slow->LoadAsync("EN"));
+  auto& localization = Localization::Instance();
+  localization.SetDictionary(slow);
+  localization.SetLanguage("FR");
+  Frames(1);
+  localization.SetLanguage("EN");
+  Frames(12);
+  EXPECT_EQ(localization.Language(), "EN");
+  EXPECT_EQ(Shared<StoredSettings>().GetString("Localization", ""), "EN");
+  EXPECT_EQ(slow->CurrentLanguage().Get(), "EN");
+  EXPECT_EQ((*slow)["hello"], "Hello");
 }
 
 // A label filled from another key than its own, or from one though it has none, shows that key's text in the new

@@ -64,6 +64,14 @@ Task<> Localization::Load(std::string code) {
     throw;
   }
   if (loading == code) loading.clear();
+  // A choice made since has been kept, and its texts may have come first: they are brought back over these.
+  if (code != language) {
+    if (dictionary->CurrentLanguage().Get() != language && loading != language) {
+      loading = language;
+      Load(language).Forget();
+    }
+    co_return;
+  }
   changed.Emit();
 }
 
