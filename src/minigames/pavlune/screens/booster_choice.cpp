@@ -11,6 +11,7 @@
 #include "minigames/kit/remote_writes.h"
 #include "services/localization/localization.h"
 #include "services/text/right_to_left.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -67,6 +68,13 @@ std::string CityText(const std::string& key, const std::vector<std::string>& arg
 
 std::string LevelTitle(int levelsWon) {
   return services::ToRTLString(RawCityText("mainScreenLevel") + " " + std::to_string(LevelShown(levelsWon)));
+}
+
+void FollowLevelTitle(const Ref<Text>& title, Subscriptions& bindings) {
+  if (!title) return;
+  // Empty rather than the first level's number while the level is not known yet, as on the home screen.
+  title->SetText(Cache().initCompleted ? LevelTitle(Cache().level) : std::string());
+  bindings.Add(Progress().Watch(social::Level::City).Subscribe([title](int won) { title->SetText(LevelTitle(won)); }));
 }
 
 void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,
@@ -184,7 +192,7 @@ Task<> BoosterSelectPanel_Pavlune::OnEnter(CancellationToken token) {
   UIPanel::OnEnter(token).Forget();
   ApplyResultTheme(_gamePlayDifficulty, descriptionText, titleText, bannerImage, panelBackgroundImage, detailAreaImage,
                    playButtonImage);
-  if (titleText) titleText->SetText(LevelTitle(Cache().level));
+  FollowLevelTitle(titleText, bindings);
   OnClick(closeButton, bindings, [this] { OnCloseButtonClicked(); });
   OnClick(playButton, bindings, [this] { OnPlayButtonClicked(); });
   if (lightningSelection) lightningSelection->Init();

@@ -104,5 +104,8 @@ void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& descript
 std::string CityText(const std::string& key, const std::vector<std::string>& args = {});
 // "Level 7": the city dictionary's word and the level shown.
 std::string LevelTitle(int levelsWon);
+// Keeps `title` on the level to be played for as long as `bindings` are kept. The visit's cache holds 0 until its fill
+// has read the level, which a slow link may not have done yet, so the title follows the stored level itself.
+void FollowLevelTitle(const Ref<Text>& title, Subscriptions& bindings);
 
 }  // namespace zembrel::pavlune

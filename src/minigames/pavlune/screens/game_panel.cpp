@@ -84,7 +84,7 @@ void GamePanel_Pavlune::Init() {
 
   const PopupTheme theme = ThemeFor(play.gamePlayDifficulty);
   if (topBarImage_SafeArea) topBarImage_SafeArea->SetColor(theme.safeArea.WithAlpha(1));
-  if (levelText) levelText->SetText(LevelTitle(Cache().level));
+  FollowLevelTitle(levelText, bindings);
   for (const std::string& material : play.TextMaterials()) {
     if (material != TitleMaterial(theme.name)) continue;
     if (levelText) ApplyTextMaterial(*levelText, material);

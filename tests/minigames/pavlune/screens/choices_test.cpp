@@ -12,6 +12,7 @@
 #include "minigames/pavlune/city_fixture.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/screens/booster_choice.h"
+#include "minigames/pavlune/screens/game_panel.h"
 #include "platform/ads/house_ads.h"
 #include "platform/database.h"
 #include "services/localization/localization.h"
@@ -140,6 +141,34 @@ TEST_F(CityChoices, ABoosterChosenForAStartThatIsLeftIsSpentOnlyWhenALevelApplie
   EXPECT_EQ(StoredInt("extraTimeInv"), 0);
   EXPECT_GT(game->remainTime.Get(), 100) << "the extra time paid for is given";
   EXPECT_FALSE(game->lightningUsed || game->extraTimeUsed);
+}
+
+// The choices before the real level bar, which the other cases do without.
+class CityChoicesAndBar : public CityChoices {
+ protected:
+  void SetUp() override {
+    Shared<Templates>().AddText("GamePanel_Pavlune", "<pavlune.GamePanel_Pavlune/>");
+    CityChoices::SetUp();
+  }
+};
+
+// The visit's cache holds 0 until its fill has read the level, which a slow link may not have done by the time the
+// player taps Play: the choice's title and the level's bar still name the level to be played, never the first.
+TEST_F(CityChoicesAndBar, NameTheStoredLevelBeforeTheCacheHasReadIt) {
+  SetStock("Qzv_Level", 4);
+  Cache().initCompleted = false;
+  Cache().level = 0;
+  const Ref<ui::UIPanel> choice = OpenChoice();
+  const Ref<Text> title = choice->GetObject().FindDeep("Banner")->Find("Title")->Get<Text>();
+  EXPECT_EQ(title->GetText(), "mainScreenLevel 5");
+  SetStock("Qzv_Level", 6);
+  EXPECT_EQ(title->GetText(), "mainScreenLevel 7") << "it follows the stored level";
+
+  Cache().initCompleted = false;
+  Cache().level = 0;
+  const Ref<ui::UIPanel> bar = Await(stack->PushAsync("GamePanel_Pavlune", false));
+  Settle();
+  EXPECT_EQ(bar->GetObject().Find("TopBar/Level")->Get<Text>()->GetText(), "mainScreenLevel 7");
 }
 
 TEST_F(CityChoices, ThePurchaseShowsTheBalanceItPaysFromAndStaysOpenWhenItIsShort) {
