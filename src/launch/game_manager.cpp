@@ -35,6 +35,7 @@
 #include "shell/random_name.h"
 #include "shell/remote_config_so.h"
 #include "shell/save/game_config_dao.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/game/chat/player_db_cache.h"
@@ -105,10 +106,30 @@ void RaiseOlderRecords(const shell::SaveRecord& record) {
   RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
   RaiseDays(*state.completes, record.completes);
   state.completes->resize(older::kDaysInCompletes);
+  // The count of classic games that the Home rule asks for, which the record keeps beside the file.
+  if (state.savedStateLost) RaiseToTheLarger(state.classicPlayCount, record.classicPlayCount);
   if (state.savedStateLost && state.firstPlay && !state.gameRunning && state.classicBestScore > 0) {
     state.firstPlay = false;
     state.Save();
   }
+}
+
+// From the start's merge on, each save of the older build's state takes its best and its count of classic games into
+// the record, and the best to the cloud, at once rather than at the next start's merge: damage to the older file
+// before then loses neither.
+void KeepOlderRecordsBeside() {
+  older::AttrGameGlobal::OnSave() = [](const older::AttrGameGlobal& state) {
+    auto* record = FindShared<GameConfigDao>();
+    if (!record) return;
+    const int best = state.classicBestScore.Val();
+    const int played = state.classicPlayCount.Val();
+    if (best <= record->classicBestScore && played <= record->classicPlayCount) return;
+    const bool newBest = best > record->classicBestScore;
+    RaiseToTheLarger(record->classicBestScore, best);
+    RaiseToTheLarger(record->classicPlayCount, played);
+    record->Save();
+    if (newBest && !social::User::Id().empty()) Provided<social::IProgress>().Raise(social::Peak::BestScore, best);
+  };
 }
 
 // The boot road plays the older build's screens on its own records. The one merge of a start takes those records in
@@ -122,9 +143,11 @@ Task<> MergeAndSaveWithOlderRecords() {
   // The record counts this year's wins; the older calendar may still show another year's, as in a run past New Year.
   older::State().TurnCompletesTo(DateTime::Utc(Time::Now()).ToLocalTime().Year());
   RaiseToTheLarger(record.classicBestScore, older::State().classicBestScore);
+  RaiseToTheLarger(record.classicPlayCount, older::State().classicPlayCount);
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
   RaiseDays(record.completes, *older::State().completes);
   RaiseOlderRecords(record);
+  KeepOlderRecordsBeside();
   co_await MergeAndSave();
   RaiseOlderRecords(record);
 }

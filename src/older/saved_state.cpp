@@ -78,6 +78,10 @@ struct LastRead {
   bool setAside = false;
 };
 
+struct SaveWatch {
+  AttrGameGlobal::SaveWatcher watcher;
+};
+
 // Writes the state that owes the file, if it still does.
 void SaveAgain() {
   const LastWritten& last = Shared<LastWritten>();
@@ -532,9 +536,12 @@ std::optional<std::string> SaveAndLoad::Load() {
 
 void SaveAndLoad::Delete() { Shared<DataFolder>().Write(kSaveFile, ""); }
 
+AttrGameGlobal::SaveWatcher& AttrGameGlobal::OnSave() { return Shared<SaveWatch>().watcher; }
+
 // The members of the saved record in their order. The older build keeps no sister-game marks: those members hold what
 // a new record of the older build would, as does the language until the player chooses one.
 void AttrGameGlobal::Save() {
+  if (const SaveWatcher& watcher = OnSave()) watcher(*this);
   const std::optional<SavedGame> game = RecordsOf(*this);
   const Json records = game ? GameJson(*game) : Json::object();
   const auto record = [&](const char* name) { return records.contains(name) ? records[name] : Json(nullptr); };

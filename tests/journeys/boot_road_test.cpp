@@ -801,6 +801,23 @@ TEST_F(BootRoad, AfterADamagedOlderFileOnlyAPlayerWhoseBestComesBackSkipsTheTuto
   TakeLog(LogLevel::Error);
 }
 
+// What the older build gains in a run (a game ended with a new best, as its end writes it) is kept beside its file at
+// once: a file damaged before the next start's merge loses neither the best nor the count of games.
+TEST_F(BootRoad, AnOlderFileDamagedAfterARunLosesNeitherTheBestNorTheGamesThatTheRunPlayed) {
+  PlayedTheOlderBuild(300);
+  Launch();
+  older::State().classicBestScore = 900;
+  older::State().classicPlayCount = 8;
+  older::State().Save();
+  Drive("sync");
+  Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << "not a record"; });
+  Launch();
+  EXPECT_EQ(older::State().classicBestScore, 900);
+  EXPECT_EQ(older::State().classicPlayCount, 8) << "the Home rule's count";
+  EXPECT_EQ(Cloud("bestScore"), "900");
+  TakeLog(LogLevel::Error);
+}
+
 // Where the service does not answer, the merge waits for it in the background; the two builds' records meet at once.
 TEST_F(BootRoad, WithoutAnAnswerOfTheServiceBothBuildsRecordsStillMeet) {
   Launch();
