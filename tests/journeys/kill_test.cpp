@@ -3,8 +3,12 @@
 #include <cmath>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "boot/utils/scrambler.h"
 #include "engine/core/random.h"
 #include "engine/host/files.h"
+#include "older/saved_state.h"
 #include "shell/save/game_config_dao.h"
 #include "support/journey/players.h"
 
@@ -74,6 +78,64 @@ TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtRandomMoments, Killed, testing::Range(1, kRuns + 1));
+
+// A player of the older build who takes this one up on the boot road, killed at random moments of its starts: the
+// launch, the carrying over of the older file and the merge of both builds' records with the cloud among them.
+class KilledOnTheBootRoad : public testing::TestWithParam<int> {
+ protected:
+  static constexpr int kBest = 4210;
+  static constexpr int kGames = 12;
+  static constexpr const char* kKey = "wqoxmtpe";
+
+  // The older build's state, as its file holds it.
+  nlohmann::json OlderState() const {
+    const std::optional<std::string> scrambled = ReadFileIfPresent(player.DataPath() / older::kSaveFile);
+    return nlohmann::json::parse(boot::scrambler::ScrambleText(scrambled.value(), kKey));
+  }
+  void ExpectTheOlderRecordsKept(const std::string& when) const {
+    const nlohmann::json older = OlderState();
+    EXPECT_GE(older.value("classicBestScore", 0), kBest) << when;
+    EXPECT_GE(older.value("classicPlayCount", 0), kGames) << when;
+    // This build writes its record only once it holds what it carried over.
+    if (const auto text = ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile)) {
+      shell::SaveRecord record;
+      ASSERT_EQ(shell::ReadJson(*text, record), "") << when;
+      EXPECT_GE(record.classicBestScore, kBest) << when;
+      EXPECT_GE(record.classicPlayCount, kGames) << when;
+    }
+  }
+
+  Random random{GetParam()};
+  Player player{{"--seed", std::to_string(GetParam()), "--scene", "boot"}, ""};
+};
+
+TEST_P(KilledOnTheBootRoad, NeitherBuildLosesTheOlderBestOrItsGames) {
+  player.Kill();
+  std::filesystem::remove(player.DataPath() / shell::GameConfigDao::kFile);
+  std::filesystem::create_directories((player.DataPath() / older::kSaveFile).parent_path());
+  const nlohmann::json older = {{"classicBestScore", kBest},   {"classicPlayCount", kGames}, {"btnHomeClicked", true},
+                                {"btnAdventureClicked", true}, {"tutorialIdx", -1},          {"firstPlay", false}};
+  ReplaceFile(player.DataPath() / older::kSaveFile, boot::scrambler::ScrambleText(older.dump(), kKey));
+  for (int kill = 0; kill < KillsPerRun(); ++kill) {
+    player.Start();
+    player.Begin("wait 8");
+    // From a microsecond to two seconds, evenly in the logarithm, so that the first frames are hit as often as the
+    // merge that comes seconds later.
+    const int micros = static_cast<int>(std::pow(10.f, random.Range(0.f, 6.3f)));
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    player.Kill();
+    ExpectTheOlderRecordsKept(fmt::format("killed {} us into start {}", micros, kill + 1));
+  }
+  player.Start();
+  player.Drive("wait 8");
+  player.Drive("sync");
+  const auto uid = player.Drive("uid");
+  EXPECT_EQ(player.Drive("db users/{}/bestScore", uid.get<std::string>()), kBest);
+  player.Quit();
+  ExpectTheOlderRecordsKept("at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledOnTheBootRoad, testing::Range(1, kRuns + 1));
 
 // Classic games ended, revived by an ad or by coins, or let run out at their offer, each killed at a random moment of
 // it, on a service that outlives the kills.
