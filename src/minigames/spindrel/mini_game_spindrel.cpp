@@ -1,5 +1,6 @@
 #include "minigames/spindrel/mini_game_spindrel.h"
 
+#include <array>
 #include <utility>
 
 #include "engine/assets/assets.h"
@@ -41,11 +42,20 @@ Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Spindrel  Init");
   try {
-    // The game's first run changes what its flying pieces meet; the host gets its own back.
-    for (const auto& [a, b] : FlyingPieceLayerPairs()) {
-      const bool meet = Shared<PhysicsWorld>().LayersCollide(a, b);
-      OnTearDown([a, b, meet] { Shared<PhysicsWorld>().SetLayersCollide(a, b, meet); });
-    }
+    // The game's first run changes what its flying pieces meet; the host gets back its own bits of those pairs, each
+    // row's apart, since a host may have a row name a layer whose own row does not name it back.
+    const std::array<int, 32> hostMeets = Shared<PhysicsWorld>().Settings().layersMet;
+    OnTearDown([hostMeets] {
+      PhysicsWorld& world = Shared<PhysicsWorld>();
+      PhysicsSettings settings = world.Settings();
+      for (const auto& [a, b] : FlyingPieceLayerPairs()) {
+        for (const auto& [row, column] : {std::pair(a, b), std::pair(b, a)}) {
+          const int bit = 1 << column;
+          settings.layersMet[row] = (settings.layersMet[row] & ~bit) | (hostMeets[row] & bit);
+        }
+      }
+      world.SetSettings(settings);
+    });
     co_await GenerateGamePlay();
     MergeTexts();
     co_await GenerateCanvas();

@@ -1711,7 +1711,8 @@ TEST_F(Spindrel, TheSpeakerInARunClosesTheTowersEarUntilTappedAgainAndTheHostHea
 }
 
 // In a run a broken floor's flying pieces meet nothing: neither the ball, nor whole floors, nor one another. The host
-// gets the layers back as it had them, whatever they were.
+// gets the layers back as it had them, whatever they were, down to a row that names a layer whose own row does not
+// name it back.
 TEST_F(Spindrel, ARunsFlyingPiecesMeetNothingAndLeavingGivesTheHostItsLayersBack) {
   const std::vector<std::pair<int, int>> pairs = FlyingPieceLayerPairs();
   ASSERT_EQ(pairs.size(), 3U);
@@ -1723,6 +1724,9 @@ TEST_F(Spindrel, ARunsFlyingPiecesMeetNothingAndLeavingGivesTheHostItsLayersBack
     host.push_back(i % 2 == 0);
     Shared<PhysicsWorld>().SetLayersCollide(pairs[i].first, pairs[i].second, host.back());
   }
+  PhysicsSettings oneWay = Shared<PhysicsWorld>().Settings();
+  oneWay.layersMet[kDefaultLayer] &= ~(1 << kBallLayer);
+  Shared<PhysicsWorld>().SetSettings(oneWay);
   Tap("MenuBar/3");
   EnterFromPage();
   Tap("Level");
@@ -1734,6 +1738,7 @@ TEST_F(Spindrel, ARunsFlyingPiecesMeetNothingAndLeavingGivesTheHostItsLayersBack
   for (size_t i = 0; i < pairs.size(); ++i) {
     EXPECT_EQ(Shared<PhysicsWorld>().LayersCollide(pairs[i].first, pairs[i].second), host[i]) << i;
   }
+  EXPECT_EQ(Shared<PhysicsWorld>().Settings().layersMet, oneWay.layersMet);
 }
 
 // Leaving gives the host its own frame rate back. A start that fails late, its tower built, its panel up, its sound
