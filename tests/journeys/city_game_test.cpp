@@ -409,6 +409,20 @@ TEST_F(CityGame, TheBackKeyPausesARunningLevelAndAgainResumesIt) {
   EXPECT_TRUE(IsVisible("GamePanel_Pavlune"));
 }
 
+// The win stores the next level at once; the bar over the level, still shown under its victory, names the level won.
+TEST_F(CityGame, TheLevelBarUnderTheVictoryNamesTheLevelWon) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  const std::string played = TextOf("GamePanel_Pavlune/TopBar/Level");
+  WinByTapping();
+  Until("VictoryPanel_Pavlune");
+  RunUntil([&] { return Db("Qzv_Level") == 1; }, 5);
+  Wait(1);
+  EXPECT_TRUE(IsVisible("GamePanel_Pavlune/TopBar/Level"));
+  EXPECT_EQ(TextOf("GamePanel_Pavlune/TopBar/Level"), played);
+}
+
 TEST_F(CityGame, TimeUpIsBoughtWithCoinsTheLevelIsWonAndTheVictorysCloseGoesHomeToTheNextLevel) {
   StartAtHome();
   EnterFromPage3();

@@ -137,6 +137,8 @@ class GamePlay_Pavlune : public Component {
   Ref<ui::UIStack> Stack() const { return _uiStack; }
   Ref<services::LocalizationDictionary> Dictionary() const { return ld; }
   bool IsFreezing() const { return boosterClock.Freezing(); }
+  // From the winning pick until the next start.
+  bool LevelWon() const { return levelWon; }
   bool IsCompassing() const { return compass.Pointing(); }
   float RemainSkillCD() const { return boosterClock.Cooldown(); }
   const ItemRegistry& BoardItems() const { return book.board; }

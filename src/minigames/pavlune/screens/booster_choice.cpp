@@ -70,11 +70,13 @@ std::string LevelTitle(int levelsWon) {
   return services::ToRTLString(RawCityText("mainScreenLevel") + " " + std::to_string(LevelShown(levelsWon)));
 }
 
-void FollowLevelTitle(const Ref<Text>& title, Subscriptions& bindings) {
+void FollowLevelTitle(const Ref<Text>& title, Subscriptions& bindings, std::function<bool()> stays) {
   if (!title) return;
   // Empty rather than the first level's number while the level is not known yet, as on the home screen.
   title->SetText(Cache().initCompleted ? LevelTitle(Cache().level) : std::string());
-  bindings.Add(Progress().Watch(social::Level::City).Subscribe([title](int won) { title->SetText(LevelTitle(won)); }));
+  bindings.Add(Progress().Watch(social::Level::City).Subscribe([title, stays = std::move(stays)](int won) {
+    if (!stays || !stays()) title->SetText(LevelTitle(won));
+  }));
 }
 
 void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "minigames/pavlune/screens/city_panels.h"
 
 namespace zembrel {
@@ -105,7 +107,8 @@ std::string CityText(const std::string& key, const std::vector<std::string>& arg
 // "Level 7": the city dictionary's word and the level shown.
 std::string LevelTitle(int levelsWon);
 // Keeps `title` on the level to be played for as long as `bindings` are kept. The visit's cache holds 0 until its fill
-// has read the level, which a slow link may not have done yet, so the title follows the stored level itself.
-void FollowLevelTitle(const Ref<Text>& title, Subscriptions& bindings);
+// has read the level, which a slow link may not have done yet, so the title follows the stored level itself. While
+// `stays` answers true, a change of the stored level leaves the title as it is.
+void FollowLevelTitle(const Ref<Text>& title, Subscriptions& bindings, std::function<bool()> stays = {});
 
 }  // namespace zembrel::pavlune

@@ -84,7 +84,11 @@ void GamePanel_Pavlune::Init() {
 
   const PopupTheme theme = ThemeFor(play.gamePlayDifficulty);
   if (topBarImage_SafeArea) topBarImage_SafeArea->SetColor(theme.safeArea.WithAlpha(1));
-  FollowLevelTitle(levelText, bindings);
+  // The win stores the next level at once; the bar still names the level won, under its victory.
+  FollowLevelTitle(levelText, bindings, [] {
+    const GamePlay_Pavlune* game = Service<GamePlay_Pavlune>();
+    return game && game->LevelWon();
+  });
   for (const std::string& material : play.TextMaterials()) {
     if (material != TitleMaterial(theme.name)) continue;
     if (levelText) ApplyTextMaterial(*levelText, material);
