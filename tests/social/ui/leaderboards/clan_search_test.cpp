@@ -1,6 +1,8 @@
 #include "social/ui/leaderboards/data/clan_search.h"
 
 #include "engine/host/data_folder.h"
+#include "platform/database.h"
+#include "realtime/client/client.h"
 #include "support/board_test.h"
 
 namespace zembrel::social {
@@ -181,6 +183,25 @@ TEST_F(ClanSearchTest, CloseMatchesAreTheClansAsTheyStandNow) {
   const auto found = Await(ClanExtensions::SearchAsync("Fox"));
   ASSERT_THAT(test::IdsOf(found), ElementsAre("a"));
   EXPECT_EQ(found[0].Nom(), 7);
+}
+
+// Offline, or where a clan cannot be read now, the index's own row stands for it.
+TEST_F(ClanSearchTest, CloseMatchesThatCannotBeReadNowAreShownAsTheIndexHasThem) {
+  SeedClan("a", "Foxes");
+  SeedClan("b", "Fox Den");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
+  platform::RealtimeClient().GoOffline();
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
+
+  // An index from an earlier run may name a clan that this device has never read.
+  Shared<DataFolder>().Write(kFile, R"({"Foxes":[{"id":"a","dic":{"name":"Foxes"}}],)"
+                                    R"("Fox Trot":[{"id":"unseen","dic":{"name":"Fox Trot","nom":2}}]})");
+  AgeFile(0);
+  const auto offline = Await(ClanExtensions::SearchAsync("Fox"));
+  ASSERT_THAT(test::IdsOf(offline), ElementsAre("a", "unseen"));
+  EXPECT_EQ(offline[1].Nom(), 2);
+  platform::RealtimeClient().GoOnline();
+  EXPECT_THAT(Search("Fox"), ElementsAre("a")) << "read as it stands, once the service answers";
 }
 
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {

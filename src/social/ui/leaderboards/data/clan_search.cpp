@@ -115,6 +115,23 @@ void AppendNearest(const ClansByName& index, const std::function<double(const st
   for (const auto& [distance, rows] : nearest) found.insert(found.end(), rows->begin(), rows->end());
 }
 
+// The clan as the service holds it now, or nothing once it is gone. One that cannot be read now (offline, a clan this
+// device has never read) is shown as the index has it.
+Task<std::optional<ClanLeaderboardInfo>> AsItStandsNow(ClanLeaderboardInfo fromIndex) {
+  Snapshot record;
+  try {
+    record = co_await Clan::GetBasicInfoAsync(fromIndex.Id());
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const Error&) {
+    co_return fromIndex;
+  }
+  if (!record.Exists()) co_return std::nullopt;
+  ClanLeaderboardInfo clan(record);
+  if (!NamesAClan(clan)) co_return std::nullopt;
+  co_return clan;
+}
+
 Task<Clans> FindCloseMatches(std::string text) {
   const ClansByName index = co_await GetClanDic();
   Clans found;
@@ -128,13 +145,11 @@ Task<Clans> FindCloseMatches(std::string text) {
   found.resize(std::min(found.size(), kResultLimit));
 
   // The index may be weeks old: each match is read as the clan stands now, and one deleted since is left out.
-  std::vector<Task<Snapshot>> reads;
-  for (const ClanLeaderboardInfo& clan : found) reads.push_back(Clan::GetBasicInfoAsync(clan.Id()));
+  std::vector<Task<std::optional<ClanLeaderboardInfo>>> reads;
+  for (ClanLeaderboardInfo& clan : found) reads.push_back(AsItStandsNow(std::move(clan)));
   Clans standing;
-  for (const Snapshot& record : co_await WhenAll(std::move(reads))) {
-    if (!record.Exists()) continue;
-    ClanLeaderboardInfo clan(record);
-    if (NamesAClan(clan)) standing.push_back(std::move(clan));
+  for (std::optional<ClanLeaderboardInfo>& clan : co_await WhenAll(std::move(reads))) {
+    if (clan) standing.push_back(std::move(*clan));
   }
   co_return standing;
 }
