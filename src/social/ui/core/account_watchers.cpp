@@ -27,11 +27,13 @@ Task<> CountLife(Task<> count, std::string item) {
 // The record lists the banked lives that have been counted, so that neither a restart nor a second device counts one
 // again, and those that arrived while the game was closed are not missed. Each is counted in a write of its own that
 // lists it, which the service refuses where the list holds it already: two devices that see it at once count it once.
-// Those no longer banked leave the list with the first that arrives after them.
-Task<> CountNewLives(Turn turn, Snapshot items) {
+// Those no longer banked leave the list with the first that arrives after them. The bank is read after the list, so
+// that it is at least as new: a life that another device has just counted is in it, and stays in the list.
+Task<> CountNewLives(Turn turn) {
   const DbRef countedRef = User::GetReference("countedLives");
   const DbRef total = UserStatsDB::HelpsReceived();
   const Snapshot counted = co_await GetValueAsync(countedRef);
+  const Snapshot items = co_await GetValueAsync(User::LivesBankItems());
   std::vector<std::string> arrived;
   for (const Snapshot& item : items.Children()) {
     if (!counted.HasChild(item.Key())) arrived.push_back(item.Key());
@@ -59,7 +61,7 @@ Task<> CountNewLives(Turn turn, Snapshot items) {
 Subscription CountHelpsReceived() {
   return OnValueChangedAsObservable(User::LivesBankItems()).Subscribe([](const Snapshot& items) {
     if (!items.Exists()) return;
-    SendUnawaited(RunInTurn("countedLives", [items](Turn turn) { return CountNewLives(turn, items); }));
+    SendUnawaited(RunInTurn("countedLives", CountNewLives));
   });
 }
 

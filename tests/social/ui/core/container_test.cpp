@@ -636,6 +636,20 @@ TEST_F(ContainerTest, ALifeThatTwoDevicesSeeAtOnceCountsOnce) {
   EXPECT_EQ(Stored("users/{}/countedLives", me.id), Value::Of({{"a", true}, {"b", true}}));
 }
 
+// Two lives arrive, and another device of the player counts the second, before this device has read the list to count
+// the first: the list keeps the second, which this device's view of the bank at the first did not hold, and it counts
+// once.
+TEST_F(ContainerTest, ALifeThatAnotherDeviceCountsDuringThisDevicesCountStaysCounted) {
+  SignIn();
+  service->Set("lives/" + me.id + "/items/a/name", "Bob");
+  service->Set("lives/" + me.id + "/items/b/name", "Bob");
+  service->Commit({{fmt::format("users/{}/countedLives/b", me.id), true},
+                   {fmt::format("userStats/{}/helpsReceived", me.id), realtime::Value::Increment(1)}});
+  Settle();
+  EXPECT_EQ(Stored("userStats/{}/helpsReceived", me.id), 2);
+  EXPECT_EQ(Stored("users/{}/countedLives", me.id), Value::Of({{"a", true}, {"b", true}}));
+}
+
 TEST_F(ContainerTest, NewWeeksAndMonthsFollowTheNetworkNotTheDevice) {
   SignIn();
   std::string events;
