@@ -21,10 +21,13 @@ class BackendTest : public EngineTest {
   };
 
   // A client that nobody has signed in to. The same folder name finds the same account and unsent writes again.
-  // `around` may stand between the client and the service.
+  // `around` may stand between the client and the service. Out of `lockstep`, a frame takes only the answers that
+  // have come by then, as over a real link.
   std::shared_ptr<platform::Connection> Connect(const std::string& folder,
-                                                std::function<realtime::Transport(realtime::Transport)> around = {}) {
+                                                std::function<realtime::Transport(realtime::Transport)> around = {},
+                                                bool lockstep = true) {
     auto options = platform::Connection::DefaultOptions();
+    options.lockstep = options.lockstep && lockstep;
     options.dataDir = DataPath() / folder;
     options.service = service;
     options.now = [this, deviceNow = options.now] { return deviceNow() + serviceAheadMillis; };

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
+#include "platform/database.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -116,6 +117,9 @@ Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp,
     if (!isStep && Shared<LevelChanges>().made != made) co_return;
     LogInfo("A level change that the service refused is made again: {}", error.what());
   }
+  // A step reads the level through the level writes that still await their answers, and another that the service is
+  // about to refuse as well would carry it one too far: it waits until the service has answered them.
+  if (isStep) co_await WaitUntil([] { return !platform::RealtimeClient().AwaitsAnswerFor({Level().GetPath()}); });
   co_await change();
 }
 

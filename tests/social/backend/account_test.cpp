@@ -11,6 +11,7 @@
 #include "social/backend/period_scores.h"
 #include "social/backend/readers.h"
 #include "social/backend/update_builders.h"
+#include "support/answers_one_a_frame.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -677,6 +678,36 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     // What the first try of a level change gave the clan's month, which the service refuses as well.
     EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("clansMonthlyScore")));
   }
+}
+
+// Two level-ups made on a stalled link after a leave on another device that the device has not heard of: the service
+// refuses both, and its refusals reach the device in different frames, with the leave. The second try of each reads
+// the level once no level write awaits its answer, so neither steps on from the other's write that is about to be
+// refused.
+TEST_F(AccountTest, TwoLevelUpsRefusedInDifferentFramesStepTheLevelTwice) {
+  AddPlayer("Ann", 4);
+  const ClanInfo clan = FoundClan("Owls");
+  Settle();
+  Player bob{.connection = Connect("Bob", test::AnswersOneAFrame::Around(), false)};
+  bob.id = Await(platform::SignInAnonymouslyAsync()).uid;
+  Await(User::CreateAsync(bob.id, "Bob", 7, 500, 5, "de_by_munich"));
+  Await(User::JoinClanAsync(clan));
+  Await(User::SetLevelAsync(7, monday));
+  for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
+    Await(GetSyncedAsync(node));
+  }
+  bob.Client().SetLinkFault(LinkFault::Stall);
+  service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
+  service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+
+  const Task<> change = WhenAll(User::LevelUpAsync(monday), User::LevelUpAsync(monday));
+  Settle();
+  bob.Client().SetLinkFault(LinkFault::None);
+  Await(change);
+  EXPECT_EQ(Stored("users/{}/level", bob.id), 9);
+  EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", bob.id), 3);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Each(testing::HasSubstr("cannot be reached")));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("clansMonthlyScore")));
 }
 
 // The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
