@@ -107,9 +107,9 @@ void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
   if (player.lifeTakeStamp == life.stamp) player.lifeTakeStamp.clear();
 }
 
-// One more play of the current level; a count stored at the int range's end stays there.
-void CountAPlay(GameData_Droviq& game) {
-  game.currentLevelHasBeenPlayedCount = SaturatedSum(game.currentLevelHasBeenPlayedCount, 1);
+// The level that a play's plays are counted for, as its win moves it on: a level below zero is played as the first.
+int LevelOf(const InGamePlayData_Droviq& play) {
+  return std::max(play.levelPlayed.value_or(PlayerDBCache_Droviq::Get().level), 0);
 }
 
 }  // namespace
@@ -195,7 +195,8 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
     case GameState::Quit:
       // Nothing counts the groups that a play matches: the quit only asks, the player may stay, and a quit given is a
       // failure, which counts the play itself. A count here as well would count a play twice, or one still going on.
-      if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay) CountAPlay(data->GameData);
+      if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay)
+        CountAPlay(data->GameData, LevelOf(data->InGamePlayData()));
       break;
     default: break;
   }
@@ -283,7 +284,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   // The level after the one played: another device that has won it meanwhile has moved the cache on already, and a
   // second step from there would skip a level that nobody played. Kept in the int range, whatever the service holds; a
   // level below zero is played as the first, as it is shown.
-  const int played = std::max(play.levelPlayed.value_or(cache.level), 0);
+  const int played = LevelOf(play);
   const int nextLevel = SaturatedSum(played, 1);
   // At the int range's end the level stays where it is, and records no win to refuse a second one for.
   const bool levelRises = nextLevel > played;
@@ -313,8 +314,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   };
   if (bonusStreakCounts) steps.emplace_back(PlayerDB_Droviq::winStreak(), Value::IncrementUpTo(1, kMostWinStreak));
   std::vector<social::Counter> counted;
-  if (data->GameData.currentLevelHasBeenPlayedCount == 0) counted.push_back(social::Counter::GameFirstTryWins);
+  if (PlaysOf(data->GameData, played) == 0) counted.push_back(social::Counter::GameFirstTryWins);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
+  data->GameData.playedCountLevel = nextLevel;
   if (wonElsewhere) {
     // Not sent: until the service refused it, which out of its reach may take long, this device would show its steps
     // and its count on the result and at home as though they were the player's.
@@ -361,7 +363,7 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t vis
     ForgetStamp(data->PlayerData, life->stamp);
   data->InGamePlayData().endedAttempt = data->InGamePlayData().attempt;
   data->InGamePlayData().endedWon = false;
-  CountAPlay(data->GameData);
+  CountAPlay(data->GameData, LevelOf(data->InGamePlayData()));
   data->PlayerData.lastGameFail = true;
   // The loss's changes go in one write, in the frame of the loss, so that a game killed just after it keeps all of them
   // or none: the bonus streak's reset among them, which waited a frame for the player's level to be read. That level

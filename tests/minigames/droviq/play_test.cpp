@@ -1707,6 +1707,38 @@ TEST_F(DroviqPlay, AWinSettlesTheLevelsPlaysOnTheDeviceBeforeItWaitsForItsLevel)
   EXPECT_EQ(stored.currentLevelHasBeenPlayedCount, 0);
 }
 
+// A win's level reaches the service's queue in its frame, and the device's record of the level's plays a file write
+// later: a game killed between the two starts the next level with the won level's failures on the disk. They are the
+// won level's, and count for no other: the next level is a first try, on its own board.
+TEST_F(DroviqPlay, AWonLevelsPlaysOnTheDiskDoNotCarryIntoTheNextLevel) {
+  Enter();
+  StartLevel(0);
+  for (int failures = 0; failures < 2; ++failures) PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  Settle();
+  ASSERT_EQ(Data().GameData.currentLevelHasBeenPlayedCount, 2);
+  Field().RestartGame();
+  RunUntil([&] { return !Pickable().empty(); }, 20);
+  Wait(1.5);
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string beforeTheWin = Shared<StoredSettings>().GetString("GameData_Droviq");
+  const int level = progress->Stored(social::Level::Droviq).Get();
+  WinWithTheLevelShowing(true);
+  Wait(2);
+  ASSERT_EQ(progress->Stored(social::Level::Droviq).Get(), level + 1);
+  ASSERT_EQ(progress->added[social::Counter::GameFirstTryWins], 0);
+  PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+  Wait(1);
+
+  // The record as the next start reads it from that disk.
+  ParseGameData(beforeTheWin, Data().GameData);
+  EXPECT_EQ(PlaysOf(Data().GameData, level + 1), 0);
+  StartLevel(0);
+  WinWithTheLevelShowing(true);
+  Wait(2);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level + 2);
+  EXPECT_EQ(progress->added[social::Counter::GameFirstTryWins], 1);
+}
+
 // A play count stored at the int range's end (a damaged record) stays there through a quit and a failure, where one
 // more overflowed.
 TEST_F(DroviqPlay, APlayCountAtTheIntRangesEndStaysThereThroughAQuitAndAFailure) {

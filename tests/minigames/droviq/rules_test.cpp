@@ -178,6 +178,25 @@ TEST(DroviqRecords, ADamagedRecordFailsWholeAndAPartialOneKeepsDefaultsAndUnknow
 
 // The reward tables' dump: the level chests, the daily bonus and the star chests, item by item, with a rule between the
 // lists, then each type met once.
+// A count of plays is of the level it was counted for; one saved before the level went with it is the current level's,
+// whichever that is. The level is read back as it was written.
+TEST(DroviqRecords, APlayCountIsOfItsOwnLevelAndOneSavedWithoutItIsTheCurrentOnes) {
+  GameData_Droviq older;
+  ParseGameData(R"({"currentLevelHasBeenPlayedCount": 2})", older);
+  EXPECT_EQ(PlaysOf(older, 7), 2);
+  CountAPlay(older, 7);
+  EXPECT_EQ(PlaysOf(older, 7), 3);
+
+  GameData_Droviq read;
+  ParseGameData(ToJson(older), read);
+  EXPECT_EQ(read.playedCountLevel, 7);
+  EXPECT_EQ(PlaysOf(read, 7), 3);
+  EXPECT_EQ(PlaysOf(read, 8), 0);
+  CountAPlay(read, 8);
+  EXPECT_EQ(PlaysOf(read, 8), 1);
+  EXPECT_EQ(PlaysOf(read, 7), 0);
+}
+
 TEST(DroviqRecords, TheRewardDumpListsEachTableInItsOrderAndTheTypesMetOnce) {
   const RewardData_Droviq rewards = RewardData_Droviq::Parse(R"({
     "dailyBonusDay": [[{"type": 1, "amount": 2, "weight": 5}]],

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/errors.h"
+#include "engine/core/int_range.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
@@ -118,6 +119,7 @@ const std::set<std::string_view> kGameFields = {"bgm",
                                                 "vibrate",
                                                 "notification",
                                                 "currentLevelHasBeenPlayedCount",
+                                                "playedCountLevel",
                                                 "showLoginSwitch",
                                                 "levelDifficultySwitch",
                                                 "dynamicDifficultySwitch",
@@ -158,6 +160,7 @@ void ParseGameData(const std::string& text, GameData_Droviq& record) {
   Read(json, "vibrate", record.vibrate);
   Read(json, "notification", record.notification);
   Read(json, "currentLevelHasBeenPlayedCount", record.currentLevelHasBeenPlayedCount);
+  Read(json, "playedCountLevel", record.playedCountLevel);
   Read(json, "showLoginSwitch", record.showLoginSwitch);
   Read(json, "levelDifficultySwitch", record.levelDifficultySwitch);
   Read(json, "dynamicDifficultySwitch", record.dynamicDifficultySwitch);
@@ -185,6 +188,7 @@ std::string ToJson(const GameData_Droviq& record) {
                {"vibrate", record.vibrate},
                {"notification", record.notification},
                {"currentLevelHasBeenPlayedCount", record.currentLevelHasBeenPlayedCount},
+               {"playedCountLevel", record.playedCountLevel},
                {"showLoginSwitch", record.showLoginSwitch},
                {"levelDifficultySwitch", record.levelDifficultySwitch},
                {"dynamicDifficultySwitch", record.dynamicDifficultySwitch},
@@ -192,6 +196,15 @@ std::string ToJson(const GameData_Droviq& record) {
                {"MatchGroupCount", record.MatchGroupCount}};
   WriteOthers(json, record.others);
   return json.dump();
+}
+
+int PlaysOf(const GameData_Droviq& record, int level) {
+  return record.playedCountLevel < 0 || record.playedCountLevel == level ? record.currentLevelHasBeenPlayedCount : 0;
+}
+
+void CountAPlay(GameData_Droviq& record, int level) {
+  record.currentLevelHasBeenPlayedCount = SaturatedSum(PlaysOf(record, level), 1);
+  record.playedCountLevel = level;
 }
 
 std::string_view RewardTypeName(RewardType type) {

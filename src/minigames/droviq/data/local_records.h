@@ -43,6 +43,10 @@ struct GameData_Droviq {
   bool notification = false;
   // Plays of the current level: failures, and quits after some matches.
   int currentLevelHasBeenPlayedCount = 0;
+  // The stored level whose plays those are. A win moves the level on in the service's queue before this record reaches
+  // the disk, so a count of another level is none of the current one's. -1 in a record saved before the level was
+  // noted with its count: that count is the current level's.
+  int playedCountLevel = -1;
   int showLoginSwitch = 0;
   int levelDifficultySwitch = 0;
   int dynamicDifficultySwitch = 0;
@@ -55,6 +59,11 @@ struct GameData_Droviq {
 // Reads a stored text into the record; members that the text lacks keep their values. A text that is not a JSON
 // object throws `InvalidArgument` naming the record, before anything changes.
 void ParsePlayerData(const std::string& json, PlayerData_Droviq& record);
+// The plays of `level` that the record holds.
+int PlaysOf(const GameData_Droviq& record, int level);
+// One more play of `level`, which starts its count where the record held another level's; one at the int range's end
+// stays there.
+void CountAPlay(GameData_Droviq& record, int level);
 void ParseGameData(const std::string& json, GameData_Droviq& record);
 std::string ToJson(const PlayerData_Droviq& record);
 std::string ToJson(const GameData_Droviq& record);

@@ -116,7 +116,7 @@ void LevelBuilder::Build(int levelIndex, const LevelInfo_Droviq& info) {
   }
   SelectAndGenerateInGameItem(levelIndex, info.goals, true, keys);
   const GameDataManager_Droviq* data = Droviq_GamePlayerManager::GameDataManager();
-  const int played = data ? data->GameData.currentLevelHasBeenPlayedCount : 0;
+  const int played = data ? PlaysOf(data->GameData, levelIndex) : 0;
   SelectAndGenerateInGameItem(levelIndex, info.DeserializedBoard(played), false, keys);
   GenerateBattlePassItem(levelIndex, info);
 }
