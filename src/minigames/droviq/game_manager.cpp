@@ -14,6 +14,7 @@
 #include "engine/core/int_range.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
 #include "engine/view/camera.h"
@@ -365,6 +366,14 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t vis
   data->InGamePlayData().endedWon = false;
   CountAPlay(data->GameData, LevelOf(data->InGamePlayData()));
   data->PlayerData.lastGameFail = true;
+  // The level's plays and the failure are saved on the device first, and reach the disk before the service hears of
+  // the loss: a game killed between the two keeps the play with its streak, as a game killed in the level keeps its
+  // streak, where the other way round it lost the play and brought the easier board a failure late, and counted a
+  // later win as a first try. The wait lasts as long as the disk takes with what it has been given.
+  if (CurrentVisit() == visit) {
+    data->AsyncSave().Forget();
+    Shared<DataFolder>().WaitUntilIdle();
+  }
   // The loss's changes go in one write, in the frame of the loss, so that a game killed just after it keeps all of them
   // or none: the bonus streak's reset among them, which waited a frame for the player's level to be read. That level
   // goes beside the reset, as ever, once it is read.
@@ -375,9 +384,6 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t vis
                             .UpdateChild(social::GetPath(PlayerDB_Droviq::winningStreak()), 0)
                             .CommitAsync());
   UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), 0);
-  // The level's plays and the failure are saved on the device in that frame too, before the wait: a game killed
-  // meanwhile would play the level again as a first try, and reach its easier board a failure later.
-  if (CurrentVisit() == visit) data->AsyncSave().Forget();
   co_await WaitForValue(PlayerDB_Droviq::winningStreak(), 0);
 }
 

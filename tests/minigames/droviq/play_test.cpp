@@ -1,11 +1,17 @@
 #include "minigames/droviq/play_fixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "engine/assets/texture.h"
 #include "engine/canvas/canvas.h"
@@ -13,6 +19,7 @@
 #include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
 #include "engine/host/desktop.h"
+#include "engine/host/files.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "engine/mesh/mesh_renderer.h"
@@ -1737,6 +1744,34 @@ TEST_F(DroviqPlay, AWonLevelsPlaysOnTheDiskDoNotCarryIntoTheNextLevel) {
   Wait(2);
   EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level + 2);
   EXPECT_EQ(progress->added[social::Counter::GameFirstTryWins], 1);
+}
+
+// A loss's record of the failure on the service and the device's count of the level's plays cannot go in one write:
+// the count reaches the disk first, so that a game killed between the two never has the service's failure without
+// its play, which would bring the easier board a failure late and count a later win as a first try. The disk's
+// thread is held on a pipe for a moment, as a slow disk would hold it.
+TEST_F(DroviqPlay, ALossCountsItsPlayOnTheDiskBeforeTheServiceHearsOfTheFailure) {
+  Enter();
+  StartLevel(0);
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::filesystem::path pipe = Shared<DataFolder>().PathOf("slow-disk");
+  ASSERT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
+  Shared<DataFolder>().Append("slow-disk", "x");
+  std::thread disk([pipe] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(reader);
+  });
+  PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  const nlohmann::json file =
+      nlohmann::json::parse(ReadFileIfPresent(Shared<DataFolder>().PathOf("settings.json")).value_or("{}"));
+  GameData_Droviq onDisk;
+  if (file.contains("GameData_Droviq")) ParseGameData(file["GameData_Droviq"].get<std::string>(), onDisk);
+  const int failures = Stored(PlayerDB_Droviq::diff_FailStreak());
+  disk.join();
+  ASSERT_EQ(failures, 1);
+  EXPECT_EQ(PlaysOf(onDisk, 0), 1) << "the service has the failure while the disk holds none of its play";
 }
 
 // A play count stored at the int range's end (a damaged record) stays there through a quit and a failure, where one
