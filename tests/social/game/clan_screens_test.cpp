@@ -259,6 +259,30 @@ TEST_F(ClanScreens, TheEditDialogClosesItselfAndNotANoticeThatCameUpDuringTheSav
   EXPECT_EQ(stack->Count(), 1);
 }
 
+// Offline an edit waits for the link past the prompt's time limit; once it lands, the dialog closes and the clan's page
+// shows it, as after one in time. A dialog that the player has closed meanwhile stays closed.
+TEST_F(ClanScreens, AnEditThatLandsAfterTheTimeLimitClosesTheDialogAndShowsWhatItSaved) {
+  const ClanInfo clan = FoundClan();
+  ShowClan(clan);
+  for (const bool closedFirst : {false, true}) {
+    SCOPED_TRACE(closedFirst ? "closed first" : "left open");
+    const std::string desc = closedFirst ? "Day flights" : "Night flights";
+    Tap("Actions/Edit");
+    Retype("Form/Desc", desc);
+    me.Client().GoOffline();
+    Tap("Save");
+    Wait(root->NetworkTimeout() + 1);
+    ASSERT_EQ(stack->Count(), 2);
+    if (closedFirst) Tap("Window/Close");
+    me.Client().GoOnline();
+    Wait(2);
+    ASSERT_EQ(Stored("clans/{}/desc", clan.Id()), desc);
+    EXPECT_EQ(stack->Count(), 1);
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("timed out")));
+    if (!closedFirst) EXPECT_EQ(TextOf("ClanInfoPanel/Body/Header/Desc"), desc);
+  }
+}
+
 TEST_F(ClanScreens, AMembersNicknameButtonOpensARenameThatCanBeLeft) {
   shell::RandomName::Init(R"({"boys": ["Tom"], "girls": ["Mina"], "last": ["Oak"]})");
   ShowClan(FoundClan());

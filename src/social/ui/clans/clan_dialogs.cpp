@@ -28,7 +28,9 @@ void ClanEditPanel::InputParameter(ClanInfo clan) {
 
 Task<> ClanEditPanel::OnSaveBtnClicked() {
   if (!co_await formView->ValidateAsync(ClanFormView::Naming::Kept)) co_return;
-  if (co_await TryWithPrompt(SaveAsync())) co_await ui::CloseWhenOnTop(this);
+  // Offline the edit waits in the queue past the prompt's time limit, and lands once the link is back: it then ends as
+  // one in time does, rather than leaving the dialog and the clan's page with what it has replaced.
+  if (co_await TryToTheEnd(SaveAsync())) co_await ui::CloseWhenOnTop(this);
 }
 
 Task<> ClanEditPanel::SaveAsync() {
