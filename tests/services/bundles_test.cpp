@@ -196,6 +196,31 @@ TEST_F(Bundles, ASceneReplacesTheLoadedOnesUnlessItIsAdditiveOrFails) {
   EXPECT_TRUE(scene);
 }
 
+TEST_F(Bundles, ASceneThatIsNoTemplateIsLoggedAndOpensNothing) {
+  const size_t roots = World::Current().Root().Children().size();
+  SceneRef("coin").Load();
+  Await(SceneRef("level").AsyncLoad(true));
+  Frames();
+  EXPECT_EQ(World::Current().Root().Children().size(), roots);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Load scene error::sprites/coin"),
+                                                    HasSubstr("Async load scene error::tiles:data/level.txt")));
+}
+
+// Without a bundle manager in the scene every load is a failure like any other: logged, and answered with nothing.
+class BundlesWithoutAManager : public test::EngineTest {};
+
+TEST_F(BundlesWithoutAManager, ALoadAnswersNothingAndLogs) {
+  float progress = -1;
+  EXPECT_EQ(AssetRef("level").Load<std::string>(), "");
+  EXPECT_EQ(Await(AssetRef("level").AsyncLoad<std::string>([&](float value) { progress = value; })), "");
+  EXPECT_EQ(progress, 0);
+  SceneRef("board").Load();
+  Await(SceneRef("board").AsyncLoad());
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              ElementsAre(HasSubstr("Load asset error::"), HasSubstr("Async load asset error::"),
+                          HasSubstr("Load scene error::"), HasSubstr("Async load scene error::")));
+}
+
 TEST_F(Bundles, OnlyPreloadFillsThePreloadCache) {
   auto& manager = AssetBundleManager::Current();
   TakeLog(LogLevel::Info);

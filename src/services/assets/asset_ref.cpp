@@ -23,8 +23,9 @@ std::string AssetRef::AssetPath() const { return AssetBundleManager::Current().G
 std::string AssetRef::AssetName() const { return AssetBundleManager::Current().GetAssetNameUseGUID(guid); }
 
 LoadedAsset AssetRef::LoadAsset(std::string_view kind) {
-  const std::string path = AssetPath();
+  std::string path;
   try {
+    path = AssetPath();
     return *asset = LoadedAsset::Load(path);
   } catch (const std::exception& error) {
     LogError("Load {} error::{}\n{}", kind, path, error.what());
@@ -33,9 +34,10 @@ LoadedAsset AssetRef::LoadAsset(std::string_view kind) {
 }
 
 Task<LoadedAsset> AssetRef::LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token) {
-  const std::string path = AssetPath();
+  std::string path;
   const auto held = asset;
   try {
+    path = AssetPath();
     token.ThrowIfCancelled();
     *held = co_await WithCancellation(LoadedAsset::LoadAsync(path), token);
   } catch (const std::exception& error) {
@@ -47,13 +49,19 @@ Task<LoadedAsset> AssetRef::LoadAssetAsync(std::string_view kind, Progress progr
   co_return *held;
 }
 
+void SceneRef::Load(bool additive) { Open(scene.LoadAsset("scene"), additive, "Load"); }
+
 Task<> SceneRef::AsyncLoad(bool additive, CancellationToken token) {
-  Open(co_await scene.LoadAssetAsync("scene", {}, std::move(token)), additive);
+  Open(co_await scene.LoadAssetAsync("scene", {}, std::move(token)), additive, "Async load");
 }
 
-void SceneRef::Open(const LoadedAsset& asset, bool additive) {
+void SceneRef::Open(const LoadedAsset& asset, bool additive, std::string_view how) const {
   const auto prototype = asset.As<Ref<Object>>();
-  if (!prototype) return;
+  if (!prototype) {
+    // A failed load has said why.
+    if (!asset.IsEmpty()) LogError("{} scene error::{}\nit is not a template", how, AssetPath());
+    return;
+  }
   auto& roots = Shared<OpenScenes>().roots;
   if (!additive) {
     for (const auto& root : std::exchange(roots, {})) {

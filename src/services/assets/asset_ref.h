@@ -54,19 +54,21 @@ class AssetRef : public IAssetReference {
 };
 
 // Names a template that is a whole scene. Loading it adds its objects as a root; unless `additive`, it first destroys
-// those of the scene loaded before it. The start scene always stays. A load that fails is only logged.
+// those of the scene loaded before it. The start scene always stays. A load that fails, or finds no template, is only
+// logged.
 class SceneRef : public IAssetReference {
  public:
   SceneRef() = default;
   explicit SceneRef(std::string guid) : scene(std::move(guid)) {}
 
   std::string AssetPath() const { return scene.AssetPath(); }
-  void Load(bool additive = false) { Open(scene.LoadAsset("scene"), additive); }
+  void Load(bool additive = false);
   Task<> AsyncLoad(bool additive = false, CancellationToken token = {});
   void Release() override { scene.Release(); }
 
  private:
-  static void Open(const LoadedAsset& asset, bool additive);
+  // `how` names the load in the log.
+  void Open(const LoadedAsset& asset, bool additive, std::string_view how) const;
 
   AssetRef scene;
 };

@@ -31,6 +31,8 @@ class LoadedAsset {
     Convert(result);
     return result;
   }
+  // Nothing was loaded.
+  bool IsEmpty() const { return std::holds_alternative<std::monostate>(content); }
   // A template's descendant, or another sprite, of that name.
   LoadedAsset SubAsset(const std::string& name) const;
 
