@@ -112,6 +112,7 @@ class Bundles : public test::EngineTest {
   Ref<Object> scene = Build(R"(<Object>
     <AssetBundleManager assetNameMapSo="."/>
     <AssetNameMapSO>
+      <assetInfos guid="gone" assetPath="tiles:templates/Gone.xml" preload="true"/>
       <assetInfos guid="board" assetName="Board" assetPath="tiles:templates/TilesBoard.xml" preload="true"/>
       <assetInfos guid="board" assetName="Shadowed" assetPath="nowhere"/>
       <assetInfos guid="level" assetPath="tiles:data/level.txt"/>
@@ -221,6 +222,7 @@ TEST_F(BundlesWithoutAManager, ALoadAnswersNothingAndLogs) {
                           HasSubstr("Load scene error::"), HasSubstr("Async load scene error::")));
 }
 
+// A row whose asset cannot be had is logged and left out, and the rows after it are preloaded all the same.
 TEST_F(Bundles, OnlyPreloadFillsThePreloadCache) {
   auto& manager = AssetBundleManager::Current();
   TakeLog(LogLevel::Info);
@@ -230,8 +232,10 @@ TEST_F(Bundles, OnlyPreloadFillsThePreloadCache) {
                                            "EncryptionEnabled: false", "Application.platform: Desktop"}));
   EXPECT_FALSE(manager.GetPreload<Ref<Object>>("board"));
   Await(manager.Preload());
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Async load asset error::tiles:templates/Gone.xml")));
   EXPECT_EQ(manager.GetPreload<Ref<Object>>("board^Icon")->Parent(), manager.GetPreload<Ref<Object>>("board"));
   EXPECT_FALSE(manager.GetPreload<Sprite>("coin"));
+  EXPECT_FALSE(manager.GetPreload<Ref<Object>>("gone"));
 }
 
 TEST_F(Bundles, RefusesAlteredFilesAndPathsThatLeaveTheCache) {

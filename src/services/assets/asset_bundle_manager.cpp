@@ -76,8 +76,14 @@ Task<> AssetBundleManager::InitAsync() {
 Task<> AssetBundleManager::Preload() {
   for (const AssetInfo& info : assetNameMapSo->GetPreloadAssets()) {
     if (preloadAssetsCache.contains(info.guid)) continue;
-    LoadedAsset asset = co_await LoadedAsset::LoadAsync(info.assetPath);
-    preloadAssetsCache[info.guid] = std::move(asset);
+    // One asset that cannot be had keeps neither the others nor the caller from going on; a later Preload tries it
+    // again.
+    try {
+      LoadedAsset asset = co_await LoadedAsset::LoadAsync(info.assetPath);
+      preloadAssetsCache[info.guid] = std::move(asset);
+    } catch (const std::exception& error) {
+      LogError("Async load asset error::{}\n{}", info.assetPath, error.what());
+    }
   }
 }
 

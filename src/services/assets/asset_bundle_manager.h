@@ -42,6 +42,7 @@ class AssetBundleManager : public Component {
 
   // Needs no server, and preloads nothing.
   Task<> InitAsync();
+  // Logs and leaves out an asset that cannot be loaded. Never fails.
   Task<> Preload();
   // "guid" or "guid^sub-asset"; an empty T unless it has been preloaded.
   template <class T>
