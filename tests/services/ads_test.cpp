@@ -2,9 +2,11 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/hit_test.h"
+#include "engine/core/finally.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
 #include "engine/host/device.h"
+#include "engine/render/viewport.h"
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
 #include "platform/analytics/analytics.h"
@@ -170,6 +172,35 @@ TEST_F(Ads, TheBannerStepsAsideFromAControl) {
   EXPECT_EQ(visibility->Alpha(), 0);
   banner.Destroy();
   EXPECT_FALSE(ShownAd());
+}
+
+// On a screen of another shape than the reference's, as a phone's, each anchor and a corner still place the banner
+// against the screen's own edges.
+TEST_F(Ads, TheBannerKeepsToTheScreensEdgesWhateverItsShape) {
+  const Finally referenceAgain([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  SetScreenShape(1080, 2340);
+  MediationBannerAd banner("unit", BannerPosition::TopCenter);
+  Load(banner);
+  Await(banner.ShowAsync());
+  for (const Vec2& window : {Vec2(1080, 2340), kScreenSize, Vec2(1440, 1920), Vec2(1080, 2340)}) {
+    SCOPED_TRACE(fmt::format("{}x{}", window.x, window.y));
+    SetScreenShape(window.x, window.y);
+    Frames();
+    const Rect screen = ScreenRect(ShownAd()->GetObject());
+    const auto area = [&] { return ScreenRect(*ShownAd()->slot); };
+    // At the top since the banner first showed, or since before the screen took this shape.
+    EXPECT_NEAR(area().Max().y, screen.Max().y, 0.1);
+    EXPECT_NEAR(area().Center().x, screen.Center().x, 0.1);
+    banner.UpdatePosition(BannerPosition::Centered);
+    EXPECT_NEAR(area().Center().y, screen.Center().y, 0.1);
+    banner.UpdatePosition(BannerPosition::BottomRight);
+    EXPECT_NEAR(area().min.y, screen.min.y, 0.1);
+    EXPECT_NEAR(area().Max().x, screen.Max().x, 0.1);
+    banner.UpdatePosition(0, 0);
+    EXPECT_NEAR(area().Max().y, screen.Max().y, 0.1);
+    EXPECT_NEAR(area().min.x, screen.min.x, 0.1);
+    banner.UpdatePosition(BannerPosition::TopCenter);
+  }
 }
 
 TEST_F(Ads, ANativeAdLiesOnItsPlaceHolderUntilThatGoes) {

@@ -63,6 +63,14 @@ void HouseAdView::SetArea(const Rect& area) {
   StepAsideFromControls();
 }
 
+void HouseAdView::SetArea(Vec2 anchor, Vec2 offset, Vec2 size) {
+  slot->SetAnchors(anchor, anchor);
+  slot->SetPivot(anchor);
+  slot->SetSize(size);
+  slot->SetAnchoredPosition(offset);
+  StepAsideFromControls();
+}
+
 void HouseAdView::OnCreate() {
   const Ad& ad = kAds[Shared<Rotation>().shown++ % std::size(kAds)];
   icon->SetSprite(ad.sprite);

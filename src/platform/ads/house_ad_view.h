@@ -19,6 +19,9 @@ class HouseAdView : public Component {
 
   // In screen units.
   void SetArea(const Rect& area);
+  // Held at a point of the screen, from (0, 0) at its bottom left to (1, 1) at its top right, whatever the screen's
+  // shape: the same point of the ad lies there, moved by `offset`.
+  void SetArea(Vec2 anchor, Vec2 offset, Vec2 size);
 
   Ref<Object> slot;
   Ref<Image> background;

@@ -11,6 +11,7 @@ namespace zembrel::platform {
 namespace {
 
 constexpr float kBannerHeightDp = 50;
+constexpr Vec2 kTopLeft{0, 1};
 
 Vec2 AnchorOf(BannerPosition position) {
   static const Vec2 kAnchors[] = {{0, 1},    {0.5f, 1}, {1, 1},    {0.5f, 0.5f}, {0, 0.5f},
@@ -110,8 +111,13 @@ float HouseAds::AdaptiveBannerHeight() const { return kBannerHeightDp; }
 
 void HouseAds::RefreshBanner() {
   if (!banner) return;
-  const Vec2 size(bannerWidth.value_or(kScreenSize.x), kBannerHeight);
-  banner->SetArea(bannerCorner ? FromTopLeft(*bannerCorner, size) : Rect{(kScreenSize - size) * bannerAnchor, size});
+  // Held against its anchor or the top left corner, so that it keeps there when the screen changes shape.
+  const Vec2 size(bannerWidth.value_or(banner->GetObject().Size().x), kBannerHeight);
+  if (bannerCorner) {
+    banner->SetArea(kTopLeft, Vec2(bannerCorner->x, -bannerCorner->y), size);
+  } else {
+    banner->SetArea(bannerAnchor, Vec2(0), size);
+  }
   if (bannerColor) banner->background->SetColor(*bannerColor);
 }
 
