@@ -172,6 +172,8 @@ TEST_F(Ads, TheBannerStepsAsideFromAControl) {
   EXPECT_EQ(visibility->Alpha(), 0);
   banner.Destroy();
   EXPECT_FALSE(ShownAd());
+  EXPECT_FALSE(Await(banner.ShowAsync()));
+  EXPECT_FALSE(ShownAd());
 }
 
 // On a screen of another shape than the reference's, as a phone's, each anchor and a corner still place the banner
