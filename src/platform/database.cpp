@@ -149,6 +149,10 @@ Task<Snapshot> GetValueAsync(const DbQuery& query) {
   return ToTask<Snapshot>([&](auto done) { query.Get(std::move(done)); });
 }
 
+Task<Snapshot> GetHeldValueAsync(const DbQuery& query) {
+  return ToTask<Snapshot>([&](auto done) { query.GetHeld(std::move(done)); });
+}
+
 Task<> SetValueAsync(const realtime::DbRef& ref, realtime::Value value) {
   return ToTask([&](auto done) { ref.Set(std::move(value), std::move(done)); });
 }

@@ -91,6 +91,8 @@ Task<T> ToTask(Start start) {
 }
 
 Task<realtime::Snapshot> GetValueAsync(const realtime::DbQuery& query);
+// From this device's copy where it holds one (`DbQuery::GetHeld`), so that a slow link does not hold the answer.
+Task<realtime::Snapshot> GetHeldValueAsync(const realtime::DbQuery& query);
 
 // When one of these returns, the write is visible to this client and safe in its queue. The task ends once the service
 // has answered, so offline it waits.

@@ -8,10 +8,11 @@ namespace zembrel::minigames {
 namespace {
 
 // What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
-// for a node that cannot be read now.
+// for a node that cannot be read now. It is read from the device's copy, so that the change behind it goes into the
+// queue at once on a slow link, and a kill while the link is slow keeps it.
 Task<std::optional<int>> ReadAsAnotherNumber(DbRef node) {
   try {
-    const Value stored = (co_await social::GetValueAsync(node)).GetValue();
+    const Value stored = (co_await platform::GetHeldValueAsync(node)).GetValue();
     if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
   } catch (const std::exception& error) {
     LogWarning("Could not read {} ({}); the service changes it as it holds it", node.GetPath().ToString(),

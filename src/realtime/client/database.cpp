@@ -81,6 +81,13 @@ void Database::Get(Query query, Callback<Snapshot> done) {
   Fetch(std::move(query), std::move(done));
 }
 
+void Database::GetHeld(Query query, Callback<Snapshot> done) {
+  if (IsOffline() || View(query, Source::LiveOrCache)) {
+    return Deliver(std::move(query), Source::LiveOrCache, std::move(done));
+  }
+  Fetch(std::move(query), std::move(done));
+}
+
 void Database::Fetch(Query query, Callback<Snapshot> done) {
   uplink.Call({.op = Request::Op::Get, .query = query}, [=, this](const Result<Value>& reply) {
     if (IsOffline()) return Deliver(query, Source::LiveOnly, done);

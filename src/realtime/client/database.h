@@ -18,12 +18,14 @@ namespace zembrel::realtime {
 inline constexpr std::string_view kConnectedAlias = "$info/connected";
 
 // The client's view of the tree: what the service last said, overlaid with the writes that it has not answered.
-// A subscription that is live is the truth about its node; the cache speaks only while the service cannot.
+// A subscription that is live is the truth about its node; the cache speaks only while the service cannot, or where a
+// reader asks for the device's copy.
 class Database : public std::enable_shared_from_this<Database> {
  public:
   Database(LocalState& state, Uplink& uplink, CallbackQueue& callbacks, std::function<int64_t()> now, std::string uid);
 
   void Get(Query query, Callback<Snapshot> done);
+  void GetHeld(Query query, Callback<Snapshot> done);
   Listener Watch(std::shared_ptr<Watcher> watcher);
   void KeepSynced(const Query& query, bool keep);
   // An Error from `describe` fails the write.

@@ -53,6 +53,10 @@ void DbQuery::Get(Callback<Snapshot> done) const {
   if (const auto open = database.lock()) open->Get(query, std::move(done));
 }
 
+void DbQuery::GetHeld(Callback<Snapshot> done) const {
+  if (const auto open = database.lock()) open->GetHeld(query, std::move(done));
+}
+
 Listener DbQuery::OnValue(Handler handler, ErrorHandler onError) const {
   return Watch(database, Watcher::Kind::Value, query, std::move(handler), std::move(onError));
 }

@@ -35,6 +35,9 @@ class DbQuery {
   // Reads once, own unsent writes included. Offline it answers from the cache, and fails with ErrorCode::Offline
   // for a node that was never seen.
   void Get(Callback<Snapshot> done) const;
+  // The same from this device's copy, live or cached, without waiting for the service, as offline; only a node that
+  // the device has never seen is asked of the service. A copy that is not live may be behind what the service holds.
+  void GetHeld(Callback<Snapshot> done) const;
 
   // One first value (also for a missing node) as soon as it is known, then one for each change.
   // `onError` hears that the rules refuse, or no longer allow, the read.

@@ -51,7 +51,7 @@ Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, Db
 // no crash can store the one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
              CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp) {
-  if (co_await GetIntValueAsync(dbRef) < amount) {
+  if (ToInt(co_await platform::GetHeldValueAsync(dbRef)) < amount) {
     decided.SetResult(false);
     co_return;
   }

@@ -352,6 +352,39 @@ TEST_F(PlayerDataTest, ACountStoredAsATextKeepsWhatElseChangesItMeanwhile) {
   }
 }
 
+// A stock's change goes to the device's disk in the frame in which the game makes it, also on a link that answers
+// nothing: a kill then keeps it, and the next start sends it. The device has read each stock before, as the screens
+// that show it have, and follows none of them now.
+TEST_F(PlayerDataTest, AStockChangedOnAStalledLinkOutlivesAKill) {
+  const struct {
+    std::string key;
+    std::function<void()> change;
+    int after;
+  } cases[] = {
+      {"magnetInv", [] { minigames::AddToStock(PlayerDB_Pavlune::magnetInv(), 2); }, 5},
+      {"undoInv", [] { minigames::SpendAsRead(PlayerDB_Pavlune::undoInv()); }, 2},
+      {"compassInv", [] { minigames::AddAsRead(PlayerDB_Pavlune::compassInv(), 1); }, 4},
+  };
+  for (const auto& c : cases) {
+    Seed(c.key, 3);
+    Await(platform::GetValueAsync(PlayerDB_Pavlune::GetReference(c.key)));
+  }
+  player.Client().SetLinkFault(realtime::LinkFault::Stall);
+  for (const auto& c : cases) c.change();
+  Frames(3);
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+  std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+  player.connection.reset();
+  RestartWorld([&] {
+    std::filesystem::remove_all(DataPath());
+    std::filesystem::rename(onDisk, DataPath());
+  });
+  player.connection = Connect("bo");
+  Settle();
+  for (const auto& c : cases) EXPECT_EQ(Stock(c.key), c.after) << c.key;
+}
+
 // A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,
 // both count.
 TEST_F(PlayerDataTest, AStockChangedOnTwoDevicesAtOnceKeepsBothChanges) {
