@@ -526,6 +526,22 @@ TEST_F(ClientTest, AStalledLinkOwesNothingAndDeliversWhenItMovesAgain) {
   EXPECT_THAT(TakeEvents(), ElementsAre("read"));
 }
 
+// A read of the device's copy answers on a stalled link from what the device has read before, though the service has
+// moved on; a node that it has never seen waits for the service, as any read does.
+TEST_F(ClientTest, AReadOfTheHeldCopyWaitsOnAStalledLinkOnlyForANodeNeverSeen) {
+  service->Set("clans/c/score", 7);
+  ASSERT_EQ(ann.Get("clans/c/score"), Value(7));
+  service->Set("clans/c/score", 8);
+  ann->SetLinkFault(LinkFault::Stall);
+  for (const std::string path : {"clans/c/score", "clans/unseen"}) {
+    ann->Reference(path).GetHeld(
+        [&, path](Result<Snapshot> answer) { events.push_back(path + "=" + answer.Get().GetValue().ToJson()); });
+  }
+  EXPECT_THAT(TakeEvents(), ElementsAre("clans/c/score=7"));
+  ann->SetLinkFault(LinkFault::None);
+  EXPECT_THAT(TakeEvents(), ElementsAre("clans/unseen=null"));
+}
+
 // A link that stays open and answers nothing (a captive portal, a frozen server) must not hold a read for good.
 TEST_F(ClientTest, AStalledLinkIsLostOnceAnAnswerIsFifteenSecondsOverdueAndKeepsItsWritesForWhenItAnswers) {
   const std::string coins = me + "/coins";
@@ -533,7 +549,7 @@ TEST_F(ClientTest, AStalledLinkIsLostOnceAnAnswerIsFifteenSecondsOverdueAndKeeps
   // Starts a read, without the Sync of ann.Get, which would dial again; the answer lands in what it gives.
   const auto read = [&](const std::string& path) {
     const auto result = std::make_shared<std::optional<Result<Snapshot>>>();
-    ann->Reference(path).Get([result](Result<Snapshot> answer) { *result = std::move(answer); });
+    ann->Reference(path).GetHeld([result](Result<Snapshot> answer) { *result = std::move(answer); });
     ann->Poll();
     return result;
   };
