@@ -9,6 +9,7 @@
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
+#include "older/panel_game.h"
 #include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
@@ -57,7 +58,9 @@ void GroupRateUs::Refresh() {
   frame::UiTools::SetUiClick(*btnOK, [this] { OkClicked(); });
   frame::UiTools::SetUiClick(*btnCloseWindow, [this] { Leave(); });
   ui::ExpandTwice(windowRateUs, 0.2f, 1.2f, 0.3f, 1.0f, 0.1f).task.Forget();
+  // Written at once: the next save may come only with the next game, and a kill before it would ask again.
   State().timestampLastAppearRateUs = frame::GetTimestampForNow();
+  PanelGame::SaveNow();
 }
 
 void GroupRateUs::StarClicked(int index) {

@@ -112,6 +112,19 @@ TEST_F(OlderBuild, TheBackKeyClosesTheSettingsAndTheRatingButNotTheBoardOrItsRes
   EXPECT_TRUE(IsVisible("GameOver/Continue"));
 }
 
+// The rating is asked at most once a day. That it was asked reaches the disk as the window opens, so that a game killed
+// or swept away while the window is up does not ask again at the next good result.
+TEST_F(OlderBuild, TheRatingWindowIsOnTheDiskAsItOpens) {
+  PlayTheTutorial();
+  test::OpenAnOlderResultThatAsksForARating();
+  RunUntil([&] { return Top() == "GroupRateUs"; });
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::int64_t asked = older::State().timestampLastAppearRateUs;
+  ASSERT_GT(asked, 0);
+  const Json onDisk = Json::parse(older::SaveAndLoad::Its().Load().value());
+  EXPECT_EQ(onDisk["timestampAppearRateUs"].get<std::int64_t>(), asked);
+}
+
 // On the older build's own stack the back key leaves the calendar by its back arrow for the start screen.
 TEST_F(OlderBuild, TheBackKeyLeavesTheCalendarByItsBackArrow) {
   PlayTheTutorial();
