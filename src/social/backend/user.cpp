@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
@@ -75,6 +77,12 @@ struct FieldChanges {
 
 int NoteChange(const std::string& field) { return ++Shared<FieldChanges>().byField[field]; }
 bool IsLatestChange(const std::string& field, int change) { return Shared<FieldChanges>().byField[field] == change; }
+
+using PublicFields = std::vector<std::pair<std::string, std::string>>;
+
+Task<> FillPublicFields(UpdateDictionary update, PublicFields fields) {
+  for (const auto& [field, value] : fields) co_await FillPublicField(update, field, value);
+}
 
 Task<> CommitPublicField(std::string field, std::string value) {
   return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
@@ -249,6 +257,31 @@ bool IsHandedOutName(const std::string& name) {
 }
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
+
+// As for one field: a write refused for a clan that the player has left goes again, with the fields that have not been
+// changed since.
+Task<> SetLookAsync(std::optional<std::string> newAvatar, std::optional<std::string> newFrame) {
+  const std::string account = RequireId();
+  PublicFields fields;
+  if (newAvatar) fields.emplace_back("avatar", std::move(*newAvatar));
+  if (newFrame) fields.emplace_back("frame", std::move(*newFrame));
+  if (fields.empty()) co_return;
+  std::vector<int> changes;
+  for (const auto& [field, value] : fields) changes.push_back(NoteChange(field));
+  const auto send = [](PublicFields sent) {
+    return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicFields(update, sent); });
+  };
+  if (!co_await IsTaken(send(fields))) {
+    if (Id() != account) co_return;
+    PublicFields latest;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (IsLatestChange(fields[i].first, changes[i])) latest.push_back(fields[i]);
+    }
+    if (latest.empty()) co_return;
+    co_await send(std::move(latest));
+  }
+  SendUnawaited(CopyRecordOntoRowsAsync());
+}
 
 Task<> CopyRecordOntoRowsAsync() { return CommitAsync(DBCache::Root(), FillRowsFromRecord); }
 

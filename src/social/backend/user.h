@@ -78,6 +78,9 @@ Task<bool> RenameFromAsync(std::string oldName, std::string newName);
 bool IsHandedOutName(const std::string& name);
 Task<> SetAvatarAsync(std::string newAvatar);
 Task<> SetFrameAsync(std::string newFrame);
+// The avatar and the frame that were chosen together, in one write, so that a kill keeps both or neither; either may
+// be left as it is.
+Task<> SetLookAsync(std::optional<std::string> newAvatar, std::optional<std::string> newFrame);
 
 // Also adds 1 to the weekly score and, from the threshold level on, to the monthly scores of `timestamp`, and lists
 // the player's clan under its name if it is not yet.

@@ -617,6 +617,9 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     int levelChanges = 0;
     // The change writes `renamed` beside the name.
     bool flagged = false;
+    // A second field that the change writes in the same go.
+    const char* alsoField = nullptr;
+    Value alsoExpected;
   };
   const Case cases[] = {
       {"level set", [](DateTime now) { return User::SetLevelAsync(9, now); }, "level", Value(9), 1},
@@ -639,6 +642,8 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
        "name", Value("Robert"), 0, true},
       {"avatar", [](DateTime) { return User::SetAvatarAsync("avatar_3"); }, "avatar", Value("avatar_3")},
       {"frame", [](DateTime) { return User::SetFrameAsync("frame_2"); }, "frame", Value("frame_2")},
+      {"avatar and frame", [](DateTime) { return User::SetLookAsync("avatar_3", "frame_2"); }, "frame",
+       Value("frame_2"), 0, false, "avatar", Value("avatar_3")},
   };
   int round = 0;
   for (const Case& test : cases) {
@@ -669,6 +674,7 @@ TEST_F(AccountTest, AChangeMadeOfflineAfterAKickThatTheDeviceHasNotHeardOfStillT
     Await(change);
     EXPECT_EQ(Stored("users/{}/{}", bob.id, test.field), test.expected);
     if (test.flagged) EXPECT_EQ(Stored("users/{}/renamed", bob.id), Value(true));
+    if (test.alsoField) EXPECT_EQ(Stored("users/{}/{}", bob.id, test.alsoField), test.alsoExpected);
     EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
     EXPECT_EQ(OnAllRows("Clans", clan.Id(), "score"), 4);
     User::RecheckCountryRows();

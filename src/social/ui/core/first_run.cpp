@@ -27,7 +27,7 @@ Task<> RunFirstRunAsync(NewPlayer player, float timeout, CancellationToken token
     requireSameAccount();
   }
   if (!player.avatar.empty() && !record.HasChild("avatar")) {
-    co_await step(WhenAll(User::SetAvatarAsync(player.avatar), User::SetFrameAsync(player.frame)));
+    co_await step(User::SetLookAsync(player.avatar, player.frame));
     requireSameAccount();
   }
   User::MarkRecordCreated();

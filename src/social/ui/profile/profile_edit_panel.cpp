@@ -62,12 +62,12 @@ void ProfileEditPanel::FillListView(const Ref<Object>& content, const AssetDic& 
 }
 
 Task<> ProfileEditPanel::OnSaveBtnClick() {
-  if (!selectedAvatar.empty() && co_await GetStringValueAsync(User::Avatar()) != selectedAvatar) {
-    SendUnawaited(User::SetAvatarAsync(selectedAvatar));
-  }
-  if (!selectedFrame.empty() && co_await GetStringValueAsync(User::Frame()) != selectedFrame) {
-    SendUnawaited(User::SetFrameAsync(selectedFrame));
-  }
+  std::optional<std::string> avatar;
+  std::optional<std::string> frame;
+  if (!selectedAvatar.empty() && co_await GetStringValueAsync(User::Avatar()) != selectedAvatar)
+    avatar = selectedAvatar;
+  if (!selectedFrame.empty() && co_await GetStringValueAsync(User::Frame()) != selectedFrame) frame = selectedFrame;
+  if (avatar || frame) SendUnawaited(User::SetLookAsync(std::move(avatar), std::move(frame)));
   co_await ui::CloseWhenOnTop(this);
 }
 
