@@ -19,8 +19,9 @@ class HouseAdView : public Component {
 
   // In screen units.
   void SetArea(const Rect& area);
-  // Held at a point of the screen, from (0, 0) at its bottom left to (1, 1) at its top right, whatever the screen's
-  // shape: the same point of the ad lies there, moved by `offset`.
+  // Held at a point of the ad's canvas, from (0, 0) at its bottom left to (1, 1) at its top right, whatever the
+  // screen's shape: the same point of the ad lies there, moved by `offset`. The canvas is the interface area, so on a
+  // phone the whole screen, and on a screen wider than the reference its middle.
   void SetArea(Vec2 anchor, Vec2 offset, Vec2 size);
 
   Ref<Object> slot;
