@@ -176,8 +176,6 @@ TEST(DroviqRecords, ADamagedRecordFailsWholeAndAPartialOneKeepsDefaultsAndUnknow
   EXPECT_FALSE(player.isInGame.Get());
 }
 
-// The reward tables' dump: the level chests, the daily bonus and the star chests, item by item, with a rule between the
-// lists, then each type met once.
 // A count of plays is of the level it was counted for; one saved before the level went with it is the current level's,
 // whichever that is. The level is read back as it was written.
 TEST(DroviqRecords, APlayCountIsOfItsOwnLevelAndOneSavedWithoutItIsTheCurrentOnes) {
@@ -197,6 +195,8 @@ TEST(DroviqRecords, APlayCountIsOfItsOwnLevelAndOneSavedWithoutItIsTheCurrentOne
   EXPECT_EQ(PlaysOf(read, 7), 0);
 }
 
+// The reward tables' dump: the level chests, the daily bonus and the star chests, item by item, with a rule between the
+// lists, then each type met once.
 TEST(DroviqRecords, TheRewardDumpListsEachTableInItsOrderAndTheTypesMetOnce) {
   const RewardData_Droviq rewards = RewardData_Droviq::Parse(R"({
     "dailyBonusDay": [[{"type": 1, "amount": 2, "weight": 5}]],
