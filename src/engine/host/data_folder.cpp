@@ -257,6 +257,12 @@ std::string DataFolder::KeepCopy(const std::string& name) {
 
 void DataFolder::WaitUntilIdle() { state->queue.WaitUntilIdle(); }
 
+Task<> DataFolder::IdleAsync() {
+  const CompletionSource<> idle;
+  state->queue.Add([] {}, [idle](const std::optional<std::string>&) { idle.SetResult(); });
+  return idle.GetTask();
+}
+
 bool DataFolder::Flush() {
   WaitUntilIdle();
   return !state->queue.TakeFailed();

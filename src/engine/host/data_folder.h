@@ -73,6 +73,9 @@ class DataFolder {
 
   // Waits until every change has been made or has failed.
   void WaitUntilIdle();
+  // The same without holding up the main thread: ends on it, a frame or so later, once every change asked for before
+  // has been made or has failed.
+  Task<> IdleAsync();
   // The same, and false if one has failed since the last flush.
   bool Flush();
   // Calls the callbacks of finished changes. The host does this every frame. A change that a callback asks for is

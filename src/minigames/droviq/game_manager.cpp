@@ -113,6 +113,28 @@ int LevelOf(const InGamePlayData_Droviq& play) {
   return std::max(play.levelPlayed.value_or(PlayerDBCache_Droviq::Get().level), 0);
 }
 
+// A loss's changes on the service go in one write, so that a game killed just after it keeps all of them or none: the
+// bonus streak's reset among them, which waited a frame for the player's level to be read. That level goes beside the
+// reset, as ever, once it is read.
+void SendLoss() {
+  social::SendUnawaited(social::Batch(social::DBCache::Root())
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::diff_FailStreak()), Value::Increment(1))
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::diff_WinStreak()), 0)
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::winStreak()), 0)
+                            .UpdateChild(social::GetPath(PlayerDB_Droviq::winningStreak()), 0)
+                            .CommitAsync());
+  UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), 0);
+}
+
+// The losses that still wait for the disk are sent before anything that comes after them: the next level reads the
+// streaks that they reset, and a win's steps must land after them. Only a disk slower than the whole of the failed
+// panel holds this frame.
+void SendWaitingLosses(InGamePlayData_Droviq& play) {
+  if (play.unsentLosses == 0) return;
+  Shared<DataFolder>().WaitUntilIdle();
+  for (; play.unsentLosses > 0; --play.unsentLosses) SendLoss();
+}
+
 }  // namespace
 
 // Keeps lives, streaks, level and statistics in step with the game states. Each routine holds the data service for as
@@ -166,6 +188,7 @@ class DroviqGameManager::GameStateController {
 Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data, std::uint64_t visit,
                                                       CancellationToken left) {
   if (!data) co_return;
+  if (state == GameState::Start || state == GameState::Restart) SendWaitingLosses(data->InGamePlayData());
   switch (state) {
     case GameState::Start:
       data->PlayerData.lastGameFail = false;
@@ -275,6 +298,7 @@ Task<> DroviqGameManager::GameStateController::SettleTake(Data data, std::shared
 
 Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visit, CancellationToken left) {
   InGamePlayData_Droviq& play = data->InGamePlayData();
+  SendWaitingLosses(play);
   play.endedAttempt = play.attempt;
   play.endedWon = true;
   if (play.reserveLives > 0 && play.lifeTaken) GiveBack(data->PlayerData, *play.lifeTaken);
@@ -369,21 +393,17 @@ Task<> DroviqGameManager::GameStateController::Lost(Data data, std::uint64_t vis
   // The level's plays and the failure are saved on the device first, and reach the disk before the service hears of
   // the loss: a game killed between the two keeps the play with its streak, as a game killed in the level keeps its
   // streak, where the other way round it lost the play and brought the easier board a failure late, and counted a
-  // later win as a first try. The wait lasts as long as the disk takes with what it has been given.
+  // later win as a first try. The game goes on meanwhile, the failed panel showing, however slow the disk.
   if (CurrentVisit() == visit) {
     data->AsyncSave().Forget();
-    Shared<DataFolder>().WaitUntilIdle();
+    InGamePlayData_Droviq& play = data->InGamePlayData();
+    ++play.unsentLosses;
+    co_await Shared<DataFolder>().IdleAsync();
+    // A level started or won meanwhile has sent it, and what comes after it.
+    if (play.unsentLosses == 0) co_return;
+    --play.unsentLosses;
   }
-  // The loss's changes go in one write, in the frame of the loss, so that a game killed just after it keeps all of them
-  // or none: the bonus streak's reset among them, which waited a frame for the player's level to be read. That level
-  // goes beside the reset, as ever, once it is read.
-  social::SendUnawaited(social::Batch(social::DBCache::Root())
-                            .UpdateChild(social::GetPath(PlayerDB_Droviq::diff_FailStreak()), Value::Increment(1))
-                            .UpdateChild(social::GetPath(PlayerDB_Droviq::diff_WinStreak()), 0)
-                            .UpdateChild(social::GetPath(PlayerDB_Droviq::winStreak()), 0)
-                            .UpdateChild(social::GetPath(PlayerDB_Droviq::winningStreak()), 0)
-                            .CommitAsync());
-  UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), 0);
+  SendLoss();
   co_await WaitForValue(PlayerDB_Droviq::winningStreak(), 0);
 }
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -43,6 +45,7 @@
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "os/temp_folder.h"
+#include "platform/database.h"
 #include "services/assets/loaded_asset.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
@@ -1501,10 +1504,14 @@ TEST_P(DroviqKilledAfterAWin, KeepsTheLevelAndBothStreaks) {
 
 INSTANTIATE_TEST_SUITE_P(InTheFrameOrLater, DroviqKilledAfterAWin, testing::Values(0, 1, 2, 5));
 
-// A loss's changes reach the disk in its own frame, all of them: a game killed at the end of that frame, on a link that
-// holds every write back, keeps the bonus streak's reset with the others, where it kept the bonus streak, and the
-// level's plays and the failure on the device, where it kept the level a first try.
-TEST_F(DroviqPlay, AGameKilledInTheFrameOfALossKeepsEveryResetOfIt) {
+// A loss's changes on the service go in one write, once its play is on the device's disk: a game killed at the end of
+// the loss's frame, on a link that holds every write back, keeps the level's plays and the failure on the device and
+// none of the resets, as a game killed in the level would; one killed once the disk has answered keeps every reset, the
+// bonus streak's with the others, where it kept the bonus streak.
+class DroviqKilledAfterALoss : public DroviqPlay, public testing::WithParamInterface<int> {};
+
+TEST_P(DroviqKilledAfterALoss, KeepsItsPlayAndEveryResetOfItOrNone) {
+  const bool reset = GetParam() > 0;
   Enter();
   StartLevel(0);
   SetStored(PlayerDB_Droviq::winStreak(), 2);
@@ -1513,20 +1520,23 @@ TEST_F(DroviqPlay, AGameKilledInTheFrameOfALossKeepsEveryResetOfIt) {
   SetStored(PlayerDB_Droviq::diff_FailStreak(), 0);
   me.Client().SetLinkFault(realtime::LinkFault::Stall);
   PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  Frames(GetParam());
   game = nullptr;
   Kill();
   me.Client().SetLinkFault(realtime::LinkFault::None);
-  EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), 0);
-  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 0);
-  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_WinStreak()), 0);
-  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_FailStreak()), 1);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), reset ? 0 : 2);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), reset ? 0 : 4);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_WinStreak()), reset ? 0 : 3);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_FailStreak()), reset ? 1 : 0);
   GameData_Droviq game;
   ParseGameData(Shared<StoredSettings>().GetString("GameData_Droviq"), game);
-  EXPECT_EQ(game.currentLevelHasBeenPlayedCount, 1);
+  EXPECT_EQ(PlaysOf(game, 0), 1);
   PlayerData_Droviq player;
   ParsePlayerData(Shared<StoredSettings>().GetString("PlayerData_Droviq"), player);
   EXPECT_TRUE(player.lastGameFail);
 }
+
+INSTANTIATE_TEST_SUITE_P(InTheFrameOrLater, DroviqKilledAfterALoss, testing::Values(0, 1, 2));
 
 // Once play has read them, a level that goes on out of the service's reach reads the same records: the sixteenth
 // level brings its own lightning and a streak of three brings three, a lightning period still running spends no stock,
@@ -1748,30 +1758,70 @@ TEST_F(DroviqPlay, AWonLevelsPlaysOnTheDiskDoNotCarryIntoTheNextLevel) {
 
 // A loss's record of the failure on the service and the device's count of the level's plays cannot go in one write:
 // the count reaches the disk first, so that a game killed between the two never has the service's failure without
-// its play, which would bring the easier board a failure late and count a later win as a first try. The disk's
-// thread is held on a pipe for a moment, as a slow disk would hold it.
+// its play, which would bring the easier board a failure late and count a later win as a first try. The disk's thread
+// is held on a pipe, as a slow disk would hold it: the loss does not wait for it, and a level restarted before the disk
+// is done sends the loss first, once, where its streaks are read again.
 TEST_F(DroviqPlay, ALossCountsItsPlayOnTheDiskBeforeTheServiceHearsOfTheFailure) {
   Enter();
   StartLevel(0);
   Shared<DataFolder>().WaitUntilIdle();
   const std::filesystem::path pipe = Shared<DataFolder>().PathOf("slow-disk");
   ASSERT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
-  Shared<DataFolder>().Append("slow-disk", "x");
-  std::thread disk([pipe] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    close(reader);
-  });
+  // The disk's thread stays on the pipe until `released`, or for `most` at the most.
+  const auto holdDisk = [&](std::shared_ptr<std::atomic<bool>> released, std::chrono::milliseconds most) {
+    Shared<DataFolder>().Append("slow-disk", "x");
+    return std::thread([pipe, released, most] {
+      const auto until = std::chrono::steady_clock::now() + most;
+      while (!*released && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      close(reader);
+    });
+  };
+  // Whether the loss has gone to the service, asked without a frame, which would wait for the disk: its write waits
+  // for the service's answer until a later frame.
+  const auto failureSent = [] {
+    return platform::RealtimeClient().AwaitsAnswerFor({PlayerDB_Droviq::diff_FailStreak().GetPath()});
+  };
+  const auto playsOnDisk = [&] {
+    const nlohmann::json file =
+        nlohmann::json::parse(ReadFileIfPresent(Shared<DataFolder>().PathOf("settings.json")).value_or("{}"));
+    GameData_Droviq onDisk;
+    if (file.contains("GameData_Droviq")) ParseGameData(file["GameData_Droviq"].get<std::string>(), onDisk);
+    return PlaysOf(onDisk, 0);
+  };
+
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  std::thread disk = holdDisk(released, std::chrono::seconds(2));
+  const auto lost = std::chrono::steady_clock::now();
   PublishGameState(*Service<IEventBus>(), GameState::Failure);
-  const nlohmann::json file =
-      nlohmann::json::parse(ReadFileIfPresent(Shared<DataFolder>().PathOf("settings.json")).value_or("{}"));
-  GameData_Droviq onDisk;
-  if (file.contains("GameData_Droviq")) ParseGameData(file["GameData_Droviq"].get<std::string>(), onDisk);
-  const int failures = Stored(PlayerDB_Droviq::diff_FailStreak());
+  const auto held = std::chrono::steady_clock::now() - lost;
+  const bool sentMeanwhile = failureSent();
+  const int playsMeanwhile = playsOnDisk();
+  *released = true;
   disk.join();
-  ASSERT_EQ(failures, 1);
-  EXPECT_EQ(PlaysOf(onDisk, 0), 1) << "the service has the failure while the disk holds none of its play";
+  EXPECT_LT(held, std::chrono::seconds(1)) << "the loss held the game until the disk was done";
+  EXPECT_FALSE(sentMeanwhile);
+  EXPECT_EQ(playsMeanwhile, 0);
+  RunUntil([&] { return Stored(PlayerDB_Droviq::diff_FailStreak()) == 1; });
+  EXPECT_EQ(playsOnDisk(), 1);
+
+  Field().RestartGame();
+  RunUntil([&] { return !Pickable().empty(); }, 20);
+  Shared<DataFolder>().WaitUntilIdle();
+  disk = holdDisk(std::make_shared<std::atomic<bool>>(false), std::chrono::milliseconds(300));
+  PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  const bool sentBeforeTheRestart = failureSent();
+  Field().RestartGame();
+  const bool sentAtTheRestart = failureSent();
+  const int playsAtTheRestart = playsOnDisk();
+  disk.join();
+  EXPECT_FALSE(sentBeforeTheRestart);
+  EXPECT_TRUE(sentAtTheRestart);
+  EXPECT_EQ(playsAtTheRestart, 2);
+  Wait(1);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::diff_FailStreak()), 2);
 }
 
 // A play count stored at the int range's end (a damaged record) stays there through a quit and a failure, where one

@@ -182,6 +182,8 @@ struct InGamePlayData_Droviq {
   int attempt = 0;
   int endedAttempt = 0;
   bool endedWon = false;
+  // Losses whose writes to the service wait for their plays to reach the disk.
+  int unsentLosses = 0;
   int levelAddedCount = 0;
   // Chosen before a level; read and cleared when it is laid out.
   bool useBoosterLightning = false;
