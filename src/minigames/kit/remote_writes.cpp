@@ -51,7 +51,7 @@ void IncDataWithLvUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most)
   social::AddUpToWithLvAsync(std::move(dbRef), amount, most).Forget();
 }
 
-void SpendStock(DbRef stock) { social::SpendWithLvAsync(std::move(stock), 1).Forget(); }
+void SpendStock(DbRef stock) { social::SpendUsedWithLvAsync(std::move(stock), 1).Forget(); }
 
 Task<> SettleAsNumber(DbRef node) {
   if (const std::optional<int> held = co_await ReadAsAnotherNumber(node)) {

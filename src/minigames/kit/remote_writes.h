@@ -23,8 +23,8 @@ void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount);
 // The same, up to `most`, which the service keeps however many devices add at once.
 void IncDataWithLvUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most);
 // Takes one from a stock, such as a booster's, with the player's level in the same update: only when this device's copy
-// holds one, and the service takes it only when it finds one there too, so a stock never goes below zero. Of two
-// devices that spend the last one, the later is refused.
+// holds one, or else the service's (`SpendUsedWithLvAsync`), and the service takes it only when it finds one there
+// too, so a stock never goes below zero. Of two devices that spend the last one, the later is refused.
 void SpendStock(DbRef stock);
 // Changes of a count under a game's root (a booster stock, a streak) from what this device reads there. The game reads
 // a text such as "3", or a flag, as that number (a record written by hand or by another build), but the service's own

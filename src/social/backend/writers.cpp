@@ -47,11 +47,26 @@ Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, Db
   }
 }
 
+// Which copy of the node a spend may be decided on.
+enum class Copy {
+  // Live, or cached while offline; anything else is asked of the service.
+  Live,
+  // Any copy this device holds, where it holds the amount; else as `Live`.
+  Held,
+};
+
+Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
+  if (copy == Copy::Held) {
+    if (const int held = ToInt(co_await platform::GetHeldValueAsync(dbRef)); held >= amount) co_return held;
+  }
+  co_return co_await GetIntValueAsync(dbRef);
+}
+
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
 // no crash can store the one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-             CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp) {
-  if (ToInt(co_await platform::GetHeldValueAsync(dbRef)) < amount) {
+             CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy) {
+  if (co_await ReadToSpend(dbRef, amount, copy) < amount) {
     decided.SetResult(false);
     co_return;
   }
@@ -124,6 +139,20 @@ Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided, CompletionSourc
   if (!answered.IsDone()) answered.SetCancelled();
 }
 
+Task<bool> StartSpend(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
+                      CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy) {
+  if (amount < 0) {
+    answered.SetCancelled();
+    co_return false;
+  }
+  const CompletionSource<bool> decided;
+  SendUnawaited(DecideSpend(
+      RunInTurn(GetPath(dbRef),
+                [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered, stamp, copy); }),
+      decided, answered));
+  co_return co_await decided;
+}
+
 }  // namespace
 
 Value Addend::AddTo(const Value& stored) const {
@@ -181,15 +210,11 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount) {
 
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
                             CompletionSource<bool> answered, std::optional<DbRef> stamp) {
-  if (amount < 0) {
-    answered.SetCancelled();
-    co_return false;
-  }
-  const CompletionSource<bool> decided;
-  SendUnawaited(DecideSpend(
-      RunInTurn(GetPath(dbRef), [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered, stamp); }),
-      decided, answered));
-  co_return co_await decided;
+  return StartSpend(std::move(dbRef), amount, std::move(goods), std::move(answered), std::move(stamp), Copy::Live);
+}
+
+Task<bool> SpendUsedWithLvAsync(DbRef dbRef, int amount) {
+  return StartSpend(std::move(dbRef), amount, {}, CompletionSource<bool>(), std::nullopt, Copy::Held);
 }
 
 Task<> UseOneOfTheDayAsync(DbRef dbRef) {

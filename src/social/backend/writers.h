@@ -60,18 +60,25 @@ Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most,
 // With the level beside them.
 Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // A spend that this device decides at once on its own copy of the node, which holds every write still queued, so that
-// it needs no link. When the copy holds `amount`, the goods and then a take of `amount` are sent in one step, each
-// with the level, and the answer is true as soon as both are in the queue; else nothing is sent. The take is an update
-// of its own: should the service find less there when it arrives (another device spent it first), it stores nothing of
-// the take, the node keeps what the service holds, never below zero, and the goods (each a node and its value) stay.
-// Spends of one node take turns, so two quick taps never spend twice what is there. A spend whose node cannot be read
-// (offline, where the device does not hold it) sends nothing and answers false. A take sent tells the service's answer
-// through `answered`: true once it is stored, false where the service refused it, an error where it failed otherwise.
-// A `stamp` (a node of the player's own) is set to 1 in the take's own update, so that it stands only where the take
-// was stored: GiveBackWithLvAsync names it.
+// it needs no link: the copy that it keeps current, or offline the one it holds. Online, a node that it does not keep
+// current is read from the service first, since its copy may be behind what another device did since. When the copy
+// holds `amount`, the goods and then a take of `amount` are sent in one step, each with the level, and the answer is
+// true as soon as both are in the queue; else nothing is sent. The take is an update of its own: should the service
+// find less there when it arrives (another device spent it first), it stores nothing of the take, the node keeps what
+// the service holds, never below zero, and the goods (each a node and its value) stay. Spends of one node take turns,
+// so two quick taps never spend twice what is there. A spend whose node cannot be read (offline, where the device does
+// not hold it) sends nothing and answers false. A take sent tells the service's answer through `answered`: true once it
+// is stored, false where the service refused it, an error where it failed otherwise. A `stamp` (a node of the player's
+// own) is set to 1 in the take's own update, so that it stands only where the take was stored: GiveBackWithLvAsync
+// names it.
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {},
                             CompletionSource<bool> answered = CompletionSource<bool>(),
                             std::optional<DbRef> stamp = std::nullopt);
+// The same for a use that the game has made already, such as a booster's, with no goods: it is decided at once on any
+// copy that this device holds of the node, also one that has not been kept current, where that copy holds `amount`, so
+// that a slow link holds none of it back. The service still takes only what it holds. Where the copy holds less, the
+// node is read as for a spend, so that what another device added meanwhile pays.
+Task<bool> SpendUsedWithLvAsync(DbRef dbRef, int amount);
 // Gives back `amount` at `dbRef`, up to `most`, for the take stamped `stamp`, with the level beside it, in one update
 // that also takes the stamp down: the service refuses it where the stamp does not stand, because it refused that take
 // (also one sent in an earlier run of the game) or the take was given back already. The stamp is removed after it. In

@@ -179,6 +179,38 @@ TEST_F(WritersTest, ASpendThatCannotReadItsNodeSpendsNothing) {
   EXPECT_EQ(Stored("{}", GetPath(stock)), 3);
 }
 
+// A copy that this device read once and does not follow is behind where another device has changed the node since:
+// the spend asks the service, so that what the player holds there can pay, and what he no longer holds gives nothing.
+// A booster that the game has used already decides on that copy where it holds the use, and otherwise asks too.
+TEST_F(WritersTest, ASpendOnACopyThatIsNotLiveIsDecidedOnWhatTheServiceHolds) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef gift = User::GetReference("magnetInv");
+  const struct {
+    std::string key;
+    int held, stored;
+    bool used, paid;
+    int after;
+  } cases[] = {
+      {"undoInv", 0, 2, false, true, 1},       // earned on another device
+      {"compassInv", 3, 0, false, false, 0},   // spent on another device
+      {"freezeTimeInv", 0, 2, true, true, 1},  // a used booster, earned on another device
+      {"lightningInv", 3, 2, true, true, 1},   // a used booster that the copy holds
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, c.key}));
+    service->Set(GetPath(stock), c.held);
+    Await(platform::GetValueAsync(stock));
+    service->Set(GetPath(stock), c.stored);
+    service->Set(GetPath(gift), 0);
+    const bool paid = c.used ? Await(SpendUsedWithLvAsync(stock, 1))
+                             : Await(SpendWithLvAsync(stock, 1, {{gift, Value::Increment(1)}}));
+    EXPECT_EQ(paid, c.paid);
+    EXPECT_EQ(Stored("{}", GetPath(stock)), c.after);
+    if (!c.used) EXPECT_EQ(Stored("{}", GetPath(gift)), c.paid ? 1 : 0) << "the goods go only with a take";
+  }
+}
+
 TEST_F(WritersTest, ARefusalSaysWhatWasAttemptedAndDoesNotBlockLaterWrites) {
   AddPlayer("Ann");
   const auto first = IncAsync(DBCache::ClanCapacity(), 4);
