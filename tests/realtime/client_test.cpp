@@ -549,7 +549,7 @@ TEST_F(ClientTest, AStalledLinkIsLostOnceAnAnswerIsFifteenSecondsOverdueAndKeeps
   // Starts a read, without the Sync of ann.Get, which would dial again; the answer lands in what it gives.
   const auto read = [&](const std::string& path) {
     const auto result = std::make_shared<std::optional<Result<Snapshot>>>();
-    ann->Reference(path).GetHeld([result](Result<Snapshot> answer) { *result = std::move(answer); });
+    ann->Reference(path).Get([result](Result<Snapshot> answer) { *result = std::move(answer); });
     ann->Poll();
     return result;
   };
