@@ -9,11 +9,15 @@ namespace {
 
 // What the node reads as on this device, when the service would not read it so: none for a number, for nothing and
 // for a node that cannot be read now. It is read from the device's copy, so that the change behind it goes into the
-// queue at once on a slow link, and a kill while the link is slow keeps it.
+// queue at once on a slow link, and a kill while the link is slow keeps it. A copy that holds a text is read again as
+// the service holds it, where the device does not keep it current: another device may have settled it and spent from
+// it since, and a raise to the old text would bring that back.
 Task<std::optional<int>> ReadAsAnotherNumber(DbRef node) {
+  const auto isAnotherNumber = [](const Value& stored) { return !stored.IsNull() && !stored.IsNumber(); };
   try {
-    const Value stored = (co_await platform::GetHeldValueAsync(node)).GetValue();
-    if (!stored.IsNull() && !stored.IsNumber()) co_return social::ToInt(stored);
+    Value stored = (co_await platform::GetHeldValueAsync(node)).GetValue();
+    if (isAnotherNumber(stored)) stored = (co_await social::GetValueAsync(node)).GetValue();
+    if (isAnotherNumber(stored)) co_return social::ToInt(stored);
   } catch (const std::exception& error) {
     LogWarning("Could not read {} ({}); the service changes it as it holds it", node.GetPath().ToString(),
                error.what());

@@ -352,15 +352,18 @@ TEST_F(PlayerDataTest, ACountStoredAsATextKeepsWhatElseChangesItMeanwhile) {
   }
 }
 
+// A change that a game makes to a booster stock, and the stock that the service holds after it.
+struct StockChange {
+  std::string key;
+  std::function<void()> change;
+  int after;
+};
+
 // A stock's change goes to the device's disk in the frame in which the game makes it, also on a link that answers
 // nothing: a kill then keeps it, and the next start sends it. The device has read each stock before, as the screens
 // that show it have, and follows none of them now.
 TEST_F(PlayerDataTest, AStockChangedOnAStalledLinkOutlivesAKill) {
-  const struct {
-    std::string key;
-    std::function<void()> change;
-    int after;
-  } cases[] = {
+  const StockChange cases[] = {
       {"magnetInv", [] { minigames::AddToStock(PlayerDB_Pavlune::magnetInv(), 2); }, 5},
       {"undoInv", [] { minigames::SpendAsRead(PlayerDB_Pavlune::undoInv()); }, 2},
       {"compassInv", [] { minigames::AddAsRead(PlayerDB_Pavlune::compassInv(), 1); }, 4},
@@ -383,6 +386,23 @@ TEST_F(PlayerDataTest, AStockChangedOnAStalledLinkOutlivesAKill) {
   player.connection = Connect("bo");
   Settle();
   for (const auto& c : cases) EXPECT_EQ(Stock(c.key), c.after) << c.key;
+}
+
+// A stock that the device read as a text and follows no longer may have been settled and spent on another device
+// since: the change goes on from what the service holds, and brings back none of what was spent there.
+TEST_F(PlayerDataTest, AStockReadAsATextThatAnotherDeviceSpentSinceKeepsThatSpend) {
+  const StockChange cases[] = {
+      {"magnetInv", [] { minigames::AddToStock(PlayerDB_Pavlune::magnetInv(), 1); }, 2},
+      {"undoInv", [] { minigames::SpendAsRead(PlayerDB_Pavlune::undoInv()); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Seed(c.key, "3");
+    Await(platform::GetValueAsync(PlayerDB_Pavlune::GetReference(c.key)));
+    service->Set(fmt::format("pavlune/users/{}/{}", player.id, c.key), 1);
+    c.change();
+    EXPECT_EQ(Stock(c.key), c.after);
+  }
 }
 
 // A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,
