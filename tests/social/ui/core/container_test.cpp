@@ -15,6 +15,7 @@
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/writers.h"
 #include "social/ui/core/region.h"
+#include "support/killed_at_write.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -95,6 +96,29 @@ TEST_F(ContainerTest, TheFirstRunMakesTheRecordOnceAndLaterRunsNeedNoConnection)
   Await(root->InitBackendAsync());
   EXPECT_EQ(Await(GetStringValueAsync(User::Name())), "Ann");
   TakeLog(LogLevel::Error);
+}
+
+// The first run gives a new player his first avatar and frame together: a kill as the first of them goes out leaves
+// a record that the next run, which looks for the avatar only, does not take for one without them.
+TEST_F(ContainerTest, AKillAsTheFirstRunGivesTheFirstLookKeepsTheAvatarWithItsFrame) {
+  const std::filesystem::path folder = DataPath() / "me";
+  const std::filesystem::path killed = DataPath() / "me-killed";
+  StartRoot(test::KilledAtWrite::On("avatar", folder, killed));
+  // Nothing more reaches the service, so this run's first run times out.
+  EXPECT_ANY_THROW(Await(root->InitBackendAsync()));
+  ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the avatar";
+  TakeLog(LogLevel::Error);
+
+  me.connection.reset();
+  RestartWorld([&] {
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(killed, folder);
+  });
+  SignIn();
+  Wait(2);
+  const Value record = Stored("users/{}", me.id);
+  EXPECT_EQ(root->GetAvatar(record["avatar"].AsString()).Name(), record["avatar"].AsString());
+  EXPECT_EQ(root->GetFrame(record["frame"].AsString()).Name(), record["frame"].AsString());
 }
 
 TEST_F(ContainerTest, AStalledSignInTimesOutAndTheNextAttemptSucceeds) {
