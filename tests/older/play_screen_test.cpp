@@ -1298,7 +1298,8 @@ TEST_F(OlderPlay, FiveStarsOpenTheStorePageFromTheGamesLinksOrSayWhyNot) {
     Provide(std::make_shared<GameLinks>(GameLinks{
         SettingsFile("settings/links.ini",
                      fmt::format("website =\nandroidURL = https://play.test/zembrel\niOSURL = {}\n", c.iOSURL))}));
-    State().NativeADSwitch = 0;  // A native ad would have the rating's place.
+    State().NativeADSwitch = 0;             // A native ad would have the rating's place.
+    State().timestampLastAppearRateUs = 0;  // The case before asked today, and its window is on the disk as it opened.
     frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
     frame::Global::Its().ToPool(GlobalKeys::NormalScore, 3000);
     frame::UiFrame::Push("PanelClassicOver", true);
