@@ -45,6 +45,15 @@ class SocialTest : public BackendTest {
     SignIn();
   }
 
+  // Starts again on `killed`, the copy of `folder` that a kill left (`KilledAtWrite`), and signs in.
+  void RestartFromKilled(const std::filesystem::path& folder, const std::filesystem::path& killed) {
+    Restart([&] {
+      std::filesystem::remove_all(folder);
+      std::filesystem::rename(killed, folder);
+    });
+    Wait(2);
+  }
+
   // Starts again on the data folder as the disk holds it now, as after a kill at this moment: timers of the screens
   // that are still running never run out.
   void Kill() {

@@ -109,13 +109,7 @@ TEST_F(ContainerTest, AKillAsTheFirstRunGivesTheFirstLookKeepsTheAvatarWithItsFr
   ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the avatar";
   TakeLog(LogLevel::Error);
 
-  me.connection.reset();
-  RestartWorld([&] {
-    std::filesystem::remove_all(folder);
-    std::filesystem::rename(killed, folder);
-  });
-  SignIn();
-  Wait(2);
+  RestartFromKilled(folder, killed);
   const Value record = Stored("users/{}", me.id);
   EXPECT_EQ(root->GetAvatar(record["avatar"].AsString()).Name(), record["avatar"].AsString());
   EXPECT_EQ(root->GetFrame(record["frame"].AsString()).Name(), record["frame"].AsString());

@@ -44,13 +44,7 @@ TEST_F(ProfileEditTest, AKillAsTheLookIsSavedKeepsTheAvatarWithItsFrame) {
   EXPECT_EQ(ChooseAndSave(), std::pair(avatar, frame));
   ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the avatar";
 
-  me.connection.reset();
-  RestartWorld([&] {
-    std::filesystem::remove_all(folder);
-    std::filesystem::rename(killed, folder);
-  });
-  SignIn();
-  Wait(2);
+  RestartFromKilled(folder, killed);
   EXPECT_EQ(Stored("users/{}/avatar", me.id), avatar);
   EXPECT_EQ(Stored("users/{}/frame", me.id), frame);
 }
