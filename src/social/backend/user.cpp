@@ -89,16 +89,30 @@ Task<> CommitPublicField(std::string field, std::string value) {
 }
 
 // The service refuses a change that carries a copy for a clan that the player is no longer in (a kick, or a leave on
-// another device, that this device had not heard of): it is made again from what the service holds now, so that the
-// player's own record still takes it, unless the field has been changed again since.
-Task<> SetPublicFieldAsync(std::string field, std::string value) {
+// another device, that this device had not heard of): it is made again from what the service holds now, with the
+// fields that have not been changed since, so that the player's own record still takes them.
+Task<> SetPublicFieldsAsync(PublicFields fields) {
+  if (fields.empty()) co_return;
   const std::string account = RequireId();
-  const int change = NoteChange(field);
-  if (!co_await IsTaken(CommitPublicField(field, value))) {
-    if (Id() != account || !IsLatestChange(field, change)) co_return;
-    co_await CommitPublicField(field, value);
+  std::vector<int> changes;
+  for (const auto& [field, value] : fields) changes.push_back(NoteChange(field));
+  const auto send = [](PublicFields sent) {
+    return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicFields(update, sent); });
+  };
+  if (!co_await IsTaken(send(fields))) {
+    if (Id() != account) co_return;
+    PublicFields latest;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (IsLatestChange(fields[i].first, changes[i])) latest.push_back(fields[i]);
+    }
+    if (latest.empty()) co_return;
+    co_await send(std::move(latest));
   }
   SendUnawaited(CopyRecordOntoRowsAsync());
+}
+
+Task<> SetPublicFieldAsync(std::string field, std::string value) {
+  return SetPublicFieldsAsync({{std::move(field), std::move(value)}});
 }
 
 // The game's scores give a player rows on the boards whatever his level; his world row, if he has one. Offline, a row
@@ -258,29 +272,11 @@ bool IsHandedOutName(const std::string& name) {
 Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
 Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
 
-// As for one field: a write refused for a clan that the player has left goes again, with the fields that have not been
-// changed since.
 Task<> SetLookAsync(std::optional<std::string> newAvatar, std::optional<std::string> newFrame) {
-  const std::string account = RequireId();
   PublicFields fields;
   if (newAvatar) fields.emplace_back("avatar", std::move(*newAvatar));
   if (newFrame) fields.emplace_back("frame", std::move(*newFrame));
-  if (fields.empty()) co_return;
-  std::vector<int> changes;
-  for (const auto& [field, value] : fields) changes.push_back(NoteChange(field));
-  const auto send = [](PublicFields sent) {
-    return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicFields(update, sent); });
-  };
-  if (!co_await IsTaken(send(fields))) {
-    if (Id() != account) co_return;
-    PublicFields latest;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (IsLatestChange(fields[i].first, changes[i])) latest.push_back(fields[i]);
-    }
-    if (latest.empty()) co_return;
-    co_await send(std::move(latest));
-  }
-  SendUnawaited(CopyRecordOntoRowsAsync());
+  return SetPublicFieldsAsync(std::move(fields));
 }
 
 Task<> CopyRecordOntoRowsAsync() { return CommitAsync(DBCache::Root(), FillRowsFromRecord); }
