@@ -541,7 +541,15 @@ AttrGameGlobal::SaveWatcher& AttrGameGlobal::OnSave() { return Shared<SaveWatch>
 // The members of the saved record in their order. The older build keeps no sister-game marks: those members hold what
 // a new record of the older build would, as does the language until the player chooses one.
 void AttrGameGlobal::Save() {
-  if (const SaveWatcher& watcher = OnSave()) watcher(*this);
+  // The host's copy fails on its own: the file is written all the same, and the caller's save goes on.
+  if (const SaveWatcher& watcher = OnSave()) {
+    try {
+      watcher(*this);
+    } catch (const std::exception& error) {
+      LogError("the state's copy beside {} was not kept ({}); the file is written all the same", kSaveFile,
+               error.what());
+    }
+  }
   const std::optional<SavedGame> game = RecordsOf(*this);
   const Json records = game ? GameJson(*game) : Json::object();
   const auto record = [&](const char* name) { return records.contains(name) ? records[name] : Json(nullptr); };

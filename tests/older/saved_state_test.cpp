@@ -478,6 +478,24 @@ TEST_F(OlderSavedState, ASaveThatFailedIsMadeAgainAtTheNextSave) {
   EXPECT_EQ(Saved()["classicBestScore"], 2600);
 }
 
+// A host's watcher that fails (its own record's disk, a service that is gone) costs neither the older file's write nor
+// the caller's save: the file holds the state, the failure is logged, and the watcher still sees every save.
+TEST_F(OlderSavedState, AWatcherThatFailsLeavesTheFileWrittenAndTheSaveGoingOn) {
+  AttrGameGlobal& state = State();
+  int watched = 0;
+  AttrGameGlobal::OnSave() = [&](const AttrGameGlobal& saved) {
+    ++watched;
+    EXPECT_EQ(saved.classicBestScore, 3100);
+    throw std::runtime_error("the record cannot be written");
+  };
+  state.classicBestScore = 3100;
+  EXPECT_NO_THROW(state.Save());
+  AttrGameGlobal::OnSave() = nullptr;
+  EXPECT_EQ(watched, 1);
+  EXPECT_EQ(Saved()["classicBestScore"], 3100);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("the record cannot be written")));
+}
+
 // However often the play screen saves while the disk refuses, the failure is reported once; the save that the disk
 // takes at last writes the state, and a later refusal is reported again.
 TEST_F(OlderSavedState, ASaveThatTheDiskKeepsRefusingIsReportedOnceUntilOneLands) {
