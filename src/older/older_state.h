@@ -122,7 +122,8 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   // Builds the saved record from the fields and writes it, when more than its time of writing has changed.
   void Save();
   // What each `Save` calls first, with the state being saved, also where the file is not written: a host that plays
-  // the older screens keeps their records beside the file there, where they outlast damage to it. None alone.
+  // the older screens keeps their records beside the file there, where they outlast damage to it. None alone. One that
+  // throws is logged, and the file is written all the same.
   using SaveWatcher = std::function<void(const AttrGameGlobal&)>;
   static SaveWatcher& OnSave();
 
