@@ -165,7 +165,7 @@ void Floor::Reset() {
     piece.SetLocalPosition(state.localPos);
     piece.SetLocalRotation(state.localRotation);
     piece.SetLayer(kObstacleLayer);
-    for (const Ref<Collider>& collider : piece.GetAll<Collider>()) collider->SetEnabled(true);
+    // The break-up leaves every collider as the scene set it, so the floor comes back as solid as it was.
   }
   broken = false;
   if (IsRunning()) SetRotatorsEnabled(true);

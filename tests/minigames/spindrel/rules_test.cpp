@@ -486,11 +486,14 @@ TEST_F(ColourModifier, ColoursGivenBeforeItsFirstFrameShowThenAndLaterOnesAtOnce
 
 // A floor breaks into pieces that fly out from the pole, each from its own centre, and tumble, meeting nothing on
 // their way, not even one another; half a second later it is put back together as it was captured, whole and solid
-// again. A piece centred on the pole gets no push and no spin, and falls all the same.
+// again, with the colliders that the scene switched off still off. A piece centred on the pole gets no push and no
+// spin, and falls all the same.
 TEST_F(Tower, ABrokenFloorsPiecesFlyOutAndComeBackTogetherAsTheyWere) {
   // Away from the tower; the ring lies over the slice, so that pieces that met would push each other apart.
   const Ref<Object> object = Build(R"(<Object name="Floor" pos="40 -3"><spindrel.Floor/>
-    <spindrel.Sector name="Slice" tag="SafeSector" layer="9" from="0" to="90" rotation="0 30 0"/>
+    <spindrel.Sector name="Slice" tag="SafeSector" layer="9" from="0" to="90" rotation="0 30 0">
+      <SphereCollider enabled="false" radius="0.2"/>
+    </spindrel.Sector>
     <spindrel.Sector name="Ring" tag="DangerSector" layer="9" from="0" to="360"/>
   </Object>)");
   const Ref<Floor> floor = object->Get<Floor>();
@@ -530,8 +533,12 @@ TEST_F(Tower, ABrokenFloorsPiecesFlyOutAndComeBackTogetherAsTheyWere) {
     EXPECT_NEAR(glm::distance(piece->LocalRotation(), turn), 0, 1e-3f) << piece->Name();
     EXPECT_EQ(piece->Layer(), kObstacleLayer) << piece->Name();
     EXPECT_FALSE(piece->Get<RigidBody>()) << piece->Name();
-    for (const Ref<Collider>& collider : piece->GetAll<Collider>()) EXPECT_TRUE(collider->IsEnabled()) << piece->Name();
+    for (const Ref<Collider>& collider : piece->GetAll<Collider>()) {
+      // The collider that the scene switched off stays off.
+      EXPECT_EQ(collider->IsEnabled(), dynamic_cast<SphereCollider*>(collider.Get()) == nullptr) << piece->Name();
+    }
   }
+  ASSERT_TRUE(slice->Get<SphereCollider>());
   EXPECT_NEAR(std::get<2>(captured.front()).y, 30, 1e-3f);
   object->DestroyNow();
 }
