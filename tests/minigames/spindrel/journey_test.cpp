@@ -392,8 +392,11 @@ struct MenuLanguage {
 
 class SpindrelLanguage : public Spindrel, public testing::WithParamInterface<MenuLanguage> {};
 
+// Screen units between the menu's open sound card and the line of the title under it.
+constexpr float kClearOfTheTitle = 40;
+
 // The menu's numbered modes are named in the player's language, and the sound switch stands beside its label, not over
-// it, on the side where a line ends.
+// it, on the side where a line ends, its card well clear of the title.
 TEST_P(SpindrelLanguage, TheMenuNamesTheModesInThePlayersLanguageAndItsSwitchLeavesItsLabelClear) {
   Shared<VirtualDesktop>().locale = GetParam().locale;
   Enter();
@@ -411,6 +414,10 @@ TEST_P(SpindrelLanguage, TheMenuNamesTheModesInThePlayersLanguageAndItsSwitchLea
     EXPECT_LE(label.Max().x, toggle.min.x);
   }
   EXPECT_EQ(Find("Settings/Mute")->LocalScale().x < 0, GetParam().fromTheRight) << "on lies where a line ends";
+  // The open card keeps clear of the title below it.
+  const Ref<Object> title = Find("Main/Title");
+  const Rect line = LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds);
+  EXPECT_GE(ScreenRect(*Find("Settings")).min.y - line.Max().y, kClearOfTheTitle);
   EXPECT_EQ(Drive("cut"), drive::Json::array());
 }
 
