@@ -207,6 +207,18 @@ TEST_F(Bundles, ASceneThatIsNoTemplateIsLoggedAndOpensNothing) {
                                                     HasSubstr("Async load scene error::tiles:data/level.txt")));
 }
 
+// A scene that finds no template is logged with the path it loaded, also where the bundle manager goes away while the
+// load is under way.
+TEST_F(Bundles, ASceneThatIsNoTemplateIsLoggedWhereTheManagerGoesDuringTheLoad) {
+  SceneRef level("level");
+  const Task<> load = level.AsyncLoad(true);
+  ASSERT_FALSE(load.IsDone());
+  scene->Get<AssetBundleManager>()->Destroy();
+  Shared<Ref<AssetBundleManager>>() = nullptr;
+  EXPECT_NO_THROW(Await(load));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Async load scene error::tiles:data/level.txt")));
+}
+
 // Without a bundle manager in the scene every load is a failure like any other: logged, and answered with nothing.
 class BundlesWithoutAManager : public test::EngineTest {};
 

@@ -22,10 +22,11 @@ std::string AssetRef::AssetPath() const { return AssetBundleManager::Current().G
 
 std::string AssetRef::AssetName() const { return AssetBundleManager::Current().GetAssetNameUseGUID(guid); }
 
-LoadedAsset AssetRef::LoadAsset(std::string_view kind) {
+LoadedAsset AssetRef::LoadAsset(std::string_view kind, std::string* loadedPath) {
   std::string path;
   try {
     path = AssetPath();
+    if (loadedPath) *loadedPath = path;
     return *asset = LoadedAsset::Load(path);
   } catch (const std::exception& error) {
     LogError("Load {} error::{}\n{}", kind, path, error.what());
@@ -33,11 +34,13 @@ LoadedAsset AssetRef::LoadAsset(std::string_view kind) {
   }
 }
 
-Task<LoadedAsset> AssetRef::LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token) {
+Task<LoadedAsset> AssetRef::LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token,
+                                           std::string* loadedPath) {
   std::string path;
   const auto held = asset;
   try {
     path = AssetPath();
+    if (loadedPath) *loadedPath = path;
     token.ThrowIfCancelled();
     *held = co_await WithCancellation(LoadedAsset::LoadAsync(path), token);
   } catch (const std::exception& error) {
@@ -49,17 +52,24 @@ Task<LoadedAsset> AssetRef::LoadAssetAsync(std::string_view kind, Progress progr
   co_return *held;
 }
 
-void SceneRef::Load(bool additive) { Open(scene.LoadAsset("scene"), additive, "Load"); }
-
-Task<> SceneRef::AsyncLoad(bool additive, CancellationToken token) {
-  Open(co_await scene.LoadAssetAsync("scene", {}, std::move(token)), additive, "Async load");
+void SceneRef::Load(bool additive) {
+  std::string path;
+  const LoadedAsset asset = scene.LoadAsset("scene", &path);
+  Open(asset, additive, "Load", path);
 }
 
-void SceneRef::Open(const LoadedAsset& asset, bool additive, std::string_view how) const {
+// The bundle manager may be gone by the time the load ends: the log names the path that the load looked up.
+Task<> SceneRef::AsyncLoad(bool additive, CancellationToken token) {
+  std::string path;
+  const LoadedAsset asset = co_await scene.LoadAssetAsync("scene", {}, std::move(token), &path);
+  Open(asset, additive, "Async load", path);
+}
+
+void SceneRef::Open(const LoadedAsset& asset, bool additive, std::string_view how, const std::string& path) const {
   const auto prototype = asset.As<Ref<Object>>();
   if (!prototype) {
     // A failed load has said why.
-    if (!asset.IsEmpty()) LogError("{} scene error::{}\nit is not a template", how, AssetPath());
+    if (!asset.IsEmpty()) LogError("{} scene error::{}\nit is not a template", how, path);
     return;
   }
   auto& roots = Shared<OpenScenes>().roots;

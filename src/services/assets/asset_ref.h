@@ -45,8 +45,10 @@ class AssetRef : public IAssetReference {
  private:
   friend class SceneRef;
 
-  LoadedAsset LoadAsset(std::string_view kind);
-  Task<LoadedAsset> LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token);
+  // `loadedPath`, when given, gets the path that the load looked up, which a later lookup may no longer find.
+  LoadedAsset LoadAsset(std::string_view kind, std::string* loadedPath = nullptr);
+  Task<LoadedAsset> LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token,
+                                   std::string* loadedPath = nullptr);
 
   std::string guid;
   // Shared with a load under way, which may outlast this reference; a release gives the reference a new one.
@@ -67,8 +69,8 @@ class SceneRef : public IAssetReference {
   void Release() override { scene.Release(); }
 
  private:
-  // `how` names the load in the log.
-  void Open(const LoadedAsset& asset, bool additive, std::string_view how) const;
+  // `how` and `path` name the load in the log.
+  void Open(const LoadedAsset& asset, bool additive, std::string_view how, const std::string& path) const;
 
   AssetRef scene;
 };
