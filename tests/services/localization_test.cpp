@@ -120,6 +120,27 @@ TEST_F(Texts, TheLaterOfTwoQuickChoicesIsShownThoughTheEarliersTextsArriveLast) 
   EXPECT_EQ((*slow)["hello"], "Hello");
 }
 
+// A later choice whose texts fail to load is tried once: the earlier choice's texts, arriving after, are shown, and the
+// failed choice is not loaded again until it is chosen again.
+TEST_F(Texts, AFailedLaterChoiceIsNotLoadedAgainWhenTheEarliersTextsArrive) {
+  const Ref<LocalizationDictionary> slow = Build("<SlowFrench/>")->Get<SlowFrench>();
+  Await(slow->LoadAsync("EN"));
+  auto& localization = Localization::Instance();
+  localization.SetDictionary(slow);
+  localization.SetLanguage("FR");
+  Frames(1);
+  localization.SetLanguage("XX");
+  Frames(12);
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(testing::HasSubstr("XX")));
+  EXPECT_EQ(slow->CurrentLanguage().Get(), "FR");
+  EXPECT_EQ(localization.Language(), "XX");
+
+  // Chosen again, it is tried again.
+  localization.SetLanguage("XX");
+  Frames(3);
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(testing::HasSubstr("XX")));
+}
+
 // A label filled from another key than its own, or from one though it has none, shows that key's text in the new
 // language, not its own key's text or the old language's.
 TEST_F(Texts, ALabelFilledFromAnyKeyFollowsTheChosenLanguage) {

@@ -53,6 +53,7 @@ void Localization::SetLanguage(std::string value) {
   language = std::move(value);
   Shared<StoredSettings>().SetString(kLanguageSetting, language);
   loading = language;
+  failed.clear();
   Load(language).Forget();
 }
 
@@ -61,12 +62,13 @@ Task<> Localization::Load(std::string code) {
     co_await dictionary->LoadAsync(code);
   } catch (...) {
     if (loading == code) loading.clear();
+    if (code == language) failed = code;
     throw;
   }
   if (loading == code) loading.clear();
   // A choice made since has been kept, and its texts may have come first: they are brought back over these.
   if (code != language) {
-    if (dictionary->CurrentLanguage().Get() != language && loading != language) {
+    if (dictionary->CurrentLanguage().Get() != language && loading != language && failed != language) {
       loading = language;
       Load(language).Forget();
     }

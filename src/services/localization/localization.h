@@ -37,6 +37,8 @@ class Localization {
   std::string language;
   // The language whose load has begun and not yet ended.
   std::string loading;
+  // The choice whose load failed, which an earlier choice's texts arriving after it do not load again.
+  std::string failed;
   Subject<> changed;
   Subject<> textsChanged;
   Subscription languageWatch;
