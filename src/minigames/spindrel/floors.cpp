@@ -1,5 +1,6 @@
 #include "minigames/spindrel/floors.h"
 
+#include <array>
 #include <tuple>
 
 #include "engine/async/scheduler.h"
@@ -249,6 +250,21 @@ std::vector<std::pair<int, int>> FlyingPieceLayerPairs() {
 
 void MeetNothingInFlight() {
   for (const auto& [a, b] : FlyingPieceLayerPairs()) Shared<PhysicsWorld>().SetLayersCollide(a, b, false);
+}
+
+std::function<void()> KeepTheHostsFlyingPieceLayers() {
+  const std::array<int, 32> hostMeets = Shared<PhysicsWorld>().Settings().layersMet;
+  return [hostMeets] {
+    PhysicsWorld& world = Shared<PhysicsWorld>();
+    PhysicsSettings settings = world.Settings();
+    for (const auto& [a, b] : FlyingPieceLayerPairs()) {
+      for (const auto& [row, column] : {std::pair(a, b), std::pair(b, a)}) {
+        const int bit = 1 << column;
+        settings.layersMet[row] = (settings.layersMet[row] & ~bit) | (hostMeets[row] & bit);
+      }
+    }
+    world.SetSettings(settings);
+  };
 }
 
 Ref<Object> NextSibling(const Object& object) {

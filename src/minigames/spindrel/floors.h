@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,9 +23,12 @@ inline constexpr int kDefaultLayer = 10;
 
 // The pairs of layers that flying pieces would meet: the ball, whole floors and one another.
 std::vector<std::pair<int, int>> FlyingPieceLayerPairs();
-// Lets the flying pieces meet none of them. The game play does it on its first run; a visit of the host gives the
-// layers back as the host had them.
+// Lets the flying pieces meet none of them. The game play does it on its first run; a visit of the host, and the
+// game's own start-up, give the layers back as the host had them.
 void MeetNothingInFlight();
+// Notes the host's own bits of those pairs, each row's apart, since a host may have a row name a layer whose own row
+// does not name it back, and answers what puts those bits back as noted, whatever the game did to them meanwhile.
+std::function<void()> KeepTheHostsFlyingPieceLayers();
 
 inline constexpr const char* kSafeSectorTag = "SafeSector";
 inline constexpr const char* kDangerSectorTag = "DangerSector";

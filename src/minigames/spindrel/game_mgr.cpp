@@ -1,9 +1,12 @@
 #include "minigames/spindrel/game_mgr.h"
 
+#include <utility>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/spindrel/audio_service.h"
+#include "minigames/spindrel/floors.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
@@ -24,12 +27,18 @@ void GameMgr::Describe(Fields<GameMgr>& f) {
 
 Task<> GameMgr::Init() {
   takeover.Take({.ambient = kTowerAmbient, .frameRate = kTargetFrameRate});
+  giveLayersBack = KeepTheHostsFlyingPieceLayers();
   try {
     co_await Start();
   } catch (...) {
-    takeover.GiveBack();
+    GiveBack();
     throw;
   }
+}
+
+void GameMgr::GiveBack() {
+  if (const std::function<void()> layers = std::exchange(giveLayersBack, {})) layers();
+  takeover.GiveBack();
 }
 
 Task<> GameMgr::Start() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/component.h"
 #include "minigames/spindrel/scope.h"
@@ -17,8 +19,9 @@ class MainPanelController;
 // Starts the tower game as a scene of its own, where no host descriptor brings it in: the game's panel on the scene's
 // panel stack, one sound service on this object's audio source, click sounds on every button and toggle of the
 // canvas, and a new game-play object for the main menu. With no host to do it, it takes the frame rate and the light
-// for the game itself, and gives them back, in reverse, when its start fails or it is destroyed; it leaves the camera
-// alone and releases nothing else. When the application quits, the player's progress is written again.
+// for the game itself, and gives them back, in reverse, when its start fails or it is destroyed, with what the flying
+// pieces meet; it leaves the camera alone and releases nothing else. When the application quits, the player's progress
+// is written again.
 //
 // Fields: canvas, normalBtnSound, rewardVideoSound, gamePlayTemplate (the game-play template's LevelGamePlay), uiStack.
 class GameMgr : public Component {
@@ -32,7 +35,8 @@ class GameMgr : public Component {
  private:
   Task<> Start();
   void OnFirstFrame() override { Init().Forget(); }
-  void OnDestroy() override { takeover.GiveBack(); }
+  void OnDestroy() override { GiveBack(); }
+  void GiveBack();
   void OnQuit() override;
   void OnPlayNormalBtnSoundEffect();
   void OnToggleValueChanged(bool) { OnPlayNormalBtnSoundEffect(); }
@@ -47,6 +51,7 @@ class GameMgr : public Component {
   Ref<Object> gamePlay;
   Subscription texts;
   services::HostTakeover takeover;
+  std::function<void()> giveLayersBack;
 };
 
 }  // namespace zembrel::spindrel

@@ -1,6 +1,5 @@
 #include "minigames/spindrel/mini_game_spindrel.h"
 
-#include <array>
 #include <utility>
 
 #include "engine/assets/assets.h"
@@ -9,7 +8,6 @@
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/floors.h"
@@ -42,20 +40,8 @@ Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Spindrel  Init");
   try {
-    // The game's first run changes what its flying pieces meet; the host gets back its own bits of those pairs, each
-    // row's apart, since a host may have a row name a layer whose own row does not name it back.
-    const std::array<int, 32> hostMeets = Shared<PhysicsWorld>().Settings().layersMet;
-    OnTearDown([hostMeets] {
-      PhysicsWorld& world = Shared<PhysicsWorld>();
-      PhysicsSettings settings = world.Settings();
-      for (const auto& [a, b] : FlyingPieceLayerPairs()) {
-        for (const auto& [row, column] : {std::pair(a, b), std::pair(b, a)}) {
-          const int bit = 1 << column;
-          settings.layersMet[row] = (settings.layersMet[row] & ~bit) | (hostMeets[row] & bit);
-        }
-      }
-      world.SetSettings(settings);
-    });
+    // The game's first run changes what its flying pieces meet; the host gets back its own bits of those pairs.
+    OnTearDown(KeepTheHostsFlyingPieceLayers());
     co_await GenerateGamePlay();
     MergeTexts();
     co_await GenerateCanvas();

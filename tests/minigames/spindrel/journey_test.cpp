@@ -1827,11 +1827,13 @@ class SpindrelAlone : public SpindrelServed {
   SpindrelAlone() { Shared<LaunchOptions>().scene = "spindrel"; }
 };
 
-// Its start-up takes the frame rate and the light as the host would, and gives them back as it goes.
+// Its start-up takes the frame rate and the light as the host would, and gives them back as it goes, with what the
+// flying pieces meet.
 TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNextStart) {
   constexpr int kSceneRate = 30;
   Shared<Application>().targetFrameRate = kSceneRate;
   const Ambient sceneAmbient = Shared<RenderSettings>().GetAmbient();
+  const std::array<int, 32> sceneLayers = Shared<PhysicsWorld>().Settings().layersMet;
   Start("Spindrel_UIPanel");
   RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
   Frames(2);
@@ -1857,6 +1859,7 @@ TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNext
   Frames(1);
   EXPECT_EQ(Shared<Application>().targetFrameRate, kSceneRate);
   EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), sceneAmbient);
+  EXPECT_EQ(Shared<PhysicsWorld>().Settings().layersMet, sceneLayers);
   EXPECT_FALSE(VisitServices::Existing());
   Restart("Spindrel_UIPanel");
   RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
