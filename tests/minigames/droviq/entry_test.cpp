@@ -99,6 +99,36 @@ TEST_F(DroviqEntry, LeavingWhileADropInsBoosterReadWaitsOnAStalledLinkPaysOnlyWh
   EXPECT_EQ(Stored(PlayerDB_Droviq::extraTimeInv()), 2);
 }
 
+// The back key on the home leaves the game as its exit button does, back to the host's games; a pop-up over the home
+// takes the key first, and in a level the key pauses it and gives nothing up.
+TEST_F(DroviqEntry, TheBackKeyOnTheHomeLeavesTheGameOnceNoPopUpOrLevelStandsOverIt) {
+  ASSERT_TRUE(Await(manager->GameInit(descriptor)));
+  Wait(2);  // past the home's fade-in
+  Tap("Droviq_HomePanel/TopMenu/Settings");
+  Wait(0.5);
+  PressKey("escape");
+  Wait(0.5);
+  EXPECT_TRUE(descriptor->IsInGame()) << "the settings close first";
+  EXPECT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "Droviq_HomePanel");
+
+  PlayFromTheHome(30);
+  PressKey("escape");
+  Wait(0.5);
+  EXPECT_TRUE(descriptor->IsInGame()) << "a level is paused, not left";
+  EXPECT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "PausePanel");
+  Service<ui::UIStack>()->Pop().Forget();
+  Wait(0.5);
+  PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+  Wait(0.5);
+  ASSERT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "Droviq_HomePanel");
+
+  PressKey("escape");
+  Wait(1);
+  EXPECT_FALSE(descriptor->IsInGame());
+  EXPECT_EQ(Droviq_QuoteHelper::Existing(), nullptr);
+  EXPECT_TRUE(host->Find("HostCamera")->IsActive());
+}
+
 // A window closed in the middle of a level ends every object at once, without the game's exit.
 TEST_F(DroviqEntry, QuittingInTheMiddleOfALevelEndsTheGameWithoutItsExit) {
   Await(descriptor->Init(manager));
