@@ -377,7 +377,8 @@ TEST_F(CityGame, TimeUpDeclinedEndsTheStreakAndARetryTakesLightningAndExtraTime)
   Look("city-retried");
 }
 
-// The back key presses a pop-up's close button as a tap would: time up goes on to the failed level, and that one home.
+// The back key presses a pop-up's close button as a tap would: time up goes on to the failed level, and that one home;
+// on the home, with nothing over it, it leaves the game as the home button does.
 TEST_F(CityGame, TheBackKeyClosesTheCitysPopUpsAsTheirCloseButtonsDo) {
   StartAtHome();
   EnterFromPage3();
@@ -390,6 +391,11 @@ TEST_F(CityGame, TheBackKeyClosesTheCitysPopUpsAsTheirCloseButtonsDo) {
   Wait(1);
   Drive("key escape");
   Until("HomePanel_Pavlune");
+  Wait(1);
+  Drive("key escape");
+  Until("HomePanel");
+  EXPECT_EQ(pavlune::Service<pavlune::GamePlay_Pavlune>(), nullptr);
+  EXPECT_TRUE(Camera::Main());
 }
 
 // The back key in a running level pauses it as the pause button does, and on the pause panel it resumes: it never
