@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -111,7 +112,9 @@ void BoosterSelection_Pavlune::Describe(Fields<BoosterSelection_Pavlune>& f) {
 
 void BoosterSelection_Pavlune::Init() {
   bindings.Clear();
+  _stock.reset();
   bindings.Add(social::OnIntValueChangedAsObservable(StockOf(GetItemType(boosterName))).Subscribe([this](int count) {
+    _stock = count;
     if (countText) countText->SetText(std::to_string(count));
   }));
   if (const auto* sprites = Service<SpriteCenter_Pavlune>(); sprites && icon) {
@@ -122,12 +125,32 @@ void BoosterSelection_Pavlune::Init() {
   Show();
 }
 
-void BoosterSelection_Pavlune::OnClicked() {
-  if (_isChecked || CheckBoosterAvailability(boosterName)) {
+void BoosterSelection_Pavlune::OnClicked() { Toggle().Forget(); }
+
+std::optional<bool> BoosterSelection_Pavlune::KnownInStock() const {
+  if (_stock) return *_stock > 0;
+  if (Cache().initCompleted) return CheckBoosterAvailability(boosterName);
+  return std::nullopt;
+}
+
+Task<bool> BoosterSelection_Pavlune::InStock() {
+  if (!KnownInStock()) co_await WaitUntil([this] { return KnownInStock().has_value(); }, DestroyToken());
+  co_return *KnownInStock();
+}
+
+Task<> BoosterSelection_Pavlune::Toggle() {
+  if (_deciding) co_return;
+  bool switches = _isChecked;
+  if (!switches) {
+    _deciding = true;
+    switches = co_await InStock();
+    _deciding = false;
+  }
+  if (switches) {
     _isChecked = !_isChecked;
     UpdateBoosterState(boosterName, _isChecked);
     Show();
-    return;
+    co_return;
   }
   Log(LogLevel::Error, boosterName + " 次数不够，需要购买");
   if (const Ref<ui::UIStack> stack = CityStack()) {
@@ -170,10 +193,13 @@ bool BoosterSelection_Pavlune::IsChosen(const std::string& name) {
   return false;
 }
 
-void BoosterSelection_Pavlune::DropUnaffordableChoices() {
-  GamePlay_Pavlune& play = CityPlay();
-  if (CachedStockOf(InGameItemType_Pavlune::Lightning) <= 0) play.lightningUsed = false;
-  if (CachedStockOf(InGameItemType_Pavlune::ExtraTime) <= 0) play.extraTimeUsed = false;
+Task<> BoosterSelection_Pavlune::DropUnaffordableChoices(Ref<BoosterSelection_Pavlune> lightning,
+                                                         Ref<BoosterSelection_Pavlune> extraTime) {
+  for (const auto& [name, toggle] : {std::pair("Lightning", lightning), std::pair("ExtraTime", extraTime)}) {
+    if (!IsChosen(name)) continue;
+    const bool inStock = toggle ? co_await toggle->InStock() : Cache().initCompleted && CheckBoosterAvailability(name);
+    if (!inStock) UpdateBoosterState(name, false);
+  }
 }
 
 void BoosterSelectPanel_Pavlune::Describe(Fields<BoosterSelectPanel_Pavlune>& f) {
@@ -204,9 +230,14 @@ Task<> BoosterSelectPanel_Pavlune::OnEnter(CancellationToken token) {
   co_return;
 }
 
-void BoosterSelectPanel_Pavlune::OnPlayButtonClicked() {
-  if (IsClosing()) return;
-  BoosterSelection_Pavlune::DropUnaffordableChoices();
+void BoosterSelectPanel_Pavlune::OnPlayButtonClicked() { Play().Forget(); }
+
+Task<> BoosterSelectPanel_Pavlune::Play() {
+  if (IsClosing() || _starting) co_return;
+  _starting = true;
+  co_await BoosterSelection_Pavlune::DropUnaffordableChoices(lightningSelection, extraTimeSelection);
+  _starting = false;
+  if (IsClosing()) co_return;
   CloseOnce();
   CityPlay().StartGame().Forget();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "minigames/pavlune/screens/city_panels.h"
 
@@ -40,6 +41,10 @@ int CachedStockOf(InGameItemType_Pavlune type);
 // A pre-level booster that the player switches on or off: "Lightning" or "ExtraTime". The choice lives in the play
 // engine's flags, so a booster switched on and not yet used shows on at the next choice. It can always be switched
 // off; it can be switched on only while its stock is above 0, and otherwise opens the purchase pop-up.
+//
+// Whether the stock is above 0 is decided on the stored stock that the toggle follows for its count. The visit's cache
+// holds 0 until its fill has read the stock, which a slow link may not have done yet, so it is used only once filled
+// and while the toggle has not heard the stock itself; until one of them knows, a tap waits for it.
 class BoosterSelection_Pavlune : public Component {
  public:
   static void Describe(Fields<BoosterSelection_Pavlune>& f);
@@ -52,11 +57,19 @@ class BoosterSelection_Pavlune : public Component {
   static void UpdateBoosterState(const std::string& name, bool on);
   // Whether the play engine's flag of that booster is set.
   static bool IsChosen(const std::string& name);
-  // Clears the flag of a chosen booster whose stock is empty, so that nothing is given for free. The stock is taken
-  // when the level applies the booster, so a start that is cut short spends nothing and the choice carries over.
-  static void DropUnaffordableChoices();
+  // Whether this booster's stock is above 0, once the toggle or the filled cache knows it; empty until then.
+  std::optional<bool> KnownInStock() const;
+  // Clears the flags of the chosen boosters whose stock is empty, so that nothing is given for free, deciding on what
+  // each toggle knows and waiting for a stock that neither it nor the cache knows yet (a booster without a toggle is
+  // decided on the filled cache). The stock is taken when the level applies the booster, so a start that is cut short
+  // spends nothing and the choice carries over.
+  static Task<> DropUnaffordableChoices(Ref<BoosterSelection_Pavlune> lightning,
+                                        Ref<BoosterSelection_Pavlune> extraTime);
 
  private:
+  Task<> Toggle();
+  // Waits until the stock is known; raises `Cancelled` when the toggle goes first.
+  Task<bool> InStock();
   void Show();
 
   std::string boosterName;
@@ -68,6 +81,10 @@ class BoosterSelection_Pavlune : public Component {
   Ref<Button> button;
   Ref<Text> countText;
   bool _isChecked = false;
+  // The stored stock, once heard.
+  std::optional<int> _stock;
+  // A tap that waits for the stock to be known; further taps do nothing meanwhile.
+  bool _deciding = false;
   Subscriptions bindings;
 };
 
@@ -81,6 +98,7 @@ class BoosterSelectPanel_Pavlune : public CityPanel, public ui::IParameterReceiv
   void OnPlayButtonClicked();
 
  private:
+  Task<> Play();
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
 
@@ -95,6 +113,8 @@ class BoosterSelectPanel_Pavlune : public CityPanel, public ui::IParameterReceiv
   Ref<BoosterSelection_Pavlune> lightningSelection;
   Ref<BoosterSelection_Pavlune> extraTimeSelection;
   E_GamePlayDifficulty _gamePlayDifficulty = E_GamePlayDifficulty::Normal;
+  // Play was tapped, and waits for a chosen booster's stock to be known.
+  bool _starting = false;
 };
 
 // The theme of the results and choices: the description's colour, the title's material and the four pictures.

@@ -60,10 +60,15 @@ Task<> FailedPanel_Pavlune::OnEnter(CancellationToken token) {
   co_return;
 }
 
-void FailedPanel_Pavlune::OnContinueButtonClicked() {
-  if (IsClosing()) return;
+void FailedPanel_Pavlune::OnContinueButtonClicked() { Retry().Forget(); }
+
+Task<> FailedPanel_Pavlune::Retry() {
+  if (IsClosing() || _retrying) co_return;
+  _retrying = true;
+  co_await BoosterSelection_Pavlune::DropUnaffordableChoices(lightningSelection, extraTimeSelection);
+  _retrying = false;
+  if (IsClosing()) co_return;
   CloseOnce();
-  BoosterSelection_Pavlune::DropUnaffordableChoices();
   CityPlay().Restart();
 }
 

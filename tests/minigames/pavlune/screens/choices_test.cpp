@@ -143,6 +143,45 @@ TEST_F(CityChoices, ABoosterChosenForAStartThatIsLeftIsSpentOnlyWhenALevelApplie
   EXPECT_FALSE(game->lightningUsed || game->extraTimeUsed);
 }
 
+// The visit's cache holds 0 until its fill has read the stocks, which a slow link may not have done yet. The toggles
+// decide on the stored stock that they show: a player who holds a booster is not offered to buy it, and a choice
+// carried over is neither dropped by Play nor by the failed panel's retry, but spent as the level applies it.
+TEST_F(CityChoices, ABoosterInStockSwitchesOnAndCarriesOverBeforeTheCacheHasReadIt) {
+  SetStock("lightningInv", 2);
+  SetStock("extraTimeInv", 1);
+  const auto unread = [] {
+    Cache().initCompleted = false;
+    Cache().lightning = Cache().extraTime = 0;
+  };
+  unread();
+  Ref<ui::UIPanel> choice = OpenChoice();
+  Lightning(choice)->OnClicked();
+  Settle();
+  EXPECT_TRUE(game->lightningUsed);
+  EXPECT_EQ(TopPanel(), "BoosterSelectPanel_Pavlune") << "no purchase is offered for a booster in stock";
+  choice->GetObject().FindDeep("Close")->Get<Button>()->Click();
+  RunUntil([this] { return TopPanel() == "HomePanel_Pavlune"; });
+
+  game->UsePreloadedLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3) + Items("B", 3), Items("Goal", 3)));
+  choice = OpenChoice();
+  unread();
+  choice->GetObject().FindDeep("Play")->Get<Button>()->Click();
+  RunUntil([this] { return TopPanel() == "GamePanel_Pavlune"; });
+  Settle();
+  EXPECT_EQ(StoredInt("lightningInv"), 1) << "the choice carried over is spent as it is applied";
+  EXPECT_FALSE(game->lightningUsed);
+
+  game->extraTimeUsed = true;
+  const Ref<ui::UIPanel> failed = Await(stack->PushAsync("FailedPanel_Pavlune", false));
+  Settle();
+  unread();
+  failed->GetObject().FindDeep("Retry")->Get<Button>()->Click();
+  RunUntil([this] { return TopPanel() == "GamePanel_Pavlune"; });
+  Settle();
+  EXPECT_EQ(StoredInt("extraTimeInv"), 0) << "the retry keeps the choice too";
+  EXPECT_GT(game->remainTime.Get(), 100);
+}
+
 // The choices before the real level bar, which the other cases do without.
 class CityChoicesAndBar : public CityChoices {
  protected:
