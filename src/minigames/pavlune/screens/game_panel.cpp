@@ -102,15 +102,17 @@ void GamePanel_Pavlune::Init() {
     SetThemedSprite(background, "Qzv_GamePanel_BoosterBackground_", theme.name);
   }
 
-  const auto follow = [this](social::DbRef stock, Ref<Text> text) {
-    bindings.Add(social::OnIntValueChangedAsObservable(std::move(stock)).Subscribe([text](int count) {
+  heardStocks = {};
+  const auto follow = [this](InGameItemType_Pavlune type, Ref<Text> text) {
+    bindings.Add(social::OnIntValueChangedAsObservable(StockOf(type)).Subscribe([this, type, text](int count) {
+      heardStocks.at(static_cast<size_t>(type)) = count;
       if (text) text->SetText(std::to_string(count));
     }));
   };
-  follow(PlayerDB_Pavlune::magnetInv(), magnetCountText);
-  follow(PlayerDB_Pavlune::undoInv(), undoCountText);
-  follow(PlayerDB_Pavlune::compassInv(), compassCountText);
-  follow(PlayerDB_Pavlune::freezeTimeInv(), freezeCountText);
+  follow(InGameItemType_Pavlune::Magnet, magnetCountText);
+  follow(InGameItemType_Pavlune::Undo, undoCountText);
+  follow(InGameItemType_Pavlune::Compass, compassCountText);
+  follow(InGameItemType_Pavlune::Freeze, freezeCountText);
   if (auto* added = Service<AddedSeconds>()) added->Start(play.remainTime.Get());
   bindings.Add(play.remainTime.Subscribe([this](int seconds) {
     if (auto* added = Service<AddedSeconds>()) added->See(seconds);
@@ -157,7 +159,12 @@ float GamePanel_Pavlune::GetBottomPartial() const {
 }
 
 bool GamePanel_Pavlune::HasStockOrOffer(InGameItemType_Pavlune type, const std::string& icon) {
-  if (CachedStockOf(type) > 0) return true;
+  const std::optional<int> heard = heardStocks.at(static_cast<size_t>(type));
+  if (!heard && !Cache().initCompleted) {
+    LogInfo("The booster's stock is not known yet");
+    return false;
+  }
+  if ((heard ? *heard : CachedStockOf(type)) > 0) return true;
   Log(LogLevel::Error, "次数不够，需要购买");
   if (const Ref<ui::UIStack> stack = CityStack()) {
     stack

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "minigames/kit/star_controller.h"
 #include "minigames/pavlune/screens/booster_choice.h"
 
@@ -53,7 +56,8 @@ class GamePanel_Pavlune : public CityPanel, public IGamePanel {
   void OnUpdate() override;
   void Init();
   void Clear() { bindings.Clear(); }
-  // The booster runs when its stock allows it; otherwise its pack is offered.
+  // The booster runs when its stock allows it; otherwise its pack is offered. The stock is the stored one that its
+  // count follows, or the visit's cache once filled; while neither knows it (a slow link), a tap does neither.
   bool HasStockOrOffer(InGameItemType_Pavlune type, const std::string& icon);
 
   Ref<Object> topAnchor;
@@ -73,6 +77,8 @@ class GamePanel_Pavlune : public CityPanel, public IGamePanel {
   Ref<Text> undoCountText;
   Ref<Text> compassCountText;
   Ref<Text> freezeCountText;
+  // The stored stocks of the magnet, the undo, the compass and the freeze, once heard.
+  std::array<std::optional<int>, 4> heardStocks;
   Ref<Text> countdownText;
   Ref<Text> levelText;
   Ref<Image> bottomBarImage;

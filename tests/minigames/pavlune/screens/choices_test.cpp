@@ -210,6 +210,23 @@ TEST_F(CityChoicesAndBar, NameTheStoredLevelBeforeTheCacheHasReadIt) {
   EXPECT_EQ(bar->GetObject().Find("TopBar/Level")->Get<Text>()->GetText(), "mainScreenLevel 7");
 }
 
+// The level's booster buttons decide on the stored stock that their counts show, too: before the visit's cache has
+// read the stocks, a booster that the player holds runs, and no pack is offered for it.
+TEST_F(CityChoicesAndBar, ABoosterButtonRunsOnTheStoredStockBeforeTheCacheHasReadIt) {
+  SetStock("compassInv", 2);
+  game->UsePreloadedLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3) + Items("B", 3), Items("Goal", 3)));
+  game->StartGame().Forget();
+  RunUntil([this] { return TopPanel() == "GamePanel_Pavlune"; });
+  Settle();
+  Cache().initCompleted = false;
+  Cache().compass = 0;
+  stack->TopPanel()->GetObject().Get<GamePanel_Pavlune>()->OnCompassButtonClicked();
+  Settle();
+  EXPECT_EQ(TopPanel(), "GamePanel_Pavlune") << "no pack is offered for a booster in stock";
+  EXPECT_TRUE(game->IsCompassing());
+  EXPECT_EQ(StoredInt("compassInv"), 1);
+}
+
 TEST_F(CityChoices, ThePurchaseShowsTheBalanceItPaysFromAndStaysOpenWhenItIsShort) {
   const Ref<ui::UIPanel> shop = OpenCompassShop(200);
   const Ref<Text> balance = shop->GetObject().FindDeep("Coins")->Find("Label")->Get<Text>();
