@@ -401,5 +401,20 @@ TEST_F(CityPanelLooks, AButtonsIconStandsWhereALineStarts) {
   TakeLog(LogLevel::Error);
 }
 
+// The streak's explanation has room for its words at the size it is set in, in every language: a box too small for them
+// draws them shrunk.
+TEST_F(CityPanelLooks, TheStreaksExplanationIsDrawnAtItsSizeInEveryLanguage) {
+  ShowInEveryLanguage({"Pavlune_WinningStreakInfoPanel"}, [](const Ref<Object>& shown) {
+    const Ref<Object> about = shown->FindDeep("About");
+    const Text& text = *about->Get<Text>();
+    EXPECT_EQ(text.Layout().size, text.FontSize()) << text.GetText();
+    EXPECT_FALSE(ScreenRect(*about).Overlaps(ScreenRect(*shown->FindDeep("Flame"))));
+    EXPECT_FALSE(ScreenRect(*about).Overlaps(ScreenRect(*shown->FindDeep("Tiers"))));
+    const Rect window = ScreenRect(*shown->FindDeep("Window"));
+    EXPECT_EQ(window.Intersection(ScreenRect(*about)), ScreenRect(*about)) << "it stays on the card";
+  });
+  TakeLog(LogLevel::Error);
+}
+
 }  // namespace
 }  // namespace zembrel::pavlune
