@@ -48,6 +48,10 @@ class CityChoices : public pavlune::test::CityTest {
     CityTest::SetUp();
     // The panels find their stack through the city's own locator, as in the game.
     Pavlune_QuoteHelper::Instance()->AddService(stack);
+    FillCache();
+  }
+
+  virtual void FillCache() {
     Await(PlayerDBCache_Pavlune::InitCache(Pavlune_QuoteHelper::Instance()->HoldService<PlayerDBCache_Pavlune>()));
     Settle();
   }
@@ -180,6 +184,33 @@ TEST_F(CityChoices, ABoosterInStockSwitchesOnAndCarriesOverBeforeTheCacheHasRead
   Settle();
   EXPECT_EQ(StoredInt("extraTimeInv"), 0) << "the retry keeps the choice too";
   EXPECT_GT(game->remainTime.Get(), 100);
+}
+
+// A visit begun on a link that holds every answer: neither the cache nor the toggles know the stocks yet.
+class CityChoicesOnAStalledLink : public CityChoices {
+ protected:
+  void FillCache() override {
+    service->Set(fmt::format("pavlune/users/{}/lightningInv", player.id), 2);
+    player.Client().SetLinkFault(realtime::LinkFault::Stall);
+    PlayerDBCache_Pavlune::InitCache(Pavlune_QuoteHelper::Instance()->HoldService<PlayerDBCache_Pavlune>()).Forget();
+  }
+};
+
+// A tap on a toggle whose stock nobody knows yet neither offers the pack nor switches it on: it waits for the stock,
+// and the further taps meanwhile do nothing, so the one tap switches it on once the stock is in.
+TEST_F(CityChoicesOnAStalledLink, AToggleTappedBeforeItsStockIsKnownWaitsForIt) {
+  const Ref<ui::UIPanel> choice = OpenChoice();
+  Lightning(choice)->OnClicked();
+  Lightning(choice)->OnClicked();
+  Wait(1);
+  EXPECT_EQ(TopPanel(), "BoosterSelectPanel_Pavlune");
+  EXPECT_FALSE(game->lightningUsed);
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  RunUntil([&] { return game->lightningUsed; });
+  Settle();
+  EXPECT_TRUE(game->lightningUsed) << "switched on once, by the first tap";
+  EXPECT_EQ(TopPanel(), "BoosterSelectPanel_Pavlune");
+  TakeLog(LogLevel::Error);
 }
 
 // The choices before the real level bar, which the other cases do without.
