@@ -108,6 +108,21 @@ void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
   if (player.lifeTakeStamp == life.stamp) player.lifeTakeStamp.clear();
 }
 
+// An ad's life that reached the service's queue in a game killed before the day's count reached the record is counted
+// at the next visit, from the moment that went with the life. Out of the service's reach the device's copy answers,
+// which holds the write that the queue kept.
+Task<> CountLifeAdLeftUncounted(std::shared_ptr<GameDataManager_Droviq> data, std::uint64_t visit) {
+  std::int64_t givenAt = 0;
+  try {
+    givenAt = co_await social::GetLongValueAsync(PlayerDB_Droviq::lastLifeAdTime());
+  } catch (const std::exception& error) {
+    LogWarning("Could not read the last ad's life ({}); the day's ads count as this device saved them", error.what());
+    co_return;
+  }
+  if (CurrentVisit() != visit) co_return;
+  if (Screens::CountLifeAd(data->PlayerData, givenAt, Screens::NowMillis())) data->AsyncSave().Forget();
+}
+
 // The level that a play's plays are counted for, as its win moves it on: a level below zero is played as the first.
 int LevelOf(const InGamePlayData_Droviq& play) {
   return std::max(play.levelPlayed.value_or(PlayerDBCache_Droviq::Get().level), 0);
@@ -452,6 +467,8 @@ Task<> DroviqGameManager::Init() {
   }
   isInit = true;
   co_await WaitUntil([this] { return _playerCache && _playerCache->initCompleted; });
+  if (_gameDataManager && !social::User::Id().empty())
+    CountLifeAdLeftUncounted(_gameDataManager, CurrentVisit()).Forget();
   // The records may be a long time coming on a link that does not answer; until then the game's stack shows that it is
   // loading, and the home opens over that.
   if (auto* stack = Service<ui::UIStack>()) PushHome(Ref(this), stack, /*overLoading=*/true).Forget();

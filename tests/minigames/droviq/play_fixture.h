@@ -42,12 +42,7 @@ class DroviqPlay : public zembrel::test::SocialTest {
   DroviqPlay() {
     SignIn();
     progress->Balance(social::Counter::Lives).Set(5);
-    Provide<social::IProgress>(progress);
-    const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
-      <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
-    Provide(sound->Get<shell::IAudioManager>());
-    Provide(Build("<AdManager/>")->Get<shell::AdManager>());
-    Provide(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
+    ProvideTheHost(progress);
     Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));
     // As the host leaves it once the download is done.
     std::filesystem::create_directories(Shared<DataFolder>().PathOf("Bundles"));
@@ -55,6 +50,16 @@ class DroviqPlay : public zembrel::test::SocialTest {
                           std::filesystem::copy_options::recursive);
   }
   ~DroviqPlay() override { Leave(); }
+
+  // What the host gives the game, also after a restart: the owner of the balances, its sound, no ads and its record.
+  void ProvideTheHost(std::shared_ptr<social::IProgress> balances) {
+    Provide<social::IProgress>(std::move(balances));
+    const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
+      <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
+    Provide(sound->Get<shell::IAudioManager>());
+    Provide(Build("<AdManager/>")->Get<shell::AdManager>());
+    Provide(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
+  }
 
   void Enter() {
     bundle = Await(Shared<platform::BundleLibrary>().AcquireAsync("droviq"));

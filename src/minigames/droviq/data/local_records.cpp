@@ -113,7 +113,8 @@ const std::set<std::string_view> kPlayerFields = {"latestWinStreak",
                                                   "lastGameFail",
                                                   "Language",
                                                   "isInGame",
-                                                  "lifeTakeStamp"};
+                                                  "lifeTakeStamp",
+                                                  "lifeAdCounted"};
 const std::set<std::string_view> kGameFields = {"bgm",
                                                 "sfx",
                                                 "vibrate",
@@ -150,6 +151,7 @@ void ParsePlayerData(const std::string& text, PlayerData_Droviq& record) {
   Read(json, "Language", record.Language);
   Read(json, "isInGame", record.isInGame);
   Read(json, "lifeTakeStamp", record.lifeTakeStamp);
+  Read(json, "lifeAdCounted", record.lifeAdCounted);
   record.others = Others(json, kPlayerDefaults, kPlayerFields);
 }
 
@@ -177,7 +179,8 @@ std::string ToJson(const PlayerData_Droviq& record) {
                {"lastGameFail", record.lastGameFail},
                {"Language", record.Language.Get()},
                {"isInGame", record.isInGame.Get()},
-               {"lifeTakeStamp", record.lifeTakeStamp}};
+               {"lifeTakeStamp", record.lifeTakeStamp},
+               {"lifeAdCounted", record.lifeAdCounted}};
   WriteOthers(json, record.others);
   return json.dump();
 }

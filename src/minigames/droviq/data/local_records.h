@@ -31,6 +31,9 @@ struct PlayerData_Droviq {
   // The key of the stamp that the last life taken for a level set under droviq/users/<uid>/lifeTaken, until its level's
   // end removes it; a game killed in the level leaves it to the next visit.
   std::string lifeTakeStamp;
+  // Unix milliseconds of the last ad for a life that this record has counted among the day's views, as it went to
+  // droviq/users/<uid>/lastLifeAdTime with its life.
+  std::int64_t lifeAdCounted = 0;
   OtherMembers others;
 };
 

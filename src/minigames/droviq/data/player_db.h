@@ -48,6 +48,8 @@ inline DbRef unlimitedLivesEndingTime() { return GetReference("unlimitedLivesEnd
 inline DbRef unlimitedLightningEndingTime() { return GetReference("unlimitedLightningEndingTime"); }
 inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtraTimeEndingTime"); }
 inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
+// Unix milliseconds of the last ad that gave a life, written with that life.
+inline DbRef lastLifeAdTime() { return GetReference("lastLifeAdTime"); }
 inline DbRef coins() { return GetCoins(); }
 
 // Reads every record that a level and its panels read (the booster stocks, the win streak, the unlimited periods and

@@ -1,11 +1,15 @@
 // The host's lives, as the game shows them: how many, the time to the next, and ways to fill them up to the most.
 
+#include <limits>
 #include <memory>
 
+#include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "engine/core/finally.h"
 #include "engine/core/int_range.h"
+#include "engine/core/log.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/extensions.h"
@@ -19,6 +23,7 @@
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq {
@@ -112,16 +117,39 @@ class OutOfLivesPanel : public ui::UIPanel {
   virtual Task<> OnRewardAdButtonClicked() {
     if (closed || !livesMissing) co_return;
     const std::int64_t now = Screens::NowMillis();
-    co_await Service<DroviqGameManager>()->TryShowAd([now] {
-      if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
-        Screens::CountRewardView(data->PlayerData, now);
-        data->AsyncSave().Forget();
-      }
-      GiveALife().Forget();
-    });
+    co_await Service<DroviqGameManager>()->TryShowAd([now] { GiveALife(now).Forget(); });
   }
-  static Task<> GiveALife() {
-    if (co_await Progress().Read(social::Counter::Lives) < MostLives()) Progress().Add(social::Counter::Lives, 1);
+  // The life goes into the service's queue, which the client stores on the disk before this device shows it, in one
+  // write with the moment of the ad; the day's count follows it into the record only once it shows. A game killed
+  // before the record reaches the disk finds the ad beside its life at the next visit and counts it there, so a kill
+  // between the two neither costs the ad's life nor gives a fourth ad that day, as either order of two writes would. A
+  // life that does not reach the queue within the network's timeout (the player's level beside it still unread) is
+  // counted when it does, at a visit.
+  static Task<> GiveALife(std::int64_t watchedAt) {
+    // An addition as any other, which lowers no lives that a bank has filled past the most meanwhile.
+    if (co_await Progress().Read(social::Counter::Lives) < MostLives()) {
+      Progress().AddUpTo(social::Counter::Lives, 1, std::numeric_limits<int>::max(),
+                         {{PlayerDB_Droviq::lastLifeAdTime(), watchedAt}});
+      if (!co_await LifeAdQueued(watchedAt)) co_return;
+    }
+    if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
+      if (Screens::CountLifeAd(data->PlayerData, watchedAt, Screens::NowMillis())) data->AsyncSave().Forget();
+    }
+  }
+  static Task<bool> LifeAdQueued(std::int64_t watchedAt) {
+    const Ref<social::Container> root = social::Container::Instance();
+    if (!root) co_return false;
+    const auto seen = std::make_shared<bool>(false);
+    co_await WaitAtMost(
+        [watchedAt, seen](CancellationToken token) -> Task<> {
+          co_await Where(social::OnLongValueChangedAsObservable(PlayerDB_Droviq::lastLifeAdTime()),
+                         [watchedAt](std::int64_t stored) { return stored >= watchedAt; })
+              .Next(std::move(token));
+          *seen = true;
+        },
+        root->NetworkTimeout(), root->DestroyToken());
+    if (!*seen) LogWarning("The life of an ad has not reached the queue yet; its view counts at a later visit");
+    co_return *seen;
   }
 
   virtual void OnUseLiveBankItemsSuccess() {

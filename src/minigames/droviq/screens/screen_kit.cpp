@@ -98,6 +98,13 @@ void CountRewardView(PlayerData_Droviq& player, std::int64_t nowMillis) {
   player.rewardAdViewTime.Set(player.rewardAdViewTime.Get() + 1);
 }
 
+bool CountLifeAd(PlayerData_Droviq& player, std::int64_t givenAt, std::int64_t nowMillis) {
+  if (givenAt <= player.lifeAdCounted) return false;
+  player.lifeAdCounted = givenAt;
+  if (!ScreenRules::IsEarlierUtcDay(givenAt, nowMillis)) CountRewardView(player, givenAt);
+  return true;
+}
+
 const std::map<std::string, Sprite>& UiIcons() {
   static const std::map<std::string, Sprite> kNone;
   const SpriteCenter_Droviq* sprites = Service<SpriteCenter_Droviq>();

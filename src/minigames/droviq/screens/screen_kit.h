@@ -62,6 +62,10 @@ bool CanShowInterstitial();
 // Counts a reward ad watched at `nowMillis` among its UTC day's: the first of a day that the count was not stamped
 // with starts it again, so no view of an earlier day counts against this one.
 void CountRewardView(PlayerData_Droviq& player, std::int64_t nowMillis);
+// Counts the ad for a life watched at `givenAt`, the moment that went with its life to `lastLifeAdTime`, unless the
+// record has counted it or a later one already; one of an earlier UTC day than `nowMillis` is only noted. Returns
+// whether the record changed.
+bool CountLifeAd(PlayerData_Droviq& player, std::int64_t givenAt, std::int64_t nowMillis);
 
 // The UI icon of that name in the sprite catalogue; an empty sprite, logged, when it has none.
 Sprite UiIcon(const std::string& name);
