@@ -99,7 +99,7 @@ const std::vector<std::string>& MainMatrixIntro::Catalogue() {
 // The board as the table's motions see it: a block on its way home is out of its cell, and `Stop` ends them.
 class MainMatrixIntro::Stage final : public shell::IntroStage {
  public:
-  explicit Stage(Ref<MainMatrixIntro> intro) : intro(std::move(intro)) {}
+  Stage(Ref<MainMatrixIntro> intro, bool logsLines) : intro(std::move(intro)), logsLines(logsLines) {}
 
   const Object& Board() const override { return intro->GetObject(); }
   Ref<Object> BlockAt(puzzle::Cell cell) const override {
@@ -125,15 +125,24 @@ class MainMatrixIntro::Stage final : public shell::IntroStage {
   void Play(const shell::IntroSound& sound) const override {
     PlaySound(std::string(sound.clip), sound.volume, sound.spaced);
   }
+  // The line's index, its row or its column, and whether it held no block.
+  void LineFlown(const puzzle::CellList& line, bool empty) const override {
+    if (!logsLines || line.empty()) return;
+    const bool isRow = line.size() > 1 && line[0].y == line[1].y;
+    LogDebug("============{}======{}", isRow ? line[0].y : line[0].x, empty ? "True" : "False");
+  }
 
  private:
   Ref<MainMatrixIntro> intro;
+  bool logsLines;
 };
 
-std::shared_ptr<shell::IntroStage> MainMatrixIntro::OnStage() { return std::make_shared<Stage>(Ref(this)); }
+std::shared_ptr<shell::IntroStage> MainMatrixIntro::OnStage(bool logsLines) {
+  return std::make_shared<Stage>(Ref(this), logsLines);
+}
 
 Task<> MainMatrixIntro::PlayRow(const shell::IntroRow& row) {
-  return shell::PlayIntroRow(row, shell::kOlderIntro, OnStage());
+  return shell::PlayIntroRow(row, shell::kOlderIntro, OnStage(true));
 }
 
 // Unturned, once it is home.
@@ -322,7 +331,7 @@ shell::CellGroups MainMatrixIntro::Lines(LineRange range, bool isRow) const {
 }
 
 Task<> MainMatrixIntro::MoveGroup(Vec2 offset, LineRange lines, bool isRow, int waitingTime) {
-  return shell::FlyIn(OnStage(), offset, Lines(lines, isRow), waitingTime);
+  return shell::FlyIn(OnStage(true), offset, Lines(lines, isRow), waitingTime);
 }
 
 // Home along a curve whose two handles stand `p1` and `p2` off the straight way, at a third and two thirds of it.

@@ -82,7 +82,8 @@ class MainMatrixIntro : public Component {
   // The patterns of this build alone, each with its motion's parameters.
   static std::span<const Entry> Table();
   class Stage;
-  std::shared_ptr<shell::IntroStage> OnStage();
+  // `logsLines`: a straight fly-in's lines are logged as they are taken.
+  std::shared_ptr<shell::IntroStage> OnStage(bool logsLines = false);
   Task<> PlayRow(const shell::IntroRow& row);
   Task<> Land(Ref<Image> block, Tween way);
 

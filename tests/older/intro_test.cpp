@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -353,6 +354,41 @@ TEST_F(OlderIntroPatterns, AnEmptyBoardCostsOnlyThePatternsOwnWaits) {
   // The column walk has nothing to walk, and an unknown pattern plays nothing.
   Await(intro->Test());
   Await(intro->Play("Sideways"));
+}
+
+// A straight fly-in logs each line as it takes it, after the line's pause, with whether it was empty; a curved one logs
+// none.
+TEST_F(OlderIntroPatterns, AStraightFlyInLogsEachLineAfterItsPause) {
+  const auto lineLog = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& line : TakeLog(LogLevel::Debug)) {
+      if (line.starts_with("============")) lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto expected = [](std::initializer_list<int> order, std::set<int> filled) {
+    std::vector<std::string> lines;
+    for (int line : order)
+      lines.push_back(fmt::format("============{}======{}", line, filled.contains(line) ? "False" : "True"));
+    return lines;
+  };
+  Paint({{0, 0}, {5, 0}, {7, 7}});
+  TakeLog(LogLevel::Debug);
+  const Task<> rows = intro->Play("Row_BottomToTop_FlyInFromLeft");
+  Wait(0.5);
+  EXPECT_THAT(lineLog(), testing::IsEmpty()) << "the bottom row is logged only once its pause is over";
+  Await(rows);
+  EXPECT_EQ(lineLog(), expected({0, 1, 2, 3, 4, 5, 6, 7}, {0, 7}));
+  Wait(1);
+
+  Paint({{0, 0}, {5, 0}, {7, 7}});
+  Await(intro->Play("Col_RightToLeft_FlyInFromLeft"));
+  EXPECT_EQ(lineLog(), expected({7, 6, 5, 4, 3, 2, 1, 0}, {0, 5, 7}));
+  Wait(1);
+
+  Paint({{0, 0}, {5, 0}, {7, 7}});
+  Await(intro->Play("Left_Group_Curve1"));
+  EXPECT_THAT(lineLog(), testing::IsEmpty());
 }
 
 // A pattern that begins while the last one's blocks are still flying leaves those out: they finish their own way, and

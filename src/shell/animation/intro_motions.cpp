@@ -239,9 +239,13 @@ Task<> FlyIn(Stage stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFligh
       stage->Lift(cell, block);
       flight(*stage, cell, block, Vec3(-waiting->shown, 0));
     }
-    if (!any) continue;
+    if (!any) {
+      stage->LineFlown(line, true);
+      continue;
+    }
     stage->Play({.clip = "BlockPopup"});
     co_await Hold(*stage, pauseMs);
+    stage->LineFlown(line, false);
   }
 }
 

@@ -47,6 +47,8 @@ class IntroStage {
   // Ends the motions' waits when cancelled.
   virtual CancellationToken Stopping() const = 0;
   virtual void Play(const IntroSound& sound) const = 0;
+  // A fly-in has taken `line`, and waited after it unless it held no block (`empty`).
+  virtual void LineFlown(const puzzle::CellList& /*line*/, bool /*empty*/) const {}
 };
 
 // Plays one row of the table as `build` says.
