@@ -6,6 +6,7 @@
 #include "engine/canvas/image.h"
 #include "engine/host/data_folder.h"
 #include "platform/database.h"
+#include "platform/sign_in.h"
 #include "puzzle/play/player_progress.h"
 #include "puzzle/rules/daily_level.h"
 #include "realtime/service/service.h"
@@ -727,6 +728,41 @@ TEST_F(Daily, AFewOfThePagesFinishedSinceTheDeviceLastWatchedAreCelebrated) {
     EXPECT_EQ(Db("tileIndex"), record.tile);
     GoHome();
   }
+}
+
+// Each player on the device has a last watched place of their own: one who comes back after another has watched
+// theirs celebrates no page again, and a new player's first look just shows their page.
+TEST_F(Daily, APlayerBackAfterAnotherOnTheDeviceCelebratesNoPageAgain) {
+  const auto signInAs = [&](const char* name) {
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    platform::SignOut();
+    Frames(3);
+    Await(platform::SignInAsync(platform::Credential::Social(name, "secret")));
+    Await(reloaded);
+  };
+  const auto celebrations = [&] { return std::ranges::count(TakeSounds(), "WellDoneScore"); };
+  Launch();
+  signInAs("ann");
+  const std::string ann = Uid();
+  SetDb("pageIndex", 2);
+  SetDb("tileIndex", 4);
+  OpenPictures();
+  GoHome();
+
+  signInAs("ben");
+  ASSERT_NE(Uid(), ann);
+  TakeSounds();
+  OpenPictures();
+  EXPECT_EQ(celebrations(), 0);
+  EXPECT_EQ(TilesShown(), 1);
+  GoHome();
+
+  signInAs("ann");
+  ASSERT_EQ(Uid(), ann);
+  TakeSounds();
+  OpenPictures();
+  EXPECT_EQ(celebrations(), 0) << "both finished pages were watched by this player already";
+  EXPECT_EQ(TilesShown(), 5);
 }
 
 TEST_F(Daily, ADialogThatComesUpAsTheLevelEndsIsAnsweredBeforeTheResult) {

@@ -7,6 +7,7 @@
 #include "screens/daily/daily_start.h"
 #include "screens/daily/pixel_texture_page.h"
 #include "shell/localization/live_text.h"
+#include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -17,6 +18,9 @@ using shell::PixelTextureInfo;
 
 constexpr auto kSeenPageKey = "LastAnimationPageIndex";
 constexpr auto kSeenTileKey = "LastAnimationTileIndex";
+// The player whose place the two keys hold. Every player also keeps theirs under keys of their own, so that one who
+// comes back after another player has watched on this device is not shown again what they have seen.
+constexpr auto kSeenAccountKey = "LastAnimationAccount";
 constexpr int kNeverSeen = -1;
 // Each finished page is celebrated for 3 s while the level cannot be started. A device that last watched long ago, or a
 // record that names a page far ahead (billions, once damaged), would keep the level locked for as long as all of them
@@ -24,14 +28,28 @@ constexpr int kNeverSeen = -1;
 // than a hundred levels played elsewhere, and their show stays under ten seconds.
 constexpr int kMostPagesReplayed = 3;
 
+std::string OwnKey(std::string_view key, const std::string& account) { return fmt::format("{}/{}", key, account); }
+
 PixelTextureInfo LoadLastAnimationIndex() {
   const auto& settings = Shared<StoredSettings>();
-  return {settings.GetInt(kSeenPageKey, kNeverSeen), settings.GetInt(kSeenTileKey, kNeverSeen)};
+  const std::string account = social::User::Id();
+  const std::string watcher = settings.GetString(kSeenAccountKey);
+  // Kept without a name, the place is the one of whoever watched last.
+  if (watcher.empty() || watcher == account) {
+    return {settings.GetInt(kSeenPageKey, kNeverSeen), settings.GetInt(kSeenTileKey, kNeverSeen)};
+  }
+  return {settings.GetInt(OwnKey(kSeenPageKey, account), kNeverSeen),
+          settings.GetInt(OwnKey(kSeenTileKey, account), kNeverSeen)};
 }
 
 void SaveLastAnimationIndex(PixelTextureInfo seen) {
-  Shared<StoredSettings>().SetInt(kSeenPageKey, seen.pageIndex);
-  Shared<StoredSettings>().SetInt(kSeenTileKey, seen.tileIndex);
+  auto& settings = Shared<StoredSettings>();
+  const std::string account = social::User::Id();
+  settings.SetInt(kSeenPageKey, seen.pageIndex);
+  settings.SetInt(kSeenTileKey, seen.tileIndex);
+  settings.SetString(kSeenAccountKey, account);
+  settings.SetInt(OwnKey(kSeenPageKey, account), seen.pageIndex);
+  settings.SetInt(OwnKey(kSeenTileKey, account), seen.tileIndex);
 }
 
 }  // namespace
