@@ -983,6 +983,21 @@ TEST(RulesTest, AWaitingCardIsTakenOnceHoweverManyOfThePlayersDevicesTakeIt) {
   }
 }
 
+// The game shows a clan as open only where its type is missing or reads as true, and sends anyone else's wish to join
+// to the admin as a request: an admin's type of another shape lets nobody in directly that the screens keep out.
+TEST(RulesTest, AClanIsOpenOnlyWhereTheGameShowsItOpen) {
+  const std::pair<std::string, bool> types[] = {
+      {"false", false}, {"'False'", false}, {"' FALSE '", false}, {"0", false}, {"'no'", false},
+      {"''", false},    {"{'a':1}", false}, {"true", true},       {"1", true},  {"-0.5", true},
+      {"'TRUE'", true}, {"' true'", true},  {"'DEL'", true},
+  };
+  for (const auto& [type, isOpen] : types) {
+    World world;
+    world.Seed("{'clans/B/clanType':" + type + "}");
+    EXPECT_EQ(world.Try(kEveJoinsB), isOpen) << type;
+  }
+}
+
 // The game counts up a help request below env/helpsPerRequest - 1 and removes it with the last help, and two members
 // who help at once both count up; so a request reaches helpsPerRequest and is counted up no further, however many
 // players join the clan to help and leave again. The help that removes it is taken at any count and gives one life

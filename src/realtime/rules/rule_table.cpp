@@ -373,9 +373,30 @@ bool WaitedSinceKick(const Access& a) {
       fmt::format("A player taken out of a clan may rejoin it {} hours later at the earliest", hours.AsDouble()));
 }
 
+// A text without the blanks around it, as the game reads a number or a flag that is stored as text.
+std::string_view Unpadded(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+  text.remove_suffix(text.size() - (text.find_last_not_of(kBlanks) + 1));
+  return text;
+}
+
+// The game shows a clan as open where its type is missing or reads as true: true, a number other than 0, or the text
+// "true" in any case. Any other type it shows as closed, and sends a player's wish to join to the admin as a request;
+// so the service lets nobody in directly whom every screen keeps out.
+bool IsOpenClanType(const Value& type) {
+  if (type.IsNull()) return true;
+  if (type.IsBool()) return type.AsBool();
+  if (type.IsNumber()) return type.AsDouble() != 0;
+  if (!type.IsString()) return false;
+  const std::string_view text = Unpadded(type.AsString());
+  return std::ranges::equal(text, std::string_view("true"),
+                            [](char c, char lower) { return c == lower || c == lower - 'a' + 'A'; });
+}
+
 bool Joins(const Access& a) {
   const std::string& clan = a["$clan"];
-  const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
+  const bool isClosed = !IsOpenClanType(a.Before({"clans", clan, "clanType"}));
   const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
   return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan && LeavesFormerClan(a) &&
          HasRoom(a);
@@ -766,10 +787,7 @@ int64_t HelpsPerRequest(const Access& a) {
       number = static_cast<int64_t>(rounded);
     }
   } else if (value.IsString()) {
-    constexpr std::string_view kBlanks = " \t\n\v\f\r";
-    std::string_view text = value.AsString();
-    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
-    text.remove_suffix(text.size() - (text.find_last_not_of(kBlanks) + 1));
+    std::string_view text = Unpadded(value.AsString());
     if (text.starts_with('+')) text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size()) number = 0;
