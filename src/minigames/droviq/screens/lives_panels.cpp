@@ -141,15 +141,17 @@ class OutOfLivesPanel : public ui::UIPanel {
     if (!root) co_return false;
     const auto seen = std::make_shared<bool>(false);
     co_await WaitAtMost(
-        [watchedAt, seen](CancellationToken token) -> Task<> {
-          co_await Where(social::OnLongValueChangedAsObservable(PlayerDB_Droviq::lastLifeAdTime()),
-                         [watchedAt](std::int64_t stored) { return stored >= watchedAt; })
-              .Next(std::move(token));
-          *seen = true;
-        },
+        [watchedAt, seen](CancellationToken token) { return WaitForLifeAd(watchedAt, seen, std::move(token)); },
         root->NetworkTimeout(), root->DestroyToken());
     if (!*seen) LogWarning("The life of an ad has not reached the queue yet; its view counts at a later visit");
     co_return *seen;
+  }
+  static Task<> WaitForLifeAd(std::int64_t watchedAt, std::shared_ptr<bool> seen, CancellationToken token) {
+    co_await Where(social::OnLongValueChangedAsObservable(PlayerDB_Droviq::lastLifeAdTime()), [watchedAt](
+                                                                                                  std::int64_t stored) {
+      return stored >= watchedAt;
+    }).Next(std::move(token));
+    *seen = true;
   }
 
   virtual void OnUseLiveBankItemsSuccess() {
