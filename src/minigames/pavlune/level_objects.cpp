@@ -149,7 +149,8 @@ Task<> Item_MorvaneEditor::ConvertElapsedTimeRateToPosition() {
       b -= durations[i - 1];
       continue;
     }
-    if (token.IsCancelled() || path.size() < 2) co_return;
+    // Picked while it waited (its movement paused), it is on the bar or back where it was picked: it stays there.
+    if (token.IsCancelled() || pausedMovement || path.size() < 2) co_return;
     const float t = durations[i - 1] > 0 ? std::clamp(b / durations[i - 1], 0.0f, 1.0f) : 0.0f;
     GetObject().SetWorldPosition(path[i - 1] + (path[i] - path[i - 1]) * t);
     currentPointIndex = static_cast<int>(i);

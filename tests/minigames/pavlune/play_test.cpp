@@ -206,6 +206,30 @@ TEST_F(PlayTest, AnItemWithAnUnknownOrOnePointPathStandsStillAndLogs) {
   EXPECT_NE(OnMap("Walk")->GetObject().WorldPosition(), walk);
 }
 
+// A walker picked while it waits out its late start (a negative rate) rests on the bar when that wait ends: the start
+// places only an item still on the map.
+TEST_F(PlayTest, AWalkerPickedWhileItsStartIsHeldStaysOnTheBar) {
+  const std::string paths =
+      R"(<Object name="Lane"><Object name="P0" pos="92 0"/><Object name="P1" pos="100 8"/></Object>)";
+  // A lap of some 11 s at speed 1, held for half of it.
+  StartLevel(LevelTemplate("timeLimit=\"100\"",
+                           Items("Walk", 3, R"(selectedPathID="Lane" moveSpeed="1" elapsedTimeRate="-0.5")"),
+                           Items("Goal", 3), "", paths));
+  const Ref<ClickableItem_Pavlune> walker = OnMap("Walk");
+  game->OnItemClicked(walker);
+  Wait(1.5);
+  ASSERT_TRUE(walker->isOnBar);
+  const Vec3 onBar = walker->GetObject().WorldPosition();
+  Wait(6);
+  EXPECT_EQ(walker->GetObject().WorldPosition(), onBar);
+  // Back on the map it stands where it was picked.
+  game->Undo();
+  Wait(1);
+  const Vec3 back = walker->GetObject().WorldPosition();
+  Wait(1);
+  EXPECT_EQ(walker->GetObject().WorldPosition(), back);
+}
+
 TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
   StartLevel(Level(120, {{"Goal", 3}, {"Star", 2}}));
   EXPECT_THAT(goals->counts,
