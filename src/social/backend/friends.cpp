@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/stored_settings.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -315,16 +317,19 @@ namespace {
 // settings under `Kind::kSetting`: a write whose answer never came, since the game quit or another account signed in
 // meanwhile, still goes out with the queued writes, and a later look at what the service holds finishes with it. Apart
 // from them, those that a task of this run has in hand, awaiting the answer or looking at what the service holds.
+// A note is on the disk before its write is queued, and gone from it before the write that ends it (the removal of its
+// record) is queued, as the queue is stored at once and the settings on another thread: a kill in between would
+// otherwise keep a write that nobody looks for, or a note that hands its card over a second time.
 template <class Kind>
 class UnansweredWrites {
  public:
   static void Note(const std::string& key) {
     Stored().Get().insert(key);
-    Stored().Save();
+    SaveNow();
   }
   static void Forget(const std::string& key) {
     Stored().Get().erase(key);
-    Stored().Save();
+    SaveNow();
   }
   static MessageKeys Noted() { return Stored().Get(); }
   // Whether a look may take the write in hand: it is noted still, and no other task of this run has it.
@@ -338,6 +343,11 @@ class UnansweredWrites {
  private:
   struct Held : std::set<std::string> {};
   static PlayerPrefsData<MessageKeys>& Stored() { return PlayerPrefsData<MessageKeys>::GetInstance(Kind::kSetting); }
+  static void SaveNow() {
+    Stored().Save();
+    Shared<StoredSettings>().Save();
+    Shared<DataFolder>().WaitUntilIdle();
+  }
   static std::set<std::string>& InHand() { return Shared<Held>(); }
 };
 
@@ -435,8 +445,8 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
     const std::string recorded = ToStringValue(co_await GetStoredValueAsync(record));
     if (!recorded.empty()) {
       handOver({recorded, keys[1]});
-      SendUnawaited(RemoveValueAsync(record));
       SentCardTakes::Forget(take);
+      SendUnawaited(RemoveValueAsync(record));
       continue;
     }
     const Snapshot note =

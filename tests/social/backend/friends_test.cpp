@@ -1,5 +1,13 @@
 #include "social/backend/friends.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "engine/host/data_folder.h"
+#include "engine/host/stored_settings.h"
 #include "realtime/model/protocol.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -71,6 +79,50 @@ class FriendsTest : public test::BackendTest {
     RestartWorld([&] {
       std::filesystem::remove_all(folder);
       std::filesystem::rename(killed, folder);
+    });
+  }
+
+  // The game on `device` is to be killed as the write goes out that names `path` after `passed` others: the disk as
+  // it holds the device's folder and the settings then is kept for `RestartFromTheKill`. `busy` answers the first
+  // write that names it as busy, so that its answer comes a moment later.
+  void ConnectToBeKilled(const std::string& device, const std::string& path, int passed = 0,
+                         const std::string& busy = "") {
+    const auto killed = test::KilledAtWrite::On(path, DataPath(), KilledCopy(), passed);
+    Connect(device, [=](realtime::Transport inner) { return killed(busy.empty() ? inner : Busy::On(busy)(inner)); });
+  }
+
+  void RestartFromTheKill(const std::string& device) {
+    const std::filesystem::path killed = KilledCopy();
+    ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the path";
+    RestartWorld([&] {
+      std::filesystem::remove_all(DataPath() / device);
+      std::filesystem::copy(killed / device, DataPath() / device, std::filesystem::copy_options::recursive);
+      std::filesystem::remove(DataPath() / "settings.json");
+      if (std::filesystem::exists(killed / "settings.json")) {
+        std::filesystem::copy_file(killed / "settings.json", DataPath() / "settings.json");
+      }
+      std::filesystem::remove_all(killed);
+    });
+    Connect(device);
+    Settle();
+  }
+
+  std::filesystem::path KilledCopy() const { return DataPath().string() + "-killed"; }
+
+  // Once what has been asked of the disk is written, its thread waits a third of a second on a pipe, as a slow disk
+  // would, with whatever is asked of it meanwhile.
+  std::jthread SlowTheDisk() {
+    Shared<StoredSettings>().Save();
+    Shared<DataFolder>().WaitUntilIdle();
+    const std::filesystem::path pipe = Shared<DataFolder>().PathOf("slow-disk");
+    EXPECT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
+    Shared<DataFolder>().Append("slow-disk", "x");
+    return std::jthread([pipe] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      close(reader);
+      std::filesystem::remove(pipe);
     });
   }
 
@@ -593,6 +645,89 @@ TEST_F(FriendsTest, ACardWhoseTakeWasHeardReachesTheGameWhileLaterTakesWait) {
   EXPECT_TRUE(Stored("card/cardCollectedList/{}", me).IsNull());
   EXPECT_TRUE(Stored("card/cardTakes/{}", me).IsNull());
 }
+
+// The game is killed as a card's take goes out, or as its record goes once the card is handed over, on a disk that is
+// slow just then. Each time the next look after the restart hands the card over once in all: the device keeps what it
+// has sent on its disk before the service can have it, and forgets it there before the record that would tell of it
+// goes.
+TEST_F(FriendsTest, ACardTakeKilledAtEitherOfItsWritesHandsTheCardOverOnce) {
+  const struct {
+    const char* name;
+    int passed;
+  } cases[] = {{"the take", 0}, {"the record's removal", 1}};
+  for (const auto& [name, passed] : cases) {
+    SCOPED_TRACE(name);
+    const std::string device = fmt::format("Dee{}", passed);
+    Connect(device);
+    const std::string me = Await(platform::SignInAnonymouslyAsync()).uid;
+    ConnectToBeKilled(device, "cardTakes/" + me, passed);
+    ASSERT_EQ(User::Id(), me);
+    service->Set(fmt::format("card/cardCollectedList/{}/{}", me, bob.id), "3-12");
+    std::vector<std::string> stored;
+    std::jthread slowDisk;
+    const User::CardHandler store = [&](const User::GivenCard& card) {
+      stored.push_back(card.cardKey);
+      if (stored.size() == 1) slowDisk = SlowTheDisk();
+    };
+    User::CollectCardsAsync(store).Forget();
+    Settle();
+    slowDisk = {};
+
+    RestartFromTheKill(device);
+    ASSERT_EQ(User::Id(), me);
+    Await(User::CollectCardsAsync(store));
+    EXPECT_THAT(Await(User::CollectCardsAsync(store)), IsEmpty());
+    EXPECT_THAT(stored, ElementsAre("3-12"));
+    EXPECT_TRUE(Stored("card/cardCollectedList/{}", me).IsNull());
+  }
+}
+
+// The game is killed as a card's gift goes out, which the service refuses at the next start as another friend has
+// answered its request meanwhile, or as the gift's record goes once the service has taken it, on a disk that is slow
+// just then. The giver's next look gives the refused card back, once, and the taken one never.
+struct GiftKill {
+  const char* name;
+  int passed;
+  bool isAnsweredElsewhere;
+};
+
+class CardGiftKilledTest : public FriendsTest, public testing::WithParamInterface<GiftKill> {};
+
+TEST_P(CardGiftKilledTest, TheCardComesBackOnlyIfTheServiceRefusedIt) {
+  const auto [name, passed, isAnsweredElsewhere] = GetParam();
+  Befriend(bob, ann);
+  Befriend(cat, ann);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 3, 12)));
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(cat.id, 3, 12)));
+  Settle();
+  // The gift's answer comes a moment after it has gone out, once its note is on the disk: it goes twice before its
+  // record's removal.
+  ConnectToBeKilled("Cat", "cardGifts/" + cat.id, passed, "cardGifts/" + cat.id);
+  ASSERT_EQ(User::Id(), cat.id);
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12")));
+  std::jthread slowDisk = SlowTheDisk();
+  Settle();
+  slowDisk = {};
+  if (isAnsweredElsewhere) {
+    As(bob);
+    EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12")));
+    Settle();
+  }
+
+  RestartFromTheKill("Cat");
+  ASSERT_EQ(User::Id(), cat.id);
+  std::vector<std::string> back;
+  const auto giveBack = [&](const std::string& card) { back.push_back(card); };
+  Await(User::GiveBackRefusedCardsAsync(giveBack));
+  Await(User::GiveBackRefusedCardsAsync(giveBack));
+  EXPECT_EQ(back, isAnsweredElsewhere ? std::vector<std::string>{"3-12"} : std::vector<std::string>{});
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{isAnsweredElsewhere ? bob.id : cat.id, "3-12"}}));
+  EXPECT_TRUE(Stored("card/cardGifts/{}", cat.id).IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEitherWrite, CardGiftKilledTest,
+                         testing::Values(GiftKill{"TheGiftRefused", 0, true}, GiftKill{"TheRecordsRemoval", 2, false}),
+                         [](const testing::TestParamInfo<GiftKill>& kill) { return std::string(kill.param.name); });
 
 }  // namespace
 }  // namespace zembrel::social
