@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -97,14 +98,19 @@ Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime times
 // unless a newer change has been made since.
 struct LevelChanges {
   int made = 0;
+  // Those of them that this run's game asked for, and not the ones made again for an earlier run.
+  int asked = 0;
 };
 
 // `isStep`: the change moves the level on from what it reads, so that its second try, made after any newer one, undoes
 // nothing.
-Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp, bool isStep) {
+// `scoredAlready`: the change has counted in the period scores already, as one of an earlier run did when it was
+// queued.
+Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp, bool isStep, bool scoredAlready) {
   const std::string account = Id();
   const int made = ++Shared<LevelChanges>().made;
-  const auto scored = std::make_shared<bool>(false);
+  if (!scoredAlready) ++Shared<LevelChanges>().asked;
+  const auto scored = std::make_shared<bool>(scoredAlready);
   const auto change = [=] {
     return RunInTurn(GetPath(Level()), [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp, scored); });
   };
@@ -123,16 +129,46 @@ Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp,
   co_await change();
 }
 
+// The same refusal for a change that an earlier run left unsent, where that run can no longer hear it: the level it
+// wrote is set once more from what the service holds now, in the order the refusals come, unless this run has changed
+// the level since. Only a level change writes the level together with the player's member record.
+void ChangeAgainALevelOfAnEarlierRun(realtime::Client&, const realtime::Changes& changes,
+                                     const realtime::Error& error) {
+  if (error.Code() != realtime::ErrorCode::PermissionDenied) return;
+  const std::string id = Id();
+  const auto isLevel = [&](const realtime::Change& change) {
+    return change.path.Size() == 3 && change.path[0] == "users" && change.path[1] == id && change.path[2] == "level";
+  };
+  const auto isMemberLevel = [&](const realtime::Change& change) {
+    return change.path.Size() == 4 && change.path[0] == "members" && change.path[2] == id && change.path[3] == "level";
+  };
+  const auto level = std::ranges::find_if(changes, isLevel);
+  if (id.empty() || level == changes.end() || !level->value.IsInt() || std::ranges::none_of(changes, isMemberLevel)) {
+    return;
+  }
+  if (Shared<LevelChanges>().asked > 0) {
+    LogInfo("A level change of an earlier run was refused, and a newer one stands: {}", level->path.ToString());
+    return;
+  }
+  LogInfo("A level change of an earlier run that the service refused is made again: {}", error.what());
+  const int written = ToInt(level->value);
+  SendUnawaited(ChangeLevelInTurn([written](int) { return written; }, DateTime::MinValue(), false, true));
+}
+
+// Set before the first connection is made, whose first answers may be such refusals.
+[[maybe_unused]] const bool kLevelsOfEarlierRunsAreMadeAgain =
+    (platform::OnUnheardRefusal(ChangeAgainALevelOfAnEarlierRun), true);
+
 }  // namespace
 
 Task<> SetLevelAsync(int newLevel, DateTime timestamp) {
-  return ChangeLevelInTurn([newLevel](int) { return newLevel; }, timestamp, false);
+  return ChangeLevelInTurn([newLevel](int) { return newLevel; }, timestamp, false, false);
 }
 
 Task<> LevelUpAsync(DateTime timestamp) {
   // A record that no honest service holds, at the greatest level there is, stays there.
   return ChangeLevelInTurn([](int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; },
-                           timestamp, true);
+                           timestamp, true, false);
 }
 
 void RecheckCountryRows() {

@@ -716,6 +716,57 @@ TEST_F(AccountTest, TwoLevelUpsRefusedInDifferentFramesStepTheLevelTwice) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("clansMonthlyScore")));
 }
 
+// The same refusals where the game quit before they came: the next run hears them and sets the level that each wrote
+// once more, in their order, without counting it in the week again, unless that run has changed the level since.
+TEST_F(AccountTest, ALevelChangeRefusedInALaterRunIsMadeAgainThere) {
+  struct Case {
+    const char* name;
+    std::vector<int> queued;
+    // A change that the later run makes before the refusals come.
+    std::optional<int> newer;
+    int expected;
+  };
+  const Case cases[] = {
+      {"one change", {9}, std::nullopt, 9},
+      {"two changes", {8, 9}, std::nullopt, 9},
+      {"a newer change in the later run", {9}, 6, 6},
+  };
+  int round = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string suffix = std::to_string(++round);
+    AddPlayer("Ann" + suffix, 4);
+    const ClanInfo clan = FoundClan("Owls" + suffix);
+    Player bob = AddPlayer("Bob" + suffix, 7);
+    Await(User::JoinClanAsync(clan));
+    Await(User::SetLevelAsync(7, monday));
+    for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
+      Await(GetSyncedAsync(node));
+    }
+    bob.Client().SetLinkFault(LinkFault::Down);
+    // He leaves the clan on another device.
+    service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
+    service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+    for (const int level : test.queued) User::SetLevelAsync(level, monday).Forget();
+    Settle();
+
+    RestartWorld();
+    bob.connection = Connect("Bob" + suffix);
+    if (test.newer) User::SetLevelAsync(*test.newer, monday).Forget();
+    Settle();
+    ASSERT_EQ(User::Id(), bob.id);
+    EXPECT_EQ(Stored("users/{}/level", bob.id), test.expected);
+    EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
+    // The leave, made here behind the game's back, left his level in the score; the change adds nothing to it.
+    EXPECT_EQ(OnAllRows("Clans", clan.Id(), "score"), 4 + 7);
+    const int weekly = 1 + static_cast<int>(test.queued.size()) + (test.newer ? 1 : 0);
+    EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", bob.id), weekly);
+    User::RecheckCountryRows();
+    TakeLog(LogLevel::Warning);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("clansMonthlyScore")));
+  }
+}
+
 // The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
 // makes it for him: the service refuses that write before the change has counted in the week and the month. The
 // change made again counts there, once.
