@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "social/backend/turns.h"
 #include "social/backend/user.h"
@@ -55,11 +56,22 @@ enum class Copy {
   Held,
 };
 
+// How long a spend waits for the service to say what a node holds where this device holds a copy that it does not keep
+// current, as in the moments after a start or a reconnect. Past it the copy decides, as it would with the link lost: a
+// stalled link, which is given up only after fifteen seconds, would hold the purchase that long, to decide on that
+// same copy in the end.
+constexpr float kServicePatienceSeconds = 3;
+
 Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
   if (copy == Copy::Held) {
     if (const int held = ToInt(co_await platform::GetHeldValueAsync(dbRef)); held >= amount) co_return held;
   }
-  co_return co_await GetIntValueAsync(dbRef);
+  const Task<int> asked = GetIntValueAsync(dbRef);
+  if (!asked.IsDone() && co_await WhenAny(asked, DelayUnscaled(kServicePatienceSeconds)) != 0) {
+    // A node never seen is still asked of the service, and waits for it.
+    co_return ToInt(co_await platform::GetHeldValueAsync(dbRef));
+  }
+  co_return co_await asked;
 }
 
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that

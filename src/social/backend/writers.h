@@ -61,9 +61,10 @@ Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most,
 Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // A spend that this device decides at once on its own copy of the node, which holds every write still queued, so that
 // it needs no link: the copy that it keeps current, or offline the one it holds. Online, a node that it does not keep
-// current is read from the service first, since its copy may be behind what another device did since. When the copy
-// holds `amount`, the goods and then a take of `amount` are sent in one step, each with the level, and the answer is
-// true as soon as both are in the queue; else nothing is sent. The take is an update of its own: should the service
+// current is read from the service first, since its copy may be behind what another device did since; where the service
+// has not answered within a few seconds (a stalled link), a copy that the device holds decides all the same. When the
+// copy holds `amount`, the goods and then a take of `amount` are sent in one step, each with the level, and the answer
+// is true as soon as both are in the queue; else nothing is sent. The take is an update of its own: should the service
 // find less there when it arrives (another device spent it first), it stores nothing of the take, the node keeps what
 // the service holds, never below zero, and the goods (each a node and its value) stay. Spends of one node take turns,
 // so two quick taps never spend twice what is there. A spend whose node cannot be read (offline, where the device does

@@ -211,6 +211,29 @@ TEST_F(WritersTest, ASpendOnACopyThatIsNotLiveIsDecidedOnWhatTheServiceHolds) {
   }
 }
 
+// On a link that stalls, as it may right after a start or a reconnect, the service is given a few seconds to say what
+// the node holds, and then the copy decides, as it would offline: the purchase is not held until the link is given up.
+TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef gift = User::GetReference("magnetInv");
+  const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "undoInv"}));
+  service->Set(GetPath(stock), 3);
+  service->Set(GetPath(gift), 0);
+  Await(platform::GetValueAsync(stock));
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  const Task<bool> spend = SpendWithLvAsync(stock, 1, {{gift, Value::Increment(1)}});
+  Wait(4);
+  ASSERT_TRUE(spend.IsDone()) << "the purchase still waits for the service";
+  EXPECT_TRUE(spend.Result());
+  EXPECT_TRUE(ann.Client().AwaitsAnswerFor({stock.GetPath()})) << "the take is queued";
+  ann.Client().SetLinkFault(LinkFault::None);
+  Settle();
+  RunUntil([&] { return !ann.Client().AwaitsAnswerFor({stock.GetPath(), gift.GetPath()}); });
+  EXPECT_EQ(Stored("{}", GetPath(stock)), 2);
+  EXPECT_EQ(Stored("{}", GetPath(gift)), 1);
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(WritersTest, ARefusalSaysWhatWasAttemptedAndDoesNotBlockLaterWrites) {
   AddPlayer("Ann");
   const auto first = IncAsync(DBCache::ClanCapacity(), 4);
