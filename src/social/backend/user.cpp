@@ -1,5 +1,6 @@
 #include "social/backend/user.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
+#include "platform/database.h"
 #include "platform/sign_in.h"
 #include "social/backend/clan.h"
 #include "social/backend/clan_membership.h"
@@ -73,9 +75,14 @@ Task<> FillPublicField(UpdateDictionary update, std::string field, std::string v
 // The changes of each public field made in this run, so that a second try never undoes a newer change.
 struct FieldChanges {
   std::map<std::string, int> byField;
+  // Those that this run's game asked for, and not the ones made again for an earlier run.
+  std::map<std::string, int> asked;
 };
 
-int NoteChange(const std::string& field) { return ++Shared<FieldChanges>().byField[field]; }
+int NoteChange(const std::string& field, bool asked = true) {
+  if (asked) ++Shared<FieldChanges>().asked[field];
+  return ++Shared<FieldChanges>().byField[field];
+}
 bool IsLatestChange(const std::string& field, int change) { return Shared<FieldChanges>().byField[field] == change; }
 
 using PublicFields = std::vector<std::pair<std::string, std::string>>;
@@ -91,11 +98,11 @@ Task<> CommitPublicField(std::string field, std::string value) {
 // The service refuses a change that carries a copy for a clan that the player is no longer in (a kick, or a leave on
 // another device, that this device had not heard of): it is made again from what the service holds now, with the
 // fields that have not been changed since, so that the player's own record still takes them.
-Task<> SetPublicFieldsAsync(PublicFields fields) {
+Task<> SetPublicFieldsAsync(PublicFields fields, bool asked = true) {
   if (fields.empty()) co_return;
   const std::string account = RequireId();
   std::vector<int> changes;
-  for (const auto& [field, value] : fields) changes.push_back(NoteChange(field));
+  for (const auto& [field, value] : fields) changes.push_back(NoteChange(field, asked));
   const auto send = [](PublicFields sent) {
     return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicFields(update, sent); });
   };
@@ -114,6 +121,40 @@ Task<> SetPublicFieldsAsync(PublicFields fields) {
 Task<> SetPublicFieldAsync(std::string field, std::string value) {
   return SetPublicFieldsAsync({{std::move(field), std::move(value)}});
 }
+
+// The same refusal for a change that a run left unsent, where that run can no longer hear it: the next run makes it
+// again, in the order the refusals come, with the fields that it has not changed itself, and sends the player's own
+// fields that went with it, such as the flag that the player has renamed. The game's first name is not made again: the
+// service refuses it too where the player has taken a name of his own.
+void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client& client, const realtime::Changes& changes,
+                                           const realtime::Error& error) {
+  constexpr std::string_view kPublic[] = {"name", "avatar", "frame"};
+  const auto isPublic = [&](std::string_view field) { return std::ranges::find(kPublic, field) != std::end(kPublic); };
+  const std::string id = Id();
+  if (error.Code() != realtime::ErrorCode::PermissionDenied || id.empty()) return;
+  bool toClan = false;
+  PublicFields fields;
+  realtime::Update own;
+  for (const realtime::Change& change : changes) {
+    const realtime::Path& path = change.path;
+    if (path.Size() == 4 && path[0] == "members" && path[2] == id && isPublic(path[3])) toClan = true;
+    if (path.Size() != 3 || path[0] != "users" || path[1] != id) continue;
+    if (path[2] == "givenName") return;
+    if (!isPublic(path[2])) {
+      if (path[2] != "level") own.insert_or_assign(path.ToString(), change.value);
+    } else if (change.value.IsString() && Shared<FieldChanges>().asked[path[2]] == 0) {
+      fields.emplace_back(path[2], change.value.AsString());
+    }
+  }
+  if (!toClan) return;
+  LogInfo("A change of the public fields of an earlier run that the service refused is made again: {}", error.what());
+  if (!own.empty()) SendUnawaited(platform::UpdateChildrenAsync(client.Root(), own));
+  SendUnawaited(SetPublicFieldsAsync(std::move(fields), false));
+}
+
+// Set before the first connection is made, whose first answers may be such refusals.
+[[maybe_unused]] const bool kPublicFieldsOfEarlierRunsAreMadeAgain =
+    (platform::OnUnheardRefusal(ChangeAgainPublicFieldsOfAnEarlierRun), true);
 
 // The game's scores give a player rows on the boards whatever his level; his world row, if he has one. Offline, a row
 // that this device has never read counts as none.

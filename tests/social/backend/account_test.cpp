@@ -767,6 +767,64 @@ TEST_F(AccountTest, ALevelChangeRefusedInALaterRunIsMadeAgainThere) {
   }
 }
 
+// The same for the public fields: the next run makes each again with the fields that went with it, unless it has
+// changed that field itself before the refusal came.
+TEST_F(AccountTest, APublicFieldChangeRefusedInALaterRunIsMadeAgainThere) {
+  struct Case {
+    const char* name;
+    std::function<Task<>()> queued;
+    // A change that the later run makes before the refusals come.
+    std::function<Task<>()> newer;
+    std::vector<std::pair<const char*, Value>> expected;
+  };
+  const Case cases[] = {
+      {"a rename", [] { return User::RenameAsync("Bobby"); }, {}, {{"name", Value("Bobby")}}},
+      {"two renames",
+       []() -> Task<> { co_await WhenAll(User::RenameAsync("Bobby"), User::RenameAsync("Robert")); },
+       {},
+       {{"name", Value("Robert")}}},
+      {"a rename with the level and a flag",
+       [] { return User::RenameWithLvAsync("Bobby", {{"renamed", true}}); },
+       {},
+       {{"name", Value("Bobby")}, {"renamed", Value(true)}}},
+      {"avatar and frame",
+       [] { return User::SetLookAsync("avatar_3", "frame_2"); },
+       {},
+       {{"avatar", Value("avatar_3")}, {"frame", Value("frame_2")}}},
+      {"a newer avatar in the later run",
+       [] { return User::SetLookAsync("avatar_3", std::nullopt); },
+       [] { return User::SetAvatarAsync("avatar_5"); },
+       {{"avatar", Value("avatar_5")}}},
+  };
+  int round = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string suffix = std::to_string(++round);
+    AddPlayer("Ann" + suffix, 4);
+    const ClanInfo clan = FoundClan("Owls" + suffix);
+    Player bob = AddPlayer("Bob" + suffix, 7);
+    Await(User::JoinClanAsync(clan));
+    for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
+      Await(GetSyncedAsync(node));
+    }
+    bob.Client().SetLinkFault(LinkFault::Down);
+    // He leaves the clan on another device.
+    service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
+    service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+    test.queued().Forget();
+    Settle();
+
+    RestartWorld();
+    bob.connection = Connect("Bob" + suffix);
+    if (test.newer) test.newer().Forget();
+    Settle();
+    ASSERT_EQ(User::Id(), bob.id);
+    for (const auto& [field, value] : test.expected) EXPECT_EQ(Stored("users/{}/{}", bob.id, field), value) << field;
+    EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
+    TakeLog(LogLevel::Warning);
+  }
+}
+
 // The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
 // makes it for him: the service refuses that write before the change has counted in the week and the month. The
 // change made again counts there, once.
