@@ -62,12 +62,21 @@ enum class Copy {
 // same copy in the end.
 constexpr float kServicePatienceSeconds = 3;
 
+// Ends with the read, whatever its answer.
+Task<> Answered(Task<int> read) {
+  try {
+    co_await read;
+  } catch (...) {
+    // Whoever awaits the read itself is given its error; a spend decided without it has no use for it.
+  }
+}
+
 Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
   if (copy == Copy::Held) {
     if (const int held = ToInt(co_await platform::GetHeldValueAsync(dbRef)); held >= amount) co_return held;
   }
   const Task<int> asked = GetIntValueAsync(dbRef);
-  if (!asked.IsDone() && co_await WhenAny(asked, DelayUnscaled(kServicePatienceSeconds)) != 0) {
+  if (!asked.IsDone() && co_await WhenAny(Answered(asked), DelayUnscaled(kServicePatienceSeconds)) != 0) {
     // A node never seen is still asked of the service, and waits for it.
     co_return ToInt(co_await platform::GetHeldValueAsync(dbRef));
   }

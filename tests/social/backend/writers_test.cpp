@@ -232,6 +232,17 @@ TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
   EXPECT_EQ(Stored("{}", GetPath(stock)), 2);
   EXPECT_EQ(Stored("{}", GetPath(gift)), 1);
   TakeLog(LogLevel::Warning);
+
+  // A node never seen waits for the service, and spends nothing once the link is given up.
+  const DbRef unseen = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "compassInv"}));
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  const Task<bool> blind = SpendWithLvAsync(unseen, 1);
+  Wait(4);
+  EXPECT_FALSE(blind.IsDone());
+  RunUntil([&] { return blind.IsDone(); }, 30);
+  EXPECT_FALSE(blind.Result());
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAre(HasSubstr("cannot be reached")))
+      << "the lost link is told once";
 }
 
 TEST_F(WritersTest, ARefusalSaysWhatWasAttemptedAndDoesNotBlockLaterWrites) {
