@@ -34,6 +34,20 @@ ZEMBREL_COMPONENT(SlowFrench);
 
 class Texts : public test::EngineTest {
  protected:
+  // Shows English, chooses French, whose texts are slow to come, and `later` a frame after; both loads have ended on
+  // return.
+  Ref<LocalizationDictionary> ChooseSlowFrenchThen(const std::string& later) {
+    const Ref<LocalizationDictionary> slow = Build("<SlowFrench/>")->Get<SlowFrench>();
+    Await(slow->LoadAsync("EN"));
+    auto& localization = Localization::Instance();
+    localization.SetDictionary(slow);
+    localization.SetLanguage("FR");
+    Frames(1);
+    localization.SetLanguage(later);
+    Frames(12);
+    return slow;
+  }
+
   Ref<LocalizationDictionary> dictionary = Build("<TwoLanguages/>")->Get<TwoLanguages>();
 };
 
@@ -106,15 +120,8 @@ TEST_F(Texts, AChoiceMadeAgainAfterTheTextsChangedElsewhereLoadsIt) {
 // Of two choices made in quick succession, the texts shown are those of the later, as the choice kept is, even when the
 // earlier one's texts arrive last.
 TEST_F(Texts, TheLaterOfTwoQuickChoicesIsShownThoughTheEarliersTextsArriveLast) {
-  const Ref<LocalizationDictionary> slow = Build("<SlowFrench/>")->Get<SlowFrench>();
-  Await(slow->LoadAsync("EN"));
-  auto& localization = Localization::Instance();
-  localization.SetDictionary(slow);
-  localization.SetLanguage("FR");
-  Frames(1);
-  localization.SetLanguage("EN");
-  Frames(12);
-  EXPECT_EQ(localization.Language(), "EN");
+  const Ref<LocalizationDictionary> slow = ChooseSlowFrenchThen("EN");
+  EXPECT_EQ(Localization::Instance().Language(), "EN");
   EXPECT_EQ(Shared<StoredSettings>().GetString("Localization", ""), "EN");
   EXPECT_EQ(slow->CurrentLanguage().Get(), "EN");
   EXPECT_EQ((*slow)["hello"], "Hello");
@@ -123,14 +130,8 @@ TEST_F(Texts, TheLaterOfTwoQuickChoicesIsShownThoughTheEarliersTextsArriveLast) 
 // A later choice whose texts fail to load is tried once: the earlier choice's texts, arriving after, are shown, and the
 // failed choice is not loaded again until it is chosen again.
 TEST_F(Texts, AFailedLaterChoiceIsNotLoadedAgainWhenTheEarliersTextsArrive) {
-  const Ref<LocalizationDictionary> slow = Build("<SlowFrench/>")->Get<SlowFrench>();
-  Await(slow->LoadAsync("EN"));
+  const Ref<LocalizationDictionary> slow = ChooseSlowFrenchThen("XX");
   auto& localization = Localization::Instance();
-  localization.SetDictionary(slow);
-  localization.SetLanguage("FR");
-  Frames(1);
-  localization.SetLanguage("XX");
-  Frames(12);
   EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(testing::HasSubstr("XX")));
   EXPECT_EQ(slow->CurrentLanguage().Get(), "FR");
   EXPECT_EQ(localization.Language(), "XX");
