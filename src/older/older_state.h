@@ -123,7 +123,7 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   void Save();
   // What each `Save` calls first, with the state being saved, also where the file is not written: a host that plays
   // the older screens keeps their records beside the file there, where they outlast damage to it. None alone. One that
-  // throws is logged, and the file is written all the same.
+  // throws is logged, and the file is saved as it would be without one.
   using SaveWatcher = std::function<void(const AttrGameGlobal&)>;
   static SaveWatcher& OnSave();
 

@@ -541,13 +541,12 @@ AttrGameGlobal::SaveWatcher& AttrGameGlobal::OnSave() { return Shared<SaveWatch>
 // The members of the saved record in their order. The older build keeps no sister-game marks: those members hold what
 // a new record of the older build would, as does the language until the player chooses one.
 void AttrGameGlobal::Save() {
-  // The host's copy fails on its own: the file is written all the same, and the caller's save goes on.
+  // A watcher that fails costs the file nothing: it is saved as without one, and the caller's save goes on.
   if (const SaveWatcher& watcher = OnSave()) {
     try {
       watcher(*this);
     } catch (const std::exception& error) {
-      LogError("the state's copy beside {} was not kept ({}); the file is written all the same", kSaveFile,
-               error.what());
+      LogError("the state's copy beside {} was not kept ({}); the file is saved as usual", kSaveFile, error.what());
     }
   }
   const std::optional<SavedGame> game = RecordsOf(*this);
