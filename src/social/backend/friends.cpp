@@ -99,11 +99,13 @@ FriendMessage SendFriendMessage(FriendMessage friendMessage, const MessageFiller
   return friendMessage;
 }
 
-// None unless the two are still friends.
+// None unless the two are still friends. Nothing goes once `givenUp` is cancelled.
 Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMessageType type, std::string content,
                                                 MessageFiller alongside = {},
-                                                std::optional<DbRef> allowance = std::nullopt) {
+                                                std::optional<DbRef> allowance = std::nullopt,
+                                                CancellationToken givenUp = {}) {
   const FriendInfo entry = co_await ReadOwnEntry(friendId);
+  givenUp.ThrowIfCancelled();
   if (!entry.isStillFriend) co_return std::nullopt;
   FriendMessage message(type);
   message.content = content;
@@ -139,12 +141,12 @@ Task<> GiveLife(Turn turn, FriendMessage request) {
 }
 
 // In the allowance's turn, so that a second request made before the first has lowered it finds it used.
-Task<> AskUsingAllowance(Turn turn, std::string friendId, CompletionSource<bool> sent) {
+Task<> AskUsingAllowance(Turn turn, std::string friendId, CancellationToken givenUp, CompletionSource<bool> sent) {
   const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
   // Where another device has used the last one, the request goes all the same, and its answer still gives its life.
   const auto request = allowance < 1 ? std::nullopt
                                      : co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "", {},
-                                                             FriendLifeDonationRequestsCount());
+                                                             FriendLifeDonationRequestsCount(), givenUp);
   sent.SetResult(request.has_value());
   co_await turn.EndWith(Task<>());
 }
@@ -281,10 +283,10 @@ Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg) {
   co_return (co_await SendToFriend(friendId, FriendMessageType::Message, msg)).has_value();
 }
 
-Task<bool> AskForFriendHelpAsync(std::string friendId) {
+Task<bool> AskForFriendHelpAsync(std::string friendId, CancellationToken givenUp) {
   const CompletionSource<bool> sent;
   DecideRequest(RunInTurn(GetPath(FriendLifeDonationRequestsCount()),
-                          [=](Turn turn) { return AskUsingAllowance(turn, friendId, sent); }),
+                          [=](Turn turn) { return AskUsingAllowance(turn, friendId, givenUp, sent); }),
                 sent)
       .Forget();
   co_return co_await sent;

@@ -42,8 +42,9 @@ Subscription RegisterOnFriendChatMessageChangedEvent(
 FriendMessage SendFriendMessage(FriendMessage friendMessage);
 // These three answer false unless the two are still friends.
 Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg);
-// Uses up one of the day's life requests; false too when none is left.
-Task<bool> AskForFriendHelpAsync(std::string friendId);
+// Uses up one of the day's life requests; false too when none is left. Once `givenUp` is cancelled, a request that has
+// not gone yet (its reads wait on a slow link) never goes, and the call ends with `Cancelled`.
+Task<bool> AskForFriendHelpAsync(std::string friendId, CancellationToken givenUp = {});
 // Uses up one of the day's card requests. Either request goes in one write with the use, so that a kill leaves both or
 // neither; where another device has used the last one meanwhile, the request goes all the same.
 Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId);

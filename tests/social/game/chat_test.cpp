@@ -14,6 +14,8 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
 #include "social/backend/friend_records.h"
+#include "social/backend/friends.h"
+#include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
@@ -1444,6 +1446,35 @@ TEST_F(FriendChat, AFriendWhoHasGoneIsSaidToBeGoneForATextOrALifeAndNothingIsSpe
   EXPECT_EQ(Toast(), Tr("cardNotFriends"));
   EXPECT_TRUE(Stored("friends/friendsChat/chat").IsNull());
   EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 1);
+}
+
+// On a slow link the ask for a life waits for the friendship to be read, past the prompt's time limit. The player is
+// told that it failed and asks again: neither of those requests goes when the link comes back, and none is paid for,
+// while one asked for in time goes and takes one.
+TEST_F(FriendChat, ALifeRequestSaidToHaveFailedNeitherGoesNorTakesFromTheAllowanceLater) {
+  const std::string allowance = "users/" + me.id + "/friendLifeDonationRequestsCount";
+  // What the game keeps on the device, as it does for the player's record, the limits and the lives waiting.
+  const Subscription record = OnValueChangedAsObservable(ChildByKey(DBCache::Users(), me.id)).Subscribe([](auto&&) {});
+  const Subscription bank = OnValueChangedAsObservable(User::LivesBankCnt()).Subscribe([](auto&&) {});
+  const Subscription capacity = OnValueChangedAsObservable(DBCache::LifeBankCapacity()).Subscribe([](auto&&) {});
+  Seed(allowance, 2);
+  Wait(0.5);
+  for (int ask = 0; ask < 2; ++ask) {
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    Tap("AskForLife");
+    Wait(root->NetworkTimeout() + 0.5);
+    EXPECT_EQ(Toast(), Tr("accountError")) << "ask " << ask;
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("timed out"), HasSubstr("timed out")));
+  EXPECT_TRUE(Stored("friends/friendsChat/chat").IsNull());
+  EXPECT_EQ(Stored("{}", allowance), 2);
+
+  Tap("AskForLife");
+  Wait(1);
+  EXPECT_EQ(Stored("friends/friendsChat/chat").Children().size(), 1);
+  EXPECT_EQ(Stored("{}", allowance), 1);
 }
 
 // The day's last request may be spent on another device while the bank is checked; the friendship still stands.

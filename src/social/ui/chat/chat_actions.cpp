@@ -58,13 +58,14 @@ Task<> ChatComposer::TrySendMessageAsync(std::string text) {
   }
 }
 
-Task<> AskForLivesAsync(std::function<Task<>()> ask, std::string lifeBankFullKey) {
+Task<> AskForLivesAsync(std::function<Task<>(CancellationToken toldOfFailure)> ask, std::string lifeBankFullKey) {
   const std::optional<bool> isFull = co_await TryWithPrompt(IsBankFullAsync());
   if (!isFull) co_return;
   if (*isFull) {
     Prompt().ShowMsg(Tr(lifeBankFullKey));
   } else {
-    co_await TryWithPrompt(ask());
+    const CancellationSource toldOfFailure;
+    if (!co_await TryWithPrompt(ask(toldOfFailure.Token()))) toldOfFailure.Cancel();
   }
 }
 

@@ -36,7 +36,9 @@ class ChatComposer : public Component {
   DateTime lastSendTime = DateTime::MinValue();
 };
 
-// Runs `ask` under the prompt, or says the text of `lifeBankFullKey` if the player's bank has no room.
-Task<> AskForLivesAsync(std::function<Task<>()> ask, std::string lifeBankFullKey);
+// Runs `ask` under the prompt, or says the text of `lifeBankFullKey` if the player's bank has no room. The token that
+// `ask` is given is cancelled once the prompt has said that the ask failed: the player, told so, may ask again, and a
+// request still on its way would then be paid for twice.
+Task<> AskForLivesAsync(std::function<Task<>(CancellationToken toldOfFailure)> ask, std::string lifeBankFullKey);
 
 }  // namespace zembrel::social

@@ -340,7 +340,9 @@ bool ChatView::IsInSight() const {
 
 Task<> ChatView::OnClanInfoBtnClick() { return ShowClanAsync(clanId); }
 
-Task<> ChatView::OnAskBtnClicked() { return AskForLivesAsync(User::AskForHelpAsync, lifeBankFullKey); }
+Task<> ChatView::OnAskBtnClicked() {
+  return AskForLivesAsync([](CancellationToken) { return User::AskForHelpAsync(); }, lifeBankFullKey);
+}
 
 // By the game's shared clock, as the service, which stamped the last ask, judges the next.
 void ChatView::ShowAskCooldown() {

@@ -256,9 +256,9 @@ Task<> FriendsChatView::SendTextAsync(std::string text) {
   if (!co_await User::SendChatMessageToFriend(friendUserInfo.Id(), std::move(text))) SayNoLongerFriends();
 }
 
-Task<> FriendsChatView::AskForLifeAsync() {
+Task<> FriendsChatView::AskForLifeAsync(CancellationToken toldOfFailure) {
   const std::string friendId = friendUserInfo.Id();
-  if (co_await User::AskForFriendHelpAsync(friendId)) co_return;
+  if (co_await User::AskForFriendHelpAsync(friendId, toldOfFailure)) co_return;
   // Or the day's requests were used up on another device meanwhile; the button follows them.
   if (!co_await GetBoolValueAsync(User::FriendEntry(User::Id(), friendId).Child("isStillFriend"))) {
     SayNoLongerFriends();
@@ -268,7 +268,8 @@ Task<> FriendsChatView::AskForLifeAsync() {
 void FriendsChatView::SayNoLongerFriends() const { Prompt().ShowMsg(services::Tr(noLongerFriendsKey)); }
 
 Task<> FriendsChatView::OnAskBtnClicked() {
-  return AskForLivesAsync([this] { return AskForLifeAsync(); }, lifeBankFullKey);
+  return AskForLivesAsync([this](CancellationToken toldOfFailure) { return AskForLifeAsync(toldOfFailure); },
+                          lifeBankFullKey);
 }
 
 Task<> FriendsChatView::OnProfileBtnClicked() {

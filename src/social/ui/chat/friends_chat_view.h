@@ -68,7 +68,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   Task<> OnMsgRemoved(std::string messageKey);
   Task<> OnAskBtnClicked();
   Task<> SendTextAsync(std::string text);
-  Task<> AskForLifeAsync();
+  Task<> AskForLifeAsync(CancellationToken toldOfFailure);
   void SayNoLongerFriends() const;
   Task<> OnProfileBtnClicked();
 
