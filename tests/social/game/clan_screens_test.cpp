@@ -260,7 +260,8 @@ TEST_F(ClanScreens, TheEditDialogClosesItselfAndNotANoticeThatCameUpDuringTheSav
 }
 
 // Offline an edit waits for the link past the prompt's time limit; once it lands, the dialog closes and the clan's page
-// shows it, as after one in time. A dialog that the player has closed meanwhile stays closed.
+// shows it, as after one in time. A dialog that the player has closed meanwhile stays closed, and the page shows the
+// edit all the same.
 TEST_F(ClanScreens, AnEditThatLandsAfterTheTimeLimitClosesTheDialogAndShowsWhatItSaved) {
   const ClanInfo clan = FoundClan();
   ShowClan(clan);
@@ -273,13 +274,16 @@ TEST_F(ClanScreens, AnEditThatLandsAfterTheTimeLimitClosesTheDialogAndShowsWhatI
     Tap("Save");
     Wait(root->NetworkTimeout() + 1);
     ASSERT_EQ(stack->Count(), 2);
-    if (closedFirst) Tap("Window/Close");
+    if (closedFirst) {
+      Tap("Window/Close");
+      Wait(3);
+    }
     me.Client().GoOnline();
     Wait(2);
     ASSERT_EQ(Stored("clans/{}/desc", clan.Id()), desc);
     EXPECT_EQ(stack->Count(), 1);
     EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("timed out")));
-    if (!closedFirst) EXPECT_EQ(TextOf("ClanInfoPanel/Body/Header/Desc"), desc);
+    EXPECT_EQ(TextOf("ClanInfoPanel/Body/Header/Desc"), desc);
   }
 }
 

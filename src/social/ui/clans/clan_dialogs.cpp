@@ -9,6 +9,14 @@
 #include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
+namespace {
+
+SavedClanEdit SaveEdit(ClanInfo clan, ClanSettings sent) {
+  co_await User::EditClanAsync(clan, sent.icon, sent.desc, sent.requiredLevel, sent.clanType);
+  co_return sent;
+}
+
+}  // namespace
 
 ZEMBREL_COMPONENT(ClanEditPanel);
 
@@ -26,17 +34,17 @@ void ClanEditPanel::InputParameter(ClanInfo clan) {
   formView->Fill(clanInfo);
 }
 
+SavedClanEdit ClanEditPanel::GetReturnValue() const {
+  return saving.value_or(FromResult(std::optional<ClanSettings>()));
+}
+
 Task<> ClanEditPanel::OnSaveBtnClicked() {
   if (!co_await formView->ValidateAsync(ClanFormView::Naming::Kept)) co_return;
   // Offline the edit waits in the queue past the prompt's time limit, and lands once the link is back: it then ends as
-  // one in time does, rather than leaving the dialog and the clan's page with what it has replaced.
-  if (co_await TryToTheEnd(SaveAsync())) co_await ui::CloseWhenOnTop(this);
-}
-
-Task<> ClanEditPanel::SaveAsync() {
-  const ClanSettings sent = formView->Settings();
-  co_await User::EditClanAsync(clanInfo, sent.icon, sent.desc, sent.requiredLevel, sent.clanType);
-  returnValue = sent;
+  // one in time does, rather than leaving the dialog and the clan's page with what it has replaced. A dialog closed
+  // before that hands the save on to the page.
+  saving = SaveEdit(clanInfo, formView->Settings());
+  if (co_await TryToTheEnd(IgnoreResult(*saving))) co_await ui::CloseWhenOnTop(this);
 }
 
 ZEMBREL_COMPONENT(ChangeClanPanel);

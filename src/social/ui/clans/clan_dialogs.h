@@ -7,26 +7,30 @@
 
 namespace zembrel::social {
 
+// What the edit dialog has saved: done as the dialog closes where the save was in time, later where the save outlasts
+// the dialog (offline it waits for the link), and nothing where the dialog saved nothing. It fails where the last save
+// failed, which the dialog has told of.
+using SavedClanEdit = Task<std::optional<ClanSettings>>;
+
 // Lets the admin change a clan. It answers what it has saved, if anything.
 class ClanEditPanel : public ui::DialogPanel,
                       public ui::IParameterReceiver<ClanInfo>,
-                      public ui::IReturnValueProvider<std::optional<ClanSettings>> {
+                      public ui::IReturnValueProvider<SavedClanEdit> {
  public:
   static void Describe(Fields<ClanEditPanel>& f);
 
   void InputParameter(ClanInfo clan) final;
-  std::optional<ClanSettings> GetReturnValue() const override { return returnValue; }
+  SavedClanEdit GetReturnValue() const override;
 
  private:
   void OnCreate() override;
   Task<> OnSaveBtnClicked();
-  Task<> SaveAsync();
 
   Ref<ClanFormView> formView;
   Ref<Button> saveBtn;
 
   ClanInfo clanInfo;
-  std::optional<ClanSettings> returnValue;
+  std::optional<SavedClanEdit> saving;
 };
 
 struct ClanChange {

@@ -196,8 +196,17 @@ Task<> ClanInfoPanel::OnLeaveBtnClicked() {
 }
 
 Task<> ClanInfoPanel::OnEditBtnClicked() {
-  const auto saved =
-      co_await UiStack()->PushAsync<ClanInfo, std::optional<ClanSettings>>("ClanEditPanel", clanInfo, false);
+  ShowSavedEdit(co_await UiStack()->PushAsync<ClanInfo, SavedClanEdit>("ClanEditPanel", clanInfo, false)).Forget();
+}
+
+// Also a save that outlasted its dialog, once it lands. One that failed was told of by the dialog.
+Task<> ClanInfoPanel::ShowSavedEdit(Task<std::optional<ClanSettings>> edit) {
+  std::optional<ClanSettings> saved;
+  try {
+    saved = co_await WithCancellation(std::move(edit), DestroyToken());
+  } catch (const Error&) {
+    co_return;
+  }
   if (!saved) co_return;
   clanInfo.SetIcon(saved->icon);
   clanInfo.SetDesc(saved->desc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "social/ui/clans/clan_member_list_item.h"
@@ -8,6 +9,8 @@
 #include "ui/ui_panel.h"
 
 namespace zembrel::social {
+
+struct ClanSettings;
 
 // A clan's page: what it is, who is in it, and all that the player can do with it. Its argument is the clan with its
 // members. It closes once the player has joined or left.
@@ -57,6 +60,7 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Task<> OnJoinBtnClicked();
   Task<> OnLeaveBtnClicked();
   Task<> OnEditBtnClicked();
+  Task<> ShowSavedEdit(Task<std::optional<ClanSettings>> edit);
   Task<> OnMemberListItemClicked(Ref<ClanMemberListItem> row);
   Task<> ShowViewProfilePanelAsync(Ref<ClanMemberListItem> row);
   Task<> KickAsync(ClanMemberInfo member);
