@@ -38,6 +38,24 @@ TEST_P(DeletedClan, StaysOffTheListWhenItIsSortedAgain) {
   EXPECT_THAT(TextOf("List/Viewport/Content"), MatchesRegex("1 mine .* 2 owls [^ ]+ 20"));
 }
 
+// A clan whose record holds an empty name keeps its place, under a name made of its id, so that the clans below it keep
+// their numbers. A record without a name at all stays off, as a player's does.
+TEST_P(DeletedClan, OneWithAnEmptyNameKeepsItsPlaceUnderANameMadeOfItsId) {
+  for (const auto& [clan, score] : {std::pair("owls", 30), {"nameless", 20}, {"bare", 15}, {"mine", 10}}) {
+    SeedClan(clan, clan);
+    SetScore(clan, score);
+  }
+  Seed("clans/nameless/name", "");
+  Seed("clans/bare/name", nullptr);
+  Seed("users/" + me.id + "/clanId", "mine");
+  Shared<Templates>().AddText("BoardPanel", fmt::format("<Screen><UIPanel/>{}</Screen>", GetParam().xml));
+  const Ref<Object> panel = Await(stack->PushAsync("BoardPanel"))->GetObject();
+  if (const auto view = panel->GetInChildren<LeaderboardViewMonoObject>()) Await(view->Show());
+  Wait(1);
+  EXPECT_THAT(TextOf("List/Viewport/Content"), MatchesRegex("1 owls .* 2 Clan_eless [^ ]+ 20 3 mine [^ ]+ 10"));
+  TakeLog(LogLevel::Error);
+}
+
 const Board kBoards[] = {
     {"Plain", R"(<PlainBoardList name="List">
         <CacheClanLeaderboardListView style="plainList" itemTemplate="template:BoardClanRow"/>

@@ -1,5 +1,6 @@
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_depth.h"
@@ -22,6 +23,7 @@ constexpr const char* kFileName = "BackendDataCache.json";
 constexpr const char* kZeroDate = "0001-01-01T00:00:00";
 constexpr int kCheckDays = 1;
 constexpr int kClearDays = 30;
+constexpr size_t kShownIdLetters = 5;
 
 Json TextJson(const std::string& text) { return text.empty() ? Json() : Json(text); }
 Json DateJson(const DateTime& date) { return date == DateTime::MinValue() ? kZeroDate : date.ToIso(); }
@@ -211,6 +213,12 @@ Task<ClanDataCache> DataCacheManager::GetClanData(std::string clanId, FieldMap d
     Overwrite(clan.nom, node.Child("nom"));
     Overwrite(clan.score, node.Child("score"));
     Overwrite(clan.region, node.Child("region"));
+    // As a player's: a clan whose record names it with an empty name (the service takes any text there) keeps its
+    // place on the boards, under a name of "Clan_" and the last letters of its id, which tell clans founded at the
+    // same moment apart.
+    if (node.Child("name").Exists() && clan.name.empty()) {
+      clan.name = "Clan_" + clanId.substr(clanId.size() - std::min(clanId.size(), kShownIdLetters));
+    }
   }
   co_return Store(records.clanDataCaches, clanId, clan, dic);
 }

@@ -34,8 +34,8 @@ class DataCacheManager {
 
   // With `useCache`, a record that is held costs no read. The exception is the signed-in player's, who must see a new
   // name or clan at once. An id that is empty or not one key is not found. A player whose record has an empty name
-  // is found under the name of an account without one ("Player_" and the id's first letters). A failed read
-  // raises.
+  // is found under the name of an account without one ("Player_" and the id's first letters), a clan with one under
+  // "Clan_" and its id's last letters. A failed read raises.
   Task<UserDataCache> GetUserData(std::string userId, FieldMap dic = {}, bool useCache = true);
   Task<ClanDataCache> GetClanData(std::string clanId, FieldMap dic = {}, bool useCache = true);
 
