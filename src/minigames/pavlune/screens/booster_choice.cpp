@@ -145,6 +145,7 @@ Task<> BoosterSelection_Pavlune::Toggle() {
     _deciding = true;
     switches = co_await InStock();
     _deciding = false;
+    if (!StillShown()) co_return;
   }
   if (switches) {
     _isChecked = !_isChecked;
@@ -159,6 +160,11 @@ Task<> BoosterSelection_Pavlune::Toggle() {
             "InGameItemPurchasePanel_Pavlune", BoosterPack(GetSpriteName(boosterName), GetItemType(boosterName)), false)
         .Forget();
   }
+}
+
+bool BoosterSelection_Pavlune::StillShown() const {
+  const Ref<CityPanel> panel = GetObject().GetInParents<CityPanel>();
+  return GetObject().IsActiveInHierarchy() && (!panel || !panel->IsClosing());
 }
 
 void BoosterSelection_Pavlune::Show() {

@@ -44,7 +44,8 @@ int CachedStockOf(InGameItemType_Pavlune type);
 //
 // Whether the stock is above 0 is decided on the stored stock that the toggle follows for its count. The visit's cache
 // holds 0 until its fill has read the stock, which a slow link may not have done yet, so it is used only once filled
-// and while the toggle has not heard the stock itself; until one of them knows, a tap waits for it.
+// and while the toggle has not heard the stock itself; until one of them knows, a tap waits for it. A tap still
+// waiting when its panel closes goes with it.
 class BoosterSelection_Pavlune : public Component {
  public:
   static void Describe(Fields<BoosterSelection_Pavlune>& f);
@@ -70,6 +71,8 @@ class BoosterSelection_Pavlune : public Component {
   Task<> Toggle();
   // Waits until the stock is known; raises `Cancelled` when the toggle goes first.
   Task<bool> InStock();
+  // Whether the toggle's panel is still up and not closing: a tap that waited for the stock past that does nothing.
+  bool StillShown() const;
   void Show();
 
   std::string boosterName;

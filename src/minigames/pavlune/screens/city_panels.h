@@ -35,12 +35,14 @@ bool CityStackHolds(std::string_view name, const ui::UIPanel* except = nullptr);
 // A city pop-up. Its close pops the stack only while the panel is its top, and only once: a late or a second close
 // (a button, then the end of a tween) never takes another panel's place.
 class CityPanel : public ui::UIPanel {
+ public:
+  bool IsClosing() const { return closing; }
+
  protected:
   void CloseOnce();
   // For a close that something may have covered the panel before (time up over a purchase, a panel over a tip): the
   // panel counts as closing from the call, and goes as soon as it is on top again, once no push or pop is under way.
   Task<> CloseOnceOnTop();
-  bool IsClosing() const { return closing; }
   // Subscriptions and listeners of one entry; cleared when the panel exits.
   Subscriptions bindings;
 

@@ -191,6 +191,7 @@ class CityChoicesOnAStalledLink : public CityChoices {
  protected:
   void FillCache() override {
     service->Set(fmt::format("pavlune/users/{}/lightningInv", player.id), 2);
+    service->Set(fmt::format("pavlune/users/{}/extraTimeInv", player.id), 0);
     player.Client().SetLinkFault(realtime::LinkFault::Stall);
     PlayerDBCache_Pavlune::InitCache(Pavlune_QuoteHelper::Instance()->HoldService<PlayerDBCache_Pavlune>()).Forget();
   }
@@ -211,6 +212,22 @@ TEST_F(CityChoicesOnAStalledLink, AToggleTappedBeforeItsStockIsKnownWaitsForIt) 
   EXPECT_TRUE(game->lightningUsed) << "switched on once, by the first tap";
   EXPECT_EQ(TopPanel(), "BoosterSelectPanel_Pavlune");
   TakeLog(LogLevel::Error);
+}
+
+// A tap still waiting for its stock when the choice is closed goes with it: nothing is switched on behind the player's
+// back, and no purchase opens over the screen that the player has gone on to.
+TEST_F(CityChoicesOnAStalledLink, ATapStillWaitingWhenTheChoiceClosesGoesWithIt) {
+  const Ref<ui::UIPanel> choice = OpenChoice();
+  Lightning(choice)->OnClicked();
+  choice->GetObject().FindDeep("ExtraTime")->Get<BoosterSelection_Pavlune>()->OnClicked();
+  choice->GetObject().FindDeep("Close")->Get<Button>()->Click();
+  RunUntil([this] { return TopPanel() == "HomePanel_Pavlune"; });
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  RunUntil([] { return Cache().initCompleted; });
+  Settle();
+  EXPECT_FALSE(game->lightningUsed);
+  EXPECT_FALSE(game->extraTimeUsed);
+  EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
 // The choices before the real level bar, which the other cases do without.
