@@ -112,6 +112,8 @@ void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
 // at the next visit, from the moment that went with the life. Out of the service's reach the device's copy answers,
 // which holds the write that the queue kept.
 Task<> CountLifeAdLeftUncounted(std::shared_ptr<GameDataManager_Droviq> data, std::uint64_t visit) {
+  // An ad of this visit counted while the read was on its way is newer than what the read found.
+  const std::int64_t countedBefore = data->PlayerData.lifeAdCounted;
   std::int64_t givenAt = 0;
   try {
     givenAt = co_await social::GetLongValueAsync(PlayerDB_Droviq::lastLifeAdTime());
@@ -119,7 +121,7 @@ Task<> CountLifeAdLeftUncounted(std::shared_ptr<GameDataManager_Droviq> data, st
     LogWarning("Could not read the last ad's life ({}); the day's ads count as this device saved them", error.what());
     co_return;
   }
-  if (CurrentVisit() != visit) co_return;
+  if (CurrentVisit() != visit || data->PlayerData.lifeAdCounted != countedBefore) co_return;
   if (Screens::CountLifeAd(data->PlayerData, givenAt, Screens::NowMillis())) data->AsyncSave().Forget();
 }
 

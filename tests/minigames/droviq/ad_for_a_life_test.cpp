@@ -1,5 +1,6 @@
 // An ad for a life, with the lives on the service and the game's records on the device, as a kill leaves them.
 
+#include "engine/core/clock.h"
 #include "minigames/droviq/play_fixture.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "social/game/progress.h"
@@ -61,8 +62,45 @@ TEST_F(DroviqAdForALife, TheNextVisitHasTheAdsLifeWithItsCountOnceWhetherOrNotAK
   }
 }
 
+// A clock set back behind the last ad's moment does not make the next ad free of the day's count, whether the game
+// goes on or is killed as the ad's life shows.
+TEST_F(DroviqAdForALife, AnAdWatchedWithTheClockSetBackCountsAsAnyOther) {
+  const auto setClock = [](int day, int hour) {
+    Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 5, day, hour).TimePoint());
+  };
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed as the life shows" : "left as ever");
+    const int day = killed ? 7 : 6;
+    setClock(day, 12);
+    SetStored(social::User::Lives(), 3);
+    Visit();
+    WatchTheAd();
+    RunUntil([&] { return AdsCounted() == 1 && Stored(social::User::Lives()) == 4; }, 20);
+    Settle();
+    Leave();
+
+    setClock(day, 11);
+    Visit();
+    int shown = 4;
+    const Subscription lives = Progress().Watch(social::Counter::Lives).Subscribe([&](int now) { shown = now; });
+    WatchTheAd();
+    RunUntil([&] { return shown == 5; }, 20);
+    if (killed) {
+      Forget();
+      Kill();
+      Visit();
+    } else {
+      Wait(1);
+    }
+    EXPECT_EQ(Stored(social::User::Lives()), 5);
+    EXPECT_EQ(AdsCounted(), 2);
+    Leave();
+  }
+}
+
 // An ad's life that a visit finds counts once, in the day it was watched: one of an earlier day leaves today's views as
-// they are, and one that the record has counted, or one older than that, counts nothing.
+// they are, and the one that the record has counted counts nothing. One older than that is another ad, watched with
+// the clock set back, and counts.
 TEST(DroviqLifeAdCount, AnAdsLifeCountsOnceAndInItsOwnDay) {
   constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
   constexpr std::int64_t kMinute = 60 * 1000;
@@ -76,7 +114,8 @@ TEST(DroviqLifeAdCount, AnAdsLifeCountsOnceAndInItsOwnDay) {
   } cases[] = {
       {"today's, not counted", now - 60 * kMinute, now - kMinute, 3, true},
       {"counted already", now - kMinute, now - kMinute, 2, false},
-      {"older than the last counted", now - kMinute, now - 2 * kMinute, 2, false},
+      {"older than the last counted", now - kMinute, now - 2 * kMinute, 3, true},
+      {"none given", now - kMinute, 0, 2, false},
       {"yesterday's", 0, now - kDay, 2, true},
   };
   for (const auto& c : cases) {
@@ -86,7 +125,7 @@ TEST(DroviqLifeAdCount, AnAdsLifeCountsOnceAndInItsOwnDay) {
     player.lifeAdCounted = c.counted;
     EXPECT_EQ(Screens::CountLifeAd(player, c.givenAt, now), c.changed) << c.what;
     EXPECT_EQ(player.rewardAdViewTime.Get(), c.views) << c.what;
-    EXPECT_EQ(player.lifeAdCounted, std::max(c.counted, c.givenAt)) << c.what;
+    EXPECT_EQ(player.lifeAdCounted, c.changed ? c.givenAt : c.counted) << c.what;
   }
 }
 

@@ -131,11 +131,19 @@ class OutOfLivesPanel : public ui::UIPanel {
       Progress().AddUpTo(social::Counter::Lives, 1, std::numeric_limits<int>::max(),
                          {{PlayerDB_Droviq::lastLifeAdTime(), watchedAt}});
       if (!co_await LifeAdQueued(watchedAt)) co_return;
+      if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
+        if (Screens::CountLifeAd(data->PlayerData, watchedAt, Screens::NowMillis())) data->AsyncSave().Forget();
+      }
+      co_return;
     }
+    // No life, so no moment beside the lives: the view alone is counted, and a visit finds nothing to count again.
     if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
-      if (Screens::CountLifeAd(data->PlayerData, watchedAt, Screens::NowMillis())) data->AsyncSave().Forget();
+      Screens::CountRewardView(data->PlayerData, watchedAt);
+      data->AsyncSave().Forget();
     }
   }
+  // Waits, at most the network's timeout, until this device shows this ad's own moment beside the lives; an earlier
+  // ad's, shown until then, stands later where the device's clock has been set back since.
   static Task<bool> LifeAdQueued(std::int64_t watchedAt) {
     const Ref<social::Container> root = social::Container::Instance();
     if (!root) co_return false;
@@ -149,7 +157,7 @@ class OutOfLivesPanel : public ui::UIPanel {
   static Task<> WaitForLifeAd(std::int64_t watchedAt, std::shared_ptr<bool> seen, CancellationToken token) {
     co_await Where(social::OnLongValueChangedAsObservable(PlayerDB_Droviq::lastLifeAdTime()), [watchedAt](
                                                                                                   std::int64_t stored) {
-      return stored >= watchedAt;
+      return stored == watchedAt;
     }).Next(std::move(token));
     *seen = true;
   }

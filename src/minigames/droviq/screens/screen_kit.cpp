@@ -99,7 +99,7 @@ void CountRewardView(PlayerData_Droviq& player, std::int64_t nowMillis) {
 }
 
 bool CountLifeAd(PlayerData_Droviq& player, std::int64_t givenAt, std::int64_t nowMillis) {
-  if (givenAt <= player.lifeAdCounted) return false;
+  if (givenAt <= 0 || givenAt == player.lifeAdCounted) return false;
   player.lifeAdCounted = givenAt;
   if (!ScreenRules::IsEarlierUtcDay(givenAt, nowMillis)) CountRewardView(player, givenAt);
   return true;

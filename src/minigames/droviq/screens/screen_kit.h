@@ -62,9 +62,10 @@ bool CanShowInterstitial();
 // Counts a reward ad watched at `nowMillis` among its UTC day's: the first of a day that the count was not stamped
 // with starts it again, so no view of an earlier day counts against this one.
 void CountRewardView(PlayerData_Droviq& player, std::int64_t nowMillis);
-// Counts the ad for a life watched at `givenAt`, the moment that went with its life to `lastLifeAdTime`, unless the
-// record has counted it or a later one already; one of an earlier UTC day than `nowMillis` is only noted. Returns
-// whether the record changed.
+// Counts the ad for a life watched at `givenAt`, the moment that went with its life to `lastLifeAdTime`, unless it is
+// the one that the record counted last; one of an earlier UTC day than `nowMillis` is only noted. A moment before the
+// last one counted is another ad all the same, watched on a device whose clock has been set back. Returns whether the
+// record changed.
 bool CountLifeAd(PlayerData_Droviq& player, std::int64_t givenAt, std::int64_t nowMillis);
 
 // The UI icon of that name in the sprite catalogue; an empty sprite, logged, when it has none.
