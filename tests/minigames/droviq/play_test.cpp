@@ -56,6 +56,7 @@ namespace {
 
 using testing::Each;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -444,6 +445,41 @@ TEST_F(DroviqPlay, ThreeEqualItemsClearAndAnInsertedPickGoesBesideItsKind) {
   EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[1], kinds[1], kinds[2]));
   Pick(Of(kinds[1])[0], 1.5);
   EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[2]));
+}
+
+// A level started again while an item flies into the bar, or hops aside for an insert, leaves no slot waiting for the
+// item that went with the old level: the next level's picks fill the bar from its first slot, side by side.
+TEST_F(DroviqPlay, ALevelStartedAgainWhileAnItemIsOnItsWayIntoTheBarLeavesEverySlotFree) {
+  Enter();
+  for (const bool hop : {false, true}) {
+    SCOPED_TRACE(hop ? "mid-hop" : "mid-flight");
+    StartLevel(30);
+    const std::vector<std::string> kinds = KindsWith(*this, 2, 2);
+    ASSERT_EQ(kinds.size(), 2u);
+    if (hop) {
+      Pick(Of(kinds[0])[0]);
+      Pick(Of(kinds[1])[0]);
+      // Inserted beside its equal: the other kind hops one slot to the right.
+      Field().Picking().Take(Of(kinds[0])[0]);
+      RunUntil([&] { return Bar().Slots()[2]->Item() != nullptr; }, 2);
+    } else {
+      Field().Picking().Take(Of(kinds[0])[0]);
+    }
+    Frames(2);
+    Field().RestartGame();
+    RunUntil([&] { return !Pickable().empty(); }, 20);
+    Wait(1.5);
+    for (const auto& slot : Bar().Slots()) {
+      EXPECT_EQ(slot->GetContainerState(), E_ContainerState::Vacant) << slot->GetObject().Name();
+    }
+    const std::vector<std::string> next = KindsWith(*this, 1, 3);
+    ASSERT_EQ(next.size(), 3u);
+    for (const std::string& id : next) Pick(Of(id)[0]);
+    EXPECT_THAT(BarIds(), ElementsAreArray(next));
+    EXPECT_EQ(Bar().GetFirstVacantIndex(), 3);
+    Field().RestartGame();
+    RunUntil([&] { return !Pickable().empty(); }, 20);
+  }
 }
 
 // The middle item of a three clears a moment after the outer two; an insert that makes room meanwhile takes nothing of

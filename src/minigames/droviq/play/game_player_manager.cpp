@@ -267,8 +267,11 @@ void Droviq_GamePlayerManager::Clear() {
     if (item) item->GetObject().Destroy();
   }
   if (GamePlayItemContainers* bar = Containers()) {
+    // Every slot is free again, also one whose item was still flying in or hopping aside: left to its routine, such a
+    // slot would wait for good for an item that went with the level, and the next level's bar would have no room.
     for (const Ref<GamePlayItemSingleContainer>& slot : bar->Slots()) {
       if (const Ref<ClickableInGameItem> item = slot->Item()) item->GetObject().Destroy();
+      slot->SwitchState(E_ContainerState::Vacant);
     }
   }
   level.history.clear();
