@@ -126,6 +126,34 @@ TEST(DroviqLevels, DifficultySpreadsTheBoardDeltaAndAddsKindsThatTheLevelLacks) 
   EXPECT_THROW(unknown.ImplementDynamicDifficultyBoard(1, 3, table, {"pear"}, random), KeyNotFound);
 }
 
+// A level's text for the log names its badge and lists every list with its counts, and the sum of them all.
+TEST(DroviqLevels, ALevelsLogTextNamesItsBadgeAndCountsEveryList) {
+  const struct {
+    int badge;
+    const char* easy;
+    const char* name;
+    const char* easyLines;
+    int total;
+  } cases[] = {
+      {0, "", "none", "", 12},
+      {1, R"(, "board_easy": [{"id": "car", "count": 3}])", "hard",
+       "board_easy::=========================================\ncar : 3\n", 15},
+      {2, "", "extreme", "", 12},
+  };
+  for (const auto& c : cases) {
+    LevelInfo_Droviq level = LevelInfo_Droviq::Parse(fmt::format(
+        R"({{"duration": 60, "badge": {}, "assist": 1, "ease": 2, "goals": [{{"id": "apple", "count": 3}}],
+            "board": [{{"id": "car", "count": 9}}]{}}})",
+        c.badge, c.easy));
+    level.levelName = "level_0007";
+    EXPECT_EQ(level.ToString(),
+              fmt::format("level name : level_0007\nduration : 60\nbadge : {}\nassist : 1\nease : 2\n"
+                          "goals::=========================================\napple : 3\n"
+                          "board::=========================================\ncar : 9\n{}Total Count :: {}",
+                          c.name, c.easyLines, c.total));
+  }
+}
+
 TEST(DroviqLevels, IndexesPastTheAuthoredLevelsLoopOverKeys99To2009) {
   for (const auto& [index, key] :
        std::vector<std::pair<int, int>>{{2010, 99}, {3920, 2009}, {3921, 99}, {5000, 1178}}) {

@@ -57,6 +57,15 @@ int TotalOf(const ItemList& items) {
   return total;
 }
 
+std::string_view BadgeName(Badge_Droviq badge) {
+  switch (badge) {
+    case Badge_Droviq::hard: return "hard";
+    case Badge_Droviq::extreme: return "extreme";
+    case Badge_Droviq::none: break;
+  }
+  return "none";
+}
+
 std::string GroupKey(std::string_view id) {
   std::string key(id);
   std::erase(key, '!');
@@ -243,7 +252,7 @@ void LevelInfo_Droviq::ImplementDynamicDifficultyDuration(int levelIndex, float 
 std::string LevelInfo_Droviq::ToString() const {
   std::string text = "level name : " + levelName + "\n";
   text += fmt::format("{} : {}\n", "duration", duration);
-  text += fmt::format("{} : {}\n", "badge", static_cast<int>(badge));
+  text += fmt::format("{} : {}\n", "badge", BadgeName(badge));
   text += fmt::format("{} : {}\n", "assist", assist);
   text += fmt::format("{} : {}\n", "ease", ease);
   int total = 0;
