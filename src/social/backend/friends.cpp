@@ -321,36 +321,38 @@ namespace {
 // from them, those that a task of this run has in hand, awaiting the answer or looking at what the service holds.
 // A note is on the disk before its write is queued, and gone from it before the write that ends it (the removal of its
 // record) is queued, as the queue is stored at once and the settings on another thread: a kill in between would
-// otherwise keep a write that nobody looks for, or a note that hands its card over a second time.
+// otherwise keep a write that nobody looks for, or a note that hands its card over a second time. The game goes on
+// while the disk takes it, however slow; the caller holds the write in hand meanwhile, so that no look takes a note
+// for a write that has not gone out yet.
 template <class Kind>
 class UnansweredWrites {
  public:
-  static void Note(const std::string& key) {
+  static Task<> NoteAsync(std::string key) {
     Stored().Get().insert(key);
-    SaveNow();
+    co_await SavedAsync();
   }
-  static void Forget(const std::string& key) {
+  static Task<> ForgetAsync(std::string key) {
     Stored().Get().erase(key);
-    SaveNow();
+    co_await SavedAsync();
   }
   static MessageKeys Noted() { return Stored().Get(); }
   // Whether a look may take the write in hand: it is noted still, and no other task of this run has it.
   static bool IsFree(const std::string& key) { return !InHand().contains(key) && Stored().Get().contains(key); }
-  // Holds the write in hand until the end of the scope.
+  // Holds the write in hand until the end of the scope; a task may hold it again within that.
   static auto Hold(const std::string& key) {
     InHand().insert(key);
-    return Finally([key] { InHand().erase(key); });
+    return Finally([key] { InHand().erase(InHand().find(key)); });
   }
 
  private:
-  struct Held : std::set<std::string> {};
+  struct Held : std::multiset<std::string> {};
   static PlayerPrefsData<MessageKeys>& Stored() { return PlayerPrefsData<MessageKeys>::GetInstance(Kind::kSetting); }
-  static void SaveNow() {
+  static Task<> SavedAsync() {
     Stored().Save();
     Shared<StoredSettings>().Save();
-    Shared<DataFolder>().WaitUntilIdle();
+    co_await Shared<DataFolder>().IdleAsync();
   }
-  static std::set<std::string>& InHand() { return Shared<Held>(); }
+  static std::multiset<std::string>& InHand() { return Shared<Held>(); }
 };
 
 // The takes of cards, as "<player>/<giver>/<take>"; once the service has stored one whose answer never came, the next
@@ -405,8 +407,13 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   const DbRef card = DBCache::Card();
   const std::string takeKey = card.Push().Key();
   const std::string sent = JoinKeys({owner, giverId, takeKey});
-  SentCardTakes::Note(sent);
   const auto awaited = SentCardTakes::Hold(sent);
+  co_await SentCardTakes::NoteAsync(sent);
+  // Another account signed in while the note reached the disk: the card waits for its owner's next look.
+  if (Id() != owner) {
+    co_await SentCardTakes::ForgetAsync(sent);
+    co_return false;
+  }
   realtime::Update take{
       {JoinKeys({"cardCollectedList", owner, giverId}), Value()},
       {JoinKeys({"cardTakenList", owner, giverId}), Value::Of({{"card", cardKey}, {"take", takeKey}})}};
@@ -423,8 +430,8 @@ Task<bool> TakeCardAsync(std::string owner, std::string giverId, std::string car
   }
   if (!refusal && onTaken) onTaken({cardKey, giverId});
   // A take cancelled as another account signed in waits on the device for its own account, and may still be stored.
-  if (refusal != realtime::ErrorCode::WriteCanceled) SentCardTakes::Forget(sent);
-  if (!refusal && isRecorded) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
+  if (refusal != realtime::ErrorCode::WriteCanceled) co_await SentCardTakes::ForgetAsync(sent);
+  if (!refusal && isRecorded && Id() == owner) SendUnawaited(RemoveValueAsync(TakeRecord(owner, giverId, takeKey)));
   co_return !refusal;
 }
 
@@ -447,8 +454,8 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
     const std::string recorded = ToStringValue(co_await GetStoredValueAsync(record));
     if (!recorded.empty()) {
       handOver({recorded, keys[1]});
-      SentCardTakes::Forget(take);
-      SendUnawaited(RemoveValueAsync(record));
+      co_await SentCardTakes::ForgetAsync(take);
+      if (Id() == owner) SendUnawaited(RemoveValueAsync(record));
       continue;
     }
     const Snapshot note =
@@ -459,7 +466,7 @@ Task<std::vector<GivenCard>> TakenUnheardAsync(std::string owner, CardHandler on
     } else if (stored <= keys[2]) {
       continue;
     }
-    SentCardTakes::Forget(take);
+    co_await SentCardTakes::ForgetAsync(take);
   }
   co_return taken;
 }
@@ -527,20 +534,20 @@ Task<std::optional<UpdateDictionary>> AnswerCardRequest(std::string userId, std:
 
 // The note of the gift goes once its answer has been heard, and its record after it: a quit in between leaves a record
 // that tells a later look that the card was given.
-Task<> TellRefusal(Task<> gift, std::string sent, DbRef record, std::function<void()> onRefused) {
+Task<> TellRefusal(Task<> gift, std::string giver, std::string sent, DbRef record, std::function<void()> onRefused) {
   const auto awaited = SentCardGifts::Hold(sent);
+  bool isRefused = false;
   try {
     co_await gift;
   } catch (const platform::ServiceError& error) {
     // Cancelled as another account signed in, it waits on the device for its own account.
     if (error.Code() != realtime::ErrorCode::PermissionDenied) throw;
     LogInfo("A card was not given, as another friend had answered its request: {}", error.what());
-    if (onRefused) onRefused();
-    SentCardGifts::Forget(sent);
-    co_return;
+    isRefused = true;
   }
-  SentCardGifts::Forget(sent);
-  SendUnawaited(RemoveValueAsync(record));
+  if (isRefused && onRefused) onRefused();
+  co_await SentCardGifts::ForgetAsync(sent);
+  if (!isRefused && Id() == giver) SendUnawaited(RemoveValueAsync(record));
 }
 
 }  // namespace
@@ -557,8 +564,14 @@ Task<bool> SendCard(std::string receiveId, std::string cardKey, std::function<vo
   gift->Set(PathFromRoot(record), cardKey);
   // Noted before it is queued, so that no quit in between leaves a refusal that nobody hears of.
   const std::string sent = JoinKeys({giver, receiveId, giftKey, cardKey});
-  SentCardGifts::Note(sent);
-  SendUnawaited(TellRefusal(CommitAsync(DBCache::Root(), *gift), sent, record, std::move(onRefused)));
+  const auto awaited = SentCardGifts::Hold(sent);
+  co_await SentCardGifts::NoteAsync(sent);
+  // Another account signed in while the note reached the disk: the giver keeps the card.
+  if (Id() != giver) {
+    co_await SentCardGifts::ForgetAsync(sent);
+    co_return false;
+  }
+  SendUnawaited(TellRefusal(CommitAsync(DBCache::Root(), *gift), giver, sent, record, std::move(onRefused)));
   co_return true;
 }
 
@@ -574,15 +587,15 @@ Task<> GiveBackRefusedCardsAsync(std::function<void(const std::string& cardKey)>
     // Another account signed in meanwhile: its giver's gifts wait for the giver's next look.
     if (Id() != giver) co_return;
     if (isStored) {
-      SentCardGifts::Forget(gift);
-      SendUnawaited(RemoveValueAsync(record));
+      co_await SentCardGifts::ForgetAsync(gift);
+      if (Id() == giver) SendUnawaited(RemoveValueAsync(record));
       continue;
     }
     // Still in this device's queue, the gift has not been judged yet: the next look sees to it.
     const bool isQueued = (co_await GetValueAsync(record)).Exists();
     if (isQueued || Id() != giver) continue;
     if (onRefused) onRefused(keys[3]);
-    SentCardGifts::Forget(gift);
+    co_await SentCardGifts::ForgetAsync(gift);
   }
 }
 

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "engine/host/data_folder.h"
@@ -109,21 +112,29 @@ class FriendsTest : public test::BackendTest {
 
   std::filesystem::path KilledCopy() const { return DataPath().string() + "-killed"; }
 
-  // Once what has been asked of the disk is written, its thread waits a third of a second on a pipe, as a slow disk
-  // would, with whatever is asked of it meanwhile.
-  std::jthread SlowTheDisk() {
+  // Once what has been asked of the disk is written, its thread waits on a pipe, as a slow disk would, with whatever is
+  // asked of it meanwhile: until `released`, or for `most` at the most.
+  std::jthread HoldTheDisk(std::shared_ptr<std::atomic<bool>> released, std::chrono::milliseconds most) {
     Shared<StoredSettings>().Save();
     Shared<DataFolder>().WaitUntilIdle();
     const std::filesystem::path pipe = Shared<DataFolder>().PathOf("slow-disk");
     EXPECT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
     Shared<DataFolder>().Append("slow-disk", "x");
-    return std::jthread([pipe] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::jthread([pipe, released, most] {
+      const auto until = std::chrono::steady_clock::now() + most;
+      while (!*released && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       close(reader);
       std::filesystem::remove(pipe);
     });
+  }
+
+  // The disk held for a third of a second.
+  std::jthread SlowTheDisk() {
+    return HoldTheDisk(std::make_shared<std::atomic<bool>>(false), std::chrono::milliseconds(300));
   }
 
   FriendInfo Entry(const Player& owner, const Player& other) {
@@ -728,6 +739,41 @@ TEST_P(CardGiftKilledTest, TheCardComesBackOnlyIfTheServiceRefusedIt) {
 INSTANTIATE_TEST_SUITE_P(AtEitherWrite, CardGiftKilledTest,
                          testing::Values(GiftKill{"TheGiftRefused", 0, true}, GiftKill{"TheRecordsRemoval", 2, false}),
                          [](const testing::TestParamInfo<GiftKill>& kill) { return std::string(kill.param.name); });
+
+// Two cards wait, and the disk turns slow as the first is handed over, while its note is forgotten and the next take
+// is noted. The game goes on meanwhile, where it stood still until the disk was done; the next take goes out once its
+// note is on the disk, and each card is handed over once.
+TEST_F(FriendsTest, CardTakesWaitForASlowDiskWithoutHoldingTheGame) {
+  As(ann);
+  const auto slot = [&](const Player& giver) {
+    return service->Get(fmt::format("card/cardCollectedList/{}/{}", ann.id, giver.id));
+  };
+  service->Set(fmt::format("card/cardCollectedList/{}/{}", ann.id, bob.id), "3-12");
+  service->Set(fmt::format("card/cardCollectedList/{}/{}", ann.id, cat.id), "4-2");
+  const auto released = std::make_shared<std::atomic<bool>>(false);
+  std::jthread disk;
+  std::vector<std::string> stored;
+  const Task<std::vector<User::GivenCard>> collected = User::CollectCardsAsync([&](const User::GivenCard& card) {
+    stored.push_back(card.cardKey);
+    if (stored.size() == 1) disk = HoldTheDisk(released, std::chrono::seconds(3));
+  });
+  std::chrono::steady_clock::duration frame{};
+  for (int frames = 0; frames < 600 && !disk.joinable(); ++frames) {
+    const auto began = std::chrono::steady_clock::now();
+    Frames();
+    frame = std::chrono::steady_clock::now() - began;
+  }
+  ASSERT_TRUE(disk.joinable()) << "no card was handed over";
+  const bool isOneWaiting = !slot(bob).IsNull() || !slot(cat).IsNull();
+  *released = true;
+  disk = {};
+  EXPECT_LT(frame, std::chrono::milliseconds(1500)) << "the game waited for the disk";
+  EXPECT_TRUE(isOneWaiting) << "the next take went out while the disk was held";
+  EXPECT_EQ(Await(collected).size(), 2);
+  EXPECT_THAT(stored, testing::UnorderedElementsAre("3-12", "4-2"));
+  EXPECT_TRUE(Stored("card/cardCollectedList/{}", ann.id).IsNull());
+  EXPECT_TRUE(Stored("card/cardTakes/{}", ann.id).IsNull());
+}
 
 }  // namespace
 }  // namespace zembrel::social
