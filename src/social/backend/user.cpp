@@ -22,6 +22,7 @@
 #include "social/backend/device_time.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
+#include "social/backend/turns.h"
 #include "social/backend/update_builders.h"
 
 namespace zembrel::social::User {
@@ -149,7 +150,10 @@ void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client& client, const realt
   if (!toClan) return;
   LogInfo("A change of the public fields of an earlier run that the service refused is made again: {}", error.what());
   if (!own.empty()) SendUnawaited(platform::UpdateChildrenAsync(client.Root(), own));
-  SendUnawaited(SetPublicFieldsAsync(std::move(fields), false));
+  // One after another: two changes of a field made again at once could reach the queue in either order, as each reads
+  // the player's clan and region first, and the earlier could then stand.
+  SendUnawaited(RunInTurn("publicFieldsOfEarlierRuns",
+                          [fields = std::move(fields)](Turn) { return SetPublicFieldsAsync(fields, false); }));
 }
 
 // Set before the first connection is made, whose first answers may be such refusals.
