@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/async/scheduler.h"
@@ -113,9 +114,8 @@ class ShakeHold {
   std::shared_ptr<Vec3> rest;
 };
 
-Task<> Shake(Ref<Object> target, bool upDown, bool leftRight, float volume, float duration, float interval,
-             CancellationToken token) {
-  const ShakeHold hold(target);
+Task<> Shake(Ref<Object> target, ShakeHold hold, bool upDown, bool leftRight, float volume, float duration,
+             float interval, CancellationToken token) {
   const Vec3 origin = hold.Origin();
   const auto offset = [volume](bool wanted) { return wanted ? Shared<Random>().Range(-1.0f, 1.0f) * volume : 0; };
   co_await FixedStepDelay(0, token);
@@ -259,8 +259,10 @@ SteppedAnimation LocalMovingCircle(Ref<Object> target, Vec2 start, Vec2 to, floa
 
 SteppedAnimation Shaking2D(Ref<Object> target, bool upDown, bool leftRight, float volume, float duration,
                            StepSource cts, float interval) {
+  // The place to come back to is taken at the call, which finds a target that is gone as the other animations do.
+  ShakeHold hold(target);
   const CancellationSource source = OrNew(cts);
-  return {Shake(target, upDown, leftRight, volume, duration, interval, source.Token()), source};
+  return {Shake(target, std::move(hold), upDown, leftRight, volume, duration, interval, source.Token()), source};
 }
 
 SteppedAnimation UiColoring(Ref<Graphic> targetUI, Color toColor, float duration, StepSource cts, float interval) {

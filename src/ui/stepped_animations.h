@@ -15,7 +15,8 @@ class SpriteRenderer;
 // Animations in equal steps on the fixed-step loop: the first step at the next fixed step, then one every `interval` of
 // game time, which stops with time scale 0. Every step adds to what is there, so two on one target add up, and there
 // is no final snap to the end value. One whose target is destroyed or switched off ends where it stands, normally;
-// cancelling its source ends it at once, as cancelled, where the last step left it.
+// cancelling its source ends it at once, as cancelled, where the last step left it. A target already gone at the call
+// throws `ObjectDestroyed` there, but for `RotatingZ`, which reads nothing then and ends at the next fixed step.
 namespace zembrel::ui {
 
 inline constexpr float kStepInterval = 0.02f;

@@ -162,6 +162,33 @@ TEST_F(SteppedAnimations, ADestroyedTargetEndsEachOfThemQuietly) {
   }
 }
 
+// Each of them reads or sets its target at the call, and so finds there that it is gone; the turn alone reads nothing
+// then, and ends at the first fixed step.
+TEST_F(SteppedAnimations, ATargetGoneBeforeTheCallIsFoundThereByAllButTheTurn) {
+  const Ref<Object> gone = Object::Create("Gone");
+  const Ref<Graphic> goneGraphic = gone->Add<Image>();
+  gone->Destroy();
+  Frames();
+  const std::pair<const char*, std::function<SteppedAnimation()>> kinds[] = {
+      {"Expanding", [&] { return Expanding(gone, 2, 2, 2, 0.2f); }},
+      {"ExpandOnce", [&] { return ExpandOnce(gone, 0.5f, 2, 0.2f); }},
+      {"ExpandTwice", [&] { return ExpandTwice(gone, 0.5f, 2, 0.2f, 1, 0.2f); }},
+      {"LocalMoving", [&] { return LocalMoving(gone, 100, 0, 0, 0.2f); }},
+      {"LocalMovingCircle", [&] { return LocalMovingCircle(gone, {0, 0}, {2, 0}, 0, 0.2f); }},
+      {"Shaking2D", [&] { return Shaking2D(gone, true, true, 5, 0.2f); }},
+      {"UiColoring", [&] { return UiColoring(goneGraphic, Color::Black(), 0.2f); }},
+      {"AllUiColoring", [&] { return AllUiColoring({goneGraphic}, {Color::Black()}, {Color::White()}, 0.2f); }},
+      {"AllUiFromColorToColor", [&] { return AllUiFromColorToColor(gone, Color::Black(), Color::White(), 0.2f); }},
+  };
+  for (const auto& [name, start] : kinds) EXPECT_THROW(start(), ObjectDestroyed) << name;
+
+  int steps = 0;
+  const Subscription count = Scheduler::Current().On(Phase::FixedStep, [&] { ++steps; });
+  const SteppedAnimation turning = RotatingZ(gone, 90, 0.2f);
+  Await(turning.task);
+  EXPECT_EQ(steps, 1);
+}
+
 TEST_F(SteppedAnimations, TimeScaleZeroHoldsThemStill) {
   const auto turning = RotatingZ(target, 90, 0.5f);
   Wait(0.1);
