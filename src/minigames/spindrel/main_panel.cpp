@@ -22,7 +22,8 @@ namespace zembrel::spindrel {
 namespace {
 
 constexpr float kNoticeSeconds = 2.2f;
-constexpr float kNoticeRise = 120;
+// From where the notice stands to just below the title's line, which it is never drawn over.
+constexpr float kNoticeRise = 45;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/slider.h"
@@ -380,6 +381,25 @@ TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStore
   EXPECT_TRUE(IsVisible("Notice/Text")) << "on the screen, not above it";
   EXPECT_TRUE(IsVisible("Main"));
   EXPECT_FALSE(Mode());
+}
+
+// The notice of a locked mode rises and fades out below the title, never over its line, and is gone in the end.
+TEST_F(Spindrel, ALockedModesNoticeRisesAndFadesOutBelowTheTitle) {
+  Enter();
+  const Ref<Object> title = Find("Main/Title");
+  const float line = LocalToScreen(*title).Bounds(title->Get<Text>()->Layout().bounds).min.y;
+  Tap("Turbo");
+  const Ref<Object> notice = Find("Main/Notice");
+  const Ref<CanvasGroup> fade = notice->Get<CanvasGroup>();
+  ASSERT_TRUE(fade);
+  float highest = 0;
+  for (int step = 0; step < 150; ++step) {
+    if (fade->Alpha() > 0) highest = std::max(highest, ScreenRect(*notice).Max().y);
+    Wait(0.02);
+  }
+  EXPECT_GT(highest, 0);
+  EXPECT_LE(highest, line) << "the notice covers the title";
+  EXPECT_EQ(fade->Alpha(), 0);
 }
 
 struct MenuLanguage {
