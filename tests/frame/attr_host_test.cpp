@@ -183,6 +183,14 @@ TEST(FrameAttrHosts, ShallowCopiesShareElementsAndDeepOnesDoNot) {
   pawn.CopyValuesFrom(other);
   EXPECT_EQ(pawn.kind->Val(), "rook");
   EXPECT_NE(pawn.kind, other.kind);
+
+  // An element of the same name but of another kind is not taken.
+  auto provided = std::make_shared<Elm_<std::string>>();
+  provided->SetVal("queen");
+  other.ReplaceElement("kind", provided);
+  pawn.CopyValuesFrom(other);
+  EXPECT_EQ(pawn.GetElementByName("kind"), pawn.kind);
+  EXPECT_EQ(pawn.kind->Val(), "rook");
 }
 
 // A computed element's getter closes over the host whose metadata gave it; a copy that carries the element, or its
