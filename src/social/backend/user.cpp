@@ -88,8 +88,10 @@ bool IsLatestChange(const std::string& field, int change) { return Shared<FieldC
 
 using PublicFields = std::vector<std::pair<std::string, std::string>>;
 
-Task<> FillPublicFields(UpdateDictionary update, PublicFields fields) {
+// `ownFields` are the player's own, such as the flag that he has renamed, written in the same update.
+Task<> FillPublicFields(UpdateDictionary update, std::string account, PublicFields fields, Value::Map ownFields) {
   for (const auto& [field, value] : fields) co_await FillPublicField(update, field, value);
+  for (const auto& [field, value] : ownFields) update.Set(JoinKeys({"users", account, field}), value);
 }
 
 Task<> CommitPublicField(std::string field, std::string value) {
@@ -98,14 +100,16 @@ Task<> CommitPublicField(std::string field, std::string value) {
 
 // The service refuses a change that carries a copy for a clan that the player is no longer in (a kick, or a leave on
 // another device, that this device had not heard of): it is made again from what the service holds now, with the
-// fields that have not been changed since, so that the player's own record still takes them.
-Task<> SetPublicFieldsAsync(PublicFields fields, bool asked = true) {
-  if (fields.empty()) co_return;
+// fields that have not been changed since, so that the player's own record still takes them. The own fields go with
+// them each time.
+Task<> SetPublicFieldsAsync(PublicFields fields, Value::Map ownFields = {}, bool asked = true) {
+  if (fields.empty() && ownFields.empty()) co_return;
   const std::string account = RequireId();
   std::vector<int> changes;
   for (const auto& [field, value] : fields) changes.push_back(NoteChange(field, asked));
-  const auto send = [](PublicFields sent) {
-    return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicFields(update, sent); });
+  const auto send = [=](PublicFields sent) {
+    return CommitAsync(DBCache::Root(),
+                       [=](UpdateDictionary update) { return FillPublicFields(update, account, sent, ownFields); });
   };
   if (!co_await IsTaken(send(fields))) {
     if (Id() != account) co_return;
@@ -113,7 +117,7 @@ Task<> SetPublicFieldsAsync(PublicFields fields, bool asked = true) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (IsLatestChange(fields[i].first, changes[i])) latest.push_back(fields[i]);
     }
-    if (latest.empty()) co_return;
+    if (latest.empty() && ownFields.empty()) co_return;
     co_await send(std::move(latest));
   }
   SendUnawaited(CopyRecordOntoRowsAsync());
@@ -124,10 +128,11 @@ Task<> SetPublicFieldAsync(std::string field, std::string value) {
 }
 
 // The same refusal for a change that a run left unsent, where that run can no longer hear it: the next run makes it
-// again, in the order the refusals come, with the fields that it has not changed itself, and sends the player's own
-// fields that went with it, such as the flag that the player has renamed. The game's first name is not made again: the
-// service refuses it too where the player has taken a name of his own.
-void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client& client, const realtime::Changes& changes,
+// again, in the order the refusals come, with the fields that it has not changed itself, and with the player's own
+// fields that went with it, such as the flag that the player has renamed, in one update, so that a kill keeps both or
+// neither. The game's first name is not made again: the service refuses it too where the player has taken a name of
+// his own.
+void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client&, const realtime::Changes& changes,
                                            const realtime::Error& error) {
   constexpr std::string_view kPublic[] = {"name", "avatar", "frame"};
   const auto isPublic = [&](std::string_view field) { return std::ranges::find(kPublic, field) != std::end(kPublic); };
@@ -135,25 +140,25 @@ void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client& client, const realt
   if (error.Code() != realtime::ErrorCode::PermissionDenied || id.empty()) return;
   bool toClan = false;
   PublicFields fields;
-  realtime::Update own;
+  Value::Map own;
   for (const realtime::Change& change : changes) {
     const realtime::Path& path = change.path;
     if (path.Size() == 4 && path[0] == "members" && path[2] == id && isPublic(path[3])) toClan = true;
     if (path.Size() != 3 || path[0] != "users" || path[1] != id) continue;
     if (path[2] == "givenName") return;
     if (!isPublic(path[2])) {
-      if (path[2] != "level") own.insert_or_assign(path.ToString(), change.value);
+      if (path[2] != "level") own.insert_or_assign(std::string(path[2]), change.value);
     } else if (change.value.IsString() && Shared<FieldChanges>().asked[path[2]] == 0) {
       fields.emplace_back(path[2], change.value.AsString());
     }
   }
   if (!toClan) return;
   LogInfo("A change of the public fields of an earlier run that the service refused is made again: {}", error.what());
-  if (!own.empty()) SendUnawaited(platform::UpdateChildrenAsync(client.Root(), own));
   // One after another: two changes of a field made again at once could reach the queue in either order, as each reads
   // the player's clan and region first, and the earlier could then stand.
-  SendUnawaited(RunInTurn("publicFieldsOfEarlierRuns",
-                          [fields = std::move(fields)](Turn) { return SetPublicFieldsAsync(fields, false); }));
+  SendUnawaited(RunInTurn("publicFieldsOfEarlierRuns", [fields = std::move(fields), own = std::move(own)](Turn) {
+    return SetPublicFieldsAsync(fields, own, false);
+  }));
 }
 
 // Set before the first connection is made, whose first answers may be such refusals.

@@ -54,6 +54,24 @@ class AccountTest : public test::BackendTest {
     Await(CommitAsync(DBCache::Root(), scored));
   }
 
+  // Bob of Ann's clan, whose device holds his record, the limits and the clan, leaves it on another device while his
+  // link is down: what he changes now is queued with a member record that the service will refuse. `setLevel`: as
+  // after a level change, that has looked at the clan's country row.
+  std::pair<Player, ClanInfo> LeaveElsewhereWhileDown(const std::string& suffix, bool setLevel) {
+    AddPlayer("Ann" + suffix, 4);
+    const ClanInfo clan = FoundClan("Owls" + suffix);
+    const Player bob = AddPlayer("Bob" + suffix, 7);
+    Await(User::JoinClanAsync(clan));
+    if (setLevel) Await(User::SetLevelAsync(7, monday));
+    for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
+      Await(GetSyncedAsync(node));
+    }
+    bob.Client().SetLinkFault(LinkFault::Down);
+    service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
+    service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+    return {bob, clan};
+  }
+
   const DateTime monday = DateTime::Utc(2026, 3, 2, 9);
   // The present week, and the zero date's that each start scores in.
   const DateTime weeks[2] = {monday, DateTime::MinValue()};
@@ -735,18 +753,7 @@ TEST_F(AccountTest, ALevelChangeRefusedInALaterRunIsMadeAgainThere) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::string suffix = std::to_string(++round);
-    AddPlayer("Ann" + suffix, 4);
-    const ClanInfo clan = FoundClan("Owls" + suffix);
-    Player bob = AddPlayer("Bob" + suffix, 7);
-    Await(User::JoinClanAsync(clan));
-    Await(User::SetLevelAsync(7, monday));
-    for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
-      Await(GetSyncedAsync(node));
-    }
-    bob.Client().SetLinkFault(LinkFault::Down);
-    // He leaves the clan on another device.
-    service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
-    service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+    auto [bob, clan] = LeaveElsewhereWhileDown(suffix, true);
     for (const int level : test.queued) User::SetLevelAsync(level, monday).Forget();
     Settle();
 
@@ -800,17 +807,7 @@ TEST_F(AccountTest, APublicFieldChangeRefusedInALaterRunIsMadeAgainThere) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::string suffix = std::to_string(++round);
-    AddPlayer("Ann" + suffix, 4);
-    const ClanInfo clan = FoundClan("Owls" + suffix);
-    Player bob = AddPlayer("Bob" + suffix, 7);
-    Await(User::JoinClanAsync(clan));
-    for (const DbRef& node : {User::GetRecordReference(), DBCache::Env(), ChildByKey(DBCache::Clans(), clan.Id())}) {
-      Await(GetSyncedAsync(node));
-    }
-    bob.Client().SetLinkFault(LinkFault::Down);
-    // He leaves the clan on another device.
-    service->Set(fmt::format("members/{}/{}", clan.Id(), bob.id), Value());
-    service->Set(fmt::format("users/{}/clanId", bob.id), Value());
+    auto [bob, clan] = LeaveElsewhereWhileDown(suffix, false);
     test.queued().Forget();
     Settle();
 
@@ -823,6 +820,50 @@ TEST_F(AccountTest, APublicFieldChangeRefusedInALaterRunIsMadeAgainThere) {
     EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
     TakeLog(LogLevel::Warning);
   }
+}
+
+// Hears the writes that go to the service.
+class WritesSeen final : public realtime::Peer {
+ public:
+  WritesSeen(std::shared_ptr<realtime::Peer> service, std::shared_ptr<std::vector<std::string>> writes)
+      : service(std::move(service)), writes(std::move(writes)) {}
+
+  void Send(std::string frame) override {
+    if (realtime::ParseRequest(frame).op == realtime::Request::Op::Write) writes->push_back(frame);
+    service->Send(std::move(frame));
+  }
+  void Close() override { service->Close(); }
+
+ private:
+  std::shared_ptr<realtime::Peer> service;
+  std::shared_ptr<std::vector<std::string>> writes;
+};
+
+// The next run makes a refused force rename again with the flag that went with it in one write, so that a kill while
+// it waits for what the name is copied onto keeps both or neither.
+TEST_F(AccountTest, AForceRenameMadeAgainForAnEarlierRunKeepsItsFlagWithTheName) {
+  auto [bob, clan] = LeaveElsewhereWhileDown("", false);
+  User::RenameWithLvAsync("Bobby", {{"renamed", true}}).Forget();
+  Settle();
+
+  RestartWorld();
+  const auto writes = std::make_shared<std::vector<std::string>>();
+  bob.connection = Connect("Bob", [&](realtime::Transport inner) -> realtime::Transport {
+    return [inner, writes](std::shared_ptr<realtime::Mailbox> device) {
+      return std::make_shared<WritesSeen>(inner(device), writes);
+    };
+  });
+  Settle();
+  ASSERT_EQ(User::Id(), bob.id);
+  EXPECT_EQ(Stored("users/{}/name", bob.id), "Bobby");
+  EXPECT_EQ(Stored("users/{}/renamed", bob.id), Value(true));
+  EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
+  // The earlier run's write and the one that makes it again.
+  std::vector<std::string> flagged;
+  std::ranges::copy_if(*writes, std::back_inserter(flagged),
+                       [](const std::string& frame) { return frame.find("renamed") != std::string::npos; });
+  EXPECT_THAT(flagged, testing::ElementsAre(testing::HasSubstr("Bobby"), testing::HasSubstr("Bobby")));
+  TakeLog(LogLevel::Warning);
 }
 
 // The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
