@@ -71,10 +71,9 @@ Task<> Answered(Task<int> read) {
   }
 }
 
-Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
-  if (copy == Copy::Held) {
-    if (const int held = ToInt(co_await platform::GetHeldValueAsync(dbRef)); held >= amount) co_return held;
-  }
+// What the node holds, asked of the service where the device does not keep it current, and past the patience the copy
+// that the device holds.
+Task<int> ReadWithPatience(DbRef dbRef) {
   const Task<int> asked = GetIntValueAsync(dbRef);
   if (!asked.IsDone() && co_await WhenAny(Answered(asked), DelayUnscaled(kServicePatienceSeconds)) != 0) {
     // A node never seen is still asked of the service, and waits for it.
@@ -83,24 +82,37 @@ Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
   co_return co_await asked;
 }
 
+Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
+  if (copy == Copy::Held) {
+    if (const int held = ToInt(co_await platform::GetHeldValueAsync(dbRef)); held >= amount) co_return held;
+  }
+  co_return co_await ReadWithPatience(dbRef);
+}
+
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
 // no crash can store the one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
              CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy) {
-  if (co_await ReadToSpend(dbRef, amount, copy) < amount) {
+  // The level that goes with the take is read beside the balance, and as patiently: the record that holds a coin
+  // balance holds it too, and right after a start neither is current yet. The take writes it as a raise, so a copy
+  // that is behind lowers nothing.
+  const DbRef levelNode = User::Level();
+  const Task<int> balance = ReadToSpend(dbRef, amount, copy);
+  const Task<int> level = ReadWithPatience(levelNode);
+  co_await WhenAll(balance, level);
+  if (balance.Result() < amount) {
     decided.SetResult(false);
     co_return;
   }
-  const int level = co_await GetIntValueAsync(User::Level());
   if (!goods.empty()) {
     BatchSubmitter given = Batch(dbRef.Root());
     for (auto& [node, value] : goods) given.UpdateChild(GetPath(node), std::move(value));
-    SendUnawaited(given.WithLv(level).CommitAsync());
+    SendUnawaited(given.WithLv(level.Result()).CommitAsync());
   }
   BatchSubmitter taking = Batch(dbRef.Root());
   taking.UpdateChild(GetPath(dbRef), Value::Take(amount));
   if (stamp) taking.UpdateChild(GetPath(*stamp), 1);
-  Task<> take = taking.WithLv(level).CommitAsync();
+  Task<> take = taking.WithLv(level.Result()).CommitAsync();
   decided.SetResult(true);
   co_await turn.EndWith(std::move(take));
   answered.SetResult(true);

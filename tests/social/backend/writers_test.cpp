@@ -7,6 +7,7 @@
 #include "social/backend/lives_bank.h"
 #include "social/backend/network_timestamp.h"
 #include "social/backend/readers.h"
+#include "support/answers_one_a_frame.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -243,6 +244,25 @@ TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
   EXPECT_FALSE(blind.Result());
   EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAre(HasSubstr("cannot be reached")))
       << "the lost link is told once";
+}
+
+// The same right after a start, where the link stalls once it has connected and before it has said what the record
+// holds: neither the coins nor the level that goes with their take is current, and both are decided on the copy.
+TEST_F(WritersTest, ASpendFromTheRecordRightAfterAStartOnAStalledLinkIsDecidedWithinSeconds) {
+  Player ann = AddPlayer("Ann");
+  Await(platform::GetValueAsync(User::GetRecordReference()));
+  RestartWorld();
+  ann.connection = Connect("Ann", test::AnswersOneAFrame::Around(), false);
+  while (!ann.Client().IsConnected()) Frames(1);
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  const Task<bool> spend = SpendWithLvAsync(User::GetReference("currency"), 100);
+  Wait(4);
+  ASSERT_TRUE(spend.IsDone()) << "the purchase still waits for the service";
+  EXPECT_TRUE(spend.Result());
+  ann.Client().SetLinkFault(LinkFault::None);
+  RunUntil([&] { return !ann.Client().AwaitsAnswerFor({User::GetReference("currency").GetPath()}); }, 30);
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), 400);
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(WritersTest, ARefusalSaysWhatWasAttemptedAndDoesNotBlockLaterWrites) {
