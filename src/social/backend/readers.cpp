@@ -1,6 +1,7 @@
 #include "social/backend/readers.h"
 
 #include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
 
 namespace zembrel::social {
 namespace {
@@ -13,6 +14,32 @@ Observable<T> Observe(const DbRef& ref, T (*convert)(const Snapshot&)) {
 }  // namespace
 
 Task<int> GetIntValueAsync(DbRef ref) { co_return ToInt(co_await GetValueAsync(ref)); }
+namespace {
+
+// How long a read waits for the service where this device holds a copy that it does not keep current, as in the moments
+// after a start or a reconnect. Past it the copy answers, as it would with the link lost: a stalled link, which is
+// given up only after fifteen seconds, would hold a purchase that long, to decide on that same copy in the end.
+constexpr float kServicePatienceSeconds = 3;
+
+// Ends with the read, whatever its answer.
+Task<> Answered(Task<int> read) {
+  try {
+    co_await read;
+  } catch (...) {
+    // Whoever awaits the read itself is given its error; an answer given without it has no use for it.
+  }
+}
+
+}  // namespace
+
+Task<int> GetIntValuePatientlyAsync(DbRef ref) {
+  const Task<int> asked = GetIntValueAsync(ref);
+  if (!asked.IsDone() && co_await WhenAny(Answered(asked), DelayUnscaled(kServicePatienceSeconds)) != 0) {
+    // A node never seen is still asked of the service, and waits for it.
+    co_return ToInt(co_await platform::GetHeldValueAsync(ref));
+  }
+  co_return co_await asked;
+}
 Task<std::int64_t> GetLongValueAsync(DbRef ref) { co_return ToLong(co_await GetValueAsync(ref)); }
 Task<float> GetFloatValueAsync(DbRef ref) { co_return ToFloat(co_await GetValueAsync(ref)); }
 Task<bool> GetBoolValueAsync(DbRef ref) { co_return ToBool(co_await GetValueAsync(ref)); }

@@ -17,6 +17,9 @@ using platform::OnConnectionStateChangedAsObservable;
 using platform::OnValueChangedAsObservable;
 
 Task<int> GetIntValueAsync(DbRef ref);
+// The same, but where the service has not answered within a few seconds (a stalled link) from the copy that this device
+// holds, as offline.
+Task<int> GetIntValuePatientlyAsync(DbRef ref);
 Task<std::int64_t> GetLongValueAsync(DbRef ref);
 Task<float> GetFloatValueAsync(DbRef ref);
 Task<bool> GetBoolValueAsync(DbRef ref);

@@ -56,37 +56,11 @@ enum class Copy {
   Held,
 };
 
-// How long a spend waits for the service to say what a node holds where this device holds a copy that it does not keep
-// current, as in the moments after a start or a reconnect. Past it the copy decides, as it would with the link lost: a
-// stalled link, which is given up only after fifteen seconds, would hold the purchase that long, to decide on that
-// same copy in the end.
-constexpr float kServicePatienceSeconds = 3;
-
-// Ends with the read, whatever its answer.
-Task<> Answered(Task<int> read) {
-  try {
-    co_await read;
-  } catch (...) {
-    // Whoever awaits the read itself is given its error; a spend decided without it has no use for it.
-  }
-}
-
-// What the node holds, asked of the service where the device does not keep it current, and past the patience the copy
-// that the device holds.
-Task<int> ReadWithPatience(DbRef dbRef) {
-  const Task<int> asked = GetIntValueAsync(dbRef);
-  if (!asked.IsDone() && co_await WhenAny(Answered(asked), DelayUnscaled(kServicePatienceSeconds)) != 0) {
-    // A node never seen is still asked of the service, and waits for it.
-    co_return ToInt(co_await platform::GetHeldValueAsync(dbRef));
-  }
-  co_return co_await asked;
-}
-
 Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
   if (copy == Copy::Held) {
     if (const int held = ToInt(co_await platform::GetHeldValueAsync(dbRef)); held >= amount) co_return held;
   }
-  co_return co_await ReadWithPatience(dbRef);
+  co_return co_await GetIntValuePatientlyAsync(dbRef);
 }
 
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
@@ -98,7 +72,7 @@ Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Va
   // that is behind lowers nothing.
   const DbRef levelNode = User::Level();
   const Task<int> balance = ReadToSpend(dbRef, amount, copy);
-  const Task<int> level = ReadWithPatience(levelNode);
+  const Task<int> level = GetIntValuePatientlyAsync(levelNode);
   co_await WhenAll(balance, level);
   if (balance.Result() < amount) {
     decided.SetResult(false);

@@ -151,7 +151,7 @@ void CloudProgress::Reset(Counter counter) {
 
 Observable<int> CloudProgress::Watch(Counter counter) { return OnIntValueChangedAsObservable(Nodes(counter).front()); }
 
-Task<int> CloudProgress::Read(Counter counter) { return GetIntValueAsync(Nodes(counter).front()); }
+Task<int> CloudProgress::Read(Counter counter) { return GetIntValuePatientlyAsync(Nodes(counter).front()); }
 
 // A counter kept in more than one place is earned, never spent.
 Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods, CompletionSource<bool> answered,

@@ -10,6 +10,7 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
+#include "support/answers_one_a_frame.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -20,6 +21,12 @@ using realtime::LinkFault;
 class CloudProgressTest : public test::BackendTest {
  protected:
   int Spend(Counter counter, int amount) { return Await(progress.TrySpend(counter, amount)) ? amount : 0; }
+
+  // As a purchase button does: a look at the balance first.
+  Task<bool> LookThenSpend(Counter counter, int amount) {
+    if (co_await progress.Read(counter) < amount) co_return false;
+    co_return co_await progress.TrySpend(counter, amount);
+  }
 
   static std::string LevelPath(Level level, const Player& player) {
     switch (level) {
@@ -105,6 +112,26 @@ TEST_F(CloudProgressTest, AnAdditionStopsEachBalanceAtTheLargestIntOnEveryDevice
     progress.Add(counter, -100);
     EXPECT_EQ(Stored("{}", path), kMost) << "a number stored past the range";
   }
+}
+
+// Right after a start, on a link that stalls once it has connected and before the record has come, a purchase's own
+// look at the balance and then its spend are answered from this device's copy within seconds, not once the link is
+// given up.
+TEST_F(CloudProgressTest, ABalanceReadAndSpentRightAfterAStartOnAStalledLinkIsAnsweredWithinSeconds) {
+  Player ann = AddPlayer("Ann");
+  Await(platform::GetValueAsync(User::GetRecordReference()));
+  RestartWorld();
+  ann.connection = Connect("Ann", test::AnswersOneAFrame::Around(), false);
+  while (!ann.Client().IsConnected()) Frames(1);
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  const Task<bool> purchase = LookThenSpend(Counter::Currency, 100);
+  Wait(7);
+  ASSERT_TRUE(purchase.IsDone()) << "the purchase still waits for the service";
+  EXPECT_TRUE(purchase.Result());
+  ann.Client().SetLinkFault(LinkFault::None);
+  RunUntil([&] { return !ann.Client().AwaitsAnswerFor({User::GetReference("currency").GetPath()}); }, 30);
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), 400);
+  TakeLog(LogLevel::Warning);
 }
 
 // A purchase needs no link: this device decides on its own copy, which holds what it has queued, and a crash after the
