@@ -5,6 +5,7 @@
 #include "realtime/service/service.h"
 #include "social/backend/clan_membership.h"
 #include "social/backend/user.h"
+#include "support/answers_one_a_frame.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::test {
@@ -35,6 +36,15 @@ class BackendTest : public EngineTest {
     const auto connection = std::make_shared<platform::Connection>(options);
     Provide(connection);
     return connection;
+  }
+
+  // Starts the player's device again on a link that stalls as soon as it has connected, before the service has sent
+  // what the device follows, as a phone's link may right after a start.
+  void RestartOnALinkThatStallsOnceConnected(Player& player, const std::string& folder) {
+    RestartWorld();
+    player.connection = Connect(folder, AnswersOneAFrame::Around(), false);
+    while (!player.Client().IsConnected()) Frames(1);
+    player.Client().SetLinkFault(realtime::LinkFault::Stall);
   }
 
   // Signs a new player in, with a record, and acts as that player.

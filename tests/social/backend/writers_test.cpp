@@ -7,7 +7,6 @@
 #include "social/backend/lives_bank.h"
 #include "social/backend/network_timestamp.h"
 #include "social/backend/readers.h"
-#include "support/answers_one_a_frame.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -251,10 +250,7 @@ TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
 TEST_F(WritersTest, ASpendFromTheRecordRightAfterAStartOnAStalledLinkIsDecidedWithinSeconds) {
   Player ann = AddPlayer("Ann");
   Await(platform::GetValueAsync(User::GetRecordReference()));
-  RestartWorld();
-  ann.connection = Connect("Ann", test::AnswersOneAFrame::Around(), false);
-  while (!ann.Client().IsConnected()) Frames(1);
-  ann.Client().SetLinkFault(LinkFault::Stall);
+  RestartOnALinkThatStallsOnceConnected(ann, "Ann");
   const Task<bool> spend = SpendWithLvAsync(User::GetReference("currency"), 100);
   Wait(4);
   ASSERT_TRUE(spend.IsDone()) << "the purchase still waits for the service";

@@ -10,7 +10,6 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
-#include "support/answers_one_a_frame.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -120,10 +119,7 @@ TEST_F(CloudProgressTest, AnAdditionStopsEachBalanceAtTheLargestIntOnEveryDevice
 TEST_F(CloudProgressTest, ABalanceReadAndSpentRightAfterAStartOnAStalledLinkIsAnsweredWithinSeconds) {
   Player ann = AddPlayer("Ann");
   Await(platform::GetValueAsync(User::GetRecordReference()));
-  RestartWorld();
-  ann.connection = Connect("Ann", test::AnswersOneAFrame::Around(), false);
-  while (!ann.Client().IsConnected()) Frames(1);
-  ann.Client().SetLinkFault(LinkFault::Stall);
+  RestartOnALinkThatStallsOnceConnected(ann, "Ann");
   const Task<bool> purchase = LookThenSpend(Counter::Currency, 100);
   Wait(7);
   ASSERT_TRUE(purchase.IsDone()) << "the purchase still waits for the service";
