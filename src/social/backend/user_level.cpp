@@ -152,7 +152,10 @@ void ChangeAgainALevelOfAnEarlierRun(realtime::Client&, const realtime::Changes&
   }
   LogInfo("A level change of an earlier run that the service refused is made again: {}", error.what());
   const int written = ToInt(level->value);
-  SendUnawaited(ChangeLevelInTurn([written](int) { return written; }, DateTime::MinValue(), false, true));
+  // As a raise: another device may have raised the level past it since that run, as the game's other writes of the
+  // level allow for.
+  SendUnawaited(
+      ChangeLevelInTurn([written](int level) { return std::max(level, written); }, DateTime::MinValue(), false, true));
 }
 
 // Set before the first connection is made, whose first answers may be such refusals.

@@ -743,11 +743,14 @@ TEST_F(AccountTest, ALevelChangeRefusedInALaterRunIsMadeAgainThere) {
     // A change that the later run makes before the refusals come.
     std::optional<int> newer;
     int expected;
+    // A level that another device stored meanwhile.
+    std::optional<int> elsewhere = std::nullopt;
   };
   const Case cases[] = {
       {"one change", {9}, std::nullopt, 9},
       {"two changes", {8, 9}, std::nullopt, 9},
       {"a newer change in the later run", {9}, 6, 6},
+      {"a higher level from another device", {9}, std::nullopt, 12, 12},
   };
   int round = 0;
   for (const Case& test : cases) {
@@ -756,6 +759,7 @@ TEST_F(AccountTest, ALevelChangeRefusedInALaterRunIsMadeAgainThere) {
     auto [bob, clan] = LeaveElsewhereWhileDown(suffix, true);
     for (const int level : test.queued) User::SetLevelAsync(level, monday).Forget();
     Settle();
+    if (test.elsewhere) service->Set(fmt::format("users/{}/level", bob.id), Value(*test.elsewhere));
 
     RestartWorld();
     bob.connection = Connect("Bob" + suffix);
