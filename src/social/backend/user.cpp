@@ -155,9 +155,14 @@ void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client&, const realtime::Ch
   if (!toClan) return;
   LogInfo("A change of the public fields of an earlier run that the service refused is made again: {}", error.what());
   // One after another: two changes of a field made again at once could reach the queue in either order, as each reads
-  // the player's clan and region first, and the earlier could then stand.
+  // the player's clan and region first, and the earlier could then stand. A field that the player has changed while
+  // this one waited for its turn keeps his change.
   SendUnawaited(RunInTurn("publicFieldsOfEarlierRuns", [fields = std::move(fields), own = std::move(own)](Turn) {
-    return SetPublicFieldsAsync(fields, own, false);
+    PublicFields unchanged;
+    for (const auto& field : fields) {
+      if (Shared<FieldChanges>().asked[field.first] == 0) unchanged.push_back(field);
+    }
+    return SetPublicFieldsAsync(std::move(unchanged), own, false);
   }));
 }
 

@@ -870,6 +870,30 @@ TEST_F(AccountTest, AForceRenameMadeAgainForAnEarlierRunKeepsItsFlagWithTheName)
   TakeLog(LogLevel::Warning);
 }
 
+// Two renames of an earlier run are refused, and the player renames himself while the first is being made again:
+// his own name stands, as the second rename of the earlier run is older than it.
+TEST_F(AccountTest, ARenameMadeWhileAnEarlierRunsRenamesAreMadeAgainStands) {
+  auto [bob, clan] = LeaveElsewhereWhileDown("", false);
+  User::RenameAsync("Bobby").Forget();
+  User::RenameAsync("Robert").Forget();
+  Settle();
+
+  RestartWorld();
+  bob.connection = Connect("Bob", test::AnswersOneAFrame::Around(), false);
+  int madeAgain = 0;
+  for (int frame = 0; frame < 60 && madeAgain < 2; ++frame) {
+    Frames(1);
+    for (const std::string& line : TakeLog(LogLevel::Info))
+      madeAgain += line.find("is made again") != std::string::npos;
+  }
+  ASSERT_EQ(madeAgain, 2);
+  User::RenameAsync("Rob").Forget();
+  Frames(30);
+  EXPECT_EQ(Stored("users/{}/name", bob.id), Value("Rob"));
+  EXPECT_EQ(Stored("members/{}/{}", clan.Id(), bob.id), Value());
+  TakeLog(LogLevel::Warning);
+}
+
 // The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
 // makes it for him: the service refuses that write before the change has counted in the week and the month. The
 // change made again counts there, once.
