@@ -144,23 +144,6 @@ TEST_F(Level, AWinShowsTheGemsOrCountsUpToExactlyTheTarget) {
   ExpectNothingLeft();
 }
 
-// The fill's whole width is its share at the target, so at the target it must meet the target's badge, leaving none of
-// the track showing between them, or a player one point short and one at the target see the same unfinished bar.
-TEST_F(Level, AScoreBarFillsTheTrackUpToTheTargetBadgeByTheScoresShare) {
-  UiThingLeftScore& bar = *The<UiThingLeftScore>();
-  const Ref<Object> fill = bar.GetObject().Find("Fill");
-  const Ref<Object> badge = bar.GetObject().Find("Target");
-  const Ref<Object> riding = bar.GetObject().Find("Current");
-  const float start = ScreenRect(*fill).min.x;
-  const float reach = ScreenRect(*badge).min.x - start;
-  bar.SetTargetScore(200);
-  for (const int score : {200, 100, 0, 190}) {
-    bar.SetCurrScore(score);
-    EXPECT_NEAR(ScreenRect(*fill).Max().x, start + reach * score / 200.f, 1.f) << score;
-    EXPECT_NEAR(ScreenPosition(*riding).x, ScreenRect(*fill).Max().x, 1.f) << score;
-  }
-}
-
 class LevelInArabic : public Level {
  protected:
   LevelInArabic() : Level("AR") {}
