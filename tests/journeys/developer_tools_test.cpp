@@ -112,6 +112,11 @@ TEST_F(DeveloperPanel, ItsButtonsOpenTheStreaksInformationAndTheRating) {
 TEST_F(DeveloperPanel, TheOwnRowClimbsTheDebugBoardByTheTypedPlaces) {
   for (int level = 10; level < 30; ++level) AddRival(fmt::format("rival{}", level), level);
   Service().Set("usersLeaderboard/" + Uid() + "/level", 1);
+  // The debug board opens over the page of boards, which stays shown beneath it with boards of its own.
+  Tap("GameTestPanel/Dev");
+  Tap("MenuBar/0");
+  Wait(1);
+  Tap("GameTestPanel/Dev");
   Run("OpenDebugLeaderboard");
   Until("RecycledBoardsPanel");
   const auto board = Find("RecycledBoardsPanel")->GetInChildren<social::RecycledOpUserLeaderboardView>();

@@ -12,6 +12,7 @@
 #include "services/text/arabic_reverser.h"
 #include "shell/save/game_config_dao.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
+#include "ui/ui_panel.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::launch {
@@ -123,7 +124,10 @@ Task<> GameTest::MiniGameTest() {
 }
 
 Task<> GameTest::AnimationTest() {
-  const auto view = World::Current().FindComponent<social::RecycledOpUserLeaderboardView>();
+  // The board on the top panel: a panel opened from here leaves the one below it shown, with boards of its own.
+  const Ref<ui::UIPanel> top = Provided<ui::UIStack>().TopPanel();
+  auto view = top ? top->GetObject().GetInChildren<social::RecycledOpUserLeaderboardView>() : nullptr;
+  if (!view) view = World::Current().FindComponent<social::RecycledOpUserLeaderboardView>();
   if (!view || !view->HighlightIndex()) throw InvalidOperation("No leaderboard with the player's row is open");
   int places = 0;
   if (!inputFiled->GetText().empty()) ParseField(inputFiled->GetText(), places);
