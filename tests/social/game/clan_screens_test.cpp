@@ -287,6 +287,39 @@ TEST_F(ClanScreens, AnEditThatLandsAfterTheTimeLimitClosesTheDialogAndShowsWhatI
   }
 }
 
+// A second edit opened while the first still waits for the link starts from the first, not from what the page shows
+// until it lands: what the admin keeps stays, and what he puts back is saved.
+TEST_F(ClanScreens, AnEditOpenedWhileAnotherWaitsOfflineStartsFromIt) {
+  const ClanInfo clan = FoundClan();
+  ShowClan(clan);
+  const auto saveAndClose = [&] {
+    Tap("Save");
+    Wait(root->NetworkTimeout() + 1);
+    Tap("Window/Close");
+    Wait(3);
+  };
+  struct Case {
+    std::string first, second;
+  };
+  // Kept as the first edit left it; then put back to what the page shows.
+  for (const auto& [first, second] : {Case{"Day flights", "Day flights"}, Case{"Night flights", "Day flights"}}) {
+    SCOPED_TRACE(first);
+    me.Client().GoOffline();
+    Tap("Actions/Edit");
+    Retype("Form/Desc", first);
+    saveAndClose();
+    Tap("Actions/Edit");
+    EXPECT_EQ(TextOf("Form/Desc"), first);
+    Retype("Form/Desc", second);
+    saveAndClose();
+    me.Client().GoOnline();
+    Wait(2);
+    EXPECT_EQ(Stored("clans/{}/desc", clan.Id()), second);
+    EXPECT_EQ(TextOf("ClanInfoPanel/Body/Header/Desc"), second);
+    TakeLog(LogLevel::Error);
+  }
+}
+
 TEST_F(ClanScreens, AMembersNicknameButtonOpensARenameThatCanBeLeft) {
   shell::RandomName::Init(R"({"boys": ["Tom"], "girls": ["Mina"], "last": ["Oak"]})");
   ShowClan(FoundClan());

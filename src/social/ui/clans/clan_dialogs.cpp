@@ -11,7 +11,7 @@
 namespace zembrel::social {
 namespace {
 
-SavedClanEdit SaveEdit(ClanInfo clan, ClanSettings sent) {
+Task<std::optional<ClanSettings>> SaveEdit(ClanInfo clan, ClanSettings sent) {
   co_await User::EditClanAsync(clan, sent.icon, sent.desc, sent.requiredLevel, sent.clanType);
   co_return sent;
 }
@@ -35,7 +35,7 @@ void ClanEditPanel::InputParameter(ClanInfo clan) {
 }
 
 SavedClanEdit ClanEditPanel::GetReturnValue() const {
-  return saving.value_or(FromResult(std::optional<ClanSettings>()));
+  return saving.value_or(SavedClanEdit{std::nullopt, FromResult(std::optional<ClanSettings>())});
 }
 
 Task<> ClanEditPanel::OnSaveBtnClicked() {
@@ -43,8 +43,9 @@ Task<> ClanEditPanel::OnSaveBtnClicked() {
   // Offline the edit waits in the queue past the prompt's time limit, and lands once the link is back: it then ends as
   // one in time does, rather than leaving the dialog and the clan's page with what it has replaced. A dialog closed
   // before that hands the save on to the page.
-  saving = SaveEdit(clanInfo, formView->Settings());
-  if (co_await TryToTheEnd(IgnoreResult(*saving))) co_await ui::CloseWhenOnTop(this);
+  const ClanSettings sent = formView->Settings();
+  saving = SavedClanEdit{sent, SaveEdit(clanInfo, sent)};
+  if (co_await TryToTheEnd(IgnoreResult(saving->landed))) co_await ui::CloseWhenOnTop(this);
 }
 
 ZEMBREL_COMPONENT(ChangeClanPanel);

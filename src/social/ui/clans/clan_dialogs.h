@@ -9,8 +9,11 @@ namespace zembrel::social {
 
 // What the edit dialog has saved: done as the dialog closes where the save was in time, later where the save outlasts
 // the dialog (offline it waits for the link), and nothing where the dialog saved nothing. It fails where the last save
-// failed, which the dialog has told of.
-using SavedClanEdit = Task<std::optional<ClanSettings>>;
+// failed, which the dialog has told of. `sent` is what that save asked for, known before it lands.
+struct SavedClanEdit {
+  std::optional<ClanSettings> sent;
+  Task<std::optional<ClanSettings>> landed;
+};
 
 // Lets the admin change a clan. It answers what it has saved, if anything.
 class ClanEditPanel : public ui::DialogPanel,

@@ -196,17 +196,31 @@ Task<> ClanInfoPanel::OnLeaveBtnClicked() {
 }
 
 Task<> ClanInfoPanel::OnEditBtnClicked() {
-  ShowSavedEdit(co_await UiStack()->PushAsync<ClanInfo, SavedClanEdit>("ClanEditPanel", clanInfo, false)).Forget();
+  ClanInfo start = clanInfo;
+  if (waitingEdit) {
+    start.SetIcon(waitingEdit->icon);
+    start.SetDesc(waitingEdit->desc);
+    start.SetRequiredLevel(waitingEdit->requiredLevel);
+    start.SetClanType(waitingEdit->clanType);
+  }
+  SavedClanEdit edit = co_await UiStack()->PushAsync<ClanInfo, SavedClanEdit>("ClanEditPanel", start, false);
+  if (!edit.sent) co_return;
+  if (!edit.landed.IsDone()) waitingEdit = edit.sent;
+  ShowSavedEdit(std::move(edit.landed), ++editsSent).Forget();
 }
 
 // Also a save that outlasted its dialog, once it lands. One that failed was told of by the dialog.
-Task<> ClanInfoPanel::ShowSavedEdit(Task<std::optional<ClanSettings>> edit) {
+Task<> ClanInfoPanel::ShowSavedEdit(Task<std::optional<ClanSettings>> edit, int number) {
   std::optional<ClanSettings> saved;
   try {
     saved = co_await WithCancellation(std::move(edit), DestroyToken());
+  } catch (const Cancelled&) {
+    co_return;
   } catch (const Error&) {
+    if (number == editsSent) waitingEdit.reset();
     co_return;
   }
+  if (number == editsSent) waitingEdit.reset();
   if (!saved) co_return;
   clanInfo.SetIcon(saved->icon);
   clanInfo.SetDesc(saved->desc);

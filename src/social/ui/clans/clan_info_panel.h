@@ -4,13 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "social/ui/clans/clan_form_view.h"
 #include "social/ui/clans/clan_member_list_item.h"
 #include "social/ui/clans/membership_flows.h"
 #include "ui/ui_panel.h"
 
 namespace zembrel::social {
-
-struct ClanSettings;
 
 // A clan's page: what it is, who is in it, and all that the player can do with it. Its argument is the clan with its
 // members. It closes once the player has joined or left.
@@ -43,6 +42,11 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Ref<Text> scoreText;
 
  private:
+  // What the latest edit asked for while it is still on its way (offline it waits for the link): the next edit starts
+  // from it, and not from what the page still shows.
+  std::optional<ClanSettings> waitingEdit;
+  int editsSent = 0;
+
   void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
 
@@ -60,7 +64,7 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Task<> OnJoinBtnClicked();
   Task<> OnLeaveBtnClicked();
   Task<> OnEditBtnClicked();
-  Task<> ShowSavedEdit(Task<std::optional<ClanSettings>> edit);
+  Task<> ShowSavedEdit(Task<std::optional<ClanSettings>> edit, int number);
   Task<> OnMemberListItemClicked(Ref<ClanMemberListItem> row);
   Task<> ShowViewProfilePanelAsync(Ref<ClanMemberListItem> row);
   Task<> KickAsync(ClanMemberInfo member);
