@@ -992,6 +992,36 @@ TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
   EXPECT_EQ(Mode()->ComboCnt(), -1);
 }
 
+// A power hit smashes a safe floor as it smashes a danger one. The ball falls back through where that floor stood: the
+// pass counts towards the level and brings the combo back to 0, but it scores nothing and pops nothing up.
+TEST_F(Spindrel, APowerHitSmashesASafeFloorTooAndPassingWhereItStoodScoresNothing) {
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  for (int fallen = 0; fallen < 4 || !SafeOf(*Mode()->TopFloor()); ++fallen) FallThrough();
+  ASSERT_TRUE(Mode()->CanPowerHit());
+  Aim(*SafeOf(*Mode()->TopFloor()));
+  const Ref<Floor> smashed = Mode()->TopFloor();
+  RunUntil([&] { return smashed->IsBroken(); });
+  EXPECT_EQ(Mode()->ComboCnt(), -1);
+  const Ref<Floor> next = Mode()->TopFloor();
+  ASSERT_TRUE(next && next != smashed);
+  int scores = 0;
+  const Subscription scored = Mode()->ScoreEv().Subscribe([&](const ScoreEvent&) { ++scores; });
+  const int score = Game()->Panel()->GamePanel->Score();
+  const int passed = Mode()->CrossFloorCnt();
+  RunUntil([&] { return Mode()->CrossFloorCnt() > passed; });
+  EXPECT_EQ(Mode()->CrossFloorCnt(), passed + 1);
+  EXPECT_EQ(Mode()->ComboCnt(), 0);
+  EXPECT_EQ(scores, 0);
+  EXPECT_EQ(Game()->Panel()->GamePanel->Score(), score);
+  // The line has come down to the next floor, which the ball has yet to pass.
+  EXPECT_EQ(Mode()->TopFloor(), next);
+  EXPECT_FALSE(next->IsBroken());
+  EXPECT_FLOAT_EQ(Mode()->CrossJudgePosY(), next->GetObject().WorldPosition().y);
+  EXPECT_TRUE(Mode()->IsPlaying());
+}
+
 // The automatic player turns the tower only with a finger dragged across the screen, as the game lets it.
 TEST_F(Spindrel, TheAutomaticPlayerSteersALevelToItsEndAndCarelesslyIntoDanger) {
   SetAdReady(false);
