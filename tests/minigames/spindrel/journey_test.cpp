@@ -27,6 +27,8 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/mesh_scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -36,6 +38,7 @@
 #include "engine/view/camera.h"
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
+#include "minigames/spindrel/color_theme.h"
 #include "minigames/spindrel/floors.h"
 #include "minigames/spindrel/game_mgr.h"
 #include "minigames/spindrel/game_play.h"
@@ -1020,6 +1023,54 @@ TEST_F(Spindrel, APowerHitSmashesASafeFloorTooAndPassingWhereItStoodScoresNothin
   EXPECT_FALSE(next->IsBroken());
   EXPECT_FLOAT_EQ(Mode()->CrossJudgePosY(), next->GetObject().WorldPosition().y);
   EXPECT_TRUE(Mode()->IsPlaying());
+}
+
+// Each run is drawn in one colour set of the theme: the pole, the ball, and every safe and every danger sector of the
+// tower as it is built and as it grows. The turbo modes show their danger in plain red, whatever the set says.
+TEST_F(Spindrel, ARunIsDrawnInOneColourSetAndTheTurboModesShowTheirDangerInRed) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  const std::vector<ColorGroup>& theme = GamePlay()->Get<ColorTheme>()->items;
+  const auto shown = [](const Object& object) {
+    MaterialPropertyBlock block;
+    object.Get<MeshRenderer>()->GetPropertyBlock(block);
+    return block.FindColor(kColorProperty);
+  };
+  const struct {
+    const char* button;
+    bool turbo;
+    bool dangerous;  // from its first floors: the endless list opens on easy levels
+  } modes[] = {{"Level", false, true}, {"Endless", false, false}, {"Turbo", true, true}, {"TurboEndless", true, true}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.button);
+    Tap(mode.button);
+    Frames(2);
+    for (int passes = 0; passes < 2; ++passes) {
+      const auto set = std::ranges::find(theme, Mode()->CurColorGroup().name, &ColorGroup::name);
+      ASSERT_NE(set, theme.end());
+      EXPECT_EQ(shown(*Find("Pole")), set->cylinder);
+      EXPECT_EQ(shown(*Mode()->GetBall()->GetObject().Find("Mesh")), set->ball);
+      const Color danger = mode.turbo ? kTurboDangerColor : set->dangerSector;
+      int dangers = 0;
+      for (const Ref<Floor>& floor : Mode()->FloorGroup()->GetAllInChildren<Floor>()) {
+        for (const Ref<Sector>& sector : floor->GetObject().GetAllInChildren<Sector>()) {
+          const Object& piece = sector->GetObject();
+          const bool isDanger = piece.Tag() == kDangerSectorTag;
+          dangers += isDanger ? 1 : 0;
+          EXPECT_EQ(shown(piece), isDanger ? danger : set->safeSector)
+              << floor->GetObject().Name() << "/" << piece.Name();
+        }
+      }
+      if (mode.dangerous) EXPECT_GT(dangers, 0);
+      // The floors loaded below the tower as the ball falls are drawn alike.
+      FallThrough();
+      FallThrough();
+      Frames(2);
+    }
+    Tap("BackHome");
+    UntilVisible("Main");
+  }
 }
 
 // The automatic player turns the tower only with a finger dragged across the screen, as the game lets it.
