@@ -17,7 +17,20 @@ void UiThingLeftScore::SetCurrScore(int score) {
   // The fill grows away from its pivot: rightwards, or leftwards where the bar is turned round for a language
   // written from right to left.
   const float away = progressRect->Pivot().x > 0.5f ? -1.0f : 1.0f;
-  textCurrScore->GetObject().Parent()->SetLocalPosition(progressRect->LocalPosition() + Vec3(away * width, 0, 0));
+  Object& rider = *textCurrScore->GetObject().Parent();
+  rider.SetLocalPosition(progressRect->LocalPosition() + Vec3(away * std::min(width, RiderReach()), 0, 0));
+}
+
+// The fill runs up to the target's badge, but the score that rides on its end would then cover the target near the end
+// of the way: it stops where its edge meets the badge and lets the fill run on beneath it.
+float UiThingLeftScore::RiderReach() const {
+  const Object& bar = *progressRect->Parent();
+  const Object& badge = *textTargetScore->GetObject().Parent();
+  const float start = progressRect->LocalPosition().x;
+  const float centre = bar.WorldToLocal(badge.WorldPosition()).x;
+  const float away = progressRect->Pivot().x > 0.5f ? -1.0f : 1.0f;
+  const float rider = textCurrScore->GetObject().Parent()->Size().x;
+  return std::max(0.0f, away * (centre - start) - badge.Size().x / 2 - rider / 2);
 }
 
 void UiThingLeftScore::SetTargetScore(int score) {

@@ -6,7 +6,7 @@
 namespace zembrel::ui {
 
 // The bar that runs toward a score level's target, in either build. Its fill grows from its pivot's side, the left
-// unless the bar is turned round, and the score rides on its far end.
+// unless the bar is turned round, and the score rides on its far end until it would cover the target's badge.
 class UiThingLeftScore : public Component {
  public:
   static void Describe(Fields<UiThingLeftScore>& f);
@@ -19,6 +19,8 @@ class UiThingLeftScore : public Component {
   Object& TargetLabel() const { return textTargetScore->GetObject(); }
 
  private:
+  float RiderReach() const;
+
   Ref<Object> progressRect;
   Ref<Text> textCurrScore;
   Ref<Text> textTargetScore;

@@ -184,5 +184,32 @@ TEST_P(LevelWon, SetsTheGemsOutAsTheCountersStand) {
 
 INSTANTIATE_TEST_SUITE_P(InEnglishAndArabic, LevelWon, testing::Values("EN", "AR"));
 
+// The fill's whole width is its share at the target, so a score is drawn at its true share of the way to the target's
+// badge, which the fill meets at the target. The score riding on the fill's end stops at the badge rather than cover
+// it, and the fill runs on beneath it.
+TEST_P(LevelWon, AScoreBarFillsByTheScoresShareAndItsScoreNeverCoversTheTarget) {
+  UiThingLeftScore& bar = *The<UiThingLeftScore>();
+  const Ref<Object> fill = bar.GetObject().Find("Fill");
+  const Ref<Object> badge = bar.GetObject().Find("Target");
+  const Ref<Object> riding = bar.GetObject().Find("Current");
+  const float away = GetParam() == "AR" ? -1.0f : 1.0f;
+  const auto near = [&](const Rect& r) { return away > 0 ? r.min.x : r.Max().x; };
+  const auto far = [&](const Rect& r) { return away > 0 ? r.Max().x : r.min.x; };
+  bar.SetTargetScore(1050);
+  bar.SetCurrScore(0);
+  Frames();
+  const float start = near(ScreenRect(*fill));
+  const float reach = away * (near(ScreenRect(*badge)) - start);
+  const float badgeEdge = near(ScreenRect(*badge));
+  for (const int score : {0, 525, 997, 1050, 1200}) {
+    bar.SetCurrScore(score);
+    Frames();
+    const float share = std::min(score, 1050) / 1050.f;
+    EXPECT_NEAR(far(ScreenRect(*fill)), start + away * reach * share, 1.f) << score;
+    EXPECT_LE(away * far(ScreenRect(*riding)), away * badgeEdge + 0.5f) << score << " covers the target";
+    if (share <= 0.5f) EXPECT_NEAR(ScreenPosition(*riding).x, far(ScreenRect(*fill)), 1.f) << score;
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::effects
