@@ -9,6 +9,8 @@
 #include "engine/core/random.h"
 #include "engine/host/files.h"
 #include "older/saved_state.h"
+#include "os/child_process.h"
+#include "shell/cloud/cloud_formats.h"
 #include "shell/save/game_config_dao.h"
 #include "support/journey/players.h"
 
@@ -203,6 +205,75 @@ TEST_P(KilledAtTheEnd, TheClassicSumTakesEachGameOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledAtTheEnd, testing::Range(1, kRuns + 1));
+
+// A returning player whose device and cloud each hold more of something than the other before every start, killed at
+// random moments of those starts: the launch, the merge, its writes and the save after it.
+class KilledInTheMerge : public testing::TestWithParam<int> {
+ protected:
+  shell::SaveRecord Saved() const {
+    shell::SaveRecord record;
+    EXPECT_EQ(shell::ReadJson(ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile).value(), record), "");
+    return record;
+  }
+  // As the service holds it, read while the game is not running.
+  std::int64_t Stored(const std::string& key) const {
+    os::ChildProcess reader("zembrel-server", {"get", "--store", server.StorePath(), "users/" + uid + "/" + key});
+    const nlohmann::json value = nlohmann::json::parse(reader.ReadLine().value_or("null"));
+    return value.is_number() ? value.get<std::int64_t>() : 0;
+  }
+
+  Random random{GetParam()};
+  Server server;
+  Player player{server, {"--seed", std::to_string(GetParam())}};
+  std::string uid;
+};
+
+// The device's best and the cloud's gems reach the other side and are never lowered, and the day is counted once,
+// in one write with its date, however the starts are cut short.
+TEST_P(KilledInTheMerge, NeitherSideLosesAndTheDayCountsOnce) {
+  constexpr int kLoginDays = 3;
+  // The day before the one that every start of the player's is on.
+  const std::int64_t yesterday = shell::ConvertDateTimeToLong(DateTime::Utc(2026, 3, 1, 9, 0, 0));
+  player.Drive("wait 5");
+  uid = player.Drive("uid");
+  player.Drive("sync");
+  player.Quit();
+  server.Set("users/" + uid + "/logindDays", kLoginDays);
+  server.Set("users/" + uid + "/lastLoginDate", yesterday);
+
+  int best = 6000;
+  int gems = 9;
+  int savedGems = 0;
+  for (int kill = 0; kill < KillsPerRun(); ++kill) {
+    shell::SaveRecord record = Saved();
+    record.classicBestScore = best += 10;
+    ReplaceFile(player.DataPath() / shell::GameConfigDao::kFile, shell::ToJson(record));
+    server.Set("users/" + uid + "/gem", ++gems);
+
+    player.Start();
+    player.Begin("wait 8");
+    const int micros = static_cast<int>(std::pow(10.f, random.Range(0.f, 6.3f)));
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    player.Kill();
+
+    const std::string when = fmt::format("killed {} us into start {}", micros, kill + 1);
+    const shell::SaveRecord after = Saved();
+    EXPECT_EQ(after.classicBestScore, best) << when;
+    EXPECT_GE(after.gemCollectCount, savedGems) << when;
+    savedGems = after.gemCollectCount;
+    const bool countedToday = Stored("lastLoginDate") != yesterday;
+    EXPECT_EQ(Stored("logindDays"), kLoginDays + (countedToday ? 1 : 0)) << when;
+  }
+  player.Start();
+  player.Drive("until HomePanel");
+  player.Drive("sync");
+  player.Quit();
+  EXPECT_EQ(Saved().gemCollectCount, gems);
+  EXPECT_EQ(Stored("bestScore"), best);
+  EXPECT_EQ(Stored("logindDays"), kLoginDays + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledInTheMerge, testing::Range(1, kRuns + 1));
 
 }  // namespace
 }  // namespace zembrel::test
