@@ -289,7 +289,7 @@ Task<> GameManager::DataInit() {
 }
 
 Task<> GameManager::InitCoinsAndStreak() {
-  co_await WhenAll(cloud.Run(shell::GrantStartingCoins), cloud.Run(shell::LoadWinningStreak));
+  co_await WhenAll(cloud.Run(shell::GrantStartingCoins), cloud.Run(shell::LoadCurrentWinningStreak));
 }
 
 Task<> GameManager::GameStart() {

@@ -510,8 +510,9 @@ TEST_F(Startup, AReturningPlayerGetsInWithoutTheServerAndCatchesUpLater) {
     Record().classicBestScore = best += 100;
     const std::string uid = Uid();
     RestartWorld();
-    // Another device's progress, which this one's stale cache must not overwrite.
+    // Another device's progress, which this one's stale cache must not overwrite, nor show in its place.
     platform::RealtimeClient().EmbeddedService()->Set("users/" + uid + "/gem", best);
+    platform::RealtimeClient().EmbeddedService()->Set("users/" + uid + "/winningStreak", best / 100);
     Drive("net {}", fault);
     Start();
     RunUntil([&] { return The<GameManager>()->IsStarted(); }, 12);
@@ -520,6 +521,7 @@ TEST_F(Startup, AReturningPlayerGetsInWithoutTheServerAndCatchesUpLater) {
     Drive("net up");
     RunUntil([&] { return Cloud("bestScore") == std::to_string(best) && Record().gemCollectCount == best; });
     EXPECT_EQ(Cloud("gem"), std::to_string(best));
+    RunUntil([&] { return Record().winningStreak.Get() == best / 100; });
   }
 }
 

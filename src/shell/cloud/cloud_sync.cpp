@@ -263,6 +263,12 @@ Task<> LoadWinningStreak() {
   Provided<GameConfigDao>().winningStreak.Set(LimitCount(streak));
 }
 
+Task<> LoadCurrentWinningStreak() {
+  co_await LoadWinningStreak();
+  // Offline the streak came from the cache, and another device may have won or lost since.
+  if (!platform::RealtimeClient().IsConnected()) throw Offline("The service cannot be reached");
+}
+
 namespace PlayerDB {
 
 // Keyed by the device, so that another device's game ended in between leaves this device's note as it stood.

@@ -35,6 +35,10 @@ Task<> FirstTimeRename();
 // Gives the mini-games' purse its first coins, unless it exists.
 Task<> GrantStartingCoins();
 
+// The cloud's streak into the record, as the link gives it: offline, the cache's.
 Task<> LoadWinningStreak();
+// The same, but offline it fails with `Offline` once it has shown the cache's, so that a step repeated while offline
+// reads it again as the link comes back.
+Task<> LoadCurrentWinningStreak();
 
 }  // namespace zembrel::shell
