@@ -125,6 +125,19 @@ TEST_F(DeveloperPanel, TheOwnRowClimbsTheDebugBoardByTheTypedPlaces) {
   Tap("GameTestPanel/Dev");
   Run("AnimationTest", "3");
   RunUntil([&] { return board->HighlightIndex() == 17; });
+  Wait(2);
+
+  // With its clans shown, the debug board has no own row on screen, and the page beneath keeps its own.
+  const auto beneath = Find("LeaderboardsPage")->GetInChildren<social::RecycledOpUserLeaderboardView>();
+  ASSERT_TRUE(beneath && beneath->HighlightIndex());
+  const std::optional<int> ownRowBeneath = beneath->HighlightIndex();
+  Tap("RecycledBoardsPanel/Kinds/ClansTab");
+  Wait(1);
+  Tap("GameTestPanel/Dev");
+  Run("AnimationTest", "2");
+  Wait(3);
+  EXPECT_THAT(TextOf("GameTestPanel/Panel/Status"), HasSubstr("No leaderboard with the player's row is open"));
+  EXPECT_EQ(beneath->HighlightIndex(), ownRowBeneath);
 }
 
 TEST_F(DeveloperPanel, ASampleResultOpenedFromHomeLeadsBackHome) {

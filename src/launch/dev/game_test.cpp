@@ -124,10 +124,13 @@ Task<> GameTest::MiniGameTest() {
 }
 
 Task<> GameTest::AnimationTest() {
-  // The board on the top panel: a panel opened from here leaves the one below it shown, with boards of its own.
+  // The board shown on the top panel: a panel opened from here leaves the one below it shown, with boards of its own.
+  // A top panel with player boards, all of them hidden behind its clan tab, has none on screen to climb.
+  using social::RecycledOpUserLeaderboardView;
   const Ref<ui::UIPanel> top = Provided<ui::UIStack>().TopPanel();
-  auto view = top ? top->GetObject().GetInChildren<social::RecycledOpUserLeaderboardView>() : nullptr;
-  if (!view) view = World::Current().FindComponent<social::RecycledOpUserLeaderboardView>();
+  const bool topHasBoards = top && top->GetObject().GetInChildren<RecycledOpUserLeaderboardView>(Inactive::Include);
+  const auto view = topHasBoards ? top->GetObject().GetInChildren<RecycledOpUserLeaderboardView>()
+                                 : World::Current().FindComponent<RecycledOpUserLeaderboardView>();
   if (!view || !view->HighlightIndex()) throw InvalidOperation("No leaderboard with the player's row is open");
   int places = 0;
   if (!inputFiled->GetText().empty()) ParseField(inputFiled->GetText(), places);
