@@ -35,6 +35,13 @@ float CustomEase(float progress) {
   return 1 + u * u * ((kOvershoot + 1) * u + kOvershoot);
 }
 
+void Apply(const ClanSettings& settings, ClanInfo& clan) {
+  clan.SetIcon(settings.icon);
+  clan.SetDesc(settings.desc);
+  clan.SetRequiredLevel(settings.requiredLevel);
+  clan.SetClanType(settings.clanType);
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(ClanInfoPanel);
@@ -197,12 +204,7 @@ Task<> ClanInfoPanel::OnLeaveBtnClicked() {
 
 Task<> ClanInfoPanel::OnEditBtnClicked() {
   ClanInfo start = clanInfo;
-  if (waitingEdit) {
-    start.SetIcon(waitingEdit->icon);
-    start.SetDesc(waitingEdit->desc);
-    start.SetRequiredLevel(waitingEdit->requiredLevel);
-    start.SetClanType(waitingEdit->clanType);
-  }
+  if (waitingEdit) Apply(*waitingEdit, start);
   SavedClanEdit edit = co_await UiStack()->PushAsync<ClanInfo, SavedClanEdit>("ClanEditPanel", start, false);
   if (!edit.sent) co_return;
   if (!edit.landed.IsDone()) waitingEdit = edit.sent;
@@ -222,10 +224,7 @@ Task<> ClanInfoPanel::ShowSavedEdit(Task<std::optional<ClanSettings>> edit, int 
   }
   if (number == editsSent) waitingEdit.reset();
   if (!saved) co_return;
-  clanInfo.SetIcon(saved->icon);
-  clanInfo.SetDesc(saved->desc);
-  clanInfo.SetRequiredLevel(saved->requiredLevel);
-  clanInfo.SetClanType(saved->clanType);
+  Apply(*saved, clanInfo);
   RefreshSettings();
 }
 
