@@ -113,7 +113,8 @@ class Bundles : public test::EngineTest {
     <AssetBundleManager assetNameMapSo="."/>
     <AssetNameMapSO>
       <assetInfos guid="gone" assetPath="tiles:templates/Gone.xml" preload="true"/>
-      <assetInfos guid="board" assetName="Board" assetPath="tiles:templates/TilesBoard.xml" preload="true"/>
+      <assetInfos guid="board" assetName="Board" assetPath="tiles:templates/TilesBoard.xml" subAssetName="Icon"
+        preload="true"/>
       <assetInfos guid="board" assetName="Shadowed" assetPath="nowhere"/>
       <assetInfos guid="level" assetPath="tiles:data/level.txt"/>
       <assetInfos guid="coin" assetPath="sprites/coin"/>

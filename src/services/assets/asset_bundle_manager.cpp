@@ -14,6 +14,7 @@ void AssetInfo::Describe(Fields<AssetInfo>& f) {
   f.Add(FIELD(assetPath));
   f.Add(FIELD(guid));
   f.Add(FIELD(assetName));
+  f.Add(FIELD(subAssetName));
   f.Add(FIELD(preload));
 }
 

@@ -14,6 +14,7 @@ struct AssetInfo {
   std::string assetPath;  // An address, as `LoadedAsset` describes it.
   std::string guid;       // Any text that is the key of no other row.
   std::string assetName;
+  std::string subAssetName;  // The sub-asset that the row means, for a reader of the map; loads do not look at it.
   bool preload = false;
 };
 
