@@ -5,6 +5,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/snap_pager.h"
 #include "engine/canvas/text.h"
+#include "platform/ads/house_ad_view.h"
 #include "platform/database.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "support/journey/screens_test.h"
@@ -69,7 +70,7 @@ class RightToLeft : public ScreensTest {
 
   // The top bar, tabs, a board's row, a settings row and button, the win streak's rules, the effects' rows, the profile
   // and its editor, the calendar's week, way back and trophies, a score level's bar, the result's best row, the
-  // rating's stars and the revive coins' pot, in the order they would be read.
+  // rating's stars, the revive coins' pot and the house ads, in the order they would be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
@@ -200,6 +201,22 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("Pot/Icon", "Pot/Label"), fromTheRight);
     Look(fromTheRight ? "revive-coins-right-to-left" : "revive-coins-left-to-right");
     Until("HomePanel");
+
+    // A full-screen ad has its mark in the corner where a line starts, and its time fills from that side.
+    const Ref<platform::HouseAdView> ad = platform::HouseAdView::Open("HouseFullScreenAd");
+    Frames();
+    EXPECT_EQ(Middle("HouseFullScreenAd/Slot/Mark") > 540, fromTheRight);
+    EXPECT_EQ(Find("HouseFullScreenAd/Slot/Time/Fill")->LocalScale().x < 0, fromTheRight);
+    ad->GetObject().Destroy();
+    // So does a native ad over its slot, as the banner does. It steps aside from the home's buttons, so its parts are
+    // found where they lie rather than where they show.
+    const Ref<platform::HouseAdView> native = platform::HouseAdView::Open("HouseNativeAd");
+    native->SetArea(Rect{{40, 300}, {1000, 300}});
+    Frames();
+    const auto middleOf = [&](const char* part) { return ScreenRect(*native->GetObject().FindDeep(part)).Center().x; };
+    EXPECT_EQ(middleOf("Icon") > middleOf("Title"), fromTheRight);
+    EXPECT_EQ(middleOf("Title") > middleOf("Mark"), fromTheRight);
+    native->GetObject().Destroy();
   }
 };
 
