@@ -89,8 +89,8 @@ class UIPanel : public Component {
   // Pops the stack's top panel, whichever that is.
   void Close();
   // What the back key (Escape, or a phone's back key) does while this panel is on top: it presses the last of its
-  // buttons marked with `BackKey` that a tap would press now, or else closes a pop-up that a tap on its mask closes,
-  // if a tap would reach it. False when it did neither.
+  // buttons marked with `BackKey` that a tap would press now, or else closes a pop-up that a tap on its mask, or beside
+  // it, closes, if a tap would reach it. False when it did neither.
   bool PressBack();
   void PlayAudioClip(const AudioClip& audioClip);
 
@@ -129,6 +129,8 @@ class UIPanel : public Component {
  protected:
   // An override calls this first.
   void OnCreate() override;
+  // For a pop-up that a tap beside it closes, as a menu does: the back key closes it too.
+  void SetClosesOnTapBeside(bool value) { closesOnMaskTap = value; }
   // These two play the animator's "panel_enter" and "panel_exit" triggers, if it has them.
   virtual Task<> OnEnter(CancellationToken token);
   virtual Task<> OnExit(CancellationToken token);

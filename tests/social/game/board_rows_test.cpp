@@ -206,6 +206,21 @@ TEST_F(BoardRowsTest, ARowsMenuDimsTheWholeOfAWideWindowAndATapBesideTheInterfac
   }
 }
 
+// The back key closes a row's menu as a tap beside it does, and the menu answers that nothing was chosen.
+TEST_F(BoardRowsTest, TheBackKeyClosesARowsMenuAsATapBesideItDoes) {
+  for (const char* menu : {"ViewProfilePanel", "ViewTeamPanel", "KickAndProfilePanel"}) {
+    SCOPED_TRACE(menu);
+    const Task<int> answer = ShowPopupMenuAsync(menu, Find("Level"));
+    Wait(0.5);
+    ASSERT_EQ(Top(), menu);
+    PressKey("escape");
+    Wait(0.5);
+    ASSERT_TRUE(answer.IsDone());
+    EXPECT_EQ(answer.Result(), PopupMenuPanel::kNothing);
+    EXPECT_EQ(Top(), "Host");
+  }
+}
+
 TEST_F(BoardRowsTest, TheCoverComesDownWhenThePlayerHasLeftTheClanOrCannotBeRead) {
   UserLeaderboardInfoEx entry;
   entry.clanName = "Owls";

@@ -13,6 +13,7 @@ void PopupMenuPanel::Describe(Fields<PopupMenuPanel>& f) { f.Base<UIPanel>().Add
 
 void PopupMenuPanel::OnCreate() {
   UIPanel::OnCreate();
+  SetClosesOnTapBeside(true);
   for (int index = 0; index < std::ssize(btns); ++index) {
     btns[index]->onClick.Subscribe(this, [this, index] {
       returnValue = index;
