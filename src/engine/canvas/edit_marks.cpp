@@ -18,6 +18,18 @@ float ScrollAlong(int axis, float current, const Rect& view, const Rect& content
   return std::clamp(current, view.min[axis] - caret.min[axis], view.Max()[axis] - caret.Max()[axis]);
 }
 
+// A text moved up shows the line at the top of the view whole: the shift grows to the next line's top, as long as the
+// caret stays in view. A line that is cut reads as a fault; blank room at the bottom does not.
+float WholeTopLine(float shift, const Rect& view, const TextLayout& layout, const Rect& caret) {
+  constexpr float kTolerance = 0.01f;
+  if (shift <= 0) return shift;
+  for (const TextLine& line : layout.lines) {
+    const float whole = view.Max().y - line.rect.Max().y;
+    if (whole >= shift - kTolerance) return whole <= view.Max().y - caret.Max().y + kTolerance ? whole : shift;
+  }
+  return shift;
+}
+
 }  // namespace
 
 void EditMarks::Show(const State& value) {
@@ -32,6 +44,7 @@ Vec2 EditMarks::Scroll() {
   for (const int axis : {0, 1}) {
     scroll[axis] = ScrollAlong(axis, scroll[axis], GetObject().LocalRect(), layout.bounds, caret);
   }
+  scroll.y = WholeTopLine(scroll.y, GetObject().LocalRect(), layout, caret);
   return scroll;
 }
 

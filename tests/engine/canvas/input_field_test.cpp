@@ -1,6 +1,7 @@
 #include "engine/canvas/input_field.h"
 
 #include "engine/canvas/camera.h"
+#include "engine/canvas/edit_marks.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/keyboard.h"
 #include "engine/canvas/keyboard_box.h"
@@ -136,6 +137,43 @@ TEST_F(InputFieldTest, APasswordIsNeitherShownNorCopiedAndTheCaretStaysInView) {
   EXPECT_NEAR(keyboard.CaretRect().min.x, 340, 1);
   EXPECT_EQ(clipboard, "");
   EXPECT_THAT(label->GetText(), testing::Not(testing::HasSubstr("s")));
+}
+
+// A box that holds two and a half lines: scrolled to the caret by the pixel, it would show its top line cut in half.
+TEST_F(InputFieldTest, AMultiLineFieldScrollsByWholeLinesAndKeepsTheCaretInView) {
+  const struct {
+    std::string steps;
+    int firstWholeLine;
+  } cases[] = {
+      {"a|{+return}|b", 0},
+      {"a|{+return}|b|{+return}|c", 1},
+      {"a|{+return}|b|{+return}|c|{+return}|d", 2},
+      {"a|{+return}|b|{+return}|c|{+return}|d|{up}|{up}", 1},
+      {"a|{+return}|b|{+return}|c|{+return}|d|{up}|{up}|{up}", 0},
+  };
+  for (const TextAlign align : {TextAlign::TopLeft, TextAlign::Left}) {
+    for (const auto& [steps, firstWholeLine] : cases) {
+      MakeField(R"(multiLine="true")");
+      label->SetAlign(align);
+      label->GetObject().SetSizeDelta({0, 25});
+      field->Activate();
+      Perform(steps);
+      Frames(1);
+      const Object& box = label->GetObject();
+      const float top = box.LocalRect().Max().y;
+      const float bottom = box.LocalRect().min.y;
+      const float shift = box.Get<EditMarks>()->Scroll().y;
+      const auto& lines = label->Layout().lines;
+      const auto below = [&](const TextLine& line) { return line.rect.Max().y + shift < top + 0.5f; };
+      EXPECT_EQ(std::ranges::find_if(lines, below) - lines.begin(), firstWholeLine) << steps;
+      if (firstWholeLine > 0) EXPECT_NEAR(lines[firstWholeLine].rect.Max().y + shift, top, 0.5f) << steps;
+      const Rect caret = keyboard.CaretRect();
+      for (const Vec2& corner : {caret.min, caret.Max()}) {
+        const float y = ScreenToLocal(box, corner).y;
+        EXPECT_TRUE(y > bottom - 0.5f && y < top + 0.5f) << steps;
+      }
+    }
+  }
 }
 
 TEST_F(InputFieldTest, TheKeyboardBoxIsModalAndEndsOnce) {
