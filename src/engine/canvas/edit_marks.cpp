@@ -68,6 +68,12 @@ void EditMarks::Modify(Mesh& mesh) {
   for (Quad& quad : mesh) {
     for (MeshVertex& corner : quad.corners) corner.position += shift;
   }
+  // The clip leaves room for the first line's ascents, where the descents of the line above would peek in.
+  if (shift.y > 0) {
+    const float top = GetObject().LocalRect().Max().y;
+    std::erase_if(
+        mesh, [top](const Quad& quad) { return (quad.corners[0].position.y + quad.corners[2].position.y) / 2 > top; });
+  }
 }
 
 }  // namespace zembrel

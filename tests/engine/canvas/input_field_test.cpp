@@ -172,6 +172,10 @@ TEST_F(InputFieldTest, AMultiLineFieldScrollsByWholeLinesAndKeepsTheCaretInView)
         const float y = ScreenToLocal(box, corner).y;
         EXPECT_TRUE(y > bottom - 0.5f && y < top + 0.5f) << steps;
       }
+      // Nothing of a line above the view is drawn, not even where the clip leaves room for the first line's ascents.
+      for (const Quad& quad : label->GetMesh()) {
+        EXPECT_LT((quad.corners[0].position.y + quad.corners[2].position.y) / 2, top) << steps;
+      }
     }
   }
 }
