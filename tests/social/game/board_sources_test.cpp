@@ -81,6 +81,34 @@ TEST_F(BoardSourcesTest, CallersShareOneReadAndOnlyAFailedOneIsRepeated) {
   EXPECT_EQ(Await(source->GetLeaderboardDataAsync())[0]->OrderBy(), 10);
 }
 
+// The record cache reads a clan again at most once a day. The player's own clan is read as it stands: the member who
+// has just joined it counts himself, where another clan's row may keep the count of the day before.
+TEST_F(BoardSourcesTest, AClanBoardShowsThePlayersOwnClanAsItStandsNow) {
+  SeedClan("owls", "Owls", 12);
+  SeedClan("rival", "Rivals", 20);
+  for (const char* clan : {"owls", "rival"}) Seed(fmt::format("clansLeaderboard/{}/adventureLevel", clan), 5);
+  const auto members = [](const DataCacheList& rows, const std::string& id) {
+    const auto row = std::ranges::find(rows, id, &IDataCache::Id);
+    return row == rows.end() ? -1 : dynamic_cast<const ClanDataCache&>(**row).nom;
+  };
+  Await(Make("ClanWorldLeaderboardViewer")->GetLeaderboardDataAsync());
+
+  Seed("clans/owls/nom", 13);
+  Seed("clans/rival/nom", 21);
+  Seed("users/" + me.id + "/clanId", "owls");
+  for (const char* viewer : {"ClanWorldLeaderboardViewer", "ClanLeaderboardViewer"}) {
+    SCOPED_TRACE(viewer);
+    const DataCacheList rows = Await(Make(viewer)->GetLeaderboardDataAsync());
+    EXPECT_EQ(members(rows, "owls"), 13);
+    EXPECT_EQ(members(rows, "rival"), 20);
+  }
+  EXPECT_EQ(members(Await(Make("ClanWorldLeaderboardViewer")->GetLeaderboardDataAsync()), "owls"), 13);
+
+  platform::RealtimeClient().GoOffline();
+  Seed("clans/owls/nom", 14);
+  EXPECT_EQ(members(Await(Make("ClanWorldLeaderboardViewer")->GetLeaderboardDataAsync()), "owls"), 13);
+}
+
 TEST_F(BoardSourcesTest, ThePreloaderReadsEachBoardOnceAndRefreshesAfterEveryNewTotal) {
   Instantiate("BoardPreloader")->Get<LeaderboardPreloadManager>()->Init();
   Wait(1);

@@ -72,6 +72,22 @@ Task<std::pair<DataCachePtr, bool>> WithValue(Task<Record> lookup, int orderByVa
   co_return {record, record->IsFound()};
 }
 
+// The record cache reads a clan again at most once a day. The player sees his own clan as it stands, with the member
+// who has just joined or left it counted; the rows of other clans keep what the cache holds.
+Task<DataCacheList> WithOwnClanAsItStands(DataCacheList rows) {
+  const std::string own = co_await Provider::GetSelfClanID();
+  const auto row = std::ranges::find(rows, own, [](const DataCachePtr& clan) { return clan->Id(); });
+  if (own.empty() || row == rows.end()) co_return rows;
+  try {
+    const auto clan = std::make_shared<ClanDataCache>(co_await RecordCache().GetClanData(own, {}, false));
+    clan->orderBy = (*row)->OrderBy();
+    if (clan->IsFound()) *row = clan;
+  } catch (const Offline&) {
+    // Offline the row shows what the cache holds, as the others do.
+  }
+  co_return rows;
+}
+
 }  // namespace
 
 Task<> LeaderboardViewer::Preload() {
@@ -107,14 +123,17 @@ Task<DataCacheList> LeaderboardViewer::LoadAsync() {
 
 Task<DataCacheList> LeaderboardViewer::ReadBoardAsync(std::optional<DbRef> month) {
   const bool players = kind.ranked == Ranked::Players;
+  DataCacheList rows;
   if (month) {
     // The players' limit also holds for the clans of the month.
     const int limit = co_await GetIntValueAsync(DBCache::UsersLeaderboardQueryLimit());
     const auto read = players ? Provider::CreateUserDataCacheAsync : Provider::CreateClanDataUseCacheAsync;
-    co_return co_await read(*month, kind.orderBy, limit);
+    rows = co_await read(*month, kind.orderBy, limit);
+  } else {
+    const auto toRecords = players ? Provider::ToUserRecordsAsync : Provider::ToClanRecordsAsync;
+    rows = co_await toRecords(co_await ReadAllTimeRows(kind), kind.orderBy);
   }
-  const auto toRecords = players ? Provider::ToUserRecordsAsync : Provider::ToClanRecordsAsync;
-  co_return co_await toRecords(co_await ReadAllTimeRows(kind), kind.orderBy);
+  co_return players ? rows : co_await WithOwnClanAsItStands(std::move(rows));
 }
 
 Task<std::optional<DbRef>> LeaderboardViewer::GetHighlightOrderByReference() {
