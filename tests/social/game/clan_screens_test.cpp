@@ -748,19 +748,17 @@ TEST_F(ClanScreens, TheMenuOnAMemberFollowsARoleThatChangesWhileThePageIsUp) {
   Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(own.Id()))));
   Wait(0.5);
   EXPECT_TRUE(IsVisible("Actions/Join"));
-  Tap("Content/ClanMemberRow[0]");
+  ASSERT_THAT(MemberNames(), ElementsAre("Ann"));
+  const std::string annsRow = "Content/ClanMemberRow";
+  Tap(annsRow);
   Wait(0.2);
   EXPECT_FALSE(IsVisible("Box/Kick"));
   EXPECT_TRUE(IsVisible("Box/ViewProfile"));
   Await(stack->Pop());
   // A clan that goes while its page is up keeps the admin that it had.
-  const auto annsRow = [&] {
-    const auto names = MemberNames();
-    return fmt::format("Content/ClanMemberRow[{}]", std::ranges::find(names, "Ann") - names.begin());
-  };
-  EXPECT_TRUE(IsVisible(annsRow() + "/Leader"));
+  EXPECT_TRUE(IsVisible(annsRow + "/Leader"));
   Seed(fmt::format("clans/{}", own.Id()), nullptr);
-  EXPECT_TRUE(IsVisible(annsRow() + "/Leader"));
+  EXPECT_TRUE(IsVisible(annsRow + "/Leader"));
   EXPECT_TRUE(IsVisible("Actions/Join"));
   Await(stack->Pop());
 
@@ -774,6 +772,55 @@ TEST_F(ClanScreens, TheMenuOnAMemberFollowsARoleThatChangesWhileThePageIsUp) {
   Tap(fmt::format("Content/ClanMemberRow[{}]", std::ranges::find(names, "Foxes chief") - names.begin()));
   Wait(0.2);
   EXPECT_TRUE(IsVisible("Box/Kick"));
+}
+
+// A player whom the admin kicks, or who leaves on another device, while the clan's page is up is no longer listed on
+// it, nor counted in its member count and sums, beside the join button that the page then offers him; one who joins
+// meanwhile is.
+TEST_F(ClanScreens, AClansPageListsThePlayerAsHisMembershipChangesWhileItIsUp) {
+  Await(User::RenameAsync("Me"));
+  const ClanInfo foxes = RivalClan("Foxes");
+  Seed(fmt::format("clans/{}/adminId", foxes.Id()), "someone else");
+  const struct {
+    const char* how;
+    std::function<void()> putOut;
+  } cases[] = {
+      {"kicked by the admin",
+       [&] {
+         Seed(fmt::format("members/{}/{}", foxes.Id(), me.id), nullptr);
+         Seed(fmt::format("clans/{}/nom", foxes.Id()), 1);
+         Seed(fmt::format("users/{}/clanId", me.id), nullptr);
+       }},
+      {"left on another device", [&] { Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(foxes.Id())))); }},
+  };
+  for (const auto& [how, putOut] : cases) {
+    SCOPED_TRACE(how);
+    Seed(fmt::format("users/{}/adventureLevel", me.id), 4);
+    Seed(fmt::format("users/{}/bestScore", me.id), 70);
+    const ClanInfo clan = Await(Clan::GetInfoAsync(foxes.Id()));
+    Await(User::JoinClanAsync(clan, FillerOf(std::make_shared<OnJoinClanAction>(), clan)));
+    ShowClan(foxes);
+    ASSERT_THAT(MemberNames(), UnorderedElementsAre("Foxes chief", "Me"));
+    ASSERT_EQ(TextOf("Header/Count"), "2/30");
+    const std::string score = TextOf("Stats/Score/Value");
+    putOut();
+    Wait(0.5);
+    EXPECT_TRUE(IsVisible("Actions/Join"));
+    EXPECT_THAT(MemberNames(), ElementsAre("Foxes chief"));
+    EXPECT_EQ(TextOf("Header/Count"), "1/30");
+    EXPECT_EQ(std::stoi(TextOf("Stats/Score/Value")), std::stoi(score) - 70);
+    Await(stack->ClearAsync());
+  }
+
+  // Joined by a request that the admin accepts, say.
+  ShowClan(foxes);
+  const ClanInfo clan = Await(Clan::GetInfoAsync(foxes.Id()));
+  Await(User::JoinClanAsync(clan, FillerOf(std::make_shared<OnJoinClanAction>(), clan)));
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("Actions/Leave"));
+  EXPECT_THAT(MemberNames(), UnorderedElementsAre("Foxes chief", "Me"));
+  EXPECT_EQ(TextOf("Header/Count"), "2/30");
+  EXPECT_EQ(TextOf("Stats/Score/Value"), "70");
 }
 
 // The own-name button takes a third of the row, and a name as long as the rename form lets a player type still shows

@@ -3,7 +3,9 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/finally.h"
+#include "engine/core/log.h"
 #include "engine/render/viewport.h"
+#include "social/backend/clan.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
@@ -92,6 +94,7 @@ Task<> ClanInfoPanel::Refresh() {
   RefreshMemberCnt();
   OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& id) {
     ownClanId = id;
+    FollowOwnMembership();
     RefreshButtons();
   });
   if (realtime::IsValidKey(clanInfo.Id())) {
@@ -99,6 +102,8 @@ Task<> ClanInfoPanel::Refresh() {
         .Subscribe(this, [this](const std::string& id) { OnAdminChanged(id); });
   }
   co_await RefreshMemberList();
+  hasList = true;
+  FollowOwnMembership();
   OnStrValueChangedAsObservable(User::Name()).Subscribe(this, [this](const std::string& name) {
     RefreshOwnName(name);
   });
@@ -143,6 +148,50 @@ void ClanInfoPanel::RefreshTotals() {
 void ClanInfoPanel::RefreshScoreTotals() { scoreText->SetText(SumOverMembers(&ClanMemberInfo::Level)); }
 
 bool ClanInfoPanel::IsAdmin() const { return ownClanId == clanInfo.Id() && clanInfo.AdminId() == User::Id(); }
+
+// The player's own row follows his membership while the page is up: a kick, a leave on another device, or a join by a
+// request accepted meanwhile. A list that is being made looks again once it is in.
+void ClanInfoPanel::FollowOwnMembership() {
+  if (!ownClanId || !hasList || isListing) return;
+  const bool isShown =
+      std::ranges::any_of(memberInfos, [](const MemberEntry& entry) { return entry.member.Id() == User::Id(); });
+  if (*ownClanId != clanInfo.Id()) {
+    Unlist(User::Id());
+  } else if (!isShown) {
+    ListAgainAsync().Forget();
+  }
+}
+
+// The record that the page was opened with is older than the player's membership.
+Task<> ClanInfoPanel::ListAgainAsync() {
+  isListing = true;
+  const Finally listed([this] { isListing = false; });
+  std::optional<ClanInfo> clan;
+  try {
+    clan = co_await WithCancellation(Clan::FindAsync(clanInfo.Id()), DestroyToken());
+  } catch (const Cancelled&) {
+    co_return;
+  } catch (const Error& error) {
+    LogWarning("The clan's members cannot be read again: {}", error.what());
+    co_return;
+  }
+  if (!clan) co_return;
+  clanInfo = *std::move(clan);
+  RefreshSettings();
+  RefreshMemberCnt();
+  co_await RefreshMemberList();
+  if (ownClanId != clanInfo.Id()) Unlist(User::Id());
+}
+
+// As the service has done already: the member's row goes, and his share of the count and of every sum.
+void ClanInfoPanel::Unlist(const std::string& memberId) {
+  const auto isGone = [&](const MemberEntry& entry) { return entry.member.Id() == memberId; };
+  if (std::erase_if(memberInfos, isGone) == 0) return;
+  memberListView->RemoveIf(isGone);
+  clanInfo.SetNom(static_cast<int>(memberInfos.size()));
+  RefreshMemberCnt();
+  RefreshTotals();
+}
 
 void ClanInfoPanel::RefreshButtons() {
   const bool isMember = ownClanId == clanInfo.Id();
@@ -247,13 +296,7 @@ Task<> ClanInfoPanel::ShowViewProfilePanelAsync(Ref<ClanMemberListItem> row) {
 }
 
 Task<> ClanInfoPanel::KickAsync(ClanMemberInfo member) {
-  if (!co_await KickMemberFlowAsync(member, clanInfo, hooks)) co_return;
-  const auto isKicked = [&](const MemberEntry& entry) { return entry.member.Id() == member.Id(); };
-  std::erase_if(memberInfos, isKicked);
-  memberListView->RemoveIf(isKicked);
-  clanInfo.SetNom(static_cast<int>(memberInfos.size()));
-  RefreshMemberCnt();
-  RefreshTotals();
+  if (co_await KickMemberFlowAsync(member, clanInfo, hooks)) Unlist(member.Id());
 }
 
 Task<> ClanInfoPanel::ShowProfileAsync(ClanMemberInfo member) {

@@ -57,6 +57,9 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   // For the player's role as it is now, which another device or the admin's leaving may change while the page is up.
   void RefreshButtons();
   bool IsAdmin() const;
+  void FollowOwnMembership();
+  Task<> ListAgainAsync();
+  void Unlist(const std::string& memberId);
   void OnAdminChanged(const std::string& adminId);
   void RefreshOwnName(const std::string& name);
   Task<> FlyIn();
@@ -94,7 +97,10 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
 
   // In the order shown.
   std::vector<MemberEntry> memberInfos;
-  std::string ownClanId;
+  // None until it has been read.
+  std::optional<std::string> ownClanId;
+  bool hasList = false;
+  bool isListing = false;
   CancellationSource countRead;
 };
 
