@@ -9,6 +9,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/toggle.h"
 #include "engine/view/pickers.h"
 #include "ui/settings.h"
 #include "ui/ui_stack.h"
@@ -94,6 +95,8 @@ bool BackKey::PressIn(const Object& root) {
 bool BackKey::Press() {
   const Ref<Button> button = Get<Button>();
   if (!button || !button->TakesInput()) return false;
+  // The key closes what a toggle opened and never opens anything: a marked toggle that is off passes it on.
+  if (const Ref<Toggle> toggle = Get<Toggle>(); toggle && !toggle->IsOn()) return false;
   button->Click();
   return true;
 }

@@ -1790,6 +1790,55 @@ TEST_F(Spindrel, MutedStaysMutedAndLeavingGivesTheHostItsSoundCameraAndScreenBac
   EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 0);
 }
 
+// The back key on the menu leaves the game as its back arrow does, once the open sound card has closed by it, and a
+// locked mode's notice is no bar to it. In a run and on its result it gives nothing up; the rate pop-up there closes.
+TEST_F(Spindrel, TheBackKeyLeavesFromTheMenuOnceItsSoundCardHasClosedAndGivesNoRunUp) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(3);  // the win makes it the rate level, still below the turbo's
+  Tap("Level");
+  Wait(0.3);
+  Drive("key escape");
+  Wait(0.5);
+  ASSERT_TRUE(Mode()) << "the run is left";
+  EXPECT_TRUE(Mode()->IsPlaying());
+  WinLevel();
+  UntilVisible("Rate/Card");
+  Drive("key escape");
+  Wait(0.3);
+  EXPECT_FALSE(IsVisible("Rate/Card"));
+  Drive("key escape");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("NextLevel")) << "the result is left";
+  Tap("Game/Back");
+  UntilVisible("Main");
+
+  Tap("Gear");
+  Wait(0.3);
+  ASSERT_TRUE(IsVisible("Settings"));
+  Drive("key escape");
+  Wait(0.3);
+  EXPECT_FALSE(IsVisible("Settings"));
+  ASSERT_TRUE(IsVisible("Main")) << "the card's key left the game";
+  Tap("Turbo");
+  Wait(0.3);
+  Drive("key escape");
+  RunUntil([&] { return IsVisible("MiniGames/spindrel"); });
+  EXPECT_FALSE(World::Current().FindComponent<AbstractBaseGamePlay>(Inactive::Include));
+  EXPECT_TRUE(World::Current().FindByTag("MainCamera")->IsActiveInHierarchy());
+}
+
+// Under the overlay that waits for the progress, the back key leaves as the overlay's back arrow does.
+TEST_F(SpindrelServed, TheBackKeyLeavesFromTheOverlayThatWaitsForTheProgress) {
+  EnterFirstVisitOffline();
+  Tap("Level");
+  Frames(2);
+  ASSERT_TRUE(IsVisible("Loading"));
+  Drive("key escape");
+  RunUntil([&] { return IsVisible("MiniGames/spindrel"); });
+  EXPECT_FALSE(VisitServices::Existing());
+}
+
 TEST_F(Spindrel, TheSpeakerInARunClosesTheTowersEarUntilTappedAgainAndTheHostHearsOnceLeft) {
   Enter();
   EXPECT_TRUE(Shared<Mixer>().Hears());
