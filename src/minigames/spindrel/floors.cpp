@@ -25,6 +25,11 @@ constexpr float kRecycleAfterBreakupSeconds = 0.5f;
 constexpr float kMostSliceDegrees = 30;
 constexpr float kBevel = 0.08f;
 constexpr float kDegreesPerStep = 5;
+// A piece that swings slides over the pieces beside it, so its mesh stands this much proud of theirs on every side:
+// where it lies over one of them no two surfaces share a plane, on which the depth test would draw both in stripes. It
+// is far more than the depth buffer tells apart at the tower's distances, and less than a pixel on the screen. Its
+// collider keeps the shape of the others'.
+constexpr float kSwingLip = 0.005f;
 
 // Sectors of one shape share their mesh.
 class SectorMeshes {
@@ -72,7 +77,9 @@ bool Sector::Covers(float degrees) const {
 void Sector::OnCreate() {
   Object& object = GetObject();
   if (!object.Get<MeshRenderer>()) {
-    object.Add<MeshRenderer>()->SetMesh(Shared<SectorMeshes>().Get({from, to, innerRadius, outerRadius, thickness}));
+    const float lip = object.Get<Rotator>() ? kSwingLip : 0;
+    object.Add<MeshRenderer>()->SetMesh(
+        Shared<SectorMeshes>().Get({from, to, innerRadius - lip, outerRadius + lip, thickness + 2 * lip}));
   }
   if (object.Get<ConvexHullCollider>()) return;
   const float sweep = to - from;

@@ -543,6 +543,61 @@ TEST_F(Tower, ABrokenFloorsPiecesFlyOutAndComeBackTogetherAsTheyWere) {
   object->DestroyNow();
 }
 
+// A piece that swings slides over the piece beside it, and where it does no surface of the two may share a plane, on
+// which the depth test draws them in stripes. So in every floor of the bundle a swinging piece stands proud of the
+// fixed pieces on every side, by more than the tower's depth buffer tells apart and by less than a pixel, while the
+// fixed pieces keep the shape of their colliders, so that they meet edge to edge.
+class SwingingPieces : public test::EngineTest {
+ protected:
+  SwingingPieces() { LoadGamePlay()->DestroyNow(); }
+};
+
+TEST_F(SwingingPieces, StandProudOfTheFixedOnesOnEverySideSoThatNoTwoSurfacesShareAPlane) {
+  struct Extent {
+    float inner, outer, bottom, top;
+  };
+  const auto extentOf = [](const Object& piece) {
+    Extent extent{std::numeric_limits<float>::max(), 0, std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::lowest()};
+    for (const auto& vertex : piece.Get<MeshRenderer>()->GetMesh()->vertices) {
+      const float across = glm::length(Vec2(vertex.position.x, vertex.position.z));
+      extent = {std::min(extent.inner, across), std::max(extent.outer, across),
+                std::min(extent.bottom, vertex.position.y), std::max(extent.top, vertex.position.y)};
+    }
+    return extent;
+  };
+  // The pieces' own size, which every floor keeps.
+  constexpr Extent kFixed{0.55f, 2.7f, -0.2f, 0.2f};
+  // A 24-bit depth buffer from 0.5 tells apart some 5e-5 at the far end of the tower; a pixel is some 0.006 near it.
+  constexpr float kDepthApart = 1e-3f;
+  constexpr float kUnderAPixel = 6e-3f;
+  int swinging = 0;
+  for (const auto& file : std::filesystem::directory_iterator(AssetFolder() / "bundles/spindrel/templates/floors")) {
+    const std::string name = file.path().stem().string();
+    const Ref<Object> floor = Instantiate(name, {}, "spindrel");
+    for (const Ref<Sector>& sector : floor->GetAllInChildren<Sector>()) {
+      const Object& piece = sector->GetObject();
+      const Extent is = extentOf(piece);
+      const std::string row = name + "/" + piece.Name();
+      if (!piece.Get<Rotator>()) {
+        EXPECT_NEAR(is.inner, kFixed.inner, 1e-5f) << row;
+        EXPECT_NEAR(is.outer, kFixed.outer, 1e-5f) << row;
+        EXPECT_NEAR(is.bottom, kFixed.bottom, 1e-5f) << row;
+        EXPECT_NEAR(is.top, kFixed.top, 1e-5f) << row;
+        continue;
+      }
+      ++swinging;
+      for (const float proud :
+           {kFixed.inner - is.inner, is.outer - kFixed.outer, kFixed.bottom - is.bottom, is.top - kFixed.top}) {
+        EXPECT_GT(proud, kDepthApart) << row;
+        EXPECT_LT(proud, kUnderAPixel) << row;
+      }
+    }
+    floor->DestroyNow();
+  }
+  EXPECT_GE(swinging, 5) << "the bundle's swinging pieces";
+}
+
 // The endless list comes with the downloaded bundle. One that the game cannot use is refused with an error that names
 // the list and says what is wrong, and builds no tower; a number outside an int is never read as one, however large.
 class EndlessList : public test::EngineTest {
