@@ -7,7 +7,8 @@
 #include "engine/async/task.h"
 
 // Keeps the registered save record and the signed-in player's cloud record in step. None of these saves the record.
-// A task here fails with `Offline`, having changed nothing, when it needs the service and cannot reach it.
+// A task here fails with `Offline` when it needs the service and cannot reach it, having changed nothing unless it says
+// otherwise.
 namespace zembrel::shell {
 
 // Stores a field of the player's record together with its copies on the boards and in the clan, and the clan's sums.
