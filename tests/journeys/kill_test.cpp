@@ -215,11 +215,14 @@ class KilledInTheMerge : public testing::TestWithParam<int> {
     EXPECT_EQ(shell::ReadJson(ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile).value(), record), "");
     return record;
   }
-  // As the service holds it, read while the game is not running.
-  std::int64_t Stored(const std::string& key) const {
-    os::ChildProcess reader("zembrel-server", {"get", "--store", server.StorePath(), "users/" + uid + "/" + key});
-    const nlohmann::json value = nlohmann::json::parse(reader.ReadLine().value_or("null"));
-    return value.is_number() ? value.get<std::int64_t>() : 0;
+  // The player's record as the service holds it, read while the game is not running. Read whole, in one go: a write
+  // that the killed game sent last may still land, and must not fall between the reads of two of its fields.
+  nlohmann::json Stored() const {
+    os::ChildProcess reader("zembrel-server", {"get", "--store", server.StorePath(), "users/" + uid});
+    return nlohmann::json::parse(reader.ReadLine().value_or("null"));
+  }
+  static std::int64_t Field(const nlohmann::json& record, const std::string& key) {
+    return record.is_object() && record.contains(key) && record[key].is_number() ? record[key].get<std::int64_t>() : 0;
   }
 
   Random random{GetParam()};
@@ -261,16 +264,18 @@ TEST_P(KilledInTheMerge, NeitherSideLosesAndTheDayCountsOnce) {
     EXPECT_EQ(after.classicBestScore, best) << when;
     EXPECT_GE(after.gemCollectCount, savedGems) << when;
     savedGems = after.gemCollectCount;
-    const bool countedToday = Stored("lastLoginDate") != yesterday;
-    EXPECT_EQ(Stored("logindDays"), kLoginDays + (countedToday ? 1 : 0)) << when;
+    const nlohmann::json cloud = Stored();
+    const bool countedToday = Field(cloud, "lastLoginDate") != yesterday;
+    EXPECT_EQ(Field(cloud, "logindDays"), kLoginDays + (countedToday ? 1 : 0)) << when;
   }
   player.Start();
   player.Drive("until HomePanel");
   player.Drive("sync");
   player.Quit();
   EXPECT_EQ(Saved().gemCollectCount, gems);
-  EXPECT_EQ(Stored("bestScore"), best);
-  EXPECT_EQ(Stored("logindDays"), kLoginDays + 1);
+  const nlohmann::json cloud = Stored();
+  EXPECT_EQ(Field(cloud, "bestScore"), best);
+  EXPECT_EQ(Field(cloud, "logindDays"), kLoginDays + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledInTheMerge, testing::Range(1, kRuns + 1));
