@@ -8,6 +8,7 @@ namespace {
 constexpr float kCaretWidth = 4;
 constexpr float kCaretInset = 0.08f;
 constexpr float kUnderlineHeight = 3;
+constexpr float kTolerance = 0.01f;
 
 // The shift nearest to `current` that keeps the caret inside the view and leaves no gap beside the content.
 float ScrollAlong(int axis, float current, const Rect& view, const Rect& content, const Rect& caret) {
@@ -21,7 +22,6 @@ float ScrollAlong(int axis, float current, const Rect& view, const Rect& content
 // A text moved up shows the line at the top of the view whole: the shift grows to the next line's top, as long as the
 // caret stays in view. A line that is cut reads as a fault; blank room at the bottom does not.
 float WholeTopLine(float shift, const Rect& view, const TextLayout& layout, const Rect& caret) {
-  constexpr float kTolerance = 0.01f;
   if (shift <= 0) return shift;
   for (const TextLine& line : layout.lines) {
     const float whole = view.Max().y - line.rect.Max().y;
@@ -49,9 +49,23 @@ Vec2 EditMarks::Scroll() {
 }
 
 void EditMarks::Modify(Mesh& mesh) {
-  const TextLayout& layout = Get<Text>()->Layout();
+  const Text& text = *Get<Text>();
+  const TextLayout& layout = text.Layout();
+  const Vec2 shift = Scroll();
+  // The lines moved up out of the view are left out. The clip leaves room above the view for the marks of the line at
+  // its top, where their descents would peek in; which line a quad belongs to, and not where it lies, tells them apart.
+  const float top = GetObject().LocalRect().Max().y - shift.y - kTolerance;
+  const auto above = [&](const Rect& rect) { return shift.y > 0 && rect.min.y >= top; };
+  if (const std::vector<int>& lines = text.QuadLines(); lines.size() == mesh.size()) {
+    size_t kept = 0;
+    for (size_t quad = 0; quad < mesh.size(); ++quad) {
+      if (!above(layout.lines[lines[quad]].rect)) mesh[kept++] = mesh[quad];
+    }
+    mesh.resize(kept);
+  }
   Mesh behind;
   for (const Rect& rect : layout.RangeRects(state.begin, state.end)) {
+    if (above(rect)) continue;
     Quad quad = Quad::FromRect(state.composing ? Rect{rect.min, {rect.size.x, kUnderlineHeight}} : rect);
     quad.keepsHue = !state.composing;
     if (!state.composing) quad.SetColor(ToRgba8(state.selectionColor));
@@ -64,15 +78,8 @@ void EditMarks::Modify(Mesh& mesh) {
     mesh.push_back(Quad::FromRect({line.min + inset, line.size - 2.0f * inset}));
   }
 
-  const Vec2 shift = Scroll();
   for (Quad& quad : mesh) {
     for (MeshVertex& corner : quad.corners) corner.position += shift;
-  }
-  // The clip leaves room for the first line's ascents, where the descents of the line above would peek in.
-  if (shift.y > 0) {
-    const float top = GetObject().LocalRect().Max().y;
-    std::erase_if(
-        mesh, [top](const Quad& quad) { return (quad.corners[0].position.y + quad.corners[2].position.y) / 2 > top; });
   }
 }
 

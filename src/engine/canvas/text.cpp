@@ -115,7 +115,8 @@ void Text::PrepareGlyphsFor(const std::string& shown) const {
 }
 
 void Text::BuildMesh(Mesh& mesh) {
-  BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh);
+  quadLines.clear();
+  BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh, &quadLines);
 }
 
 void Text::OnRectChanged() {

@@ -85,6 +85,8 @@ class Text : public Graphic {
   float PreferredHeight(float width) const override;
   // In the object's own space; valid until something changes. Says how far it shrank, and whether it was cut.
   const TextLayout& Layout() const;
+  // The index in the layout of the line that each quad of the mesh last built belongs to, in the mesh's order.
+  const std::vector<int>& QuadLines() const { return quadLines; }
 
   // Forgets the shaped text, for when the language or the fonts have changed.
   void Invalidate();
@@ -129,6 +131,7 @@ class Text : public Graphic {
 
   mutable std::optional<ShapedText> shaped;
   mutable std::optional<TextLayout> layout;
+  std::vector<int> quadLines;
 };
 
 // Prepares every label under `root`, inactive ones too, for the texts that it declares in `characters`: for a screen

@@ -180,6 +180,33 @@ TEST_F(InputFieldTest, AMultiLineFieldScrollsByWholeLinesAndKeepsTheCaretInView)
   }
 }
 
+// The marks above the first line rise past the box's top into the clip's room for them, as the descents of the line
+// above would: scrolled down, the box draws all of the line at its top and nothing of the one above.
+TEST_F(InputFieldTest, AMultiLineFieldScrolledDownDrawsTheMarksOfItsTopLine) {
+  const std::string line = "قُلْ لِّي";
+  const auto quads = [&](std::string_view steps) {
+    MakeField(R"(multiLine="true")");
+    label->GetObject().SetSizeDelta({0, 25});
+    field->Activate();
+    Perform(fmt::format("{0}|{{+return}}|{0}|{{+return}}|{0}|{{+return}}|{0}|{1}", line, steps));
+    Frames(1);
+    return std::ssize(label->GetMesh()) - 1;  // less the caret
+  };
+  const auto perLine = quads("{up}|{up}|{up}") / 4;
+  const struct {
+    std::string steps;
+    int topLine;
+  } cases[] = {{"{up}|{up}", 1}, {"", 2}};
+  for (const auto& [steps, topLine] : cases) EXPECT_EQ(quads(steps), (4 - topLine) * perLine) << steps;
+
+  // Nor is the shading of a selection drawn over the lines above.
+  quads("{^a}");
+  const float top = label->GetObject().LocalRect().Max().y;
+  for (const Quad& quad : label->GetMesh()) {
+    if (!quad.texture) EXPECT_LT(quad.corners[0].position.y, top);
+  }
+}
+
 TEST_F(InputFieldTest, TheKeyboardBoxIsModalAndEndsOnce) {
   MakeField();
   const auto sent = KeyboardBox::Open({.characterLimit = 4, .multiLine = true});

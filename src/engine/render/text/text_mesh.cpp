@@ -24,11 +24,13 @@ struct Layer {
 
 class Builder {
  public:
-  Builder(const ShapedText& text, const TextLayout& layout, const TextEffects& effects, GlyphAtlas& atlas, Mesh& mesh)
-      : text(text), layout(layout), effects(effects), atlas(atlas), mesh(mesh) {}
+  Builder(const ShapedText& text, const TextLayout& layout, const TextEffects& effects, GlyphAtlas& atlas, Mesh& mesh,
+          std::vector<int>* lines)
+      : text(text), layout(layout), effects(effects), atlas(atlas), mesh(mesh), lines(lines) {}
 
   void Add(const Layer& layer) {
-    for (const TextLine& line : layout.lines) {
+    for (int index = 0; const TextLine& line : layout.lines) {
+      const size_t before = mesh.size();
       for (const auto& [cluster, x] : line.clusters) {
         const Vec2 pen = Vec2(x, line.baseline) + layer.offset;
         const SpanStyle& style = text.styles[cluster->style];
@@ -36,6 +38,8 @@ class Builder {
         if (style.underline) AddUnderline(*cluster, pen, style, layer);
         if (cluster->sprite && !layer.color) AddSprite(*cluster, pen, style);
       }
+      if (lines) lines->insert(lines->end(), mesh.size() - before, index);
+      ++index;
     }
   }
 
@@ -101,14 +105,15 @@ class Builder {
   const TextEffects& effects;
   GlyphAtlas& atlas;
   Mesh& mesh;
+  std::vector<int>* lines;
 };
 
 }  // namespace
 
 void BuildTextMesh(const ShapedText& text, const TextLayout& layout, const TextEffects& effects, float fullSize,
-                   GlyphAtlas& atlas, Mesh& mesh) {
+                   GlyphAtlas& atlas, Mesh& mesh, std::vector<int>* lines) {
   const float shrink = layout.size / fullSize;
-  Builder builder(text, layout, effects, atlas, mesh);
+  Builder builder(text, layout, effects, atlas, mesh, lines);
   if (effects.shadow != Vec2(0) || effects.shadowBlur > 0) {
     builder.Add({effects.shadowColor.value_or(effects.outlineColor), effects.shadow * shrink, effects.outline * shrink,
                  effects.shadowBlur * shrink});

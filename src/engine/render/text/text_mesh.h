@@ -22,9 +22,10 @@ struct TextEffects {
   bool operator==(const TextEffects&) const = default;
 };
 
-// Appends shadows, then outlines, then letters. `fullSize` is the size before any shrinking.
+// Appends shadows, then outlines, then letters. `fullSize` is the size before any shrinking. With `lines`, appends
+// there the index of the layout's line that each quad added belongs to.
 void BuildTextMesh(const ShapedText& text, const TextLayout& layout, const TextEffects& effects, float fullSize,
-                   GlyphAtlas& atlas, Mesh& mesh);
+                   GlyphAtlas& atlas, Mesh& mesh, std::vector<int>* lines = nullptr);
 
 // Builds the atlas's pictures of every glyph that `characters` are drawn with in `font`, in the fonts' current
 // language, so that a label showing any text made of them builds none. A label whose text changes in play, such as a
