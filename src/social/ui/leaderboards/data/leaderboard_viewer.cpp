@@ -83,7 +83,8 @@ Task<DataCacheList> WithOwnClanAsItStands(DataCacheList rows) {
     clan->orderBy = (*row)->OrderBy();
     if (clan->IsFound()) *row = clan;
   } catch (const Offline&) {
-    // Offline the row shows what the cache holds, as the others do.
+    // Offline the read answers from the device's copy of the clan, which it keeps while the player is in it; where it
+    // has none, the row shows what the record cache holds, as the others do.
   }
   co_return rows;
 }
