@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/assets/assets.h"
+#include "engine/canvas/edit_marks.h"
 #include "engine/core/unicode.h"
 #include "engine/render/text/font_library.h"
 #include "engine/scene/world.h"
@@ -115,8 +116,10 @@ void Text::PrepareGlyphsFor(const std::string& shown) const {
 }
 
 void Text::BuildMesh(Mesh& mesh) {
+  // Only a text box asks which line each quad belongs to; other labels keep no list.
   quadLines.clear();
-  BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh, &quadLines);
+  std::vector<int>* const lines = Get<EditMarks>() ? &quadLines : nullptr;
+  BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh, lines);
 }
 
 void Text::OnRectChanged() {
