@@ -44,8 +44,9 @@ class BackKey : public Component {
   static bool PressIn(const Object& root);
 
  protected:
-  // Clicks the marked button if it takes input now, and says whether it did. A button of another kind than `Button`
-  // marks itself with a derived key that knows how to press it.
+  // Clicks the marked button if it takes input now, and says whether it did. A marked toggle is clicked only while it
+  // is on, so the key closes what it shows and never opens it. A button of another kind than `Button` marks itself
+  // with a derived key that knows how to press it.
   virtual bool Press();
 };
 
