@@ -17,6 +17,7 @@
 #include "older/panel_start.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
+#include "puzzle/play/player_progress.h"
 #include "puzzle/rules/rule_tables.h"
 #include "puzzle/rules/shape_catalogue.h"
 #include "puzzle/rules/temp_runtime_date.h"
@@ -277,6 +278,7 @@ Task<> GameManager::DataInit() {
   const std::string userId = social::User::Id();
   AskTheCloudIfAnotherAccount(userId);
   Provided<GameConfigDao>().mergedUserId = userId;
+  puzzle::SendDailyWinLeftUnsent();
   cloudWatches.Clear();
   co_await cloud.Run(underBoot ? MergeAndSaveWithOlderRecords : MergeAndSave);
   loadingProgress.Set(0.7f);

@@ -11,7 +11,8 @@ namespace {
 // Parameter: whether the level is a gem level. Either is won by clearing its two rows with single blocks.
 class DailyJourney : public test::PlayTest, public testing::WithParamInterface<bool> {
  protected:
-  // From that place in the pictures.
+  // From that place in the pictures, which a test that counts the tiles puts on the record too: a win's write adds its
+  // tiles to the place that the service holds.
   void OpenLevel(int id, int fromTile = 4) {
     LevelInfo level;
     for (int x = 1; x < kBoardSize; ++x) {
@@ -65,6 +66,7 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
 
 TEST_P(DailyJourney, AWinWithTheLastPieceIsCreditedOnceAndDealsNoMore) {
   Launch();
+  AsAnotherDevice({{"users/" + Uid() + "/tileIndex", 4}});
   Dao().completes.resize(3);
   OpenLevel(7);
   Drive("drop 0 0 0");
@@ -89,6 +91,7 @@ TEST_P(DailyJourney, AWinWithTheLastPieceIsCreditedOnceAndDealsNoMore) {
 
 TEST_P(DailyJourney, QuittingDuringTheCelebrationCostsNothingOfTheWin) {
   Launch();
+  AsAnotherDevice({{"users/" + Uid() + "/tileIndex", 4}});
   OpenLevel(7);
   Drive("drop 0 0 0");
   Drive("drop 2 0 1");
@@ -141,7 +144,7 @@ TEST_P(DailyJourney, AWinOfflineTakesNothingFromWhatAnotherDeviceHasWonMeanwhile
 // Another device of the account has won from the place in the pictures that this one plays from (4) while this one was
 // offline. Where that was this level, of the same day, this win is that one, and counts in none of the cloud's counts,
 // as its tiles count in no place; this device then shows the streak as the cloud holds it, and reports no refusal.
-// Where it was the level of another day, this win is one of its own, and counts.
+// Where it was the level of another day, this win is one of its own, and counts, with its tiles.
 TEST_P(DailyJourney, AWinOfflineFromAPlaceThatAnotherDeviceHasWonFromCountsOnlyForAnotherDay) {
   const struct {
     const char* name;
@@ -158,7 +161,7 @@ TEST_P(DailyJourney, AWinOfflineFromAPlaceThatAnotherDeviceHasWonFromCountsOnlyF
 
     Drive("net up");
     ExpectCloudOnlyCounts(counts ? 5 : 4);
-    EXPECT_EQ(Db("tileIndex"), 6);
+    EXPECT_EQ(Db("tileIndex"), counts ? 8 : 6);
     if (!counts) RunUntil([&] { return Dao().winningStreak.Get() == 4; });
     EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("refused"))));
   }

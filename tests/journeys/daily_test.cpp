@@ -5,6 +5,7 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/files.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "puzzle/play/player_progress.h"
@@ -490,6 +491,52 @@ TEST_P(DailyReloadAfterAWin, TheNextLevelGoesOnFromTheRecordsPlace) {
 INSTANTIATE_TEST_SUITE_P(Moments, DailyReloadAfterAWin, testing::Bool(),
                          [](const auto& info) { return info.param ? "DuringTheCelebration" : "OnTheResult"; });
 
+// A daily win that a run saved and was killed before sending is noted in the save, and the next start of its account
+// sends it: the service counts it, with its tiles, where the first sending never reached it, and nothing more where it
+// did. Another account's win waits for that account.
+struct WinLeftNoted {
+  const char* name;
+  bool reachedTheService;
+  bool ofThisAccount;
+};
+
+class DailyWinLeftNoted : public Daily, public testing::WithParamInterface<WinLeftNoted> {};
+
+TEST_P(DailyWinLeftNoted, IsSentAtTheNextStartAndCountsOnce) {
+  const WinLeftNoted& left = GetParam();
+  Launch();
+  const std::string uid = Uid();
+  SetDb("tileIndex", left.reachedTheService ? 32 : 30);
+  if (left.reachedTheService) {
+    AsAnotherDevice({{"users/" + uid + "/dailyWins/0/30", "2026-03-02"},
+                     {"users/" + uid + "/winningStreak", 1},
+                     {"userStats/" + uid + "/level", 1}});
+  }
+  const shell::DailyWinToSend noted{
+      .userId = left.ofThisAccount ? uid : "another", .page = 0, .tile = 30, .day = "2026-03-02", .firstTry = true};
+  Dao().dailyWinToSend = noted;
+  Dao().Save();
+  Relaunch();
+  Drive("sync");
+
+  const bool counted = left.reachedTheService || left.ofThisAccount;
+  EXPECT_EQ(Db("winningStreak"), counted ? Json(1) : Json());
+  EXPECT_EQ(Drive("db userStats/{}/level", Uid()), counted ? Json(1) : Json());
+  EXPECT_EQ(Db("tileIndex"), counted ? 32 : 30);
+  const std::optional<shell::DailyWinToSend> kept = left.ofThisAccount ? std::nullopt : std::optional(noted);
+  EXPECT_EQ(Dao().dailyWinToSend, kept);
+  Shared<DataFolder>().WaitUntilIdle();
+  shell::SaveRecord onDisk;
+  ASSERT_EQ(shell::ReadJson(ReadFileIfPresent(DataPath() / kSaveFile).value(), onDisk), "");
+  EXPECT_EQ(onDisk.dailyWinToSend, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftNoted,
+                         testing::Values(WinLeftNoted{"NeverSent", false, true},
+                                         WinLeftNoted{"SentBeforeTheKill", true, true},
+                                         WinLeftNoted{"OfAnotherAccount", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);
@@ -658,6 +705,8 @@ TEST_F(Daily, AWinThatMeetsAHugeCloudCountForItsDayKeepsTheDaysWinsInRange) {
   EXPECT_EQ(Db("complete"), cloud) << "the cloud keeps its count";
 }
 
+// The win made offline on the old copy moves the place on by its tiles where the service holds it, on top of the other
+// device's: its write of the place as that copy saw it is refused.
 TEST_F(Daily, AnOldCopyOfThePictureProgressUndoesNoWinsOfAnotherDevice) {
   Launch();
   SetDb("tileIndex", TileCount(0));
@@ -671,13 +720,13 @@ TEST_F(Daily, AnOldCopyOfThePictureProgressUndoesNoWinsOfAnotherDevice) {
   Drive("net up");
   Drive("sync");
   EXPECT_EQ(Db("pageIndex"), 1);
-  EXPECT_EQ(Db("tileIndex"), 20);
+  EXPECT_EQ(Db("tileIndex"), 22);
 
   GoHome();
   OpenPictures();
   Tap("Play");
   Win();
-  EXPECT_EQ(Db("tileIndex"), 22);
+  EXPECT_EQ(Db("tileIndex"), 24);
 }
 
 // A record at the end of its numbers: the last page that it can name has none after it, so its picture stays

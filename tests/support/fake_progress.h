@@ -125,6 +125,7 @@ class FakeProgress final : public social::IProgress {
   void AddWeeklyPoints(int points) override { weeklyPoints += points; }
   // Refused where the place holds the level's day already, as the service refuses it.
   Task<bool> CountDailyWin(social::DailyWin won, std::vector<social::Counter> counted, int points) override {
+    if (beforeDailyWin) beforeDailyWin();
     std::string& noted = dailyWins[{won.page, won.tile}];
     if (noted == won.day) co_return false;
     noted = won.day;
@@ -180,8 +181,9 @@ class FakeProgress final : public social::IProgress {
   // Run as a read or a spend of a counter begins: what another device does while this one waits for the store.
   std::function<void()> beforeRead;
   std::function<void()> beforeSpend;
-  // Run as a finished combo is handed over to be kept.
+  // Run as a finished combo is handed over to be kept, or a daily win to be counted.
   std::function<void()> beforeCombo;
+  std::function<void()> beforeDailyWin;
   // False for a store that never takes a level raised, so that whoever waits to see it waits on.
   bool keepsRaises = true;
   // How long a spend waits for its answer, as a take queued behind another turn on the store does.

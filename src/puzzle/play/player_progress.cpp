@@ -55,34 +55,36 @@ void UpdateWinningStreak(bool win) {
   if (!win) Progress().Reset(Counter::WinningStreak);
 }
 
-// What only the cloud counts of the daily win being recorded, each up by one.
-std::vector<Counter> CountedByWin() {
+// What only the cloud counts of a daily win, each up by one.
+std::vector<Counter> CountedByWin(bool firstTry) {
   std::vector<Counter> counted{Counter::WinningStreak, Counter::AdventureWins};
-  if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) counted.push_back(Counter::FirstTryWins);
+  if (firstTry) counted.push_back(Counter::FirstTryWins);
   return counted;
 }
 
-void CountWinOnItsDay() {
+// Counts the day's win in the record. Its list goes to the cloud once the save has taken the level out.
+bool CountWinOnItsDay() {
   const TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
   // A level begun on New Year's Eve has no day in the new calendar.
-  if (chosen.currYearMonthDay.year != Progress().LocalNow().Year()) return;
+  if (chosen.currYearMonthDay.year != Progress().LocalNow().Year()) return false;
   Dao().TurnYearIfDue();
   std::vector<int>& completes = Dao().completes;
   const int day = chosen.daysFromCurrYear;
-  if (day < 1 || day > shell::kDaysInCompletes) return;
+  if (day < 1 || day > shell::kDaysInCompletes) return false;
   if (std::ssize(completes) < day) completes.resize(shell::kDaysInCompletes);
   ++completes[day - 1];
-  social::SendUnawaited(shell::PublishCompletes());
+  return true;
 }
 
 int GetPagePixelTextureCount(int page) {
   return static_cast<int>(Provided<shell::PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
 }
 
-void UncoverTiles(int tiles = kTilesPerWin) {
+// On the place noted here. A win's own write takes them on the record's place; other tiles are written here.
+void UncoverTiles(int tiles, bool written) {
   AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
   place.index += tiles;
-  shell::PixelTextureManager::SetPixelTextureInfo(place.page, place.index);
+  if (written) shell::PixelTextureManager::SetPixelTextureInfo(place.page, place.index);
 }
 
 // Tiles that an earlier version of the game kept on the device for a win whose place was stale, until a read of the
@@ -96,7 +98,7 @@ bool UncoverOwedTiles(const std::string& userId) {
   const std::string key = OwedTilesKey(userId);
   if (!settings.HasKey(key)) return false;
   const int owed = settings.GetInt(key);
-  if (owed > 0) UncoverTiles(owed);
+  if (owed > 0) UncoverTiles(owed, true);
   settings.DeleteKey(key);
   settings.Save();
   return owed > 0;
@@ -139,11 +141,6 @@ social::DailyWin LevelWon(int tiles) {
           .tiles = tiles};
 }
 
-void CountGems(const GemModeData& gems) {
-  Dao().gemCollectCount += std::reduce(gems.targetGemNeed.begin(), gems.targetGemNeed.end());
-  Progress().Raise(Peak::Gems, Dao().gemCollectCount);
-}
-
 // For a level chosen by its place in the pictures.
 void SpendTryOf(int levelId) {
   const std::string id = std::to_string(levelId);
@@ -177,20 +174,49 @@ void CloseGame(const Game& game) {
 
 // The weekly points go by the clock that the weekly event reads, or a device with a wrong date would score in a week
 // that is not shown.
+//
+// The save that takes the level out holds the win, and notes it as one to send (`dailyWinToSend`); the cloud hears of
+// it only once that save is on the disk. A kill before then brings the level back, to be won again, and the cloud has
+// counted nothing. One after it leaves the note: the next start sends the win again, and the service, which finds the
+// level's place noted with its day where the first one reached it, counts it once. Sent first, a win killed before its
+// save would count again when the level came back, as a calendar day's does, which offers it again from another place.
 void RecordWin(const Game& game, bool uncoverTiles) {
-  CountWinOnItsDay();
+  // Noted with the level won, so that a level won from its place on two devices counts once, as its tiles do. They go
+  // in the same write, onto the place that the service holds, so that no kill parts them from the win, and a win that
+  // another device's of another day has moved the place past adds its own. A device that knows the place shows them
+  // on it. A level in play as the place went stale is still the level of the place noted as it began: this device may
+  // know neither another device's tiles nor whether the service takes this win, and reads the place again.
+  const social::DailyWin won = LevelWon(kTilesPerWin);
+  const bool firstTry = Shared<TempRuntimeDate>().isFirstPlayThisLevel;
+  const bool countedOnItsDay = CountWinOnItsDay();
   UpdateWinningStreak(true);
-  AddToTotalScore(kDailyWinScore);
-  Progress().Raise(Peak::AdventureLevel, ++Dao().adventureLevel);
-  // Noted with the level won, so that a level won from its place on two devices counts once, as its tiles do. A level
-  // in play as the place went stale is still the level of the place noted as it began, and its tiles go in the same
-  // write, onto the place that the service holds: this device may know neither another device's tiles nor whether the
-  // service takes this win.
-  const int tilesWithTheWin = uncoverTiles ? 0 : kTilesPerWin;
-  ReadBackIfRefused(Progress().CountDailyWin(LevelWon(tilesWithTheWin), CountedByWin(), kWeeklyPointsPerWin)).Forget();
-  if (uncoverTiles) UncoverTiles();
-  if (game.gemModeData) CountGems(*game.gemModeData);
+  Dao().totalScore += kDailyWinScore;
+  ++Dao().adventureLevel;
+  if (game.gemModeData) {
+    Dao().gemCollectCount +=
+        std::reduce(game.gemModeData->targetGemNeed.begin(), game.gemModeData->targetGemNeed.end());
+  }
+  Dao().dailyWinToSend = {
+      .userId = social::User::Id(), .page = won.page, .tile = won.tile, .day = won.day, .firstTry = firstTry};
   CloseGame(game);
+
+  if (countedOnItsDay) social::SendUnawaited(shell::PublishCompletes());
+  Progress().Raise(Peak::TotalScore, Dao().totalScore);
+  Progress().Raise(Peak::AdventureLevel, Dao().adventureLevel);
+  if (game.gemModeData) Progress().Raise(Peak::Gems, Dao().gemCollectCount);
+  ReadBackIfRefused(Progress().CountDailyWin(won, CountedByWin(firstTry), kWeeklyPointsPerWin)).Forget();
+  if (uncoverTiles) UncoverTiles(kTilesPerWin, false);
+  // Its write is on the disk. The next save forgets it; a start before then sends it again, which counts nothing more.
+  Dao().dailyWinToSend.reset();
+}
+
+// Whatever the service answers, the start goes on: a refused win was counted by the run that left it.
+Task<> SendAgain(Task<bool> win) {
+  try {
+    co_await win;
+  } catch (const std::exception& error) {
+    LogWarning("A daily win that an earlier run left unsent could not be sent again: {}", error.what());
+  }
 }
 
 }  // namespace
@@ -279,6 +305,16 @@ void RecordLevelLeftLost(const Game& level) {
 }
 
 bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }
+
+void SendDailyWinLeftUnsent() {
+  shell::GameConfigDao& record = Dao();
+  if (!record.dailyWinToSend || record.dailyWinToSend->userId != social::User::Id()) return;
+  const shell::DailyWinToSend left = *std::exchange(record.dailyWinToSend, std::nullopt);
+  // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
+  const social::DailyWin won{.page = left.page, .tile = left.tile, .day = left.day, .tiles = kTilesPerWin};
+  SendAgain(Progress().CountDailyWin(won, CountedByWin(left.firstTry), kWeeklyPointsPerWin)).Forget();
+  record.Save();
+}
 
 Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   // Cleared before the read, so that a reload while it is under way marks the place again.

@@ -30,6 +30,11 @@ Task<> RecordDailyWin(const Game& game);
 // for a level of today as the pictures offer, the level's first try is spent.
 void RecordLevelLeftLost(const Game& level);
 
+// Sends the daily win that an earlier run of the account signed in saved and may have been killed before sending
+// (`dailyWinToSend`), and forgets it. The service counts a win once, so one sent before the kill counts nothing more.
+// Until the service answers, the picture's place read shows its tiles as taken.
+void SendDailyWinLeftUnsent();
+
 // Spends the first try of the daily level being played, as a loss or a fresh start does; a classic game has none.
 // For a level chosen by its place in the pictures, this player's device keeps the last 16 spent, and `IsFirstTry` is
 // false for those: the picture page begins them again as no first try, while one left unfinished and taken up again

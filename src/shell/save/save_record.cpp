@@ -20,6 +20,7 @@ constexpr auto kNeedsCloudDefaults = "needsCloudDefaults";
 constexpr auto kMergedUserId = "mergedUserId";
 constexpr auto kOtherYear = "otherYear";
 constexpr auto kOtherYearCompletes = "otherYearCompletes";
+constexpr auto kDailyWinToSend = "dailyWinToSend";
 
 // Beyond any real play, and far enough below the integer limits for the game to go on adding and multiplying.
 constexpr int kLargestCount = 1'000'000'000;
@@ -176,6 +177,20 @@ void LimitUnfinishedGame(SaveRecord& record) {
 
 }  // namespace
 
+// Found by the JSON library in this file alone. Every member is needed: a note that lacks one is damage, and is
+// dropped.
+static void to_json(Json& json, const DailyWinToSend& win) {
+  json = {{"userId", win.userId}, {"page", win.page}, {"tile", win.tile}, {"day", win.day}, {"firstTry", win.firstTry}};
+}
+
+static void from_json(const Json& json, DailyWinToSend& win) {
+  json.at("userId").get_to(win.userId);
+  json.at("page").get_to(win.page);
+  json.at("tile").get_to(win.tile);
+  json.at("day").get_to(win.day);
+  json.at("firstTry").get_to(win.firstTry);
+}
+
 void LimitGameRecord(puzzle::GameData& game) {
   Limit(game.normalScore, kLargestCount);
   Limit(game.noCombo, kLargestCount);
@@ -244,6 +259,7 @@ std::string ToJson(const SaveRecord& record) {
     json[kOtherYear] = record.otherYear;
     json[kOtherYearCompletes] = record.otherYearCompletes;
   }
+  if (record.dailyWinToSend) json[kDailyWinToSend] = *record.dailyWinToSend;
   return json.dump(kJsonIndent, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -258,6 +274,7 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
   read(kMergedUserId, record.mergedUserId);
   read(kOtherYear, record.otherYear);
   read(kOtherYearCompletes, record.otherYearCompletes);
+  read(kDailyWinToSend, record.dailyWinToSend);
   if (!isWhole) return "it is not a whole JSON object";
   return read.Unusable().empty() ? "" : "unusable " + Join(read.Unusable(), ", ");
 }

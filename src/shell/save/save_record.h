@@ -17,6 +17,18 @@ namespace zembrel::shell {
 inline constexpr int kDaysInCompletes = 366;
 inline constexpr int kOtherGamesCount = 3;
 
+// A daily win whose save has taken its level out, kept until the service has been sent it. Saved only while it is
+// kept, as "dailyWinToSend".
+struct DailyWinToSend {
+  std::string userId;  // who won it
+  int page = 0;        // the place in the pictures that it was won from
+  int tile = 0;
+  std::string day;  // the level's, yyyy-MM-dd
+  bool firstTry = false;
+
+  friend bool operator==(const DailyWinToSend&, const DailyWinToSend&) = default;
+};
+
 // What the save file holds, under the same names. Time stamps are Unix milliseconds.
 struct SaveRecord {
   SaveRecord() = default;
@@ -80,6 +92,9 @@ struct SaveRecord {
   // right, or set back over New Year). Saved only while a year is kept, as "otherYear" and "otherYearCompletes".
   int otherYear = 0;
   std::vector<int> otherYearCompletes;
+  // The win of the level that the save took out last, until its write to the service is queued: a run killed in between
+  // leaves it on the disk for the next start to send.
+  std::optional<DailyWinToSend> dailyWinToSend;
 
   bool HasUnfinishedGame() const;
   void ClearUnfinishedGame();

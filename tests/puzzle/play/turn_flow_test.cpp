@@ -77,6 +77,29 @@ TEST_P(DailyWinTest, AWinIsCreditedOnceInEveryCounter) {
 
 INSTANTIATE_TEST_SUITE_P(Attempts, DailyWinTest, testing::Bool());
 
+// What a kill leaves as the win goes to the service: the save that takes the level out, with the day's win, and notes
+// the win as one to send. Were the level still saved, it would come back to be won, and counted, again.
+TEST_F(TurnFlowTest, ADailyWinIsOnTheDiskAndNotedAsOneToSendBeforeTheServiceHearsOfIt) {
+  PlayDailyLevel(true);
+  const std::string uid = Uid();
+  std::optional<shell::SaveRecord> atTheWrite;
+  progress->beforeDailyWin = [&] {
+    Shared<DataFolder>().WaitUntilIdle();
+    atTheWrite = OnDisk();
+  };
+  WinDailyLevel();
+  ASSERT_TRUE(atTheWrite.has_value()) << "the win was not counted";
+  EXPECT_FALSE(RestoreGame(*atTheWrite, 7).has_value()) << "the level was still saved";
+  EXPECT_EQ(atTheWrite->completes.at(60), 1);
+  EXPECT_EQ(atTheWrite->adventureLevel, 1);
+  ASSERT_TRUE(atTheWrite->dailyWinToSend.has_value()) << "the win was not noted";
+  const shell::DailyWinToSend& noted = *atTheWrite->dailyWinToSend;
+  EXPECT_EQ(noted.userId, uid);
+  EXPECT_EQ(std::tuple(noted.page, noted.tile, noted.day, noted.firstTry), std::tuple(0, 4, "2026-03-02", true));
+  EXPECT_EQ(progress->dailyWins.at({0, 4}), "2026-03-02");
+  EXPECT_FALSE(Dao().dailyWinToSend.has_value()) << "kept once its write was queued";
+}
+
 TEST_F(TurnFlowTest, AWinAfterTheYearHasTurnedCountsOnNoDayOfTheNewCalendar) {
   progress->localNow = DateTime::Local(2027, 1, 1, 0, 5);
   PlayDailyLevel(true);
