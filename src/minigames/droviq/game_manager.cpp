@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "engine/async/observable_ops.h"
@@ -106,6 +107,29 @@ void ForgetStamp(PlayerData_Droviq& player, const std::string& stamp) {
 void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
   Progress().GiveBack(social::Counter::Lives, 1, LifeTakeStamps().Child(life.stamp));
   if (player.lifeTakeStamp == life.stamp) player.lifeTakeStamp.clear();
+}
+
+// The stamp that a game killed in a level left in the record: its level's win, if it was recorded, is in the queue with
+// the stamp beside it, and the life goes back as the win's own give-back would have (once, as the service refuses a
+// give-back whose stamp is gone); a level that was never won keeps its life, and only the stamp goes. A stamp that
+// cannot be read now stays named, for the next visit.
+Task<> SettleStampLeft(std::shared_ptr<GameDataManager_Droviq> data, std::string stamp, std::uint64_t visit) {
+  std::string owed;
+  try {
+    owed = co_await social::GetStringValueAsync(PlayerDB_Droviq::lifeToGiveBack());
+  } catch (const std::exception& error) {
+    LogWarning("Could not read whether the last level's life is owed back ({}); it is settled at a later visit",
+               error.what());
+    co_return;
+  }
+  if (owed == stamp) {
+    LogInfo("The last level was won in a game killed before its life went back");
+    GiveBack(data->PlayerData, LifeTaken{.stamp = stamp});
+  } else {
+    ForgetStamp(data->PlayerData, stamp);
+  }
+  // The exit saved the records as they were then; a later visit has its own.
+  if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
 // An ad's life that reached the service's queue in a game killed before the day's count reached the record is counted
@@ -318,7 +342,10 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   SendWaitingLosses(play);
   play.endedAttempt = play.attempt;
   play.endedWon = true;
-  if (play.reserveLives > 0 && play.lifeTaken) GiveBack(data->PlayerData, *play.lifeTaken);
+  // The give-back is a write of its own, after the win's: the win names its stamp, so that a game killed between the
+  // two gives the life back at the next visit.
+  std::optional<LifeTaken> owed;
+  if (play.reserveLives > 0 && play.lifeTaken) owed = *play.lifeTaken;
   play.reserveLives = 0;
   play.lifeTaken.reset();
   data->PlayerData.isInGame.Set(false);
@@ -355,6 +382,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
       {PlayerDB_Droviq::diff_FailStreak(), 0},
   };
   if (bonusStreakCounts) steps.emplace_back(PlayerDB_Droviq::winStreak(), Value::IncrementUpTo(1, kMostWinStreak));
+  if (owed) steps.emplace_back(PlayerDB_Droviq::lifeToGiveBack(), owed->stamp);
   std::vector<social::Counter> counted;
   if (PlaysOf(data->GameData, played) == 0) counted.push_back(social::Counter::GameFirstTryWins);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
@@ -369,6 +397,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
     for (auto& [node, step] : steps) UpdateDataAsync(node, std::move(step));
     for (const social::Counter counter : counted) Progress().Add(counter, 1);
   }
+  if (owed) GiveBack(data->PlayerData, *owed);
   // The player's level goes beside the bonus streak once read, with an addition of nothing.
   if (bonusStreakCounts) UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), Value::Increment(0));
   // The level's plays are settled on the device before the waits, which may last until the network's timeout: a game
@@ -449,8 +478,12 @@ Task<> DroviqGameManager::Init() {
     // A visit opens at the home: a level that the last one left running, killed in the middle of it, is over, and its
     // life stays taken.
     _gameDataManager->PlayerData.isInGame.Set(false);
-    if (!social::User::Id().empty())
-      ForgetStamp(_gameDataManager->PlayerData, _gameDataManager->PlayerData.lifeTakeStamp);
+    const std::string stamp = _gameDataManager->PlayerData.lifeTakeStamp;
+    if (!realtime::IsValidKey(stamp)) {
+      ForgetStamp(_gameDataManager->PlayerData, stamp);
+    } else if (!social::User::Id().empty()) {
+      SettleStampLeft(_gameDataManager, stamp, CurrentVisit()).Forget();
+    }
   }
   if (_playerCache) PlayerDBCache_Droviq::InitCache(_playerCache).Forget();
   if (_levelManager) _levelManager->Init();

@@ -50,6 +50,8 @@ inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtr
 inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
 // Unix milliseconds of the last ad that gave a life, written with that life.
 inline DbRef lastLifeAdTime() { return GetReference("lastLifeAdTime"); }
+// The key of the stamp under lifeTaken whose level the last win recorded, written with that win: its life is owed back.
+inline DbRef lifeToGiveBack() { return GetReference("lifeToGiveBack"); }
 inline DbRef coins() { return GetCoins(); }
 
 // Reads every record that a level and its panels read (the booster stocks, the win streak, the unlimited periods and
