@@ -1,8 +1,10 @@
+#include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/host/files.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
+#include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/art/map_reader_manager.h"
@@ -56,6 +58,49 @@ TEST_F(Shell, InterstitialsShowOnTheFirstRequestAndThenOnEveryNth) {
   Shared<platform::HouseAds>().conditions.ready = true;
   EXPECT_EQ(request(3), "..#");
   EXPECT_TRUE(Await(ads->ShowRewardAd())) << "no interval holds a rewarded ad back";
+}
+
+// The callers give a place on a phone's keypad; anything else centres the banner. One that shows is only moved.
+TEST_F(Shell, TheBannerGoesWhereTheKeypadSaysAndShowsOnlyOnce) {
+  Provide(GameConfigDao::Load(""));
+  const auto ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>")->Get<AdManager>();
+  ads->Init();
+  Frames(2);
+  ASSERT_TRUE(ads->CanShowBannerAd());
+  // Narrower than the screen, so that its place across shows.
+  Shared<platform::HouseAds>().SetBannerWidth("", 300);
+  const auto shown = [] { return World::Current().FindComponent<platform::HouseAdView>(); };
+  // Where the banner lies across and up the screen: 0 at the left or bottom, 1 in the middle, 2 at the right or top.
+  const auto place = [&] {
+    const Rect screen = ScreenRect(shown()->GetObject());
+    const Rect area = ScreenRect(*shown()->slot);
+    const auto side = [](float least, float most, float from, float to) {
+      if (std::abs(from - least) < 0.1f) return 0;
+      if (std::abs(to - most) < 0.1f) return 2;
+      return std::abs((from + to) - (least + most)) < 0.2f ? 1 : -1;
+    };
+    return std::pair(side(screen.min.x, screen.Max().x, area.min.x, area.Max().x),
+                     side(screen.min.y, screen.Max().y, area.min.y, area.Max().y));
+  };
+  const struct {
+    int pos;
+    std::pair<int, int> place;
+  } kPlaces[] = {{1, {0, 2}}, {2, {1, 2}}, {3, {2, 2}}, {4, {0, 1}}, {5, {1, 1}},  {6, {2, 1}},
+                 {7, {0, 0}}, {8, {1, 0}}, {9, {2, 0}}, {0, {1, 1}}, {10, {1, 1}}, {-1, {1, 1}}};
+  for (const auto& [pos, expected] : kPlaces) {
+    Await(ads->ShowBannerAd(pos));
+    ASSERT_TRUE(shown()) << pos;
+    EXPECT_EQ(place(), expected) << pos;
+  }
+
+  // Hidden by other means, the banner still counts as showing: a later call only moves it.
+  Shared<platform::HouseAds>().HideBanner("");
+  Await(ads->ShowBannerAd(kBannerBottomCenter));
+  EXPECT_FALSE(shown());
+  ads->HideBannerAd();
+  Await(ads->ShowBannerAd(kBannerBottomCenter));
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(place(), std::pair(1, 0));
 }
 
 TEST_F(Shell, AFactoryMakesOnlyItsOwnPanelsAndDestroysThemLate) {
