@@ -30,14 +30,17 @@ Game SavedOrNewLevel(const TempRuntimeDate& chosen) {
   return newLevel(chosen.adventureLevelInfo, chosen.adventureLevelId, Shared<Random>());
 }
 
-// A daily level lost as the app was closed, during its revive offer, is kept for that offer. Any game but that level
-// takes its place in the save, so the loss is recorded first.
-void EndLevelLeftLost(const TempRuntimeDate& chosen) {
+// A daily level lost as the app was closed, during its revive offer, is kept for that offer, and one left by its back
+// button is kept to go on with. Any game but that level takes its place in the save: a lost one is recorded as lost
+// first, and one left under way ends its running combo, whose record no later drop of it will make.
+void EndLevelLeftBehind(const TempRuntimeDate& chosen) {
   if (!Dao().gameData) return;
   const int levelId = Dao().gameData->adventureLevelId;
   if (levelId == 0 || (chosen.isAdventure && chosen.adventureLevelId == levelId)) return;
   const std::optional<Game> level = RestoreGame(Dao(), levelId);
-  if (level && !IsWon(*level) && CheckDead(*level)) RecordLevelLeftLost(*level);
+  if (!level || IsWon(*level)) return;
+  if (CheckDead(*level)) return RecordLevelLeftLost(*level);
+  Progress().RaiseHighestCombo(level->gameData.combo).Forget();
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ void GameOpening::Describe(Fields<GameOpening>& f) {
 
 Task<> GameOpening::Start() {
   const TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
-  EndLevelLeftLost(chosen);
+  EndLevelLeftBehind(chosen);
   if (chosen.isAdventure) return StartAdventure(SavedOrNewLevel(chosen));
   if (Dao().firstPlay) {
     Game first = NewClassicGame({}, Shared<Random>());

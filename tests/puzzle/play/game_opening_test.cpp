@@ -4,6 +4,7 @@
 #include "effects/level_effects.h"
 #include "effects/score_effects.h"
 #include "progress_fixture.h"
+#include "puzzle/play/game_session.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -48,6 +49,37 @@ TEST_F(GameOpeningTest, AReplayTakesTheGemsInFlightOffTheScreen) {
   Tap("Replay");
   Until("GameplayPanel");
   EXPECT_THAT(inFlight, Each(testing::IsFalse()));
+}
+
+// A daily level left by its back button keeps its running combo for its own return. Any other game that takes its
+// place in the save ends that combo, which no later drop of the level can record.
+TEST_F(GameOpeningTest, ADailyLevelLeftWithAComboRunningRecordsItWhenAnotherGameTakesItsPlace) {
+  enum class Next { SameLevel, OtherLevel, Classic };
+  struct Case {
+    const char* name;
+    Next next;
+    bool recorded;
+  };
+  for (const auto& [name, next, recorded] :
+       {Case{"the same level", Next::SameLevel, false}, Case{"another level", Next::OtherLevel, true},
+        Case{"a classic game", Next::Classic, true}}) {
+    SCOPED_TRACE(name);
+    RestartWorld();
+    progress = std::make_shared<test::FakeProgress>();
+    PlayDailyLevel(true);
+    Playing().gameData.combo = 7;
+    The<GameSession>()->SavingStatus();
+    Tap("GameplayPanel/Back");
+    Until("DailyChallengePixelPanel");
+
+    TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
+    chosen.isAdventure = next != Next::Classic;
+    chosen.isGemMode = false;
+    chosen.adventureLevelId = next == Next::OtherLevel ? 8 : 7;
+    OpenPlayScreen();
+    EXPECT_EQ(Playing().gameData.combo, next == Next::SameLevel ? 7 : -1);
+    EXPECT_EQ(progress->combos, std::vector<int>(recorded ? 1 : 0, 7));
+  }
 }
 
 }  // namespace
