@@ -348,6 +348,36 @@ TEST_F(ClassicJourney, AnAdAndThenCoinsReviveAndTheThirdLossEndsTheGame) {
   EXPECT_EQ(Db("totalScore"), 903);
 }
 
+// The coins that the offer shows are those that the player holds while it runs: what a revive has spent, offline too,
+// and what another device adds meanwhile.
+TEST_F(ClassicJourney, TheReviveOfferShowsTheCoinsThatThePlayerHolds) {
+  for (const bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "online");
+    RestartWorld();
+    Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+    game.gameData.normalScore = 900;
+    Continue(game);
+    Dao().showBgInter = 1;
+    Await(social::SetValueAsync(shell::PlayerDB::FocusADCoin(), 250));
+    Wait(1);
+    if (offline) Drive("net down");
+
+    RunOutOfSpace();
+    RunUntil([&] { return IsVisible("CoinRevive"); });
+    EXPECT_EQ(TextOf("OwnedCoin/Label"), "250");
+    Wait(1);
+    Tap("CoinRevive");
+    UntilReady();
+    RunOutOfSpace();
+    RunUntil([&] { return IsVisible("CoinRevive"); });
+    EXPECT_EQ(TextOf("OwnedCoin/Label"), "150");
+    if (offline) continue;
+    AsAnotherDevice({{"users/" + Uid() + "/focusADCoin", 400}});
+    Wait(1);
+    EXPECT_EQ(TextOf("OwnedCoin/Label"), "400");
+  }
+}
+
 TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.normalScore = 900;

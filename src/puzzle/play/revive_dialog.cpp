@@ -47,9 +47,11 @@ void ReviveDialog::Describe(Fields<ReviveDialog>& f) {
   f.Method("CoinReviveADOnClick", &ReviveDialog::CoinReviveADOnClick);
 }
 
+// The coins on show follow the balance while the offer runs, as the button does: another device may spend or add some.
 void ReviveDialog::OnCreate() {
   Progress().Watch(social::Counter::Coins).Subscribe(this, [this](int coins) {
     coinReviveADBtn->SetInteractable(coins >= kReviveCoinCost);
+    coinAmountText->SetText(std::to_string(coins));
   });
 }
 
