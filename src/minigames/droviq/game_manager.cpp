@@ -111,8 +111,8 @@ void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
 
 // The stamp that a game killed in a level left in the record: its level's win, if it was recorded, is in the queue with
 // the stamp beside it, and the life goes back as the win's own give-back would have (once, as the service refuses a
-// give-back whose stamp is gone); a level that was never won keeps its life, and only the stamp goes. A stamp that
-// cannot be read now stays named, for the next visit.
+// give-back whose stamp is gone); a level that was never won keeps its life, and only the stamp goes. Where the win's
+// mark cannot be read, the record keeps naming the stamp for the next visit, until a level of this one names its own.
 Task<> SettleStampLeft(std::shared_ptr<GameDataManager_Droviq> data, std::string stamp, std::uint64_t visit) {
   std::string owed;
   try {

@@ -29,9 +29,9 @@ class DroviqKilledInALevel : public DroviqPlay, public testing::WithParamInterfa
   int Lives() { return Stored(social::User::Lives()); }
 };
 
-// The win is one write and the give-back of its life another, after it. A game killed between the two, the win on
-// the disk and the give-back not, had won the level and lost its life: the stamp that the next visit found named only
-// a level left unfinished, and went. The win now names the life that it owes, and the next visit gives it back once.
+// The win is one write and the give-back of its life another, after it. A game killed between the two has won the
+// level with its life still taken: the win names the stamp of that life, and the next visit gives it back, once. A
+// level killed before its win keeps its life taken, and a give-back that landed is not paid again.
 TEST_P(DroviqKilledInALevel, TheNextVisitHasTheLevelAndTheLivesThatItsEndLeft) {
   const KilledAt& c = GetParam();
   const std::filesystem::path folder = DataPath();
