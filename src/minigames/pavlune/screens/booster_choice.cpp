@@ -236,16 +236,11 @@ Task<> BoosterSelectPanel_Pavlune::OnEnter(CancellationToken token) {
   co_return;
 }
 
-void BoosterSelectPanel_Pavlune::OnPlayButtonClicked() { Play().Forget(); }
-
-Task<> BoosterSelectPanel_Pavlune::Play() {
-  if (IsClosing() || _starting) co_return;
-  _starting = true;
-  co_await BoosterSelection_Pavlune::DropUnaffordableChoices(lightningSelection, extraTimeSelection);
-  _starting = false;
-  if (IsClosing()) co_return;
-  CloseOnce();
-  CityPlay().StartGame().Forget();
+void BoosterSelectPanel_Pavlune::OnPlayButtonClicked() {
+  CloseOnceAfter(
+      [this] { return BoosterSelection_Pavlune::DropUnaffordableChoices(lightningSelection, extraTimeSelection); },
+      [] { CityPlay().StartGame().Forget(); })
+      .Forget();
 }
 
 Task<> BoosterSelectPanel_Pavlune::OnExit(CancellationToken token) {

@@ -101,7 +101,6 @@ class BoosterSelectPanel_Pavlune : public CityPanel, public ui::IParameterReceiv
   void OnPlayButtonClicked();
 
  private:
-  Task<> Play();
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
 
@@ -116,8 +115,6 @@ class BoosterSelectPanel_Pavlune : public CityPanel, public ui::IParameterReceiv
   Ref<BoosterSelection_Pavlune> lightningSelection;
   Ref<BoosterSelection_Pavlune> extraTimeSelection;
   E_GamePlayDifficulty _gamePlayDifficulty = E_GamePlayDifficulty::Normal;
-  // Play was tapped, and waits for a chosen booster's stock to be known.
-  bool _starting = false;
 };
 
 // The theme of the results and choices: the description's colour, the title's material and the four pictures.

@@ -65,4 +65,14 @@ Task<> CityPanel::CloseOnceOnTop() {
   if (UiStack()) co_await ui::CloseWhenOnTop(this);
 }
 
+Task<> CityPanel::CloseOnceAfter(std::function<Task<>()> ready, std::function<void()> then) {
+  if (closing || waitingToClose) co_return;
+  waitingToClose = true;
+  co_await ready();
+  waitingToClose = false;
+  if (closing) co_return;
+  CloseOnce();
+  then();
+}
+
 }  // namespace zembrel::pavlune

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/async/subscription.h"
@@ -43,11 +44,17 @@ class CityPanel : public ui::UIPanel {
   // For a close that something may have covered the panel before (time up over a purchase, a panel over a tip): the
   // panel counts as closing from the call, and goes as soon as it is on top again, once no push or pop is under way.
   Task<> CloseOnceOnTop();
+  // For a close that waits on something first (play or retry waits on the chosen boosters' stock): `ready` is made and
+  // awaited, then the panel closes and `then` runs, unless it began closing meanwhile. A call on a closing panel, or
+  // while an earlier one still waits, does nothing.
+  Task<> CloseOnceAfter(std::function<Task<>()> ready, std::function<void()> then);
   // Subscriptions and listeners of one entry; cleared when the panel exits.
   Subscriptions bindings;
 
  private:
   bool closing = false;
+  // A `CloseOnceAfter` waits for its `ready`.
+  bool waitingToClose = false;
 };
 
 }  // namespace zembrel::pavlune

@@ -60,16 +60,11 @@ Task<> FailedPanel_Pavlune::OnEnter(CancellationToken token) {
   co_return;
 }
 
-void FailedPanel_Pavlune::OnContinueButtonClicked() { Retry().Forget(); }
-
-Task<> FailedPanel_Pavlune::Retry() {
-  if (IsClosing() || _retrying) co_return;
-  _retrying = true;
-  co_await BoosterSelection_Pavlune::DropUnaffordableChoices(lightningSelection, extraTimeSelection);
-  _retrying = false;
-  if (IsClosing()) co_return;
-  CloseOnce();
-  CityPlay().Restart();
+void FailedPanel_Pavlune::OnContinueButtonClicked() {
+  CloseOnceAfter(
+      [this] { return BoosterSelection_Pavlune::DropUnaffordableChoices(lightningSelection, extraTimeSelection); },
+      [] { CityPlay().Restart(); })
+      .Forget();
 }
 
 void FailedPanel_Pavlune::OnCloseButtonClicked() {

@@ -18,12 +18,9 @@ class FailedPanel_Pavlune : public CityPanel {
   void OnCloseButtonClicked();
 
  private:
-  Task<> Retry();
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
 
-  // Retry was tapped, and waits for a chosen booster's stock to be known.
-  bool _retrying = false;
   Ref<Button> retryButton;
   Ref<Button> closeButton;
   Ref<Image> bannerImage;
