@@ -234,9 +234,7 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
   ShowCounts(false);
   const CancellationSource stop = bannerStop;
   const Ref<Object> dim = OpenBackdrop();
-  animTargetBg->SetActive(true);
-  animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
-  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
+  co_await OpenBanner(stop);
   // The title and the targets come once the banner has opened.
   if (title) title->SetActive(true);
   row->SetActive(true);
@@ -276,6 +274,13 @@ void AdventureTargets::CloseBackdrop() {
   backdrop = {};
 }
 
+// The banner shows as a thin strip and opens to its full height.
+ui::SteppedAnimation AdventureTargets::OpenBanner(CancellationSource stop) {
+  animTargetBg->SetActive(true);
+  animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
+  return ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
+}
+
 // The banner squeezes shut as its backdrop fades out, and both go.
 Task<> AdventureTargets::CloseBanner(Ref<Object> dim, CancellationSource stop) {
   ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds, stop);
@@ -295,9 +300,7 @@ Task<> AdventureTargets::PlayScoreBanner(int target) {
   frame::UiTools::ShowInRichText(*label, "");
   const CancellationSource stop = bannerStop;
   const Ref<Object> dim = OpenBackdrop();
-  animTargetBg->SetActive(true);
-  animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
-  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds, stop);
+  co_await OpenBanner(stop);
   if (title) title->SetActive(true);
   score->SetLocalPosition(kScoreLabelStart);
   score->SetActive(true);

@@ -7,6 +7,10 @@
 #include "engine/canvas/text.h"
 #include "frame/life_cycle.h"
 
+namespace zembrel::ui {
+struct SteppedAnimation;
+}
+
 namespace zembrel::older {
 
 // What a daily level asks for, above the board: a counter per gem kind that is still to collect, or a bar that fills
@@ -51,6 +55,7 @@ class AdventureTargets : public frame::MyMono {
   Task<> TargetGemFlash(int idx, std::string gemType, CancellationSource cts);
   Ref<Object> OpenBackdrop();
   void CloseBackdrop();
+  ui::SteppedAnimation OpenBanner(CancellationSource stop);
   Task<> CloseBanner(Ref<Object> dim, CancellationSource stop);
   void ShowCounts(bool shown);
   Ref<Object> Counter(int idx) const;
