@@ -91,6 +91,18 @@ class Daily : public ScreensTest {
     return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
   }
   std::string SpriteOf(const std::string& path) const { return Find(path)->Get<Image>()->GetSprite().Name(); }
+
+  // Records the win of the level in play and starts the world again on the data folder as it stood the moment after,
+  // as a kill then leaves it: the win's save has taken the level out, and its write waits in the queue.
+  void WinAndKill() {
+    puzzle::RecordDailyWin(Playing()).Forget();
+    const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+    std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+    RestartWorld([&] {
+      std::filesystem::remove_all(DataPath());
+      std::filesystem::rename(onDisk, DataPath());
+    });
+  }
 };
 
 TEST_F(Daily, TwoWinsUncoverFourTilesWhichAreReplayedOnce) {
@@ -670,19 +682,39 @@ TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
 TEST_F(Daily, AWinFromTheRecordsPlaceKilledAsItsSaveTakesTheGameOutKeepsItsTiles) {
   PlayAsThePlaceMovesElsewhere(10);
   Drive("net down");
-  puzzle::RecordDailyWin(Playing()).Forget();
-  const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
-  std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
-  RestartWorld([&] {
-    std::filesystem::remove_all(DataPath());
-    std::filesystem::rename(onDisk, DataPath());
-  });
+  WinAndKill();
   Drive("net up");
   Start();
   Drive("sync");
   EXPECT_EQ(Db("tileIndex"), 12);
   EXPECT_EQ(Db("winningStreak"), 1);
   EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), 1);
+}
+
+// The same kill, and a start whose link is still down: the win's write waits in the queue, noted in the save as well,
+// and goes alone. Sent again beside it, the win would show twice on this device until the service refused the second,
+// in the picture's place and in the streak that the start reads.
+TEST_F(Daily, AWinKilledAsItsSaveTakesTheGameOutShowsOnceWhileItsWriteWaits) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  Drive("net down");
+  WinAndKill();
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+  Start("HomePanel");
+  EXPECT_EQ(Db("tileIndex"), 2);
+  EXPECT_EQ(Db("winningStreak"), 1);
+  EXPECT_EQ(Dao().winningStreak.Get(), 1);
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), 3);
+
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Db("tileIndex"), 2);
+  EXPECT_EQ(Db("winningStreak"), 1);
+  EXPECT_EQ(Dao().winningStreak.Get(), 1);
+  EXPECT_FALSE(Dao().dailyWinToSend.has_value());
 }
 
 // Nothing bounds the cloud's counts, and each win on the day adds one to the merged count.

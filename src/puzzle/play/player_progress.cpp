@@ -206,7 +206,8 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   if (game.gemModeData) Progress().Raise(Peak::Gems, Dao().gemCollectCount);
   ReadBackIfRefused(Progress().CountDailyWin(won, CountedByWin(firstTry), kWeeklyPointsPerWin)).Forget();
   if (uncoverTiles) UncoverTiles(kTilesPerWin, false);
-  // Its write is on the disk. The next save forgets it; a start before then sends it again, which counts nothing more.
+  // Its write is on the disk. The next save forgets it; a start before then finds the write in the queue, or sends it
+  // again where the service has answered it, which counts nothing more.
   Dao().dailyWinToSend.reset();
 }
 
@@ -310,9 +311,14 @@ void SendDailyWinLeftUnsent() {
   shell::GameConfigDao& record = Dao();
   if (!record.dailyWinToSend || record.dailyWinToSend->userId != social::User::Id()) return;
   const shell::DailyWinToSend left = *std::exchange(record.dailyWinToSend, std::nullopt);
-  // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
-  const social::DailyWin won{.page = left.page, .tile = left.tile, .day = left.day, .tiles = kTilesPerWin};
-  SendAgain(Progress().CountDailyWin(won, CountedByWin(left.firstTry), kWeeklyPointsPerWin)).Forget();
+  // A write that the queue still holds for the level's place is the win's own, which the run left queued: it goes as
+  // it is. Sent again beside it, the win would show twice on this device until the service refused the second.
+  const auto note = shell::PlayerDB::DailyWins().Child(std::to_string(left.page)).Child(std::to_string(left.tile));
+  if (!platform::RealtimeClient().AwaitsAnswerFor({note.GetPath()})) {
+    // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
+    const social::DailyWin won{.page = left.page, .tile = left.tile, .day = left.day, .tiles = kTilesPerWin};
+    SendAgain(Progress().CountDailyWin(won, CountedByWin(left.firstTry), kWeeklyPointsPerWin)).Forget();
+  }
   record.Save();
 }
 

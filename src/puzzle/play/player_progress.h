@@ -31,7 +31,8 @@ Task<> RecordDailyWin(const Game& game);
 void RecordLevelLeftLost(const Game& level);
 
 // Sends the daily win that an earlier run of the account signed in saved and may have been killed before sending
-// (`dailyWinToSend`), and forgets it. The service counts a win once, so one sent before the kill counts nothing more.
+// (`dailyWinToSend`), unless its write waits in the queue still, and forgets it. The service counts a win once, so one
+// sent before the kill counts nothing more.
 // Until the service answers, the picture's place read shows its tiles as taken.
 void SendDailyWinLeftUnsent();
 
