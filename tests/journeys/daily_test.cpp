@@ -505,7 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, DailyReloadAfterAWin, testing::Bool(),
 
 // A daily win that a run saved and was killed before sending is noted in the save, and the next start of its account
 // sends it: the service counts it, with its tiles, where the first sending never reached it, and nothing more where it
-// did. Another account's win waits for that account.
+// did, where this device shows the streak as the service holds it once the service has refused the second sending.
+// Another account's win waits for that account.
 struct WinLeftNoted {
   const char* name;
   bool reachedTheService;
@@ -533,6 +534,7 @@ TEST_P(DailyWinLeftNoted, IsSentAtTheNextStartAndCountsOnce) {
 
   const bool counted = left.reachedTheService || left.ofThisAccount;
   EXPECT_EQ(Db("winningStreak"), counted ? Json(1) : Json());
+  RunUntil([&] { return Dao().winningStreak.Get() == (counted ? 1 : 0); });
   EXPECT_EQ(Drive("db userStats/{}/level", Uid()), counted ? Json(1) : Json());
   EXPECT_EQ(Db("tileIndex"), counted ? 32 : 30);
   const std::optional<shell::DailyWinToSend> kept = left.ofThisAccount ? std::nullopt : std::optional(noted);

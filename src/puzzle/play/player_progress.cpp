@@ -211,10 +211,12 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   Dao().dailyWinToSend.reset();
 }
 
-// Whatever the service answers, the start goes on: a refused win was counted by the run that left it.
+// Whatever the service answers, the start goes on. A refused win was counted by the run that left it, and the streak
+// read meanwhile showed it as taken a second time: it is read again. The place read meanwhile is stale until the answer
+// (`TilesAwaitAnswer`), and is not read here, where a level chosen from it may be in play.
 Task<> SendAgain(Task<bool> win) {
   try {
-    co_await win;
+    if (!co_await win) co_await shell::LoadWinningStreak();
   } catch (const std::exception& error) {
     LogWarning("A daily win that an earlier run left unsent could not be sent again: {}", error.what());
   }
