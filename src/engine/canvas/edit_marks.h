@@ -25,6 +25,7 @@ class EditMarks : public MeshEffect {
   // How far the text is moved from where its layout puts it.
   Vec2 Scroll();
   void Modify(Mesh& mesh) override;
+  bool ReadsQuadLines() const override { return true; }
 
  private:
   State state;

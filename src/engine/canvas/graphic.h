@@ -67,6 +67,9 @@ class Graphic : public Component {
 class MeshEffect : public Component {
  public:
   virtual void Modify(Mesh& mesh) = 0;
+  // Whether `Modify` reads which line of a text each quad belongs to (`Text::QuadLines`); a text keeps that list only
+  // while an effect on its object says so.
+  virtual bool ReadsQuadLines() const { return false; }
 
  protected:
   // Call when the effect would now give another result.

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/assets/assets.h"
-#include "engine/canvas/edit_marks.h"
 #include "engine/core/unicode.h"
 #include "engine/render/text/font_library.h"
 #include "engine/scene/world.h"
@@ -116,9 +117,13 @@ void Text::PrepareGlyphsFor(const std::string& shown) const {
 }
 
 void Text::BuildMesh(Mesh& mesh) {
-  // Only a text box asks which line each quad belongs to; other labels keep no list.
+  // Only an effect that reads which line each quad belongs to makes the text keep that list.
   quadLines.clear();
-  std::vector<int>* const lines = Get<EditMarks>() ? &quadLines : nullptr;
+  const auto readsLines = [](const auto& component) {
+    const auto* effect = dynamic_cast<const MeshEffect*>(component.get());
+    return effect && effect->ReadsQuadLines();
+  };
+  std::vector<int>* const lines = std::ranges::any_of(GetObject().ComponentSpan(), readsLines) ? &quadLines : nullptr;
   BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh, lines);
 }
 

@@ -86,7 +86,7 @@ class Text : public Graphic {
   // In the object's own space; valid until something changes. Says how far it shrank, and whether it was cut.
   const TextLayout& Layout() const;
   // The index in the layout of the line that each quad of the mesh last built belongs to, in the mesh's order; kept
-  // only for a text with `EditMarks`, and empty for any other.
+  // only while a mesh effect on the object reads it (`MeshEffect::ReadsQuadLines`), and empty otherwise.
   const std::vector<int>& QuadLines() const { return quadLines; }
 
   // Forgets the shaped text, for when the language or the fonts have changed.
