@@ -55,6 +55,15 @@ class SectorMeshes {
   std::map<Key, std::shared_ptr<const TriangleMesh>> meshes;
 };
 
+// A piece swings when a `Rotator` turns it or anything between it and its floor: a sector on a swinging piece's child
+// slides over its neighbours as much as the piece does.
+bool Swings(const Object& piece) {
+  for (const Object* at = &piece; at && !at->Get<Floor>(); at = at->Parent().Get()) {
+    if (at->Get<Rotator>()) return true;
+  }
+  return false;
+}
+
 float Wrapped(float degrees) {
   const float wrapped = std::fmod(degrees, 360.0f);
   return wrapped < 0 ? wrapped + 360 : wrapped;
@@ -77,7 +86,7 @@ bool Sector::Covers(float degrees) const {
 void Sector::OnCreate() {
   Object& object = GetObject();
   if (!object.Get<MeshRenderer>()) {
-    const float lip = object.Get<Rotator>() ? kSwingLip : 0;
+    const float lip = Swings(object) ? kSwingLip : 0;
     object.Add<MeshRenderer>()->SetMesh(
         Shared<SectorMeshes>().Get({from, to, innerRadius - lip, outerRadius + lip, thickness + 2 * lip}));
   }

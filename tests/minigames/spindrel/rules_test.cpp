@@ -598,6 +598,38 @@ TEST_F(SwingingPieces, StandProudOfTheFixedOnesOnEverySideSoThatNoTwoSurfacesSha
   EXPECT_GE(swinging, 5) << "the bundle's swinging pieces";
 }
 
+// A sector swings with whatever turns it: a rotator on its own object, on the piece it hangs from, or on a plain part
+// between the two. Each of those stands proud; a sector under a fixed piece, and the fixed piece, do not.
+TEST_F(SwingingPieces, ASectorUnderASwingingPartStandsProudAsTheSwingingPieceDoes) {
+  const Ref<Object> floor = Build(R"(<Object name="Floor"><spindrel.Floor/>
+    <spindrel.Sector name="Fixed" tag="SafeSector" layer="9" from="0" to="30">
+      <spindrel.Sector name="UnderFixed" tag="SafeSector" layer="9" from="30" to="60"/>
+    </spindrel.Sector>
+    <spindrel.Sector name="Arm" tag="DangerSector" layer="9" from="60" to="90">
+      <spindrel.Rotator toAngle="20"/>
+      <spindrel.Sector name="Tip" tag="DangerSector" layer="9" from="90" to="120"/>
+    </spindrel.Sector>
+    <Object name="Hinge"><spindrel.Rotator toAngle="20"/>
+      <Object name="Holder"><spindrel.Sector name="Blade" tag="DangerSector" layer="9" from="120" to="150"/></Object>
+    </Object>
+  </Object>)");
+  Frames();
+  const auto outer = [&](const std::string& path) {
+    float most = 0;
+    for (const auto& vertex : floor->Find(path)->Get<MeshRenderer>()->GetMesh()->vertices) {
+      most = std::max(most, glm::length(Vec2(vertex.position.x, vertex.position.z)));
+    }
+    return most;
+  };
+  const float fixed = outer("Fixed");
+  EXPECT_NEAR(outer("Fixed/UnderFixed"), fixed, 1e-5f);
+  for (const std::string path : {"Arm", "Arm/Tip", "Hinge/Holder/Blade"}) {
+    EXPECT_GT(outer(path) - fixed, 1e-3f) << path;
+    EXPECT_LT(outer(path) - fixed, 6e-3f) << path;
+  }
+  floor->DestroyNow();
+}
+
 // The endless list comes with the downloaded bundle. One that the game cannot use is refused with an error that names
 // the list and says what is wrong, and builds no tower; a number outside an int is never read as one, however large.
 class EndlessList : public test::EngineTest {
