@@ -2,13 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 
+#include "boot/utils/aot_const.h"
 #include "boot/utils/aot_registry.h"
 #include "boot/utils/scrambler.h"
 #include "boot/utils/value.h"
@@ -16,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
+#include "engine/host/file_descriptor.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 #include "support/pipe_that_holds_nobody.h"
@@ -391,6 +396,88 @@ TEST_F(AotRegistry, AStreamReadInChunksOfAnySizeRestoresWhatOneXorOfTheWholeFile
   EXPECT_THROW(AOTUtils::XorReadStream(key, (folder.Path() / "Temp/none.bin").string()), Error);
   AOTUtils::XorReadStream unkeyed({}, path);
   EXPECT_THROW(unkeyed.ReadToEnd(), InvalidArgument);
+}
+
+// Where the data folder has no copy, or an empty one, the shipped copy is read by its address in the streamed folder:
+// here that of a platform whose addresses are "file://" ones, the streamed folder beside the data.
+TEST_F(AotRegistry, AFileTheDataFolderLacksIsReadByItsAddressInTheStreamedFolder) {
+  const os::TempFolder install;
+  const Ref<AotConst> aot = Build(R"(<Object name="Start"><boot.AotConst/></Object>)")->Get<AotConst>();
+  aot->platform = RuntimePlatform::WindowsPlayer;
+  aot->dataPath = install.Path().generic_string();
+  const std::filesystem::path streamed = install / "StreamingAssets";
+  std::filesystem::create_directories(streamed / "Temp");
+  std::ofstream(streamed / "Temp/Rules.json", std::ios::binary) << "\xEF\xBB\xBFshipped";
+  std::ofstream(streamed / "Temp/Empty.json", std::ios::binary) << "";
+  Bytes secret{'s', 1, 2, 3};
+  scrambler::XorBytes(secret, scrambler::KeyBytes("secret.bin", 16));
+  std::ofstream(streamed / "Temp/Secret.bin", std::ios::binary) << std::string(secret.begin(), secret.end());
+  const std::string address = "file://" + streamed.generic_string() + "/Temp/Rules.json";
+
+  EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Rules.json"), "shipped");
+  EXPECT_EQ(AOTUtils::GetFileBytesByRelativePath("Temp/Rules.json").size(), 10U) << "bytes come as they are";
+  EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(address), "shipped");
+  EXPECT_EQ(std::any_cast<Bytes>(AOTUtils::Call("lfb", {std::string("Temp/Secret.bin")})), (Bytes{'s', 1, 2, 3}));
+  EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Empty.json"), std::nullopt);
+  EXPECT_TRUE(AOTUtils::GetFileBytesByRelativePath("Temp/Empty.json").empty());
+
+  // The data folder's copy comes first, unless it is empty.
+  DataFolder& folder = Shared<DataFolder>();
+  folder.Write("Temp/Rules.json", "mine");
+  folder.WaitUntilIdle();
+  EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Rules.json"), "mine");
+  folder.Write("Temp/Rules.json", "");
+  folder.WaitUntilIdle();
+  EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Rules.json"), "shipped");
+
+  // Nothing outside the streamed folder is read by a file address, whichever way it is reached.
+  std::ofstream(install / "private.txt") << "private";
+  std::filesystem::create_symlink(install / "private.txt", streamed / "Temp/Link.json");
+  for (const std::string& url :
+       {"file://" + streamed.generic_string() + "/../private.txt", (install / "private.txt").generic_string(),
+        "file://" + streamed.generic_string() + "/Temp/Link.json", std::string("file://Temp/Rules.json"),
+        std::string("ftp://example/Rules.json")}) {
+    EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), std::nullopt) << url;
+    EXPECT_TRUE(AOTUtils::ReadFileBytesByWebRequest(url).empty()) << url;
+  }
+  EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Link.json"), std::nullopt);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("streamed folder")));
+  EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest("file://" + streamed.generic_string() + "/Temp/None.json"),
+            std::nullopt);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Contains(testing::HasSubstr("None.json")));
+}
+
+// Over the network the reader waits for the whole answer; a failed one, or one of 400 and above, reads as none.
+TEST_F(AotRegistry, AnAddressOnTheNetworkIsReadInPlace) {
+  const test::ScopedEnvironment direct{"no_proxy", "*"};
+  const FileDescriptor listener(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+  getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &size);
+  const std::string url = fmt::format("http://127.0.0.1:{}/Temp/Rules.json", ntohs(address.sin_port));
+  EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), std::nullopt) << "nothing listens yet";
+  listen(listener.Get(), 4);
+  const auto answerOnce = [&listener](std::string reply) {
+    return std::async(std::launch::async, [&listener, reply] {
+      const FileDescriptor peer(accept(listener.Get(), nullptr, nullptr));
+      std::string request;
+      for (char byte = 0; !request.ends_with("\r\n\r\n") && read(peer.Get(), &byte, 1) == 1;) request += byte;
+      send(peer.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
+      return request;
+    });
+  };
+  auto answered = answerOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n\xEF\xBB\xBFserved");
+  EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), "served");
+  EXPECT_THAT(answered.get(), testing::StartsWith("GET /Temp/Rules.json "));
+  answered = answerOnce("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_EQ(AOTUtils::ReadFileBytesByWebRequest(url), (Bytes{'a', 'b', 'c'}));
+  answered = answerOnce("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+  EXPECT_TRUE(AOTUtils::ReadFileBytesByWebRequest(url).empty());
+  answered = answerOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\ncut");
+  EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), std::nullopt) << "an answer that breaks off";
+  answered.get();
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::SizeIs(3));
 }
 
 TEST(Value, HoldsItsTypesDefaultUntilSetAndIsSharedByItsHolders) {

@@ -18,6 +18,7 @@
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/assets/assets.h"
+#include "engine/core/install.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
@@ -694,6 +695,7 @@ TEST_F(BootRoadTest, TheBootsFoldersAndFileAddressesFollowThePlatformTheyWereRec
   EXPECT_EQ(aot->GetCurrPlatform(), RuntimePlatform::LinuxPlayer);
   EXPECT_EQ(aot->GetPersistentDirPath(), data + "/");
   EXPECT_EQ(aot->GetBundleDownloadDataPath(), data + "/Bundles");
+  EXPECT_EQ(aot->GetReadOnlyStreamingDirPath(), AssetFolder().generic_string() + "/") << "what the build ships";
   EXPECT_EQ(aot->GetFileUrlPrefix(), "");
   EXPECT_EQ(aot->GetSaveKeyForMustUpdate(), "qyv.Zembrel-MustUpdate");
 

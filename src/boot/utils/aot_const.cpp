@@ -1,6 +1,7 @@
 #include "boot/utils/aot_const.h"
 
 #include "boot/utils/scope.h"
+#include "engine/core/install.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/scene/world.h"
@@ -68,11 +69,12 @@ void AotConst::OnFirstFrame() {
 
 void AotConst::SaveApplicationData() {
   if (!dataPath.empty()) return;
-  // A desktop build keeps its data, its writable files and its streamed files in the player's data folder.
+  // A desktop build keeps its data and its writable files in the player's data folder; the read-only streamed files
+  // are the ones it ships, its baked assets.
   const std::string folder = Shared<DataFolder>().Path().generic_string();
   dataPath = folder;
   persistentDataPath = folder;
-  streamingAssetsPath = folder + "/StreamingAssets";
+  streamingAssetsPath = AssetFolder().generic_string();
   platform = RuntimePlatform::LinuxPlayer;
   inEditor = false;
 }

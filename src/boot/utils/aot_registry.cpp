@@ -2,19 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
+#include "boot/utils/aot_const.h"
 #include "boot/utils/scrambler.h"
-#include "engine/assets/assets.h"
 #include "engine/core/errors.h"
+#include "engine/core/install.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/device.h"
+#include "engine/host/http_transfer.h"
 
 namespace zembrel::boot::AOTUtils {
 namespace {
@@ -105,6 +109,87 @@ void ScrambleFiles(const std::string& path) {
     scrambled.emplace_back(file, std::move(bytes));
   }
   for (const auto& [file, bytes] : scrambled) folder.Write(file, std::string(bytes.begin(), bytes.end()));
+}
+
+constexpr int kFirstErrorStatus = 400;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The platform's prefix of a file's address and the read-only streamed folder, ending in "/", as the start scene's
+// constants give them; without those, the Linux player's: no prefix, and the folder of the build's baked assets.
+struct StreamedFolder {
+  std::string urlPrefix;
+  std::string folder;
+};
+
+StreamedFolder Streamed() {
+  if (const Ref<AotConst> aot = AotConst::Its()) return {aot->GetFileUrlPrefix(), aot->GetReadOnlyStreamingDirPath()};
+  return {"", AssetFolder().generic_string() + "/"};
+}
+
+// A file of the streamed folder by its address: the path after "file://" or "jar:file://", or the path alone. The
+// folder is the build's own, so a path that leaves it, by ".." or by a link, is refused.
+std::optional<std::string> ReadStreamedFile(const std::string& url) {
+  std::string_view path = url;
+  for (const std::string_view prefix : {"jar:file://", "file://"}) {
+    if (path.starts_with(prefix)) {
+      path.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  std::error_code rootFailed;
+  std::error_code fileFailed;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(Streamed().folder, rootFailed);
+  const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::path(path), fileFailed);
+  const std::filesystem::path inside = file.lexically_relative(root);
+  if (rootFailed || fileFailed || !std::filesystem::path(path).is_absolute() || inside.empty() ||
+      *inside.begin() == ".." || inside == ".") {
+    LogError("\"{}\" names no file of the streamed folder {}; only those are read by a file address", url,
+             root.string());
+    return std::nullopt;
+  }
+  // Opening a pipe would wait for a writer.
+  std::error_code unseen;
+  if (!std::filesystem::is_regular_file(file, unseen)) {
+    LogWarning("{} cannot be read: {}", url,
+               std::filesystem::exists(file, unseen) ? "it is no file" : "there is no such file");
+    return std::nullopt;
+  }
+  std::ifstream stream(file, std::ios::binary);
+  std::string content{std::istreambuf_iterator<char>(stream), {}};
+  if (!stream && !stream.eof()) {
+    LogWarning("{} cannot be read", url);
+    return std::nullopt;
+  }
+  return content;
+}
+
+// One GET over the network, polled until it ends without giving the frame back.
+std::optional<std::string> GetInPlace(const std::string& url) {
+  try {
+    HttpTransfer transfer(WebRequest{.url = url});
+    while (!transfer.Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WebResponse response = transfer.TakeResponse();
+    if (response.status >= kFirstErrorStatus) {
+      LogWarning("{} cannot be read: HTTP status {}", WithoutQuery(url), response.status);
+      return std::nullopt;
+    }
+    return std::move(response.body);
+  } catch (const Error& error) {
+    LogWarning("{} cannot be read: {}", WithoutQuery(url), error.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ReadByWebRequest(const std::string& url) {
+  if (IsWebAddress(url)) return GetInPlace(url);
+  return ReadStreamedFile(url);
+}
+
+// The address of a file of the streamed folder, by its path relative to it.
+std::string StreamedAddressOf(const std::string& relativeFilePath) {
+  const ParsedPath path = ParseRelativePath(relativeFilePath);
+  const StreamedFolder streamed = Streamed();
+  return streamed.urlPrefix + streamed.folder + path.directoryPath + path.fileName;
 }
 
 // The data folder's copy, restored as it is read; else the shipped one, else the file at the path taken as absolute.
@@ -319,20 +404,30 @@ std::optional<Bytes> ReadFileBytesInPersistent(const std::string& relativePathWi
   return text ? std::optional(Bytes(text->begin(), text->end())) : std::nullopt;
 }
 
+std::optional<std::string> ReadFileTextByWebRequest(const std::string& getUrl) {
+  std::optional<std::string> text = ReadByWebRequest(getUrl);
+  if (text && text->starts_with(kByteOrderMark)) text->erase(0, kByteOrderMark.size());
+  return text;
+}
+
+Bytes ReadFileBytesByWebRequest(const std::string& getUrl) {
+  const std::optional<std::string> content = ReadByWebRequest(getUrl);
+  return content ? Bytes(content->begin(), content->end()) : Bytes{};
+}
+
 std::optional<std::string> GetFileTextByRelativePath(const std::string& relativeFilePath) {
   if (std::optional<std::string> text = ReadFileTextInPersistent(relativeFilePath); text && !text->empty()) {
     return text;
   }
-  const ParsedPath path = ParseRelativePath(relativeFilePath);
-  const std::string shipped = path.directoryPath + path.fileName;
-  if (!Shared<Assets>().Has(shipped)) return std::nullopt;
-  std::string text = Shared<Assets>().ReadText(shipped);
-  return text.empty() ? std::nullopt : std::optional(std::move(text));
+  std::optional<std::string> text = ReadFileTextByWebRequest(StreamedAddressOf(relativeFilePath));
+  return text && !text->empty() ? text : std::nullopt;
 }
 
 Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath) {
-  const std::optional<std::string> text = GetFileTextByRelativePath(relativeFilePath);
-  return text ? Bytes(text->begin(), text->end()) : Bytes{};
+  if (std::optional<Bytes> bytes = ReadFileBytesInPersistent(relativeFilePath); bytes && !bytes->empty()) {
+    return *std::move(bytes);
+  }
+  return ReadFileBytesByWebRequest(StreamedAddressOf(relativeFilePath));
 }
 
 void WriteStringToFileInPersistent(const std::string& relativePathWithName, const std::string& data, bool useAppend) {

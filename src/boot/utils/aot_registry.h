@@ -87,7 +87,16 @@ ParsedPath ParseAbsolutePath(const std::string& absolutePathWithName);
 // A file of the data folder; none when it cannot be read.
 std::optional<std::string> ReadFileTextInPersistent(const std::string& relativePathWithName);
 std::optional<Bytes> ReadFileBytesInPersistent(const std::string& relativePathWithName);
-// The data folder's copy when there is one that is not empty, else the copy that the build ships.
+// A GET of the address, waited for in place: the frame stops until it ends. An http or https address goes over the
+// network (an address that the game serves itself is not answered in place); a file of the build's read-only streamed
+// folder is read by its address, the platform's file prefix before its path, and any other file is refused. None for
+// a request that fails to connect, an answer of 400 or above, or a file that cannot be read; a text loses its UTF-8
+// byte-order mark.
+std::optional<std::string> ReadFileTextByWebRequest(const std::string& getUrl);
+// The same as bytes; empty for those failures.
+Bytes ReadFileBytesByWebRequest(const std::string& getUrl);
+// The data folder's copy when there is one that is not empty, else the copy in the read-only streamed folder, read by
+// its address. A text that is empty there too is none; bytes come as the address gave them.
 std::optional<std::string> GetFileTextByRelativePath(const std::string& relativeFilePath);
 Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath);
 // Replaces or extends a file of the data folder, atomically.
