@@ -442,9 +442,12 @@ TEST_F(AotRegistry, AFileTheDataFolderLacksIsReadByItsAddressInTheStreamedFolder
   }
   EXPECT_EQ(AOTUtils::GetFileTextByRelativePath("Temp/Link.json"), std::nullopt);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("streamed folder")));
+  // A file that is not there is none, and no fault: most have no shipped copy. What is there but no file is one.
   EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest("file://" + streamed.generic_string() + "/Temp/None.json"),
             std::nullopt);
-  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Contains(testing::HasSubstr("None.json")));
+  std::filesystem::create_directories(streamed / "Temp/Folder.json");
+  EXPECT_TRUE(AOTUtils::GetFileBytesByRelativePath("Temp/Folder.json").empty());
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAre(testing::HasSubstr("Folder.json")));
 }
 
 // Over the network the reader waits for the whole answer; a failed one, or one of 400 and above, reads as none.

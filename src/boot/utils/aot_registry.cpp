@@ -147,11 +147,11 @@ std::optional<std::string> ReadStreamedFile(const std::string& url) {
              root.string());
     return std::nullopt;
   }
-  // Opening a pipe would wait for a writer.
+  // Most files have no shipped copy, so a missing one is no fault. Opening a pipe would wait for a writer.
   std::error_code unseen;
+  if (!std::filesystem::exists(file, unseen)) return std::nullopt;
   if (!std::filesystem::is_regular_file(file, unseen)) {
-    LogWarning("{} cannot be read: {}", url,
-               std::filesystem::exists(file, unseen) ? "it is no file" : "there is no such file");
+    LogWarning("{} cannot be read: it is no file", url);
     return std::nullopt;
   }
   std::ifstream stream(file, std::ios::binary);
