@@ -21,6 +21,7 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
 #include "engine/host/file_descriptor.h"
+#include "engine/host/web.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 #include "support/pipe_that_holds_nobody.h"
@@ -481,6 +482,12 @@ TEST_F(AotRegistry, AnAddressOnTheNetworkIsReadInPlace) {
   EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), std::nullopt) << "an answer that breaks off";
   answered.get();
   EXPECT_THAT(TakeLog(LogLevel::Warning), testing::SizeIs(3));
+
+  // What the game answers itself never goes out to whatever listens at that address.
+  Shared<Web>().Serve(url.substr(0, url.find("/Temp/") + 1),
+                      [](WebRequest) { return FromResult(WebResponse{.body = "in the game"}); });
+  EXPECT_TRUE(AOTUtils::ReadFileBytesByWebRequest(url).empty());
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAre(testing::HasSubstr("inside the game")));
 }
 
 TEST(Value, HoldsItsTypesDefaultUntilSetAndIsSharedByItsHolders) {

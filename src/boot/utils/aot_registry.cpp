@@ -19,6 +19,7 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/device.h"
 #include "engine/host/http_transfer.h"
+#include "engine/host/web.h"
 
 namespace zembrel::boot::AOTUtils {
 namespace {
@@ -181,6 +182,11 @@ std::optional<std::string> GetInPlace(const std::string& url) {
 }
 
 std::optional<std::string> ReadByWebRequest(const std::string& url) {
+  // The game's own answers come in later frames, which a wait in place never reaches.
+  if (Shared<Web>().Serves(url)) {
+    LogWarning("{} is answered inside the game, and cannot be read in place", WithoutQuery(url));
+    return std::nullopt;
+  }
   if (IsWebAddress(url)) return GetInPlace(url);
   return ReadStreamedFile(url);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +27,10 @@ class Web {
 
   // Answers every address that starts with `prefix` inside the game, with no network. The longest prefix wins.
   void Serve(const std::string& prefix, Handler handler) { handlers[prefix] = std::move(handler); }
+  // Whether an address is answered inside the game.
+  bool Serves(const std::string& url) const {
+    return std::ranges::any_of(handlers, [&url](const auto& handler) { return url.starts_with(handler.first); });
+  }
 
  private:
   Task<WebResponse> Dispatch(const WebRequest& request, const CancellationToken& token) const;
