@@ -19,18 +19,17 @@ constexpr int kCoverAboveCanvas = 99;
 Task<> Fade(Ref<Image> image, float toBlackTime, float stayBlackTime, float toClearTime, CancellationSource source) {
   image->GetObject().SetAsLastSibling();
   image->GetObject().SetActive(true);
+  // A colouring that stops early without being cancelled (its canvas hidden meanwhile) still ends on its colour: a
+  // cover left half black would stand over the screens, taking their taps. A cancelled one leaves the colour for the
+  // fade that takes over.
   if (toBlackTime > 0) {
     image->SetColor(Color::Clear());
     co_await ui::UiColoring(image, Color::Black(), toBlackTime, source);
-  } else if (toBlackTime == 0) {
-    image->SetColor(Color::Black());
   }
+  if (toBlackTime >= 0) image->SetColor(Color::Black());
   if (stayBlackTime > 0) co_await MyAsync::Delay(stayBlackTime, source.Token());
-  if (toClearTime > 0) {
-    co_await ui::UiColoring(image, Color::Clear(), toClearTime, source);
-  } else if (toClearTime == 0) {
-    image->SetColor(Color::Clear());
-  }
+  if (toClearTime > 0) co_await ui::UiColoring(image, Color::Clear(), toClearTime, source);
+  if (toClearTime >= 0) image->SetColor(Color::Clear());
   const Color c = image->GetColor();
   if (c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a < 1e-10f) image->GetObject().SetActive(false);
 }

@@ -1,4 +1,7 @@
 #include "frame/sprite_font.h"
+
+#include <functional>
+
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
 #include "frame/activing.h"
@@ -45,6 +48,30 @@ TEST_F(FrameCover, ANewFadeTakesOverFromWhereTheLastOneStood) {
   Wait(0.1);
   EXPECT_EQ(cover.img->GetColor(), Color::Black());
   EXPECT_TRUE(cover.img->GetObject().IsActive());
+}
+
+// A fade whose steps stop early, its canvas hidden meanwhile, still ends on its colour: a cover left half black would
+// stand over the screens, and take their taps, once the canvas shows again.
+TEST_F(FrameCover, AFadeInterruptedByAHiddenCanvasStillEndsOnItsColour) {
+  BlackCover& cover = BlackCover::Its();
+  const Ref<Object> canvas = UiFrame::Its().canvas;
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    Color end;
+    bool shown;
+  };
+  for (const Case& c : {Case{"to clear", [&] { cover.BlackToClear(0.3f); }, Color::Clear(), false},
+                        Case{"to black", [&] { cover.ToBlack(0.3f); }, Color::Black(), true}}) {
+    c.start();
+    Wait(0.1);
+    canvas->SetActive(false);
+    Wait(0.4);
+    canvas->SetActive(true);
+    Frames();
+    EXPECT_EQ(cover.img->GetColor(), c.end) << c.name;
+    EXPECT_EQ(cover.img->GetObject().IsActive(), c.shown) << c.name;
+  }
 }
 
 TEST_F(FrameCover, ABarFillsFromItsLeftEnd) {
