@@ -98,20 +98,29 @@ Task<> CommitPublicField(std::string field, std::string value) {
   return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
 }
 
+// Fills the update, queues it, and then lets the next of `turn`'s lane go on, before the service answers.
+Task<> CommitInTurn(std::optional<Turn> turn, std::string account, UpdateFiller fill) {
+  if (!turn) co_return co_await CommitAsync(DBCache::Root(), std::move(fill));
+  const UpdateDictionary update;
+  co_await fill(update);
+  co_await turn->EndWith(Id() == account ? CommitAsync(DBCache::Root(), update) : Task<>());
+}
+
 // The service refuses a change that carries a copy for a clan that the player is no longer in (a kick, or a leave on
 // another device, that this device had not heard of): it is made again from what the service holds now, with the
 // fields that have not been changed since, so that the player's own record still takes them. The own fields go with
-// them each time.
-Task<> SetPublicFieldsAsync(PublicFields fields, Value::Map ownFields = {}, bool asked = true) {
+// them each time. In a `turn`, the turn ends once the first write is queued.
+Task<> SetPublicFieldsAsync(PublicFields fields, Value::Map ownFields = {}, bool asked = true,
+                            std::optional<Turn> turn = std::nullopt) {
   if (fields.empty() && ownFields.empty()) co_return;
   const std::string account = RequireId();
   std::vector<int> changes;
   for (const auto& [field, value] : fields) changes.push_back(NoteChange(field, asked));
-  const auto send = [=](PublicFields sent) {
-    return CommitAsync(DBCache::Root(),
-                       [=](UpdateDictionary update) { return FillPublicFields(update, account, sent, ownFields); });
+  const auto send = [=](PublicFields sent, std::optional<Turn> inTurn = std::nullopt) {
+    return CommitInTurn(inTurn, account,
+                        [=](UpdateDictionary update) { return FillPublicFields(update, account, sent, ownFields); });
   };
-  if (!co_await IsTaken(send(fields))) {
+  if (!co_await IsTaken(send(fields, turn))) {
     if (Id() != account) co_return;
     PublicFields latest;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -156,13 +165,14 @@ void ChangeAgainPublicFieldsOfAnEarlierRun(realtime::Client&, const realtime::Ch
   LogInfo("A change of the public fields of an earlier run that the service refused is made again: {}", error.what());
   // One after another: two changes of a field made again at once could reach the queue in either order, as each reads
   // the player's clan and region first, and the earlier could then stand. A field that the player has changed while
-  // this one waited for its turn keeps his change.
-  SendUnawaited(RunInTurn("publicFieldsOfEarlierRuns", [fields = std::move(fields), own = std::move(own)](Turn) {
+  // this one waited for its turn keeps his change. The next goes once this one is queued, not answered: waiting in
+  // memory for an answer that a lost link holds back, it would go with a kill.
+  SendUnawaited(RunInTurn("publicFieldsOfEarlierRuns", [fields = std::move(fields), own = std::move(own)](Turn turn) {
     PublicFields unchanged;
     for (const auto& field : fields) {
       if (Shared<FieldChanges>().asked[field.first] == 0) unchanged.push_back(field);
     }
-    return SetPublicFieldsAsync(std::move(unchanged), own, false);
+    return SetPublicFieldsAsync(std::move(unchanged), own, false, turn);
   }));
 }
 

@@ -894,6 +894,34 @@ TEST_F(AccountTest, ARenameMadeWhileAnEarlierRunsRenamesAreMadeAgainStands) {
   TakeLog(LogLevel::Warning);
 }
 
+// The link is lost while the first of two renames of an earlier run is being made again, and the game is killed: the
+// second, made again behind it, was queued all the same, and the next run sends both.
+TEST_F(AccountTest, AnEarlierRunsSecondRefusedRenameIsQueuedBeforeTheFirstIsAnswered) {
+  auto [bob, clan] = LeaveElsewhereWhileDown("", false);
+  User::RenameAsync("Bobby").Forget();
+  User::RenameAsync("Robert").Forget();
+  Settle();
+
+  RestartWorld();
+  bob.connection = Connect("Bob", test::AnswersOneAFrame::Around(), false);
+  int madeAgain = 0;
+  for (int frame = 0; frame < 60 && madeAgain < 2; ++frame) {
+    Frames(1);
+    for (const std::string& line : TakeLog(LogLevel::Info))
+      madeAgain += line.find("is made again") != std::string::npos;
+  }
+  ASSERT_EQ(madeAgain, 2);
+  bob.Client().SetLinkFault(LinkFault::Down);
+  Frames(30);
+
+  RestartWorld();
+  bob.connection = Connect("Bob");
+  Settle();
+  EXPECT_EQ(Stored("users/{}/name", bob.id), Value("Robert"));
+  EXPECT_EQ(Stored("members/{}/{}", clan.Id(), bob.id), Value());
+  TakeLog(LogLevel::Warning);
+}
+
 // The clan has no row on its country's board yet, and the player's first level change after the kick, made offline,
 // makes it for him: the service refuses that write before the change has counted in the week and the month. The
 // change made again counts there, once.
