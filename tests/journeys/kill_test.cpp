@@ -236,7 +236,7 @@ class KilledInTheMerge : public testing::TestWithParam<int> {
 TEST_P(KilledInTheMerge, NeitherSideLosesAndTheDayCountsOnce) {
   constexpr int kLoginDays = 3;
   // The day before the one that every start of the player's is on.
-  const std::int64_t yesterday = shell::ConvertDateTimeToLong(DateTime::Utc(2026, 3, 1, 9, 0, 0));
+  const std::int64_t yesterday = DateTime::Utc(2026, 3, 1, 9, 0, 0).UnixMillis();
   player.Drive("wait 5");
   uid = player.Drive("uid");
   player.Drive("sync");

@@ -279,7 +279,7 @@ TEST_F(Startup, ANewUtcDayCountsOnceAndResetsTheTheme) {
 TEST_F(Startup, ALastLoginAfterTodayHoldsTheLoginCountForOneDayOnlyAndKeepsItsYearsWins) {
   SetNow(DateTime::Utc(2026, 3, 2, 9));
   Launch();
-  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2026, 9, 1, 9)));
+  SetCloud("lastLoginDate", DateTime::Utc(2026, 9, 1, 9).UnixMillis());
   Relaunch();
   Relaunch();
   EXPECT_EQ(Cloud("logindDays"), "1");
@@ -289,13 +289,13 @@ TEST_F(Startup, ALastLoginAfterTodayHoldsTheLoginCountForOneDayOnlyAndKeepsItsYe
   EXPECT_EQ(Cloud("logindDays"), "2");
   // Tomorrow's is a day that another device, its clock a little ahead, may have counted: it is not counted again.
   SetNow(DateTime::Utc(2026, 3, 3, 23, 55));
-  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2026, 3, 4, 0, 5)));
+  SetCloud("lastLoginDate", DateTime::Utc(2026, 3, 4, 0, 5).UnixMillis());
   Relaunch();
   SetNow(DateTime::Utc(2026, 3, 4, 0, 6));
   Relaunch();
   EXPECT_EQ(Cloud("logindDays"), "2");
 
-  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 2, 1, 9)));
+  SetCloud("lastLoginDate", DateTime::Utc(2027, 2, 1, 9).UnixMillis());
   SetCloud("complete", R"({"5":1})");
   Relaunch();
   SetNow(DateTime::Utc(2027, 2, 2, 9));
@@ -323,7 +323,7 @@ TEST_F(Startup, TheFirstStartOfAYearTakesTheWinsThatAnotherDeviceHasMadeInIt) {
   Launch();
   Record().completes[300] = 1;
   Relaunch();
-  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 1, 3, 12)));
+  SetCloud("lastLoginDate", DateTime::Utc(2027, 1, 3, 12).UnixMillis());
   SetCloud("complete", R"({"2":1})");
   RestartWorld();
   SetNow(DateTime::Utc(2027, 1, 4, 12));
@@ -341,7 +341,7 @@ TEST_F(Startup, TheYearsWinsStayApartWhenAnotherDeviceBeginsTheYearMinutesAhead)
   Launch();
   Record().completes[300] = 1;
   Relaunch();
-  SetCloud("lastLoginDate", shell::ConvertDateTimeToLong(DateTime::Utc(2027, 1, 1, 0, 5)));
+  SetCloud("lastLoginDate", DateTime::Utc(2027, 1, 1, 0, 5).UnixMillis());
   SetCloud("logindDays", 2);
   SetCloud("complete", R"({"0":1})");
   SetNow(DateTime::Utc(2026, 12, 31, 23, 55));
@@ -369,6 +369,25 @@ TEST_F(Startup, AListOfWinsWithoutALoginIsTakenInAndNotWrittenOver) {
   Relaunch();
   EXPECT_EQ(Record().completes[5], 1);
   EXPECT_EQ(CloudCompletes(), R"({"4":1,"5":1})");
+}
+
+// One account on two devices, one in Tokyo and one in Los Angeles: a day that either has counted is counted on neither
+// again, and the next day counts on whichever starts first.
+TEST_F(Startup, TwoDevicesInZonesApartCountEachDayOnce) {
+  const auto startIn = [&](const char* zone, DateTime now) {
+    const test::ScopedEnvironment device("TZ", zone);
+    SetNow(now);
+    Relaunch();
+  };
+  SetNow(DateTime::Utc(2026, 3, 2, 1));
+  Launch();
+  startIn("JST-9", DateTime::Utc(2026, 3, 2, 2));
+  startIn("PST8", DateTime::Utc(2026, 3, 2, 3));
+  startIn("JST-9", DateTime::Utc(2026, 3, 2, 23));
+  EXPECT_EQ(Cloud("logindDays"), "1");
+  startIn("PST8", DateTime::Utc(2026, 3, 3, 1));
+  startIn("JST-9", DateTime::Utc(2026, 3, 3, 2));
+  EXPECT_EQ(Cloud("logindDays"), "2");
 }
 
 TEST_F(Startup, WinsOfTheFirstHoursOfALocalYearSurviveALostSave) {

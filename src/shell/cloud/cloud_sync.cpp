@@ -52,8 +52,13 @@ void MergeCounter(const Snapshot& player, const DbRef& node, Number& local, cons
   }
 }
 
+// The last login is stamped as a device in UTC stamps it, whatever this one's zone. From each device's own local epoch,
+// one moment would read as hours apart on two devices of the player's in different zones, and a day would be counted
+// twice on one and not at all on the other.
+std::int64_t LoginStamp(DateTime now) { return now.UnixMillis(); }
+
 DateTime LastLogin(const Snapshot& player) {
-  return ConvertLongToDateTime(social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())));
+  return DateTime::FromUnixMillis(social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())));
 }
 
 // The last login says which year the cloud's list of wins belongs to: its local year against this one's. Without a
@@ -80,7 +85,7 @@ void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now)
     if (std::ranges::any_of(ConvertStrToList(cloudText), [](int wins) { return wins > 0; })) return;
     social::User::GetRecordReference().UpdateChildren(
         {{PlayerDB::Complete().Key(), ConvertCompleteToJson(record.completes)},
-         {PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}});
+         {PlayerDB::LastLoginDate().Key(), LoginStamp(now)}});
     return;
   }
   if (!std::is_lt(listYear)) {
@@ -133,10 +138,10 @@ void CountLogin(const Snapshot& player, DateTime now) {
     // One update, so that a day is neither counted twice nor lost when the game is killed.
     const std::int64_t days = LoginDays(player);
     social::User::GetRecordReference().UpdateChildren(
-        {{PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
+        {{PlayerDB::LastLoginDate().Key(), LoginStamp(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
   } else if (std::is_lt(ListYear(player, now)) || IsLaterThisYear(player, now)) {
     // Away from Greenwich, the local year turns within a UTC day. A day after today counts as today, not again.
-    PlayerDB::LastLoginDate().Set(ConvertDateTimeToLong(now));
+    PlayerDB::LastLoginDate().Set(LoginStamp(now));
   }
   if (isNewDay || social::ToStringValue(NodeOf(player, PlayerDB::UsedMatchVFX())).empty()) {
     PlayerDB::UsedMatchVFX().Set(kDefaultTheme);
