@@ -109,27 +109,66 @@ void GiveBack(PlayerData_Droviq& player, const LifeTaken& life) {
   if (player.lifeTakeStamp == life.stamp) player.lifeTakeStamp.clear();
 }
 
-// The stamp that a game killed in a level left in the record: its level's win, if it was recorded, is in the queue with
-// the stamp beside it, and the life goes back as the win's own give-back would have (once, as the service refuses a
-// give-back whose stamp is gone); a level that was never won keeps its life, and only the stamp goes. Where the win's
-// mark cannot be read, the record keeps naming the stamp for the next visit, until a level of this one names its own.
-Task<> SettleStampLeft(std::shared_ptr<GameDataManager_Droviq> data, std::string stamp, std::uint64_t visit) {
-  std::string owed;
+// The stamps whose lives the marks say are owed back: a key of its own for each, so that another device's win leaves
+// this one's standing; an earlier build held one stamp's key as the node's text.
+std::vector<std::string> MarkedStamps(const Value& marks) {
+  std::vector<std::string> stamps;
+  if (marks.IsString() && realtime::IsValidKey(marks.AsString())) stamps.push_back(marks.AsString());
+  if (marks.IsMap()) {
+    for (const auto& [key, mark] : marks.Children()) {
+      if (!mark.IsNull()) stamps.push_back(key);
+    }
+  }
+  return stamps;
+}
+
+// The mark of a won level's life goes once this device shows its stamp gone: the give-back is in the queue then, ahead
+// of this, or the service refused the take that it names. A game left or killed first leaves it to a later visit.
+Task<> ForgetMarkOnceGivenBack(DbRef mark, std::string stamp, CancellationToken left) {
+  co_await Where(social::OnIntValueChangedAsObservable(LifeTakeStamps().Child(stamp)), [](int held) {
+    return held < 1;
+  }).Next(std::move(left));
+  UpdateDataAsync(std::move(mark), Value());
+}
+
+// What a game killed after a win left: a marked stamp that still stands is a level won whose life never went back, and
+// it goes back now, once, as the service takes one give-back of a stamp; so also another device's, whose give-back may
+// be on its way too. The record's own stamp, unmarked, is a level that was never won: it keeps its life, and only the
+// stamp goes. Where the marks cannot be read, the record keeps naming the stamp for the next visit, until a level of
+// this one names its own.
+Task<> SettleStampLeft(std::shared_ptr<GameDataManager_Droviq> data, std::string stamp, std::uint64_t visit,
+                       CancellationToken left) {
+  Value marks;
+  std::vector<std::pair<std::string, bool>> owed;  // the stamp, and whether it stands
   try {
-    owed = co_await social::GetStringValueAsync(PlayerDB_Droviq::lifeToGiveBack());
+    marks = (co_await social::GetValueAsync(PlayerDB_Droviq::lifeToGiveBack())).GetValue();
+    for (std::string& marked : MarkedStamps(marks)) {
+      const bool stands = co_await social::GetIntValueAsync(LifeTakeStamps().Child(marked)) >= 1;
+      owed.emplace_back(std::move(marked), stands);
+    }
   } catch (const std::exception& error) {
-    LogWarning("Could not read whether the last level's life is owed back ({}); it is settled at a later visit",
+    LogWarning("Could not read whether a won level's life is owed back ({}); it is settled at a later visit",
                error.what());
     co_return;
   }
-  if (owed == stamp) {
-    LogInfo("The last level was won in a game killed before its life went back");
-    GiveBack(data->PlayerData, LifeTaken{.stamp = stamp});
-  } else {
-    ForgetStamp(data->PlayerData, stamp);
+  // The exit saved the records as they were then; a later visit settles what is left.
+  if (CurrentVisit() != visit) co_return;
+  bool recordOwed = false;
+  for (const auto& [marked, stands] : owed) {
+    const DbRef mark = PlayerDB_Droviq::lifeToGiveBack().Child(marked);
+    // An earlier build's text gives way to the mark of its stamp while that is owed, else to nothing.
+    if (marks.IsString())
+      UpdateDataAsync(stands ? mark : PlayerDB_Droviq::lifeToGiveBack(), stands ? Value(1) : Value());
+    if (stands) {
+      LogInfo("A level was won in a game killed before its life went back");
+      GiveBack(data->PlayerData, LifeTaken{.stamp = marked});
+    }
+    if (stands || !marks.IsString()) ForgetMarkOnceGivenBack(mark, marked, left).Forget();
+    recordOwed = recordOwed || marked == stamp;
   }
-  // The exit saved the records as they were then; a later visit has its own.
-  if (CurrentVisit() == visit) data->AsyncSave().Forget();
+  if (!recordOwed) ForgetStamp(data->PlayerData, stamp);
+  if (data->PlayerData.lifeTakeStamp == stamp) data->PlayerData.lifeTakeStamp.clear();
+  data->AsyncSave().Forget();
 }
 
 // An ad's life that reached the service's queue in a game killed before the day's count reached the record is counted
@@ -342,8 +381,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
   SendWaitingLosses(play);
   play.endedAttempt = play.attempt;
   play.endedWon = true;
-  // The give-back is a write of its own, after the win's: the win names its stamp, so that a game killed between the
-  // two gives the life back at the next visit.
+  // The give-back is a write of its own, after the win's. The stamp is marked as owed back in a write of its own ahead
+  // of both, so that a game killed before the give-back gives the life back at the next visit: also where the service
+  // refuses the win, the same level won on another device first, and where another device's win comes meanwhile.
   std::optional<LifeTaken> owed;
   if (play.reserveLives > 0 && play.lifeTaken) owed = *play.lifeTaken;
   play.reserveLives = 0;
@@ -382,11 +422,11 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
       {PlayerDB_Droviq::diff_FailStreak(), 0},
   };
   if (bonusStreakCounts) steps.emplace_back(PlayerDB_Droviq::winStreak(), Value::IncrementUpTo(1, kMostWinStreak));
-  if (owed) steps.emplace_back(PlayerDB_Droviq::lifeToGiveBack(), owed->stamp);
   std::vector<social::Counter> counted;
   if (PlaysOf(data->GameData, played) == 0) counted.push_back(social::Counter::GameFirstTryWins);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
   data->GameData.playedCountLevel = nextLevel;
+  if (owed) UpdateDataAsync(PlayerDB_Droviq::lifeToGiveBack().Child(owed->stamp), 1);
   if (wonElsewhere) {
     // Not sent: until the service refused it, which out of its reach may take long, this device would show its steps
     // and its count on the result and at home as though they were the player's.
@@ -397,7 +437,10 @@ Task<> DroviqGameManager::GameStateController::Won(Data data, std::uint64_t visi
     for (auto& [node, step] : steps) UpdateDataAsync(node, std::move(step));
     for (const social::Counter counter : counted) Progress().Add(counter, 1);
   }
-  if (owed) GiveBack(data->PlayerData, *owed);
+  if (owed) {
+    GiveBack(data->PlayerData, *owed);
+    ForgetMarkOnceGivenBack(PlayerDB_Droviq::lifeToGiveBack().Child(owed->stamp), owed->stamp, left).Forget();
+  }
   // The player's level goes beside the bonus streak once read, with an addition of nothing.
   if (bonusStreakCounts) UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), Value::Increment(0));
   // The level's plays are settled on the device before the waits, which may last until the network's timeout: a game
@@ -479,10 +522,11 @@ Task<> DroviqGameManager::Init() {
     // life stays taken.
     _gameDataManager->PlayerData.isInGame.Set(false);
     const std::string stamp = _gameDataManager->PlayerData.lifeTakeStamp;
-    if (!realtime::IsValidKey(stamp)) {
-      ForgetStamp(_gameDataManager->PlayerData, stamp);
-    } else if (!social::User::Id().empty()) {
-      SettleStampLeft(_gameDataManager, stamp, CurrentVisit()).Forget();
+    if (!realtime::IsValidKey(stamp)) ForgetStamp(_gameDataManager->PlayerData, stamp);
+    if (!social::User::Id().empty()) {
+      SettleStampLeft(_gameDataManager, realtime::IsValidKey(stamp) ? stamp : std::string(), CurrentVisit(),
+                      DestroyToken())
+          .Forget();
     }
   }
   if (_playerCache) PlayerDBCache_Droviq::InitCache(_playerCache).Forget();

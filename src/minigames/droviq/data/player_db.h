@@ -50,7 +50,8 @@ inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtr
 inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
 // Unix milliseconds of the last ad that gave a life, written with that life.
 inline DbRef lastLifeAdTime() { return GetReference("lastLifeAdTime"); }
-// The key of the stamp under lifeTaken whose level the last win recorded, written with that win: its life is owed back.
+// The lives owed back for won levels: a key per stamp under lifeTaken whose level was won, set to 1 in a write of its
+// own ahead of the win's and taken down once the give-back has gone. Earlier builds held one stamp's key as text here.
 inline DbRef lifeToGiveBack() { return GetReference("lifeToGiveBack"); }
 inline DbRef coins() { return GetCoins(); }
 
