@@ -173,7 +173,7 @@ Task<> SettleStampLeft(std::shared_ptr<GameDataManager_Droviq> data, std::string
 
 // An ad's life that reached the service's queue in a game killed before the day's count reached the record is counted
 // at the next visit, from the moment that went with the life. Out of the service's reach the device's copy answers,
-// which holds the write that the queue kept.
+// which holds the write that the queue kept. Another device's ad, found there as well, is counted on that device.
 Task<> CountLifeAdLeftUncounted(std::shared_ptr<GameDataManager_Droviq> data, std::uint64_t visit) {
   // An ad of this visit counted while the read was on its way is newer than what the read found.
   const std::int64_t countedBefore = data->PlayerData.lifeAdCounted;
@@ -185,6 +185,7 @@ Task<> CountLifeAdLeftUncounted(std::shared_ptr<GameDataManager_Droviq> data, st
     co_return;
   }
   if (CurrentVisit() != visit || data->PlayerData.lifeAdCounted != countedBefore) co_return;
+  if (givenAt != data->PlayerData.lifeAdWatched) co_return;
   if (Screens::CountLifeAd(data->PlayerData, givenAt, Screens::NowMillis())) data->AsyncSave().Forget();
 }
 

@@ -62,6 +62,22 @@ TEST_F(DroviqAdForALife, TheNextVisitHasTheAdsLifeWithItsCountOnceWhetherOrNotAK
   }
 }
 
+// Another device's ad for a life, found beside the lives at a visit, was counted on that device: it takes none of the
+// day's ads of this one, also where this device's own last ad was counted long ago.
+TEST_F(DroviqAdForALife, AnotherDevicesAdForALifeCountsNoneOfThisDevicesDay) {
+  SetStored(social::User::Lives(), 4);
+  Visit();
+  WatchTheAd();
+  RunUntil([&] { return AdsCounted() == 1; }, 20);
+  Leave();
+  const std::int64_t elsewhere = Screens::NowMillis() + 60'000;
+  Seed(fmt::format("droviq/users/{}/lastLifeAdTime", me.id), elsewhere);
+  Seed(fmt::format("users/{}/lives", me.id), 5);
+  Visit();
+  EXPECT_EQ(AdsCounted(), 1);
+  Leave();
+}
+
 // A clock set back behind the last ad's moment does not make the next ad free of the day's count, whether the game
 // goes on or is killed as the ad's life shows.
 TEST_F(DroviqAdForALife, AnAdWatchedWithTheClockSetBackCountsAsAnyOther) {

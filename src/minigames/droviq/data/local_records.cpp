@@ -114,7 +114,8 @@ const std::set<std::string_view> kPlayerFields = {"latestWinStreak",
                                                   "Language",
                                                   "isInGame",
                                                   "lifeTakeStamp",
-                                                  "lifeAdCounted"};
+                                                  "lifeAdCounted",
+                                                  "lifeAdWatched"};
 const std::set<std::string_view> kGameFields = {"bgm",
                                                 "sfx",
                                                 "vibrate",
@@ -152,6 +153,7 @@ void ParsePlayerData(const std::string& text, PlayerData_Droviq& record) {
   Read(json, "isInGame", record.isInGame);
   Read(json, "lifeTakeStamp", record.lifeTakeStamp);
   Read(json, "lifeAdCounted", record.lifeAdCounted);
+  Read(json, "lifeAdWatched", record.lifeAdWatched);
   record.others = Others(json, kPlayerDefaults, kPlayerFields);
 }
 
@@ -180,7 +182,8 @@ std::string ToJson(const PlayerData_Droviq& record) {
                {"Language", record.Language.Get()},
                {"isInGame", record.isInGame.Get()},
                {"lifeTakeStamp", record.lifeTakeStamp},
-               {"lifeAdCounted", record.lifeAdCounted}};
+               {"lifeAdCounted", record.lifeAdCounted},
+               {"lifeAdWatched", record.lifeAdWatched}};
   WriteOthers(json, record.others);
   return json.dump();
 }

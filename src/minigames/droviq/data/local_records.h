@@ -34,6 +34,9 @@ struct PlayerData_Droviq {
   // Unix milliseconds of the last ad for a life that this record has counted among the day's views, as it went to
   // droviq/users/<uid>/lastLifeAdTime with its life.
   std::int64_t lifeAdCounted = 0;
+  // Unix milliseconds of the last ad for a life watched on this device, saved before its life goes with that moment to
+  // droviq/users/<uid>/lastLifeAdTime: a moment found there that is not this one is another device's ad, counted there.
+  std::int64_t lifeAdWatched = 0;
   OtherMembers others;
 };
 

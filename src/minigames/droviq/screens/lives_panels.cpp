@@ -10,6 +10,8 @@
 #include "engine/core/finally.h"
 #include "engine/core/int_range.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/extensions.h"
@@ -128,6 +130,13 @@ class OutOfLivesPanel : public ui::UIPanel {
   static Task<> GiveALife(std::int64_t watchedAt) {
     // An addition as any other, which lowers no lives that a bank has filled past the most meanwhile.
     if (co_await Progress().Read(social::Counter::Lives) < MostLives()) {
+      // The ad is this device's: noted on the disk before its life goes, so that a visit counts this device's ad that
+      // it finds beside the lives, and not another device's, which that device counts.
+      if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
+        data->PlayerData.lifeAdWatched = watchedAt;
+        data->AsyncSave().Forget();
+        co_await Shared<DataFolder>().IdleAsync();
+      }
       Progress().AddUpTo(social::Counter::Lives, 1, std::numeric_limits<int>::max(),
                          {{PlayerDB_Droviq::lastLifeAdTime(), watchedAt}});
       if (!co_await LifeAdQueued(watchedAt)) co_return;
