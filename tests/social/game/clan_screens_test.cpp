@@ -554,6 +554,25 @@ TEST_F(ClanScreens, AKickTakesItsMembersShareOutOfEverySum) {
   EXPECT_EQ(std::stoi(TextOf("Levels/Value")), levels - 9);
 }
 
+// A member writes his own entry and record, but no score, level or count of his below nothing takes from what the
+// others have brought to the clan's sums.
+TEST_F(ClanScreens, AMembersShareBelowNothingTakesNothingFromTheSums) {
+  const ClanInfo clan = FoundClan();
+  const Player ann = AddMember(clan, "Ann", 8, 300);
+  Seed(fmt::format("members/{}/{}/weeklyHelps", clan.Id(), ann.id), 4);
+  ShowClan(clan);
+  const std::string levels = TextOf("Levels/Value");
+  Await(stack->Pop());
+
+  const Player bob = AddMember(clan, "Bob", std::numeric_limits<int>::min());
+  Seed(fmt::format("members/{}/{}/bestScore", clan.Id(), bob.id), std::numeric_limits<int>::min());
+  Seed(fmt::format("members/{}/{}/weeklyHelps", clan.Id(), bob.id), -2'000'000'000);
+  ShowClan(clan);
+  EXPECT_EQ(TextOf("Stats/Score/Value"), "300");
+  EXPECT_EQ(TextOf("Stats/Helps/Value"), "4");
+  EXPECT_EQ(TextOf("Levels/Value"), levels);
+}
+
 // A kick outlasts the prompt's time limit on a stalled link; once it lands, the panel shows the clan without him.
 TEST_F(ClanScreens, AKickThatLandsAfterTheTimeLimitTakesItsRowAway) {
   const ClanInfo clan = FoundClan();

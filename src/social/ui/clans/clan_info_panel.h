@@ -31,10 +31,15 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   // The admin's menu on another member.
   virtual Task<> ShowKickAndProfilePanelAsync(Ref<ClanMemberListItem> row);
 
+  // Each member writes his own share, and no game gives one below nothing: such a share counts as nothing, so that no
+  // member takes from what the others have brought.
   template <class F>
   std::string SumOverMembers(F valueOf) const {
     std::int64_t sum = 0;
-    for (const MemberEntry& entry : memberInfos) sum += std::invoke(valueOf, entry.member);
+    for (const MemberEntry& entry : memberInfos) {
+      const std::int64_t share = std::invoke(valueOf, entry.member);
+      if (share > 0) sum += share;
+    }
     return std::to_string(sum);
   }
 
