@@ -51,10 +51,11 @@ class FakeProgress final : public social::IProgress {
   // The service takes what is spent at once, unless the test holds its answers to give them itself.
   Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {},
                       CompletionSource<bool> answered = CompletionSource<bool>(),
-                      std::optional<realtime::DbRef> stamp = std::nullopt) override {
+                      std::optional<realtime::DbRef> stamp = std::nullopt, std::function<bool()> wanted = {}) override {
     if (beforeSpend) beforeSpend();
     if (spendDelayMs > 0) co_await DelayMs(spendDelayMs);
     if (amount < 0 || Balance(counter).Get() < amount) co_return false;
+    if (wanted && !wanted()) co_return false;
     spent.emplace_back(counter, amount);
     if (stamp) stamps.insert_or_assign(social::GetPath(*stamp), answered);
     if (holdsAnswers) {

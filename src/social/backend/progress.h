@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,10 +99,13 @@ class IProgress {
   // its balance stays as the service holds it, never below zero, and its goods stay given. Spends take turns.
   // `answered` then tells what the service made of the take: true where it took it, false where it refused it. It fails
   // where the take failed otherwise, or where this run of the game ends before the answer. A take that may be given
-  // back names a `stamp`, a node of the player's own that stands only where the service stored the take.
+  // back names a `stamp`, a node of the player's own that stands only where the service stored the take. A spend for
+  // something that may go while the balance is decided (an offer on a panel that may close) names `wanted`, asked just
+  // before the take: where it answers false, nothing is taken and the spend tells false.
   virtual Task<bool> TrySpend(Counter counter, int amount, Goods goods = {},
                               CompletionSource<bool> answered = CompletionSource<bool>(),
-                              std::optional<realtime::DbRef> stamp = std::nullopt) = 0;
+                              std::optional<realtime::DbRef> stamp = std::nullopt,
+                              std::function<bool()> wanted = {}) = 0;
   // Gives back what the take stamped `stamp` took, once, and only where the service stored that take: shown on this
   // device at once and queued like an addition, and refused by the service where it refused the take, whenever its
   // answer comes, also in a later run of the game. The balance is then as the service holds it.

@@ -66,7 +66,8 @@ Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
 // Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
 // no crash can store the one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-             CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy) {
+             CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy,
+             std::function<bool()> wanted) {
   // The level that goes with the take is read beside the balance, and as patiently: the record that holds a coin
   // balance holds it too, and right after a start neither is current yet. The take writes it as a raise, so a copy
   // that is behind lowers nothing.
@@ -74,7 +75,9 @@ Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Va
   const Task<int> balance = ReadToSpend(dbRef, amount, copy);
   const Task<int> level = GetIntValuePatientlyAsync(levelNode);
   co_await WhenAll(balance, level);
-  if (balance.Result() < amount) {
+  // What the spend pays for may have gone while the balance was read: then nothing is taken, rather than a take and a
+  // give-back that a kill between the two would leave half done.
+  if (balance.Result() < amount || (wanted && !wanted())) {
     decided.SetResult(false);
     co_return;
   }
@@ -147,7 +150,8 @@ Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided, CompletionSourc
 }
 
 Task<bool> StartSpend(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-                      CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy) {
+                      CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy,
+                      std::function<bool()> wanted = {}) {
   if (amount < 0) {
     answered.SetCancelled();
     co_return false;
@@ -155,7 +159,7 @@ Task<bool> StartSpend(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Valu
   const CompletionSource<bool> decided;
   SendUnawaited(DecideSpend(
       RunInTurn(GetPath(dbRef),
-                [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered, stamp, copy); }),
+                [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided, answered, stamp, copy, wanted); }),
       decided, answered));
   co_return co_await decided;
 }
@@ -216,8 +220,9 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount) {
 }
 
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
-                            CompletionSource<bool> answered, std::optional<DbRef> stamp) {
-  return StartSpend(std::move(dbRef), amount, std::move(goods), std::move(answered), std::move(stamp), Copy::Live);
+                            CompletionSource<bool> answered, std::optional<DbRef> stamp, std::function<bool()> wanted) {
+  return StartSpend(std::move(dbRef), amount, std::move(goods), std::move(answered), std::move(stamp), Copy::Live,
+                    std::move(wanted));
 }
 
 Task<bool> SpendUsedWithLvAsync(DbRef dbRef, int amount) {

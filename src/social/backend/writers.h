@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "social/backend/commit.h"
@@ -71,10 +72,11 @@ Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // not hold it) sends nothing and answers false. A take sent tells the service's answer through `answered`: true once it
 // is stored, false where the service refused it, an error where it failed otherwise. A `stamp` (a node of the player's
 // own) is set to 1 in the take's own update, so that it stands only where the take was stored: GiveBackWithLvAsync
-// names it.
+// names it. `wanted`, where given, is asked once the copy is known to hold `amount`, just before anything is sent:
+// where it answers false (what the spend pays for has gone meanwhile), nothing is sent and the answer is false.
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {},
                             CompletionSource<bool> answered = CompletionSource<bool>(),
-                            std::optional<DbRef> stamp = std::nullopt);
+                            std::optional<DbRef> stamp = std::nullopt, std::function<bool()> wanted = {});
 // The same for a use that the game has made already, such as a booster's, with no goods: it is decided at once on any
 // copy that this device holds of the node, also one that has not been kept current, where that copy holds `amount`, so
 // that a slow link holds none of it back. The service still takes only what it holds. Where the copy holds less, the

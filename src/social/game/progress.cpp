@@ -155,10 +155,11 @@ Task<int> CloudProgress::Read(Counter counter) { return GetIntValuePatientlyAsyn
 
 // A counter kept in more than one place is earned, never spent.
 Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods, CompletionSource<bool> answered,
-                                   std::optional<DbRef> stamp) {
+                                   std::optional<DbRef> stamp, std::function<bool()> wanted) {
   const std::vector<DbRef> nodes = Nodes(counter);
   if (nodes.size() != 1) throw InvalidArgument(fmt::format("counter {} is not spent", static_cast<int>(counter)));
-  return SpendWithLvAsync(nodes.front(), amount, std::move(goods), std::move(answered), std::move(stamp));
+  return SpendWithLvAsync(nodes.front(), amount, std::move(goods), std::move(answered), std::move(stamp),
+                          std::move(wanted));
 }
 
 // Stops at the largest int, as Add does.

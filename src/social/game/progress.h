@@ -16,7 +16,7 @@ class CloudProgress final : public IProgress {
   Task<int> Read(Counter counter) override;
   Task<bool> TrySpend(Counter counter, int amount, Goods goods = {},
                       CompletionSource<bool> answered = CompletionSource<bool>(),
-                      std::optional<realtime::DbRef> stamp = std::nullopt) override;
+                      std::optional<realtime::DbRef> stamp = std::nullopt, std::function<bool()> wanted = {}) override;
   void GiveBack(Counter counter, int amount, realtime::DbRef stamp) override;
   void Raise(Peak peak, std::int64_t value) override;
   void Raise(Level level, int value, Goods alongside = {}) override;

@@ -245,6 +245,38 @@ TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
       << "the lost link is told once";
 }
 
+// What a spend pays for may go while its balance is read (an offer closed on a slow link): it is asked just before the
+// take, and where it has gone nothing is sent, neither the take nor the goods, so there is nothing to give back.
+TEST_F(WritersTest, ASpendWhoseOfferGoesWhileItIsDecidedSendsNothing) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef gift = User::GetReference("magnetInv");
+  const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "undoInv"}));
+  service->Set(GetPath(stock), 3);
+  service->Set(GetPath(gift), 0);
+  Await(platform::GetValueAsync(stock));
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  bool offered = true;
+  int asked = 0;
+  const Task<bool> spend =
+      SpendWithLvAsync(stock, 1, {{gift, Value::Increment(1)}}, CompletionSource<bool>(), std::nullopt, [&] {
+        ++asked;
+        return offered;
+      });
+  Wait(1);
+  EXPECT_EQ(asked, 0) << "asked only once the balance is known";
+  offered = false;
+  Wait(4);
+  ASSERT_TRUE(spend.IsDone());
+  EXPECT_FALSE(spend.Result());
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(ann.Client().AwaitsAnswerFor({stock.GetPath(), gift.GetPath()})) << "nothing is queued";
+  ann.Client().SetLinkFault(LinkFault::None);
+  Settle();
+  EXPECT_EQ(Stored("{}", GetPath(stock)), 3);
+  EXPECT_EQ(Stored("{}", GetPath(gift)), 0);
+  TakeLog(LogLevel::Warning);
+}
+
 // The same right after a start, where the link stalls once it has connected and before it has said what the record
 // holds: neither the coins nor the level that goes with their take is current, and both are decided on the copy.
 TEST_F(WritersTest, ASpendFromTheRecordRightAfterAStartOnAStalledLinkIsDecidedWithinSeconds) {

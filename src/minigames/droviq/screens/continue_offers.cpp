@@ -109,7 +109,7 @@ class ContinueOfferPanel : public ui::UIPanel {
     busy = true;
     const Ref<ContinueOfferPanel> self(this);
     const std::uint64_t visit = CurrentVisit();
-    // Closed while the service decided, or the visit ended and takes the offer with it: the coins go back.
+    // Closed while the spend was decided, or the visit ended and takes the offer with it: nothing is taken.
     const OfferPayment payment =
         co_await PayForOffer(Price(), [self, visit] { return self && !self->closed && CurrentVisit() == visit; });
     if (!self) co_return;

@@ -117,8 +117,8 @@ Task<> ContinueOfferPanel::OnMainButtonClicked() {
   // Each visit has a registry of its own, which goes when the visit ends.
   const Ref<Pavlune_QuoteHelper> visit(Pavlune_QuoteHelper::Existing());
   const int price = reviveCostCoins;
-  // Closed while the service decided, covered by another offer (time ran out meanwhile), or the visit ended and takes
-  // the offer with it: the coins go back. A covered offer stays whole, to be taken or declined once it is on top again.
+  // Closed while the spend was decided, covered by another offer (time ran out meanwhile), or the visit ended and takes
+  // the offer with it: nothing is taken. A covered offer stays whole, to be taken or declined once it is on top again.
   const minigames::OfferPayment payment = co_await minigames::PayForOffer(price, [self, visit] {
     return self && !self->IsClosing() && self->UiStack() && self->UiStack()->TopPanel().Get() == self.Get() && visit &&
            Pavlune_QuoteHelper::Existing() == visit.Get();

@@ -420,7 +420,7 @@ TEST_F(CityChoices, ThePurchaseOpensThemedAfterTheLevelAndClosesWhileTheServiceH
   Settle();
 }
 
-TEST_F(CityChoices, ACoinContinueWhoseOfferGoesBeforeTheSpendIsDecidedGivesTheCoinsBack) {
+TEST_F(CityChoices, ACoinContinueWhoseOfferGoesBeforeTheSpendIsDecidedCostsNothing) {
   constexpr int kPrice = 100;  // the offer's own, as its template leaves it
   const struct {
     std::string name;
@@ -445,7 +445,8 @@ TEST_F(CityChoices, ACoinContinueWhoseOfferGoesBeforeTheSpendIsDecidedGivesTheCo
 }
 
 // The bar's clearing is asked for as the last second runs out, and time up opens over the offer before the purse has
-// answered: the coins go back, and once the extra time is taken the offer is there again, whole, and can be taken.
+// answered: nothing is taken (no take and give-back, which a kill between the two would leave as a loss), and once the
+// extra time is taken the offer is there again, whole, and can be taken.
 TEST_F(CityChoices, AContinueAskedForAsTimeRunsOutIsOfferedAgainAfterTheExtraTime) {
   // A purse that takes its time to answer.
   Provide<social::IProgress>(progress);
@@ -462,6 +463,7 @@ TEST_F(CityChoices, AContinueAskedForAsTimeRunsOutIsOfferedAgainAfterTheExtraTim
   RunUntil([this] { return TopPanel() == "TimeUpPanel_Pavlune"; });
   Wait(2);
   EXPECT_EQ(progress->Balance(social::Counter::GameCoins).Get(), 500);
+  EXPECT_THAT(progress->spent, IsEmpty()) << "no coins taken to be given back";
   EXPECT_THAT(BarIds(), ElementsAre("A", "A"));
   EXPECT_TRUE(game->isPaused);
 
