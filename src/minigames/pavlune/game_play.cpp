@@ -207,8 +207,11 @@ Task<> GamePlay_Pavlune::StartGame() {
   const LevelSettings& level = settings ? *settings : defaults;
   gamePlayDifficulty = GetGamePlayDifficulty(level.difficulty);
   turnOnGrassEffect = level.turnOn_GrassEffect;
-  levelTime = level.timeLimit;
-  remainTime.Set(level.timeLimit);
+  // A level without a second on its clock could be neither lost by time nor scored by it: it gets the usual clock.
+  levelTime = level.timeLimit > 0 ? level.timeLimit : defaults.timeLimit;
+  if (level.timeLimit <= 0)
+    LogWarning("{} has a time limit of {}; it is played with {} s", _levelObject->Name(), level.timeLimit, levelTime);
+  remainTime.Set(levelTime);
   mapClickDetection = _levelObject->GetInChildren<MapClickDetection>(Inactive::Include);
   LevelItemMapper(itemAliasManager, levelContainer).Map(*_levelObject, book.board, book.goals);
   StartCountdown();

@@ -110,6 +110,22 @@ TEST_F(PlayTest, TheCountdownTakesItsSecondAtOnceAndEndsInTimeUp) {
   EXPECT_EQ(game->remainTime.Get(), 59);
 }
 
+// A level file whose clock holds no second would never end by time, and its stars would divide by nothing: it is
+// played on the usual clock, and says so.
+TEST_F(PlayTest, ALevelWithoutASecondOnItsClockIsPlayedOnTheUsualOne) {
+  for (const int limit : {0, -5}) {
+    SCOPED_TRACE(limit);
+    StartLevel(Level(limit, {{"Goal", 3}}));
+    EXPECT_EQ(game->levelTime, 180);
+    EXPECT_EQ(game->remainTime.Get(), 179);
+    EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(testing::HasSubstr(fmt::format("time limit of {}", limit))));
+    Wait(180.5);
+    EXPECT_EQ(TopPanel(), "TimeUpPanel_Pavlune");
+    game->QuitGame();
+    Settle();
+  }
+}
+
 TEST_F(PlayTest, TimeUpOverThePausePanelResumesOnlyOnceThePauseIsClosedToo) {
   StartLevel(Level(30, {{"Goal", 3}}));
   // The last second is already running.
