@@ -199,6 +199,7 @@ void Item_MorvaneEditor::StartMove(Ref<Map_MorvaneEditor> map, const std::string
 }
 
 void Item_MorvaneEditor::SetSkeletalAnimationStage(const std::string& name) {
+  LogDebug("animName: {}", name);
   SetSkeletonAnimation(name);
   ShowCollider(name);
 }
@@ -237,6 +238,7 @@ bool Item_MorvaneEditor::SetSkeletonAnimation(const std::string& name) {
 }
 
 void Item_MorvaneEditor::ShowCollider(const std::string& name) {
+  LogDebug("colliderMap.Count: {}", colliderMap.size());
   if (colliderMap.size() != kDirectionColliders) {
     ClearCollider();
     GetAllCollider();
@@ -263,7 +265,10 @@ void Item_MorvaneEditor::GetAllCollider() {
   }
 }
 
-void Item_MorvaneEditor::ClearCollider() { colliderMap.clear(); }
+void Item_MorvaneEditor::ClearCollider() {
+  LogDebug("清空碰撞体");
+  colliderMap.clear();
+}
 
 std::optional<std::string> Item_MorvaneEditor::GetSkeletonAnimationName() const {
   const auto skeleton = GetSkeletonAnimation();

@@ -17,6 +17,9 @@
 #include "minigames/pavlune/slot_bar.h"
 
 namespace zembrel::pavlune {
+
+std::string VectorText(Vec3 vector) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", vector.x, vector.y, vector.z); }
+
 namespace {
 
 constexpr int kPickedOrder = 101;
@@ -92,12 +95,15 @@ void ClickableItem_Pavlune::OnItemClicked() {
   originPos = self.WorldPosition();
   const Ref<Group_MorvaneEditor> group = _item_Editor ? _item_Editor->GroupItem() : nullptr;
   originScale = group ? group->GetObject().LocalScale() : self.LocalScale();
+  LogError("originScale: {}", VectorText(originScale));
+  LogError("transform.localScale: {}", VectorText(self.LocalScale()));
   if (const auto renderer = FirstRenderer()) {
     originOrder = renderer->SortingOrder();
     renderer->SetSortingOrder(kPickedOrder);
   }
   const auto alias = play->GetItemAliasManager() ? play->GetItemAliasManager()->ItemAlias() : nullptr;
   const Ref<Item_MorvaneEditor> look = alias && _item_Editor ? alias->GetDefaultItem(*_item_Editor) : nullptr;
+  LogError("OnItemClicked defaultItem: {}", look ? look->GetObject().Name() : "null");
   if (look && look != _item_Editor) {
     const Ref<Object> firstChild = self.ChildCount() > 0 ? self.Child(0) : nullptr;
     const Ref<Object> source = look->GetObject().ChildCount() > 0 ? look->GetObject().Child(0) : look->GetObject();
@@ -341,6 +347,7 @@ Task<> ClickableItem_Pavlune::Undo() {
     self->SetWorldPosition(seen.position);
     self->SetLocalScale(self->LocalScale() * seen.scale);
   }
+  LogError("originScale: {}", VectorText(originScale));
   TweenWorldPosition(self, originPos, kUndoSeconds);
   co_await TweenScale(self, originScale, kUndoSeconds);
   if (!self) co_return;

@@ -7,6 +7,9 @@
 
 namespace zembrel::pavlune {
 
+// A vector as the item traces write it: "(1.00, 0.50, 1.00)".
+std::string VectorText(Vec3 vector);
+
 // A tappable item of a level, added to each item object when the level starts. It walks its item along its path,
 // reacts when it is picked, flies into a slot, hops, bounces, plays its match and comes back on undo.
 class ClickableItem_Pavlune : public Component {

@@ -311,6 +311,7 @@ Task<> ItemSingleContainer_Pavlune::PutItemIntoContainer(E_ItemAnimationType ani
   } else {
     co_await item->StartJump(target, kHopSeconds);
   }
+  if (item) LogInfo("({:.2f}, {:.2f}) => {}", barSize.x, barSize.y, VectorText(item->GetObject().LocalPosition()));
   // The window took another shape on the way, and the bar with it: the item rests where its slot now is.
   if (self && item && self->_item == item && !item->isGone) {
     if (const Vec3 rest = self->RestingPoint(*item); glm::length(rest - target) >= kLayoutSlack) item->FollowBar(rest);

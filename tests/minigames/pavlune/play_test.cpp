@@ -295,6 +295,34 @@ TEST_F(PlayTest, TheDevelopersKeyWritesEachSlotsStateAndItem) {
   EXPECT_EQ(count(" item is: "), 1);
 }
 
+// A pick traces the scale it keeps and the bar look it takes, a landing the look's bar size and where it came to rest,
+// and an undo the scale it goes back to.
+TEST_F(PlayTest, APickItsLandingAndItsUndoWriteTheirTraces) {
+  StartLevel(Level(120, {{"Goal", 3}}));
+  TakeLog(LogLevel::Error);
+  TakeLog(LogLevel::Info);
+  Pick({"A"});
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              ElementsAre("originScale: (1.00, 1.00, 1.00)", "transform.localScale: (1.00, 1.00, 1.00)",
+                          "OnItemClicked defaultItem: null"));
+  EXPECT_THAT(TakeLog(LogLevel::Info), Contains(testing::MatchesRegex(R"(\(1\.00, 1\.00\) => \(.*\))")));
+  game->Undo();
+  Wait(1);
+  EXPECT_THAT(TakeLog(LogLevel::Error), Contains("originScale: (1.00, 1.00, 1.00)"));
+}
+
+// Each change of a walker's direction traces the animation it asks for and the colliders it holds, and a refill of
+// them the clearing.
+TEST_F(PlayTest, ADirectionChangeTracesItsAnimationAndItsColliders) {
+  const Ref<Object> walker =
+      Build(R"(<Object name="Walker"><pavlune.Item_MorvaneEditor _itemType="SkeletalItem"/></Object>)");
+  TakeLog(LogLevel::Debug);
+  walker->Get<Item_MorvaneEditor>()->SetSkeletalAnimationStage("RightIn");
+  EXPECT_THAT(TakeLog(LogLevel::Debug), ElementsAre("animName: RightIn", "colliderMap.Count: 0", "清空碰撞体"));
+  TakeLog(LogLevel::Warning);
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(PlayTest, TheAuthoredDifficultyThemesTheSlots) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Normal", "Grey"}, {"Hard", "Red"}, {"VeryHard", "Purple"}, {"7", "Blue"}};
