@@ -230,6 +230,81 @@ TEST_F(CityChoicesOnAStalledLink, ATapStillWaitingWhenTheChoiceClosesGoesWithIt)
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
+// Play waits for the stock of the booster chosen: a second tap meanwhile starts no second level, and a close meanwhile
+// wins, so that no level starts behind the player's back and nothing is spent. Each visit knows the stock once it
+// has waited for it, so each answer has a visit of its own.
+class PlayWaitingForItsBoosterStock : public CityChoicesOnAStalledLink,
+                                      public testing::WithParamInterface<const char*> {};
+
+TEST_P(PlayWaitingForItsBoosterStock, StartsOneLevelOrNoneOnceClosed) {
+  const bool closed = std::string_view(GetParam()) == "Close";
+  const int home = stack->Count();
+  game->UsePreloadedLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3) + Items("B", 3), Items("Goal", 3)));
+  game->lightningUsed = true;
+  const Ref<ui::UIPanel> choice = OpenChoice();
+  choice->GetObject().FindDeep("Play")->Get<Button>()->Click();
+  Wait(0.5);
+  ASSERT_EQ(TopPanel(), "BoosterSelectPanel_Pavlune") << "Play waits for the stock";
+  choice->GetObject().FindDeep(GetParam())->Get<Button>()->Click();
+  Wait(1);
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  RunUntil([] { return Cache().initCompleted; });
+  Wait(3);
+  EXPECT_EQ(TopPanel(), closed ? "HomePanel_Pavlune" : "GamePanel_Pavlune");
+  EXPECT_EQ(stack->Count(), closed ? home : home + 1);
+  EXPECT_EQ(game->levelContainer->ChildCount(), closed ? 0 : 1) << "one level on the map";
+  EXPECT_EQ(StoredInt("lightningInv"), closed ? 2 : 1);
+  TakeLog(LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondTap, PlayWaitingForItsBoosterStock, testing::Values("Play", "Close"));
+
+// A close that waits on something first is made once: taps while it waits, and a wait begun on a closing panel, do
+// nothing, and a close made meanwhile keeps what follows from running.
+struct WaitingPanel : CityPanel {
+  using CityPanel::CloseOnce;
+  using CityPanel::CloseOnceAfter;
+};
+
+TEST_F(CityChoices, ACloseThatWaitsIsMadeOnceAndNotAfterAnotherClose) {
+  const struct {
+    std::string name;
+    bool closedBefore, closedMeanwhile;
+    int readies, thens;
+  } cases[] = {
+      {"tapped twice", false, false, 1, 1},
+      {"closed meanwhile", false, true, 1, 0},
+      {"closing already", true, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ref<WaitingPanel> panel = Object::Create("Waiting")->Add<WaitingPanel>();
+    const CompletionSource<> gate;
+    int readies = 0;
+    int thens = 0;
+    const auto close = [&] {
+      panel
+          ->CloseOnceAfter(
+              [&readies, gate]() -> Task<> {
+                ++readies;
+                co_await gate.GetTask();
+              },
+              [&thens] { ++thens; })
+          .Forget();
+    };
+    if (c.closedBefore) panel->CloseOnce();
+    close();
+    close();
+    if (c.closedMeanwhile) panel->CloseOnce();
+    gate.SetResult();
+    Settle();
+    EXPECT_EQ(readies, c.readies);
+    EXPECT_EQ(thens, c.thens);
+    panel->GetObject().Destroy();
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 // The choices before the real level bar, which the other cases do without.
 class CityChoicesAndBar : public CityChoices {
  protected:
