@@ -93,6 +93,7 @@ bool UIStack::IsInteractable() const {
 
 bool UIStack::PressBack() {
   if (!IsRunning() || !IsInteractable() || !CanvasGroup::AllowsInteraction(GetObject())) return false;
+  if (transitionFrame == Time::Frame()) return false;
   // A window that is put on the stack's object apart from any panel, such as the account dialog, stands over them.
   const std::vector<Ref<Object>> children = GetObject().Children();
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
@@ -174,6 +175,7 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   const Ref<UIPanel> panel = entry.panel;
   beginPush.Emit(panel);
   isPushing = true;
+  transitionFrame = Time::Frame();
   SetInteractable(false);
 
   const Ref<UIPanel> covered = underPanelEnterBackground ? TopPanel() : nullptr;
@@ -207,6 +209,7 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
 
 Task<> UIStack::InternalPop(int num, bool underPanelEnterForeground, CancellationToken token) {
   isPopping = true;
+  transitionFrame = Time::Frame();
   SetInteractable(false);
   std::exception_ptr error;
   for (; num > 0 && !panels.empty(); --num) {

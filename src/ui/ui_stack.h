@@ -156,6 +156,9 @@ class UIStack : public Component {
   std::deque<int> needPopNums;
   bool isPushing = false;
   bool isPopping = false;
+  // The frame in which a push or a pop last began: the back key is not taken in it, as a tap that has just closed a
+  // pop-up at once leaves the panel below in view.
+  std::int64_t transitionFrame = -1;
   // Pushes under way that cover the top panel, as a replace's does not, and the panel that such a push went on to cover
   // when the one that it covered was popped.
   int coveringPushes = 0;

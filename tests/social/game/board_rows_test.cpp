@@ -1,6 +1,8 @@
 #include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
 #include "engine/core/finally.h"
+#include "engine/host/keys.h"
 #include "engine/render/viewport.h"
 #include "services/localization/localization.h"
 #include "social/ui/clans/clan_list_item.h"
@@ -219,6 +221,32 @@ TEST_F(BoardRowsTest, TheBackKeyClosesARowsMenuAsATapBesideItDoes) {
     EXPECT_EQ(answer.Result(), PopupMenuPanel::kNothing);
     EXPECT_EQ(Top(), "Host");
   }
+}
+
+// A tap beside a menu and the back key in the one frame close the menu once: the screen below it stays.
+TEST_F(BoardRowsTest, ATapBesideARowsMenuAndTheBackKeyInOneFrameCloseOnlyTheMenu) {
+  Shared<Templates>().AddText("Board", R"(
+      <Object anchor="fill">
+        <UIPanel/>
+        <Image name="Leave" size="100 100" pos="0 800"><Button onClick="Close"/><BackKey/></Image>
+        <LevelPlayerRow name="Row" pos="0 400"/>
+      </Object>)");
+  Await(stack->PushAsync("Board"));
+  const Task<int> answer = ShowPopupMenuAsync("ViewProfilePanel", Find("Row"));
+  Wait(0.5);
+  ASSERT_EQ(Top(), "ViewProfilePanel");
+  const Vec2 beside{ScreenSize().x / 2, 40};
+  Shared<Input>().PointerMove(0, beside);
+  Shared<Input>().PointerDown(0, beside);
+  Frames(3);
+  ReportKeyDown({.name = "escape"});
+  Shared<Input>().PointerUp(0, beside);
+  Frames(1);
+  Shared<Input>().KeyUp("escape");
+  Wait(0.5);
+  EXPECT_EQ(Await(answer), PopupMenuPanel::kNothing);
+  ASSERT_EQ(stack->Count(), 2);
+  EXPECT_EQ(Top(), "Board");
 }
 
 TEST_F(BoardRowsTest, TheCoverComesDownWhenThePlayerHasLeftTheClanOrCannotBeRead) {
