@@ -35,6 +35,8 @@ class MyAdManager : public frame::Singleton<MyAdManager> {
   // Hides the native ad; destroying it also loads the next one, two seconds and two seconds on, in the background.
   void CloseNativeAD();
   void DestroyNativeAD();
+  // Whether a native ad has loaded, so that a screen has one to give its room to.
+  bool IsNativeAdReady() const { return nativeAd && nativeAd->IsReady(); }
 
  protected:
   void Init() override;

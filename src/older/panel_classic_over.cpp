@@ -98,7 +98,8 @@ void PanelClassicOver::OnUpdate() {
 }
 
 void PanelClassicOver::UIAdapt() {
-  if (State().NativeADSwitch != 0 && CanToHome()) return;
+  // The room stays empty for an ad only where one has loaded: without one, the titles take it.
+  if (State().NativeADSwitch != 0 && CanToHome() && MyAdManager::Its().IsNativeAdReady()) return;
   const Vec3 rise(0, kAdaptRise, 0);
   const auto lift = [&rise](Object& block) { block.SetLocalPosition(block.LocalPosition() + rise); };
   lift(*titleText);

@@ -9,8 +9,9 @@
 namespace zembrel::older {
 
 // The end of a classic game: the score counts up beside the best, or a new best pops in with its effects, and Continue
-// goes back to the play screen, which starts a new game. Where a native ad would have no room (its switch off, or a
-// player short of the Home rule) the title blocks take that room, `kAdaptRise` higher than the template has them.
+// goes back to the play screen, which starts a new game. Where a native ad would have no room (its switch off, a
+// player short of the Home rule, or no native ad loaded) the title blocks take that room, `kAdaptRise` higher than the
+// template has them.
 class PanelClassicOver : public frame::UiGroupSingleton<PanelClassicOver> {
  public:
   static void Describe(Fields<PanelClassicOver>& f);

@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
+#include "frame/global.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
+#include "older/game_const.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "services/roads/start_scene.h"
@@ -126,6 +128,45 @@ TEST_F(OlderAds, TheStartScreenSetsTheAdsUpAsItIsMade) {
   EXPECT_LT(at("=========Native ad is null:False========="), at("============After Native AD Init============"));
   EXPECT_LT(at("============After Native AD Init============"), at("========================"));
   EXPECT_LT(at("========================"), std::ssize(lines));
+}
+
+// A classic result keeps the room of a native ad above its title only while one has loaded to take it: destroyed,
+// and until it has loaded again, the title rises into it.
+TEST_F(OlderAds, TheClassicResultKeepsANativeAdsRoomOnlyWhileOneHasLoaded) {
+  State().firstPlay = false;
+  State().classicPlayCount = 6;  // Past the Home rule.
+  State().NativeADSwitch = 1;
+  Build(R"(<Object name="Older">
+    <MainCamera name="Main Camera"/>
+    <Object name="GameManager"><GameManager/></Object>
+    <Object name="Canvas"><Canvas/><CanvasGroup/><UIStack/></Object>
+    <Object name="FrameThings"/>
+    <boot.PanelLoading name="PanelLoading"/>
+    <Object name="Ads">
+      <MediationAdSdk interstitialAdUnitId="house-interstitial" rewardedAdUnitId="house-rewarded"
+                      bannerAdUnitId="house-banner"/>
+      <Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/>
+    </Object>
+    <Object name="Start">
+      <boot.AotConst/>
+      <boot.SceneDefault useStreaming="true" useSelfOnly="true" useAd="true" frameThingsParent="FrameThings"
+                         frameConf="frame/FrameConf.json"/>
+      <boot.Starter loadingPanel="PanelLoading"/>
+    </Object>
+  </Object>)");
+  RunUntil([this] { return !frame::UiFrame::UiStack().empty() && IsVisible("Classic"); });
+  const Ref<services::Glimmad> native = Find("Ads")->Get<services::Glimmad>();
+  for (const bool loaded : {true, false}) {
+    if (!loaded) native->Destroy();
+    ASSERT_EQ(native->IsReady(), loaded);
+    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(GlobalKeys::NormalScore, 100);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    Frames(1);
+    EXPECT_EQ(Find("PanelClassicOver/GameOver/Title")->LocalPosition().y, loaded ? 420 : 720) << loaded;
+    frame::UiFrame::Pop(1);
+    Frames(1);
+  }
 }
 
 TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {

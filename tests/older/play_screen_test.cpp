@@ -1407,8 +1407,8 @@ TEST_F(OlderPlay, ANewBestShowsItsEffectsOnceTheBadgeHasPoppedAndFadesItsCaption
   EXPECT_EQ(named(*screen->Find("BestScore/BestScoreAnimation"), "vfx-title"), 1);
 }
 
-// Where no native ad can show (its switch at 0, or a player short of the Home rule), the title and the best score's
-// texts take its room, 300 above where the template has them.
+// Where no native ad can show (its switch at 0, a player short of the Home rule, or, as in the older build alone, no
+// native ad loaded), the title and the best score's texts take its room, 300 above where the template has them.
 TEST_F(OlderPlay, TheResultsTitlesRiseWhereNoNativeAdIsShown) {
   Start();
   State().timestampLastAppearRateUs = frame::GetTimestampForNow();
@@ -1417,8 +1417,8 @@ TEST_F(OlderPlay, TheResultsTitlesRiseWhereNoNativeAdIsShown) {
     int classicPlayCount;  // More than five meets the Home rule.
     bool gameOver;
     bool rises;
-  } cases[] = {{0, 6, true, true},  {1, 6, true, false},  {1, 0, true, true}, {2, 6, true, false},
-               {0, 6, false, true}, {1, 6, false, false}, {1, 2, false, true}};
+  } cases[] = {{0, 6, true, true},  {1, 6, true, true},  {1, 0, true, true}, {2, 6, true, true},
+               {0, 6, false, true}, {1, 6, false, true}, {1, 2, false, true}};
   for (const auto& c : cases) {
     State().NativeADSwitch = c.nativeADSwitch;
     State().classicPlayCount = c.classicPlayCount;
