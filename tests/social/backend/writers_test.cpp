@@ -12,9 +12,28 @@
 namespace zembrel::social {
 namespace {
 
-using WritersTest = test::BackendTest;
 using realtime::LinkFault;
 using testing::HasSubstr;
+
+class WritersTest : public test::BackendTest {
+ protected:
+  // Ann's stock of three undos, which her device has read, beside a gift of no magnets, on a link that then stalls.
+  struct StalledStock {
+    Player ann;
+    DbRef gift;
+    DbRef stock;
+  };
+  StalledStock StockOnAStalledLink() {
+    const Player ann = AddPlayer("Ann");
+    const DbRef gift = User::GetReference("magnetInv");
+    const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "undoInv"}));
+    service->Set(GetPath(stock), 3);
+    service->Set(GetPath(gift), 0);
+    Await(platform::GetValueAsync(stock));
+    ann.Client().SetLinkFault(LinkFault::Stall);
+    return {ann, gift, stock};
+  }
+};
 
 TEST_F(WritersTest, OverlappingIncrementsAllCount) {
   const Player ann = AddPlayer("Ann");
@@ -214,13 +233,7 @@ TEST_F(WritersTest, ASpendOnACopyThatIsNotLiveIsDecidedOnWhatTheServiceHolds) {
 // On a link that stalls, as it may right after a start or a reconnect, the service is given a few seconds to say what
 // the node holds, and then the copy decides, as it would offline: the purchase is not held until the link is given up.
 TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
-  const Player ann = AddPlayer("Ann");
-  const DbRef gift = User::GetReference("magnetInv");
-  const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "undoInv"}));
-  service->Set(GetPath(stock), 3);
-  service->Set(GetPath(gift), 0);
-  Await(platform::GetValueAsync(stock));
-  ann.Client().SetLinkFault(LinkFault::Stall);
+  const auto [ann, gift, stock] = StockOnAStalledLink();
   const Task<bool> spend = SpendWithLvAsync(stock, 1, {{gift, Value::Increment(1)}});
   Wait(4);
   ASSERT_TRUE(spend.IsDone()) << "the purchase still waits for the service";
@@ -248,13 +261,7 @@ TEST_F(WritersTest, ASpendOnAStalledLinkIsDecidedOnTheCopyWithinSeconds) {
 // What a spend pays for may go while its balance is read (an offer closed on a slow link): it is asked just before the
 // take, and where it has gone nothing is sent, neither the take nor the goods, so there is nothing to give back.
 TEST_F(WritersTest, ASpendWhoseOfferGoesWhileItIsDecidedSendsNothing) {
-  const Player ann = AddPlayer("Ann");
-  const DbRef gift = User::GetReference("magnetInv");
-  const DbRef stock = DBCache::Root().Child(JoinKeys({"droviq", "users", ann.id, "undoInv"}));
-  service->Set(GetPath(stock), 3);
-  service->Set(GetPath(gift), 0);
-  Await(platform::GetValueAsync(stock));
-  ann.Client().SetLinkFault(LinkFault::Stall);
+  const auto [ann, gift, stock] = StockOnAStalledLink();
   bool offered = true;
   int asked = 0;
   const Task<bool> spend =
