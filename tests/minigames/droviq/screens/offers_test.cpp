@@ -403,7 +403,7 @@ class OffersOnTheService : public test::DroviqScreens {
   OffersOnTheService() : DroviqScreens("EN", Balances::OnTheService) {}
 };
 
-TEST_F(OffersOnTheService, ACoinContinueWhoseVisitEndsBeforeTheSpendIsDecidedGivesTheCoinsBack) {
+TEST_F(OffersOnTheService, ACoinContinueWhoseVisitEndsBeforeTheSpendIsDecidedCostsNothing) {
   Open("OutOfSpacePanel");
   SetStored(shell::PlayerDB::Coins(), 500);
   Tap("OutOfSpacePanel/Window/Continue");
