@@ -173,7 +173,7 @@ Task<> ItemContainers_Pavlune::DoInsert(Ref<ClickableItem_Pavlune> item, int ind
   };
   _waiting.push_back(item);
   for (;;) {
-    LogInfo("DoInsert: {} index: {}", item->GetObject().Name(), index);
+    LogError("DoInsert: {} index: {}", item->GetObject().Name(), index);
     for (int i = n - 1; i > index; --i) {
       const auto& slot = _containers[i];
       if (!slot->previousContainer || !slot->previousContainer->Item()) continue;

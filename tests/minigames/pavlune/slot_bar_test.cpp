@@ -70,6 +70,15 @@ TEST_F(SlotBarTest, UndoSendsTheNewestPresentItemBackAndTheGapCloses) {
   EXPECT_EQ(StoredInt("undoInv"), 0);
 }
 
+// An item that lands beside its equal, shifting the others right, traces its insert at the error level.
+TEST_F(SlotBarTest, AnInsertBesideItsEqualTracesItAsAnError) {
+  StartLevel(level);
+  Pick({"A", "B"});
+  TakeLog(LogLevel::Error);
+  Pick({"A"});
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::StartsWith("DoInsert: ")));
+}
+
 // The items of a triple count as gone from the moment their slots start to clear, before their flight ends.
 TEST_F(SlotBarTest, AnUndoWhileATripleClearsPassesOverIt) {
   StartLevel(level);
