@@ -510,6 +510,8 @@ TEST_F(CityGame, EachBoosterWorksAndOneRunOutIsBoughtByCoinsAndByAnAd) {
   EXPECT_EQ(game.remainTime.Get(), frozenAt);
   EXPECT_EQ(Db("freezeTimeInv"), 9);
   Look("city-freeze");
+  // The frost's frame stretches to the screen's edges instead of standing as a square in the middle of the map.
+  EXPECT_FALSE(Find("GamePanel_Pavlune/Frost")->Get<Image>()->PreserveAspect());
 
   // None left: the button offers a pack instead, first bought with coins, then watched for.
   for (const char* pay : {"Buy", "Ad"}) {
