@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
 #include "engine/host/launch_options.h"
 #include "engine/view/camera.h"
 #include "minigames/pavlune/skeletal_hit_areas.h"
@@ -117,6 +120,25 @@ TEST_F(SocialDemoScene, TheBackKeyLeavesTheScreensOpenedFromThemByTheirBackArrow
   Wait(0.5);
   Drive("key escape");
   Until("MainPanel");
+}
+
+// Japanese runs without spaces: the empty lists of the two card searches break their lines where their texts say.
+TEST_F(SocialDemoScene, TheCardSearchesEmptyListsBreakTheirJapaneseLinesWhereTheirTextsDo) {
+  Shared<LaunchOptions>().scene = "social-demo";
+  Start("MainPanel");
+  services::Localization::Instance().SetLanguage("JA");
+  Drive("tap Screens/CardsAndEvent");
+  Until("CardsAndEventPanel");
+  for (const char* search : {"AskForCard", "SendCard"}) {
+    Drive("tap {}", search);
+    RunUntil([&] { return IsVisible("Nobody/Label"); });
+    const Text& label = *Find("Nobody/Label")->Get<Text>();
+    EXPECT_EQ(label.Layout().lines.size(), std::ranges::count(label.GetText(), '\n') + 1) << label.GetText();
+    Drive("key escape");
+    Until("CardsAndEventPanel");
+    Wait(0.5);
+  }
+  services::Localization::Instance().SetLanguage("EN");
 }
 
 using SkeletalScene = test::JourneyTest;

@@ -221,6 +221,20 @@ TEST_F(Friends, TheRejectAllQuestionsTitleReadsNoSmallerThanTheQuestionInEveryLa
   services::Localization::Instance().SetLanguage("EN");
 }
 
+// Japanese runs without spaces, so a question too long for one line breaks where its text says, not inside a word.
+TEST_F(Friends, TheRejectAllQuestionBreaksItsJapaneseLinesWhereItsTextDoes) {
+  Request("asks", 20);
+  Open();
+  services::Localization::Instance().SetLanguage("JA");
+  Wait(0.2);
+  Tap("Requests/Heading/RejectAll");
+  Wait(0.5);
+  const Text& question = *Find("OkCancelPanel/Window/Content")->Get<Text>();
+  EXPECT_EQ(question.Layout().lines.size(), std::ranges::count(question.GetText(), '\n') + 1) << question.GetText();
+  Tap("Cancel");
+  services::Localization::Instance().SetLanguage("EN");
+}
+
 TEST_F(Friends, AFriendWhoEndedTheFriendshipLeavesTheListAndCanAskAgain) {
   AddFriend("pal", 9);
   AddFriend("left", 8);
