@@ -75,6 +75,13 @@ TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
   Tap("NameBox/Rename");
   Until("RenamePanel");
   ExpectOwnLines("RenamePanel");
+  // A name that the rule refuses, for its middle dot, and the toast that says why.
+  Tap("RenamePanel/Window/NameField");
+  Drive("key ctrl+a");
+  Drive("key backspace");
+  Drive("type アンナ・カレーニナ");
+  Tap("RenamePanel/Window/OK");
+  ExpectOwnLines("PromptToast");
 }
 
 TEST_F(JapaneseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
