@@ -123,6 +123,9 @@ TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) 
   Tap("SuggestedTab");
   UntilVisible("Empty/Label");
   ExpectOwnLines("FriendsView");
+  Tap("FindFriend");
+  Until("AddFriendsPanel");
+  ExpectOwnLines("AddFriendsPanel");
 }
 
 TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
