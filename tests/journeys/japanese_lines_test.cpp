@@ -5,7 +5,9 @@
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/pavlune/player_data.h"
 #include "platform/database.h"
+#include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
+#include "social/ui/core/container.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -82,6 +84,18 @@ TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
   Drive("type アンナ・カレーニナ");
   Tap("RenamePanel/Window/OK");
   ExpectOwnLines("PromptToast");
+}
+
+// The toasts too wide for one line: a refused clan, a card that cannot be asked for or sent, a saved report and a
+// mini-game that did not start.
+TEST_F(JapaneseLines, LongToastsBreakWhereTheirTextsDo) {
+  Launch();
+  for (const char* key : {"clanRequestNeedsNoClan", "clanLevelTooLow", "cardCannotAsk", "cardNotAskedFor",
+                          "cardNotCollectedYet", "feedbackSaved", "gamesStartFailed"}) {
+    social::Prompt().ShowMsg(services::Tr(key));
+    ExpectOwnLines("PromptToast");
+    Wait(2);
+  }
 }
 
 TEST_F(JapaneseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
