@@ -36,6 +36,45 @@ class JapaneseLines : public ScreensTest {
     }
     EXPECT_GT(labels, 0) << panel;
   }
+  // Droviq's streak rules, its help toasts, the tips of its booster choice and the page of its quit question.
+  void ExpectDroviqsOwnLines() {
+    EnterFromPage3("droviq", "Droviq_HomePanel");
+    Tap("Streak");
+    Until("Droviq_WinningStreakInfoPanel");
+    ExpectOwnLines("Droviq_WinningStreakInfoPanel");
+    Close();
+    Tap("Settings");
+    Until("Droviq_SettingPanel");
+    Tap("Droviq_SettingPanel/Window/Support");
+    Until("SupportPanel");
+    for (const char* button : {"SupportPanel/Window/Help", "SupportPanel/Window/Create"}) {
+      Tap(button);
+      ExpectOwnLines("SupportPanel/PromptToast");
+      Wait(3);
+    }
+    Close();
+    Close();
+    // From level 18 the choice of boosters tells what a streak brings, and a quit on a streak what it loses.
+    Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("level"), 18));
+    Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("winStreak"), 2));
+    Drive("sync");
+    Tap("Droviq_HomePanel/Exit");
+    Until("HomePanel");
+    EnterFromPage3("droviq", "Droviq_HomePanel");
+    Tap("Play");
+    Until("BoosterSelectPanel");
+    Tap("BoosterSelectPanel/Window/Streak/Info");
+    ExpectOwnLines("BoosterSelectPanel/Window/Tips");
+    Tap("BoosterSelectPanel/Window/Tips");
+    Tap("BoosterSelectPanel/Window/Play");
+    Wait(5);
+    Tap("TopBar/Pause");
+    Until("PausePanel");
+    Tap("PausePanel/Window/Quit");
+    Until("QuitLevelPopupPanel");
+    Tap("QuitLevelPopupPanel/Window/Quit");
+    ExpectOwnLines("QuitLevelPopupPanel/Window/Pages/Page2");
+  }
   void Close() {
     Drive("key escape");
     Wait(1);
@@ -144,42 +183,21 @@ TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) 
 
 TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
   Launch();
-  EnterFromPage3("droviq", "Droviq_HomePanel");
-  Tap("Streak");
-  Until("Droviq_WinningStreakInfoPanel");
-  ExpectOwnLines("Droviq_WinningStreakInfoPanel");
-  Close();
-  Tap("Settings");
-  Until("Droviq_SettingPanel");
-  Tap("Droviq_SettingPanel/Window/Support");
-  Until("SupportPanel");
-  for (const char* button : {"SupportPanel/Window/Help", "SupportPanel/Window/Create"}) {
-    Tap(button);
-    ExpectOwnLines("SupportPanel/PromptToast");
-    Wait(3);
+  ExpectDroviqsOwnLines();
+}
+
+// Chinese runs without spaces as well.
+class ChineseLines : public JapaneseLines {
+ public:
+  void SetUp() override {
+    JapaneseLines::SetUp();
+    record.language = "ZH";
   }
-  Close();
-  Close();
-  // From level 18 the choice of boosters tells what a streak brings, and a quit on a streak what it loses.
-  Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("level"), 18));
-  Await(platform::SetValueAsync(minigames::droviq::PlayerDB_Droviq::GetReference("winStreak"), 2));
-  Drive("sync");
-  Tap("Droviq_HomePanel/Exit");
-  Until("HomePanel");
-  EnterFromPage3("droviq", "Droviq_HomePanel");
-  Tap("Play");
-  Until("BoosterSelectPanel");
-  Tap("BoosterSelectPanel/Window/Streak/Info");
-  ExpectOwnLines("BoosterSelectPanel/Window/Tips");
-  Tap("BoosterSelectPanel/Window/Tips");
-  Tap("BoosterSelectPanel/Window/Play");
-  Wait(5);
-  Tap("TopBar/Pause");
-  Until("PausePanel");
-  Tap("PausePanel/Window/Quit");
-  Until("QuitLevelPopupPanel");
-  Tap("QuitLevelPopupPanel/Window/Quit");
-  ExpectOwnLines("QuitLevelPopupPanel/Window/Pages/Page2");
+};
+
+TEST_F(ChineseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectDroviqsOwnLines();
 }
 
 TEST_F(JapaneseLines, PavlunesRulesAndPopUpsBreakWhereTheirTextsDo) {
