@@ -75,6 +75,23 @@ class JapaneseLines : public ScreensTest {
     Tap("QuitLevelPopupPanel/Window/Quit");
     ExpectOwnLines("QuitLevelPopupPanel/Window/Pages/Page2");
   }
+  // The city's streak rule, and what it says of a level that was never downloaded, with the service down.
+  void ExpectPavlunesOwnLines() {
+    EnterFromPage3("pavlune", "HomePanel_Pavlune");
+    Tap("HomePanel_Pavlune/Streak/Info");
+    Until("Pavlune_WinningStreakInfoPanel");
+    ExpectOwnLines("Pavlune_WinningStreakInfoPanel");
+    Close();
+    // A level that was never downloaded, with the service down.
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
+    Drive("net down");
+    EnterFromPage3("pavlune", "HomePanel_Pavlune");
+    Tap("HomePanel_Pavlune/Play");
+    Until("NoNetworkTipsPanel_Pavlune");
+    ExpectOwnLines("NoNetworkTipsPanel_Pavlune");
+  }
   void Close() {
     Drive("key escape");
     Wait(1);
@@ -202,20 +219,12 @@ TEST_F(ChineseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
 
 TEST_F(JapaneseLines, PavlunesRulesAndPopUpsBreakWhereTheirTextsDo) {
   Launch();
-  EnterFromPage3("pavlune", "HomePanel_Pavlune");
-  Tap("HomePanel_Pavlune/Streak/Info");
-  Until("Pavlune_WinningStreakInfoPanel");
-  ExpectOwnLines("Pavlune_WinningStreakInfoPanel");
-  Close();
-  // A level that was never downloaded, with the service down.
-  Tap("TopBar/Leave");
-  Until("HomePanel");
-  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
-  Drive("net down");
-  EnterFromPage3("pavlune", "HomePanel_Pavlune");
-  Tap("HomePanel_Pavlune/Play");
-  Until("NoNetworkTipsPanel_Pavlune");
-  ExpectOwnLines("NoNetworkTipsPanel_Pavlune");
+  ExpectPavlunesOwnLines();
+}
+
+TEST_F(ChineseLines, PavlunesRulesAndPopUpsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectPavlunesOwnLines();
 }
 
 }  // namespace
