@@ -1,13 +1,8 @@
 #include "engine/host/web.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <future>
-
 #include "engine/async/wait.h"
-#include "engine/host/file_descriptor.h"
 #include "support/engine/engine_test.h"
+#include "support/local_server.h"
 
 namespace zembrel {
 namespace {
@@ -17,45 +12,12 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::ThrowsMessage;
 
-// A port on this machine. It refuses connections until told to listen, and then says nothing until told to answer.
-class LocalServer {
- public:
-  LocalServer() {
-    sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    socklen_t size = sizeof address;
-    EXPECT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &size);
-    url = fmt::format("http://127.0.0.1:{}/where?key=secret", ntohs(address.sin_port));
-  }
-
-  void Listen() const { listen(listener.Get(), 4); }
-
-  // Gives the request that it answered.
-  std::future<std::string> AnswerOnce(std::string reply) const {
-    Listen();
-    return std::async(std::launch::async, [this, reply] {
-      const FileDescriptor peer(accept(listener.Get(), nullptr, nullptr));
-      std::string request;
-      for (char byte = 0; !request.ends_with("\r\n\r\n") && read(peer.Get(), &byte, 1) == 1;) {
-        request += byte;
-      }
-      send(peer.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
-      return request;
-    });
-  }
-
-  std::string url;
-
- private:
-  FileDescriptor listener{socket(AF_INET, SOCK_STREAM, 0)};
-};
-
 class WebTest : public test::EngineTest {
  protected:
   WebResponse Fetch(WebRequest request) { return Await(Shared<Web>().Send(std::move(request))); }
 
   test::ScopedEnvironment direct{"no_proxy", "*"};
-  LocalServer server;
+  test::LocalServer server{"/where?key=secret"};
 };
 
 TEST_F(WebTest, DeliversBodyHeadersAndProgress) {
