@@ -2,14 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
-#include <future>
 #include <optional>
 
 #include "boot/utils/aot_const.h"
@@ -20,10 +17,10 @@
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
-#include "engine/host/file_descriptor.h"
 #include "engine/host/web.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
+#include "support/local_server.h"
 #include "support/pipe_that_holds_nobody.h"
 
 namespace zembrel::boot {
@@ -454,34 +451,27 @@ TEST_F(AotRegistry, AFileTheDataFolderLacksIsReadByItsAddressInTheStreamedFolder
 // Over the network the reader waits for the whole answer; a failed one, or one of 400 and above, reads as none.
 TEST_F(AotRegistry, AnAddressOnTheNetworkIsReadInPlace) {
   const test::ScopedEnvironment direct{"no_proxy", "*"};
-  const FileDescriptor listener(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-  getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &size);
-  const std::string url = fmt::format("http://127.0.0.1:{}/Temp/Rules.json", ntohs(address.sin_port));
+  const test::LocalServer server("/Temp/Rules.json");
+  const std::string& url = server.url;
   EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), std::nullopt) << "nothing listens yet";
-  listen(listener.Get(), 4);
-  const auto answerOnce = [&listener](std::string reply) {
-    return std::async(std::launch::async, [&listener, reply] {
-      const FileDescriptor peer(accept(listener.Get(), nullptr, nullptr));
-      std::string request;
-      for (char byte = 0; !request.ends_with("\r\n\r\n") && read(peer.Get(), &byte, 1) == 1;) request += byte;
-      send(peer.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
-      return request;
-    });
-  };
-  auto answered = answerOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n\xEF\xBB\xBFserved");
+  auto answered = server.AnswerOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n\xEF\xBB\xBFserved");
   EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), "served");
   EXPECT_THAT(answered.get(), testing::StartsWith("GET /Temp/Rules.json "));
-  answered = answerOnce("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+  answered = server.AnswerOnce("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
   EXPECT_EQ(AOTUtils::ReadFileBytesByWebRequest(url), (Bytes{'a', 'b', 'c'}));
-  answered = answerOnce("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+  answered = server.AnswerOnce("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
   EXPECT_TRUE(AOTUtils::ReadFileBytesByWebRequest(url).empty());
-  answered = answerOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\ncut");
+  answered = server.AnswerOnce("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\ncut");
   EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(url), std::nullopt) << "an answer that breaks off";
   answered.get();
-  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::SizeIs(3));
+  // Each failure says why, naming the address once.
+  const auto namesItOnce = [&url](const std::string& line) {
+    return line.find(url) != std::string::npos && line.find(url) == line.rfind(url);
+  };
+  EXPECT_THAT(TakeLog(LogLevel::Warning),
+              testing::ElementsAre(testing::AllOf(testing::HasSubstr("connect"), testing::Truly(namesItOnce)),
+                                   testing::AllOf(testing::HasSubstr("404"), testing::Truly(namesItOnce)),
+                                   testing::Truly(namesItOnce)));
 
   // What the game answers itself never goes out to whatever listens at that address.
   Shared<Web>().Serve(url.substr(0, url.find("/Temp/") + 1),

@@ -176,7 +176,8 @@ std::optional<std::string> GetInPlace(const std::string& url) {
     }
     return std::move(response.body);
   } catch (const Error& error) {
-    LogWarning("{} cannot be read: {}", WithoutQuery(url), error.what());
+    // The transfer's error names the address already.
+    LogWarning("Nothing could be read from {}", error.what());
     return std::nullopt;
   }
 }
