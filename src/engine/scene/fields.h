@@ -14,17 +14,26 @@
 
 namespace zembrel {
 
-// How a field of type V is loaded and copied. The forms are listed at `Fields::Add`.
+// The text that tools read of a value loaded from text, where it has one: a string's own, a reference's GUID.
+inline std::string_view FieldText(const std::string& text) { return text; }
+
+// How a field of type V is loaded, copied and shown to tools. The forms are listed at `Fields::Add`.
 template <class V>
 struct FieldTraits {
   static void Load(V& value, const FieldSource& source) { ParseField(source.Text(), value); }
   static void Copy(const V& from, V& to, const Remap&) { to = from; }
+  static void Walk(V& value, FieldWalker& walker) {
+    if constexpr (requires { FieldText(value); }) walker.Text(FieldText(value));
+  }
 };
 
 template <class T>
 const TypeInfo& TypeOf();
 
 namespace detail {
+
+template <class V>
+concept Walkable = requires(V& value, FieldWalker& walker) { FieldTraits<V>::Walk(value, walker); };
 
 // What `FIELD` yields: the name that templates use and a way to reach the member's pointer once the described class
 // is known. `pointer` is a generic lambda written inside `Describe`, so it shares the class's access to its members.
@@ -55,9 +64,12 @@ class Fields {
   // A field is a type with a `ParseField`, a `Ref`, an `Event`, a record with its own `Describe`, a `shared_ptr` to a
   // class chosen by name (ZEMBREL_CLASS), or a `vector` or `optional` of one of those.
   // Declared with `FIELD(member)`, or `FIELD_AS(member, "name")` where templates know it by another name.
+  // A marker (field_markers.h) tells tools what the field's text names:
+  // `f.Add(FIELD(key), LocalizationKeyAttribute{})`.
+  // A type may carry one for every field of it, as `using FieldMarker = AssetGuidToPathAttribute;`.
   template <class Pointer>
-  Fields& Add(detail::FieldDeclaration<Pointer> field) {
-    AddMember(field.name, field.pointer(static_cast<T*>(nullptr)));
+  Fields& Add(detail::FieldDeclaration<Pointer> field, FieldMarker marker = {}) {
+    AddMember(field.name, field.pointer(static_cast<T*>(nullptr)), std::move(marker));
     return *this;
   }
 
@@ -72,9 +84,13 @@ class Fields {
 
  private:
   template <class V, class Owner>
-  void AddMember(const char* name, V Owner::* member) {
+  void AddMember(const char* name, V Owner::* member, FieldMarker marker) {
+    if constexpr (requires { typename V::FieldMarker; }) {
+      if (std::holds_alternative<std::monostate>(marker)) marker = typename V::FieldMarker{};
+    }
     type.fields.push_back({name, [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                           &LoadField<V>, &CopyField<V>});
+                           &LoadField<V>, &CopyField<V>, nullptr, std::move(marker)});
+    if constexpr (detail::Walkable<V>) type.fields.back().walk = &WalkField<V>;
   }
   template <class V>
   static void LoadField(void* field, const FieldSource& source) {
@@ -83,6 +99,10 @@ class Fields {
   template <class V>
   static void CopyField(const void* from, void* to, const Remap& remap) {
     FieldTraits<V>::Copy(*static_cast<const V*>(from), *static_cast<V*>(to), remap);
+  }
+  template <class V>
+  static void WalkField(void* field, FieldWalker& walker) {
+    FieldTraits<V>::Walk(*static_cast<V*>(field), walker);
   }
 
   TypeInfo& type;
@@ -134,6 +154,7 @@ template <detail::Described V>
 struct FieldTraits<V> {
   static void Load(V& value, const FieldSource& source) { source.LoadRecord(TypeOf<V>(), &value); }
   static void Copy(const V& from, V& to, const Remap& remap) { TypeOf<V>().CopyFields(&from, &to, remap); }
+  static void Walk(V& value, FieldWalker& walker) { walker.Record(TypeOf<V>(), &value); }
 };
 
 template <class T>
@@ -148,6 +169,7 @@ struct FieldTraits<Ref<T>> {
   static void Copy(const Ref<T>& from, Ref<T>& to, const Remap& remap) {
     to = dynamic_cast<T*>(remap(from.AsMortal()));
   }
+  static void Walk(Ref<T>&, FieldWalker&) {}
 };
 
 template <class Base>
@@ -164,6 +186,11 @@ struct FieldTraits<std::shared_ptr<Base>> {
     to = chosen ? std::static_pointer_cast<Base>(chosen->make()) : from;
     if (chosen) chosen->type().CopyFields(dynamic_cast<const void*>(original), dynamic_cast<void*>(to.get()), remap);
   }
+  static void Walk(std::shared_ptr<Base>& value, FieldWalker& walker) {
+    if (const RegisteredClass* chosen = value ? FindClass(typeid(*value)) : nullptr) {
+      walker.Record(chosen->type(), dynamic_cast<void*>(value.get()));
+    }
+  }
 };
 
 template <class V>
@@ -174,6 +201,11 @@ struct FieldTraits<std::optional<V>> {
   static void Copy(const std::optional<V>& from, std::optional<V>& to, const Remap& remap) {
     to.reset();
     if (from) FieldTraits<V>::Copy(*from, to.emplace(), remap);
+  }
+  static void Walk(std::optional<V>& value, FieldWalker& walker) {
+    if constexpr (detail::Walkable<V>) {
+      if (value) FieldTraits<V>::Walk(*value, walker);
+    }
   }
 };
 
@@ -226,6 +258,11 @@ struct FieldTraits<std::vector<V>> {
       V copy{};
       FieldTraits<V>::Copy(item, copy, remap);
       to.push_back(std::move(copy));
+    }
+  }
+  static void Walk(std::vector<V>& list, FieldWalker& walker) {
+    if constexpr (detail::Walkable<V> && !std::is_same_v<V, bool>) {
+      for (V& item : list) FieldTraits<V>::Walk(item, walker);
     }
   }
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/async/ref.h"
+#include "engine/scene/field_markers.h"
 
 // What templates and copies know of a class. Classes fill it in through fields.h; game code does not need this header.
 namespace zembrel {
@@ -43,12 +44,23 @@ class Remap {
   virtual Mortal* operator()(Mortal* original) const = 0;
 };
 
+// What a tool is shown of a loaded field by `FieldInfo::walk`: the texts it holds (a string's, a reference's GUID, each
+// of a list's) and the records inside it (its own, a list's, a class chosen by name).
+class FieldWalker {
+ public:
+  virtual ~FieldWalker() = default;
+  virtual void Text(std::string_view text) = 0;
+  virtual void Record(const TypeInfo& type, void* record) = 0;
+};
+
 // `self` is always the address of the whole object of the described class.
 struct FieldInfo {
   std::string name;
   std::function<void*(void* self)> locate;
   void (*load)(void* field, const FieldSource& source);
   void (*copy)(const void* from, void* to, const Remap& remap);
+  void (*walk)(void* field, FieldWalker& walker) = nullptr;
+  FieldMarker marker;
 };
 
 // Marks a method as one that a developer's inspector offers as a button, under `Name`. The game never reads it; a

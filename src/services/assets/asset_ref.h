@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/field_markers.h"
 #include "services/assets/loaded_asset.h"
 
 namespace zembrel::services {
@@ -20,6 +21,8 @@ class IAssetReference {
 class AssetRef : public IAssetReference {
  public:
   using Progress = std::function<void(float)>;
+  // Tools read a field of this type as a GUID of the name map.
+  using FieldMarker = AssetGuidToPathAttribute;
 
   AssetRef() = default;
   explicit AssetRef(std::string guid) : guid(std::move(guid)) {}
@@ -27,6 +30,7 @@ class AssetRef : public IAssetReference {
   AssetRef(const AssetRef& other) : guid(other.guid) {}
   AssetRef& operator=(const AssetRef& other);
 
+  const std::string& Guid() const { return guid; }
   std::string AssetPath() const;
   std::string AssetName() const;
 
@@ -60,9 +64,12 @@ class AssetRef : public IAssetReference {
 // logged.
 class SceneRef : public IAssetReference {
  public:
+  using FieldMarker = AssetGuidToPathAttribute;
+
   SceneRef() = default;
   explicit SceneRef(std::string guid) : scene(std::move(guid)) {}
 
+  const std::string& Guid() const { return scene.Guid(); }
   std::string AssetPath() const { return scene.AssetPath(); }
   void Load(bool additive = false);
   Task<> AsyncLoad(bool additive = false, CancellationToken token = {});
@@ -77,5 +84,7 @@ class SceneRef : public IAssetReference {
 
 inline void ParseField(std::string_view guid, AssetRef& value) { value = AssetRef(std::string(guid)); }
 inline void ParseField(std::string_view guid, SceneRef& value) { value = SceneRef(std::string(guid)); }
+inline std::string_view FieldText(const AssetRef& value) { return value.Guid(); }
+inline std::string_view FieldText(const SceneRef& value) { return value.Guid(); }
 
 }  // namespace zembrel::services

@@ -54,6 +54,44 @@ struct Card : Component {
 struct GoldCard : Card {};
 ZEMBREL_COMPONENT(GoldCard);
 
+// For the walk of marked fields: a record, a class chosen by name, and a value that carries its own marker.
+struct Note {
+  static void Describe(Fields<Note>& f) { f.Add(FIELD(key), LocalizationKeyAttribute{"notes", false, 3}); }
+  std::string key;
+};
+struct Badge : Motion {
+  static void Describe(Fields<Badge>& f) { f.Add(FIELD(panel), PanelNameAttribute{}); }
+  std::string panel;
+};
+ZEMBREL_CLASS(Motion, Badge);
+struct Picture {
+  using FieldMarker = AssetGuidToPathAttribute;
+  std::string guid;
+};
+void ParseField(std::string_view text, Picture& value) { value.guid = text; }
+std::string_view FieldText(const Picture& value) { return value.guid; }
+struct Sign : Component {
+  static void Describe(Fields<Sign>& f) {
+    f.Add(FIELD(title))
+        .Add(FIELD(keys), LocalizationKeyAttribute{})
+        .Add(FIELD(note))
+        .Add(FIELD(notes))
+        .Add(FIELD(motion))
+        .Add(FIELD(picture))
+        .Add(FIELD(target))
+        .Add(FIELD(count));
+  }
+  std::string title;
+  std::vector<std::string> keys;
+  std::optional<Note> note;
+  std::vector<Note> notes;
+  std::shared_ptr<Motion> motion;
+  Picture picture;
+  Ref<Object> target;
+  int count = 0;
+};
+ZEMBREL_COMPONENT(Sign);
+
 class TemplateFiles : public WorldTest {
  protected:
   TemplateFiles() {
@@ -111,6 +149,45 @@ TEST(InspectorButtons, AMethodMarkedForTheInspectorKeepsItsButtonsNameInDerivedC
   renamed.SetName("Deal");
   EXPECT_EQ(renamed.Name(), "Deal");
   EXPECT_EQ(TypeOf<Card>().FindMethod("Deal")->button->Name(), "Deal again");
+}
+
+// A tool walks a loaded field down to its texts, through records, lists, optional values and classes chosen by name,
+// and meets each text under the marker of the field that holds it. Numbers and references hold no text.
+TEST_F(TemplateFiles, AToolMeetsEachTextOfALoadedFieldUnderItsFieldsMarker) {
+  templates.AddText("Signpost", R"(<Object>
+    <Sign title="Hello" keys="a b" picture="art.sign" target="." count="3">
+      <note key="n0"/><notes key="n1"/><notes key="n2"/><motion class="Badge" panel="Shop"/>
+    </Sign>
+  </Object>)");
+  const Ref<Sign> sign = Instantiate("Signpost")->Get<Sign>();
+  struct Walker final : FieldWalker {
+    void Text(std::string_view text) override {
+      const auto kind = [](const FieldMarker& marker) -> std::string {
+        if (const auto* key = std::get_if<LocalizationKeyAttribute>(&marker)) {
+          return fmt::format("key of '{}' in {} lines", key->dictionaryName, key->textAreaHeight);
+        }
+        if (std::holds_alternative<PanelNameAttribute>(marker)) return "panel";
+        return std::holds_alternative<AssetGuidToPathAttribute>(marker) ? "guid" : "plain";
+      };
+      seen.push_back(fmt::format("{}: {}", kind(marker), text));
+    }
+    void Record(const TypeInfo& type, void* record) override { WalkFields(type, record); }
+    void WalkFields(const TypeInfo& type, void* self) {
+      for (const FieldInfo& field : type.fields) {
+        if (!field.walk) continue;
+        marker = field.marker;
+        field.walk(field.locate(self), *this);
+      }
+    }
+    FieldMarker marker;
+    std::vector<std::string> seen;
+  } walker;
+  walker.WalkFields(sign->Type(), dynamic_cast<void*>(sign.Get()));
+  EXPECT_THAT(walker.seen, ElementsAre("plain: Hello", "key of '' in 0 lines: a", "key of '' in 0 lines: b",
+                                       "key of 'notes' in 3 lines: n0", "key of 'notes' in 3 lines: n1",
+                                       "key of 'notes' in 3 lines: n2", "panel: Shop", "guid: art.sign"));
+  EXPECT_EQ(sign->count, 3);
+  EXPECT_EQ(sign->target, Ref<Object>(&sign->GetObject()));
 }
 
 // An element in each of `depth` elements, on one line.
