@@ -10,7 +10,9 @@ namespace zembrel::older {
 
 ZEMBREL_COMPONENT(TranslatedLabel);
 
-void TranslatedLabel::Describe(Fields<TranslatedLabel>& f) { f.Add(FIELD(key)).Add(FIELD(label)); }
+void TranslatedLabel::Describe(Fields<TranslatedLabel>& f) {
+  f.Add(FIELD(key), LocalizationKeyAttribute{}).Add(FIELD(label));
+}
 
 void TranslatedLabel::OnCreate() {
   if (key.empty() || Shared<roads::StartScene>().useSelfOnly) return;

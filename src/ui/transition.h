@@ -20,7 +20,7 @@ struct Transition {
 constexpr std::string_view EnumNames(Transition::Operation) { return "push replace"; }
 
 inline void Transition::Describe(Fields<Transition>& f) {
-  f.Add(FIELD(destPanelName)).Add(FIELD(disableUnderPanel)).Add(FIELD(operation));
+  f.Add(FIELD(destPanelName), PanelNameAttribute{}).Add(FIELD(disableUnderPanel)).Add(FIELD(operation));
 }
 
 }  // namespace zembrel::ui

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "drive/command.h"
+#include "drive/references.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
@@ -115,6 +116,11 @@ Json Show(const Call& call) {
   return shown->Path();
 }
 
+Json References(const Call&) {
+  const ReferenceCheck check = CheckShippedReferences(KnownReferences::OfTheGame());
+  return {{"checked", check.checked}, {"problems", check.problems}, {"unbuilt", check.unbuilt}};
+}
+
 }  // namespace
 
 std::vector<Command> ScreenCommands() {
@@ -126,6 +132,9 @@ std::vector<Command> ScreenCommands() {
       {"shot", "FILE.png [WIDTH]", "a screenshot, 540 pixels wide unless told otherwise", Shot},
       {"show", "TEMPLATE", "puts one template on the screen, in place of the last; see --scene none", Show},
       {"window", "WIDTH HEIGHT", "gives the window that shape; answers the screen's size in canvas units", Window},
+      {"references", "",
+       "checks every template's panel names, text keys and asset GUIDs; answers {checked, problems, unbuilt}",
+       References},
   };
 }
 

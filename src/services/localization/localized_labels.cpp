@@ -22,7 +22,9 @@ void LocalizationBinder::OnFirstFrame() {
   }
 }
 
-void LocalizationText::Describe(Fields<LocalizationText>& f) { f.Base<Text>().Add(FIELD(localizationKey)); }
+void LocalizationText::Describe(Fields<LocalizationText>& f) {
+  f.Base<Text>().Add(FIELD(localizationKey), LocalizationKeyAttribute{});
+}
 
 void LocalizationText::OnFirstFrame() {
   UpdateText();

@@ -13,7 +13,7 @@ namespace zembrel::services {
 class LocalizationBinder : public Component {
  public:
   struct Item {
-    static void Describe(Fields<Item>& f) { f.Add(FIELD(text)).Add(FIELD(key)); }
+    static void Describe(Fields<Item>& f) { f.Add(FIELD(text)).Add(FIELD(key), LocalizationKeyAttribute{}); }
 
     Ref<Text> text;
     std::string key;

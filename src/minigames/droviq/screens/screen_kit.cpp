@@ -202,7 +202,9 @@ void GameTexts::Show() {
 
 ZEMBREL_COMPONENT(GameText);
 
-void GameText::Describe(Fields<GameText>& f) { f.Base<Text>().Add(FIELD(key)).Add(FIELD(args)); }
+void GameText::Describe(Fields<GameText>& f) {
+  f.Base<Text>().Add(FIELD(key), LocalizationKeyAttribute{"droviq"}).Add(FIELD(args));
+}
 
 void GameText::OnCreate() {
   Text::OnCreate();

@@ -48,8 +48,8 @@ class SettingsPanelBase : public ui::UIPanel {
         .Add(FIELD(platformLoginButton))
         .Add(FIELD(_termsText))
         .Add(FIELD(_privacyText))
-        .Add(FIELD(_termsKey))
-        .Add(FIELD(_privacyKey))
+        .Add(FIELD(_termsKey), LocalizationKeyAttribute{})
+        .Add(FIELD(_privacyKey), LocalizationKeyAttribute{})
         .Method("SupportOnClick", &SettingsPanelBase::SupportOnClick);
   }
 

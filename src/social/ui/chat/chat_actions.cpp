@@ -27,7 +27,9 @@ Task<bool> IsBankFullAsync() {
 
 ZEMBREL_COMPONENT(ChatComposer);
 
-void ChatComposer::Describe(Fields<ChatComposer>& f) { f.Add(FIELD(inputPlaceholderKey)).Add(FIELD(msgCooldownKey)); }
+void ChatComposer::Describe(Fields<ChatComposer>& f) {
+  f.Add(FIELD(inputPlaceholderKey), LocalizationKeyAttribute{}).Add(FIELD(msgCooldownKey), LocalizationKeyAttribute{});
+}
 
 void ChatComposer::OnCreate() {
   AddOnClickAsyncListener(Get<Button>(), [this] { return OnSendBtnClicked(); });

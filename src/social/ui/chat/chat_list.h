@@ -141,7 +141,7 @@ class ChatGaps {
 // Beside a label: how long ago a message was sent. Field: sendTimeKey (with {0} for the time).
 class SentTimeLabel : public Component {
  public:
-  static void Describe(Fields<SentTimeLabel>& f) { f.Add(FIELD(sendTimeKey)); }
+  static void Describe(Fields<SentTimeLabel>& f) { f.Add(FIELD(sendTimeKey), LocalizationKeyAttribute{}); }
 
   void SetSentAt(const DateTime& time);
   void UpdateTime();

@@ -53,7 +53,7 @@ void ChatView::Describe(Fields<ChatView>& f) {
       .Add(FIELD(cooldownText))
       .Add(FIELD(askLabel))
       .Add(FIELD(waitingForHelpCntText))
-      .Add(FIELD(lifeBankFullKey))
+      .Add(FIELD(lifeBankFullKey), LocalizationKeyAttribute{})
       .Add(FIELD(onAskBtnInteractableChanged));
 }
 

@@ -55,7 +55,7 @@ void BaseFriendMessageItem::Describe(Fields<BaseFriendMessageItem>& f) {
       .Add(FIELD(lifeHelpCountFillSlider))
       .Add(FIELD(cardHelpGo))
       .Add(FIELD(cardCaptionText))
-      .Add(FIELD(cardCaptionKey))
+      .Add(FIELD(cardCaptionKey), LocalizationKeyAttribute{})
       .Add(FIELD(cardHelpCountText))
       .Add(FIELD(cardHelpCountFillSlider));
 }
@@ -111,8 +111,8 @@ void ReceiveFriendMessageItem::Describe(Fields<ReceiveFriendMessageItem>& f) {
       .Add(FIELD(sendLifeBtn))
       .Add(FIELD(sendCardBtn))
       .Add(FIELD(refuseCardRequestedBtn))
-      .Add(FIELD(sendCardErrorKey))
-      .Add(FIELD(missingCorrespondingCardKey));
+      .Add(FIELD(sendCardErrorKey), LocalizationKeyAttribute{})
+      .Add(FIELD(missingCorrespondingCardKey), LocalizationKeyAttribute{});
 }
 
 void ReceiveFriendMessageItem::OnCreate() {

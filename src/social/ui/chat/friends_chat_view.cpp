@@ -86,8 +86,8 @@ void FriendsChatView::Describe(Fields<FriendsChatView>& f) {
       .Add(FIELD(loadingView))
       .Add(FIELD(sendBtn))
       .Add(FIELD(askBtn))
-      .Add(FIELD(lifeBankFullKey))
-      .Add(FIELD(noLongerFriendsKey));
+      .Add(FIELD(lifeBankFullKey), LocalizationKeyAttribute{})
+      .Add(FIELD(noLongerFriendsKey), LocalizationKeyAttribute{});
 }
 
 void FriendsChatView::OnCreate() {

@@ -44,7 +44,7 @@ void LivesFieldView::OpenBank() {
 }
 
 void LivesBankListItem::Describe(Fields<LivesBankListItem>& f) {
-  f.Add(FIELD(providerNameText)).Add(FIELD(useBtn)).Add(FIELD(livesFullNoticeKey));
+  f.Add(FIELD(providerNameText)).Add(FIELD(useBtn)).Add(FIELD(livesFullNoticeKey), LocalizationKeyAttribute{});
 }
 
 void LivesBankListItem::OnCreate() {
@@ -72,7 +72,7 @@ Task<> LivesBankListItem::OnUseBtnClick() {
 }
 
 void LivesBankView::Describe(Fields<LivesBankView>& f) {
-  f.Add(FIELD(numText)).Add(FIELD(numKey)).Add(FIELD(livesBankListView));
+  f.Add(FIELD(numText)).Add(FIELD(numKey), LocalizationKeyAttribute{}).Add(FIELD(livesBankListView));
   f.Add(FIELD(window)).Add(FIELD(chromeHeight)).Add(FIELD(leastHeight));
 }
 

@@ -70,7 +70,7 @@ Task<platform::Credential> AskWithoutOverlay(Task<platform::Credential> asking) 
 
 void AuthBtn::Describe(Fields<AuthBtn>& f) {
   f.Add(FIELD(labelText));
-  f.Add(FIELD(loginKey)).Add(FIELD(logoutKey));
+  f.Add(FIELD(loginKey), LocalizationKeyAttribute{}).Add(FIELD(logoutKey), LocalizationKeyAttribute{});
   f.Add(FIELD(onLoginSuccess));
 }
 

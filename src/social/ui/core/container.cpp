@@ -60,11 +60,11 @@ void Container::Describe(Fields<Container>& f) {
   f.Add(FIELD(defaultLevel));
   f.Add(FIELD(defaultCurrency));
   f.Add(FIELD(defaultLives));
-  f.Add(FIELD(kickOutTitleKey));
-  f.Add(FIELD(kickOutMessageKey));
-  f.Add(FIELD(otherDeviceConnectedTitleKey));
-  f.Add(FIELD(otherDeviceConnectedBodyKey));
-  f.Add(FIELD(otherDeviceConnectedBtnKey));
+  f.Add(FIELD(kickOutTitleKey), LocalizationKeyAttribute{});
+  f.Add(FIELD(kickOutMessageKey), LocalizationKeyAttribute{});
+  f.Add(FIELD(otherDeviceConnectedTitleKey), LocalizationKeyAttribute{});
+  f.Add(FIELD(otherDeviceConnectedBodyKey), LocalizationKeyAttribute{});
+  f.Add(FIELD(otherDeviceConnectedBtnKey), LocalizationKeyAttribute{});
   f.Add(FIELD(globalPrompt));
   f.Add(FIELD(censorWordsDetector));
   f.Add(FIELD(externalVariables));

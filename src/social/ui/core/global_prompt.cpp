@@ -46,7 +46,7 @@ Task<bool> Ask(OkCancelPanel::Config config) {
 void BaseGlobalPrompt::Describe(Fields<BaseGlobalPrompt>& f) {
   f.Add(FIELD_AS(loadingViewTemplate, "loadingView"));
   f.Add(FIELD_AS(msgViewTemplate, "msgView"));
-  f.Add(FIELD(kickOutOkBtnKey));
+  f.Add(FIELD(kickOutOkBtnKey), LocalizationKeyAttribute{});
 }
 
 void BaseGlobalPrompt::ShowMsg(const std::string& msg, float delay, Ref<Object> parent) {

@@ -85,7 +85,7 @@ class ClanMembershipSwitch : public Component {
 // Beside a button of the main panel: opens the `panel` of that name.
 class OpenPanelButton : public Component {
  public:
-  static void Describe(Fields<OpenPanelButton>& f) { f.Add(FIELD(panel)); }
+  static void Describe(Fields<OpenPanelButton>& f) { f.Add(FIELD(panel), PanelNameAttribute{}); }
 
  private:
   void OnCreate() override;

@@ -27,7 +27,9 @@ Task<std::string> UserDataSectionProvider::AppendAsync(std::string report) {
 
 ZEMBREL_COMPONENT(FeedbackPanel);
 
-void FeedbackPanel::Describe(Fields<FeedbackPanel>& f) { f.Base<ReportPanel>().Add(FIELD(successMsgKey)); }
+void FeedbackPanel::Describe(Fields<FeedbackPanel>& f) {
+  f.Base<ReportPanel>().Add(FIELD(successMsgKey), LocalizationKeyAttribute{});
+}
 
 void FeedbackPanel::ShowLoading(bool show) {
   Prompt().ShowLoading(show);

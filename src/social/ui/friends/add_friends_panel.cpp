@@ -54,8 +54,8 @@ void AddFriendsPanel::Describe(Fields<AddFriendsPanel>& f) {
       .Add(FIELD(userName))
       .Add(FIELD(addBtn))
       .Add(FIELD(addBtnGray))
-      .Add(FIELD(userIdKey))
-      .Add(FIELD(userNotFoundKey));
+      .Add(FIELD(userIdKey), LocalizationKeyAttribute{})
+      .Add(FIELD(userNotFoundKey), LocalizationKeyAttribute{});
 }
 
 void AddFriendsPanel::OnCreate() {

@@ -17,9 +17,9 @@ void FriendButtons::Describe(Fields<FriendButtons>& f) {
   f.Add(FIELD(addFriend))
       .Add(FIELD(requestBtn))
       .Add(FIELD(removeFriend))
-      .Add(FIELD(requestMsgKey))
-      .Add(FIELD(removeTitleMsgKey))
-      .Add(FIELD(removeContentMsgKey));
+      .Add(FIELD(requestMsgKey), LocalizationKeyAttribute{})
+      .Add(FIELD(removeTitleMsgKey), LocalizationKeyAttribute{})
+      .Add(FIELD(removeContentMsgKey), LocalizationKeyAttribute{});
 }
 
 void FriendButtons::OnCreate() {

@@ -35,8 +35,8 @@ void ProfilePanel::Describe(Fields<ProfilePanel>& f) {
       .Add(FIELD(editBtn))
       .Add(FIELD(clanBtn))
       .Add(FIELD(friendButtons))
-      .Add(FIELD(noTeamKey))
-      .Add(FIELD(levelKey))
+      .Add(FIELD(noTeamKey), LocalizationKeyAttribute{})
+      .Add(FIELD(levelKey), LocalizationKeyAttribute{})
       .Add(FIELD(statItems))
       .Add(FIELD(frameDecoration))
       .Add(FIELD(nameTextDecoration));

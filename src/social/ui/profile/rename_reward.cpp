@@ -55,10 +55,10 @@ ZEMBREL_COMPONENT(RenameCurrencyReward);
 
 void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
   f.Add(FIELD(tmpText))
-      .Add(FIELD(localizationKey))
-      .Add(FIELD(renameRewardKey))
+      .Add(FIELD(localizationKey), LocalizationKeyAttribute{})
+      .Add(FIELD(renameRewardKey), LocalizationKeyAttribute{})
       .Add(FIELD(rewardMsgTemplate))
-      .Add(FIELD(rewardMsgKey))
+      .Add(FIELD(rewardMsgKey), LocalizationKeyAttribute{})
       .Add(FIELD(giveReward));
 }
 

@@ -37,8 +37,8 @@ void FriendCardRequestListItem::Describe(Fields<FriendCardRequestListItem>& f) {
       .Add(FIELD(sendBtn))
       .Add(FIELD(requestBtn))
       .Add(FIELD(requestGrayBtn))
-      .Add(FIELD(requestCardErrorKey))
-      .Add(FIELD(notFriendsKey));
+      .Add(FIELD(requestCardErrorKey), LocalizationKeyAttribute{})
+      .Add(FIELD(notFriendsKey), LocalizationKeyAttribute{});
 }
 
 void FriendCardRequestListItem::OnCreate() {

@@ -21,7 +21,7 @@ void ActivityInviteFriendsListItem::Describe(Fields<ActivityInviteFriendsListIte
       .Add(FIELD(suggestionInviteBtn))
       .Add(FIELD(friendInviteBtn))
       .Add(FIELD(friendInvitedBtn))
-      .Add(FIELD(matchFailedKey))
+      .Add(FIELD(matchFailedKey), LocalizationKeyAttribute{})
       .Method("Accept", &Row::Accept)
       .Method("Reject", &Row::Reject)
       .Method("Dismiss", &Row::Dismiss)

@@ -45,9 +45,9 @@ void LeaderboardView<T>::Describe(Fields<LeaderboardView>& f) {
       .Add(FIELD(countryToggle))
       .Add(FIELD(orderBy))
       .Add(FIELD(maxRegionNameLength))
-      .Add(FIELD(worldLdKey))
-      .Add(FIELD(countryLdKey))
-      .Add(FIELD(localLdKey))
+      .Add(FIELD(worldLdKey), LocalizationKeyAttribute{})
+      .Add(FIELD(countryLdKey), LocalizationKeyAttribute{})
+      .Add(FIELD(localLdKey), LocalizationKeyAttribute{})
       .Add(FIELD(failedState))
       .Method("Retry", &LeaderboardView::Retry);
 }

@@ -55,8 +55,8 @@ Observable<std::string> PlayerRegions() {
 void RegionTabLabels::Describe(Fields<RegionTabLabels>& f) {
   f.Add(FIELD(countryTab))
       .Add(FIELD(localTab))
-      .Add(FIELD(countryKey))
-      .Add(FIELD(localKey))
+      .Add(FIELD(countryKey), LocalizationKeyAttribute{})
+      .Add(FIELD(localKey), LocalizationKeyAttribute{})
       .Add(FIELD(maxRegionNameLength));
 }
 
@@ -93,8 +93,8 @@ void MonthlyLeaderboardToggleController::Describe(Fields<MonthlyLeaderboardToggl
       .Add(FIELD(teamToggle))
       .Add(FIELD(playerLeaderboard))
       .Add(FIELD(teamLeaderboard))
-      .Add(FIELD(playerKey))
-      .Add(FIELD(teamKey));
+      .Add(FIELD(playerKey), LocalizationKeyAttribute{})
+      .Add(FIELD(teamKey), LocalizationKeyAttribute{});
 }
 
 void MonthlyLeaderboardToggleController::OnCreate() {

@@ -23,7 +23,7 @@ void ClanBoardListItem<T>::Describe(Fields<ClanBoardListItem>& f) {
       .Add(FIELD(viewBtnPos))
       .Add(FIELD(offsetIndex))
       .Add(FIELD(isClickable))
-      .Add(FIELD(clanNotFoundMsgKey))
+      .Add(FIELD(clanNotFoundMsgKey), LocalizationKeyAttribute{})
       .Method("ToClanInfoPanel", &ClanBoardListItem::ToClanInfoPanel);
 }
 

@@ -1,0 +1,92 @@
+#include "drive/references.h"
+
+#include <filesystem>
+
+#include "engine/assets/assets.h"
+#include "engine/core/install.h"
+#include "engine/scene/templates.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel {
+namespace {
+
+class MarkedFields : public test::EngineTest {
+ protected:
+  drive::ReferenceCheck CheckTemplate(const std::string& name) {
+    const Ref<Object> shelf = Object::Create("Shelf");
+    shelf->SetActive(false);
+    return drive::CheckReferences(known, name, *Instantiate(name, shelf));
+  }
+
+  const drive::KnownReferences known = drive::KnownReferences::OfTheGame();
+};
+
+TEST_F(MarkedFields, EveryShippedTemplateNamesOnlyPanelsTextsAndAssetsThatExist) {
+  ASSERT_TRUE(known.guids.contains("shell.panels"));
+  ASSERT_TRUE(known.panels.contains("SettingPanel"));
+  const drive::ReferenceCheck check = drive::CheckShippedReferences(known);
+  EXPECT_THAT(check.problems, testing::IsEmpty());
+  EXPECT_THAT(check.unbuilt, testing::IsEmpty());
+  // The shipped scenes hold asset references and the social screens text keys: a checker that meets none is blind.
+  EXPECT_GE(check.checked, 40);
+}
+
+// Each game's templates, with every bundle mounted as a level's name does, hold keys of that game's own dictionary.
+TEST_F(MarkedFields, EveryBundlesTemplatesNameOnlyTextsOfTheirOwnGame) {
+  for (const auto& entry : std::filesystem::directory_iterator(AssetFolder() / "bundles")) {
+    if (!std::filesystem::is_directory(entry.path() / "templates")) continue;
+    Shared<Assets>().Mount(entry.path());
+    Shared<Templates>().AddFolder(entry.path() / "templates", entry.path().filename().string());
+  }
+  const drive::KnownReferences withGames = drive::KnownReferences::OfTheGame();
+  ASSERT_TRUE(withGames.texts.contains("droviq"));
+  const drive::ReferenceCheck check = drive::CheckShippedReferences(withGames);
+  EXPECT_THAT(check.problems, testing::IsEmpty());
+  EXPECT_THAT(check.unbuilt, testing::IsEmpty());
+  EXPECT_GT(check.checked, drive::CheckShippedReferences(known).checked);
+}
+
+// Panel names, text keys and GUIDs, each in a field of its own kind: of a component, of a record in a list, of a
+// reference. Good and empty values pass; each wrong one is named with its template, place, field and value.
+TEST_F(MarkedFields, AWrongNameKeyOrGuidIsReportedWithItsTemplateFieldAndValue) {
+  auto& templates = Shared<Templates>();
+  templates.AddText("BrokenReferences", R"(<Object>
+    <Object name="Panels"><OpenPanelButton panel="NoSuchPanel"/></Object>
+    <LocalizationBinder><textItems key="noSuchText"/><textItems key="ok"/><textItems key=""/></LocalizationBinder>
+    <Object name="Factory"><ABPanelFactoryProxy templatePanelFactoryRef="shell.panelz"/></Object>
+  </Object>)");
+  templates.AddText("GoodReferences", R"(<Object>
+    <OpenPanelButton panel="SettingPanel"/>
+    <LocalizationBinder><textItems key="ok"/></LocalizationBinder>
+    <ABPanelFactoryProxy templatePanelFactoryRef="shell.panels"/>
+    <Object name="Empty"><ABPanelFactoryProxy/><OpenPanelButton/></Object>
+  </Object>)");
+
+  EXPECT_THAT(CheckTemplate("BrokenReferences").problems,
+              testing::UnorderedElementsAre(
+                  "BrokenReferences: Shelf/BrokenReferences/Panels OpenPanelButton.panel names the unknown panel "
+                  "\"NoSuchPanel\"",
+                  "BrokenReferences: Shelf/BrokenReferences LocalizationBinder.textItems.key names the unknown text "
+                  "\"noSuchText\"",
+                  "BrokenReferences: Shelf/BrokenReferences/Factory ABPanelFactoryProxy.templatePanelFactoryRef names "
+                  "the unknown asset GUID \"shell.panelz\""));
+  const drive::ReferenceCheck good = CheckTemplate("GoodReferences");
+  EXPECT_THAT(good.problems, testing::IsEmpty());
+  EXPECT_EQ(good.checked, 3);
+}
+
+// A key that English has and another language lacks is named with that language.
+TEST_F(MarkedFields, AKeyMissingFromOneLanguageIsNamedWithIt) {
+  drive::KnownReferences partial = known;
+  partial.texts.at("").at("DE").erase("ok");
+  Shared<Templates>().AddText("Labels",
+                              R"(<Object><LocalizationBinder><textItems key="ok"/></LocalizationBinder></Object>)");
+  const Ref<Object> shelf = Object::Create("Shelf");
+  shelf->SetActive(false);
+  EXPECT_THAT(drive::CheckReferences(partial, "Labels", *Instantiate("Labels", shelf)).problems,
+              testing::ElementsAre("Labels: Shelf/Labels LocalizationBinder.textItems.key names the text \"ok\", "
+                                   "which has no DE text"));
+}
+
+}  // namespace
+}  // namespace zembrel
