@@ -157,6 +157,86 @@ TEST_F(Ads, FailedLoadsBackOffUntilOneSucceeds) {
   EXPECT_EQ(gaps.back(), 1);
 }
 
+// Only identifiers of the form that devices report are kept; each other is named in a warning, and a later list
+// takes the place of the earlier one.
+TEST_F(Ads, TestDevicesAreKeptOnlyInTheAdvertisingIdentifiersForm) {
+  const struct {
+    const char* id;
+    bool kept;
+  } kIds[] = {
+      {"3f2b8c1e-7a4d-4e59-9b06-c2d8e1f4a7b3", true},   {"3F2B8C1E-7A4D-4E59-9B06-C2D8E1F4A7B3", true},
+      {"3f2b8c1e-7a4d-4e59-9b06-c2d8e1f4a7b", false},    // 35 characters
+      {"3f2b8c1e-7a4d-4e59-9b06-c2d8e1f4a7b3a", false},  // 37
+      {"3f2b8c1e7-a4d-4e59-9b06-c2d8e1f4a7b3", false},   // a hyphen out of place
+      {"3f2b8c1e-7a4d-4e59-9b06-c2d8e1f4a7bg", false},   // not hexadecimal
+      {" 3f2b8c1e-7a4d-4e59-9b06-c2d8e1f4a7b", false},  {"3f2b8c1e+7a4d+4e59+9b06+c2d8e1f4a7b3", false},
+      {"------------------------------------", false},  {"", false},
+  };
+  std::vector<std::string> ids;
+  std::vector<std::string> kept;
+  std::vector<testing::Matcher<std::string>> warnings;
+  for (const auto& [id, keep] : kIds) {
+    ids.push_back(id);
+    if (keep) kept.push_back(id);
+    if (!keep) warnings.push_back(HasSubstr(fmt::format("test device \"{}\" is not an advertising identifier", id)));
+  }
+  HouseAds& house = Shared<HouseAds>();
+  house.SetTestDevices(ids);
+  house.ShowMediationDebugger();
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAreArray(warnings));
+  EXPECT_THAT(TakeLog(LogLevel::Info), Contains(fmt::format("House ads: test devices {}", fmt::join(kept, ", "))));
+
+  house.SetTestDevices({});
+  house.ShowMediationDebugger();
+  EXPECT_THAT(TakeLog(LogLevel::Info), Contains("House ads: test devices none"));
+}
+
+// With verbose logging on, each step of each ad is one line with its format and unit; off, the ads log nothing.
+TEST_F(Ads, VerboseLoggingTellsEachStepOfEachAd) {
+  const auto play = [&](bool verbose) {
+    HouseAds& house = Shared<HouseAds>();
+    house.SetVerboseLogging(verbose);
+    Conditions() = {.revenue = 0.5};
+    MediationInterstitialAd interstitial("inter-unit", 0);
+    MediationRewardAd rewarded("reward-unit");
+    MediationBannerAd banner("banner-unit", BannerPosition::BottomCenter);
+    Load(interstitial);
+    Load(rewarded);
+    Load(banner);
+    Await(interstitial.ShowAsync());
+    Frames(2);
+    Await(rewarded.ShowAsync());
+    Frames(2);
+    Conditions().failDisplays = true;
+    Await(interstitial.ShowAsync());
+    Conditions().failDisplays = false;
+    Conditions().failLoads = true;
+    Frames(2);
+    Await(banner.ShowAsync());
+    banner.Hide();
+    house.ShowMediationDebugger();
+    interstitial.Destroy();
+    banner.Destroy();
+    return TakeLog(LogLevel::Info);
+  };
+  EXPECT_THAT(
+      play(true),
+      ElementsAre("House ads: loading interstitial inter-unit", "House ads: interstitial inter-unit ready",
+                  "House ads: loading rewarded ad reward-unit", "House ads: rewarded ad reward-unit ready",
+                  "House ads: showing interstitial inter-unit", "House ads: interstitial inter-unit paid 0.5 dollars",
+                  "House ads: interstitial inter-unit closed", "House ads: loading interstitial inter-unit",
+                  "House ads: interstitial inter-unit ready", "House ads: showing rewarded ad reward-unit",
+                  "House ads: rewarded ad reward-unit paid 0.5 dollars", "House ads: rewarded ad reward-unit rewarded",
+                  "House ads: rewarded ad reward-unit closed", "House ads: loading rewarded ad reward-unit",
+                  "House ads: rewarded ad reward-unit ready", "House ads: interstitial inter-unit failed to display",
+                  "House ads: loading interstitial inter-unit", "House ads: interstitial inter-unit failed to load",
+                  "House ads: showing banner banner-unit", "House ads: banner banner-unit paid 0.5 dollars",
+                  "House ads: banner banner-unit closed", "House ads: interstitial ready false, rewarded ready true",
+                  "House ads: test devices none", "House ads: verbose logging on"));
+  EXPECT_THAT(play(false), ElementsAre("House ads: interstitial ready false, rewarded ready true",
+                                       "House ads: test devices none", "House ads: verbose logging off"));
+}
+
 TEST_F(Ads, TheBannerStepsAsideFromAControl) {
   const auto screen = Build(R"(<Canvas><Image name="Play" anchor="bottom" pos="0 200"><Button/></Image></Canvas>)");
   MediationBannerAd banner("unit", BannerPosition::BottomCenter);

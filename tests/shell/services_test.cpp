@@ -6,6 +6,7 @@
 #include "engine/scene/templates.h"
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
+#include "services/roads/start_scene.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/art/map_reader_manager.h"
 #include "shell/art/pixel_texture_manager.h"
@@ -58,6 +59,39 @@ TEST_F(Shell, InterstitialsShowOnTheFirstRequestAndThenOnEveryNth) {
   Shared<platform::HouseAds>().conditions.ready = true;
   EXPECT_EQ(request(3), "..#");
   EXPECT_TRUE(Await(ads->ShowRewardAd())) << "no interval holds a rewarded ad back";
+}
+
+// The shipped settings name the team's test phone, which every start registers. A release's start logs no step of an
+// ad; a developer's (`--dev`, or a start scene with `useDebug`) logs each one and opens the debugger, which lists the
+// phone.
+TEST_F(Shell, TheShippedAdSettingsRegisterTheTestPhoneAndLogAdsOnlyInADevelopersRun) {
+  constexpr const char* kTestPhone = "House ads: test devices 3f2b8c1e-7a4d-4e59-9b06-c2d8e1f4a7b3";
+  Provide(GameConfigDao::Load(""));
+  const auto start = [&](bool useDebug, bool dev) {
+    Shared<roads::StartScene>().useDebug = useDebug;
+    Shared<LaunchOptions>().dev = dev;
+    const Ref<Object> services = Instantiate("GameServices");
+    const Ref<AdManager> ads = services->GetInChildren<AdManager>();
+    ads->Init();
+    Frames(2);
+    EXPECT_TRUE(Await(ads->ShowInterstitialAd(true)));
+    std::vector<std::string> lines = TakeLog(LogLevel::Info);
+    services->DestroyNow();
+    return lines;
+  };
+  const auto adLines = testing::Contains("House ads: showing interstitial house-interstitial");
+  const std::vector<std::string> release = start(false, false);
+  EXPECT_THAT(release, testing::Not(adLines));
+  EXPECT_THAT(release, testing::Not(testing::Contains(testing::StartsWith("House ads: test devices"))));
+  Shared<platform::HouseAds>().ShowMediationDebugger();
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::IsSupersetOf({kTestPhone, "House ads: verbose logging off"}));
+
+  for (const auto& [useDebug, dev] : {std::pair(true, false), std::pair(false, true)}) {
+    const std::vector<std::string> developer = start(useDebug, dev);
+    EXPECT_THAT(developer, adLines) << useDebug << dev;
+    EXPECT_THAT(developer, testing::IsSupersetOf({kTestPhone, "House ads: verbose logging on"})) << useDebug << dev;
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::IsEmpty());
 }
 
 // The callers give a place on a phone's keypad; anything else centres the banner. One that shows is only moved.

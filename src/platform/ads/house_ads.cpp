@@ -1,5 +1,10 @@
 #include "platform/ads/house_ads.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/ranges.h>
+
 #include "engine/async/tween.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -21,6 +26,23 @@ Vec2 AnchorOf(BannerPosition position) {
 
 Rect FromTopLeft(Vec2 corner, Vec2 size) { return {{corner.x, kScreenSize.y - corner.y - size.y}, size}; }
 
+std::string_view NameOf(AdFormat format) {
+  constexpr std::string_view kNames[] = {"interstitial", "rewarded ad", "banner"};
+  return kNames[static_cast<int>(format)];
+}
+
+// The form in which devices report their advertising identifier: 8-4-4-4-12 hexadecimal digits.
+bool IsAdvertisingId(std::string_view id) {
+  constexpr std::size_t kLength = 36;
+  constexpr std::size_t kHyphens[] = {8, 13, 18, 23};
+  if (id.size() != kLength) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const bool hyphen = std::ranges::find(kHyphens, i) != std::end(kHyphens);
+    if (hyphen ? id[i] != '-' : !std::isxdigit(static_cast<unsigned char>(id[i]))) return false;
+  }
+  return true;
+}
+
 void Dismiss(Ref<HouseAdView>& view) {
   if (view) view->GetObject().Destroy();
   view = {};
@@ -33,20 +55,43 @@ IAdMediation& AdMediation() {
   return provided ? *provided : Shared<HouseAds>();
 }
 
+void HouseAds::SetTestDevices(const std::vector<std::string>& advertisingIds) {
+  testDevices.clear();
+  for (const std::string& id : advertisingIds) {
+    if (IsAdvertisingId(id)) {
+      testDevices.push_back(id);
+    } else {
+      LogWarning(
+          "House ads: test device \"{}\" is not an advertising identifier (8-4-4-4-12 hexadecimal digits); "
+          "left out, fix it in the ad settings",
+          id);
+    }
+  }
+}
+
 void HouseAds::ShowMediationDebugger() {
   LogInfo("House ads: interstitial ready {}, rewarded ready {}", IsReady(AdFormat::Interstitial, ""),
           IsReady(AdFormat::Rewarded, ""));
+  LogInfo("House ads: test devices {}", testDevices.empty() ? "none" : fmt::format("{}", fmt::join(testDevices, ", ")));
+  LogInfo("House ads: verbose logging {}", verboseLogging ? "on" : "off");
 }
 
-void HouseAds::Load(AdFormat format, const std::string&) {
-  if (states.at(format) == State::Empty) FinishLoad(format).Forget();
+void HouseAds::Load(AdFormat format, const std::string& unitId) {
+  if (states.at(format) == State::Empty) FinishLoad(format, unitId).Forget();
 }
 
-Task<> HouseAds::FinishLoad(AdFormat format) {
+Task<> HouseAds::FinishLoad(AdFormat format, std::string unitId) {
+  Verbose("House ads: loading {} {}", NameOf(format), unitId);
   states[format] = State::Loading;
   co_await NextFrame();
   states[format] = conditions.failLoads ? State::Empty : State::Loaded;
-  (conditions.failLoads ? Events(format).loadFailed : Events(format).loaded).Emit();
+  if (conditions.failLoads) {
+    Verbose("House ads: {} {} failed to load", NameOf(format), unitId);
+    Events(format).loadFailed.Emit();
+  } else {
+    Verbose("House ads: {} {} ready", NameOf(format), unitId);
+    Events(format).loaded.Emit();
+  }
 }
 
 bool HouseAds::IsReady(AdFormat format, const std::string&) const {
@@ -56,7 +101,10 @@ bool HouseAds::IsReady(AdFormat format, const std::string&) const {
 void HouseAds::Show(AdFormat format, const std::string& unitId) {
   const bool canShow = IsReady(format, unitId) && !conditions.failDisplays;
   states.at(format) = State::Empty;
-  if (!canShow) return Events(format).displayFailed.Emit();
+  if (!canShow) {
+    Verbose("House ads: {} {} failed to display", NameOf(format), unitId);
+    return Events(format).displayFailed.Emit();
+  }
   RunFullScreenAd(format, unitId).Forget();
 }
 
@@ -65,7 +113,8 @@ Task<> HouseAds::RunFullScreenAd(AdFormat format, std::string unitId) {
   const float timeScale = Time::Scale();
   isShowing = true;
   Time::SetScale(0);
-  revenuePaid.Emit({format, unitId, conditions.revenue});
+  Verbose("House ads: showing {} {}", NameOf(format), unitId);
+  PayFor(format, unitId);
 
   const auto fill = [bar = view->progress](float amount) { bar->SetFillAmount(amount); };
   co_await TweenValue(view, 0.0f, 1.0f, kFullScreenSeconds, fill).SetEase(Ease::Linear).SetUnscaled();
@@ -73,18 +122,31 @@ Task<> HouseAds::RunFullScreenAd(AdFormat format, std::string unitId) {
   Dismiss(view);
   Time::SetScale(timeScale);
   isShowing = false;
-  if (format == AdFormat::Rewarded && conditions.grantReward) Events(format).receivedReward.Emit();
+  if (format == AdFormat::Rewarded && conditions.grantReward) {
+    Verbose("House ads: {} {} rewarded", NameOf(format), unitId);
+    Events(format).receivedReward.Emit();
+  }
+  Verbose("House ads: {} {} closed", NameOf(format), unitId);
   Events(format).hidden.Emit();
+}
+
+void HouseAds::PayFor(AdFormat format, const std::string& unitId) {
+  Verbose("House ads: {} {} paid {} dollars", NameOf(format), unitId, conditions.revenue);
+  revenuePaid.Emit({format, unitId, conditions.revenue});
 }
 
 void HouseAds::ShowBanner(const std::string& unitId) {
   if (banner || !conditions.ready) return;
   banner = HouseAdView::Open("HouseBanner");
   RefreshBanner();
-  revenuePaid.Emit({AdFormat::Banner, unitId, conditions.revenue});
+  Verbose("House ads: showing {} {}", NameOf(AdFormat::Banner), unitId);
+  PayFor(AdFormat::Banner, unitId);
 }
 
-void HouseAds::HideBanner(const std::string&) { Dismiss(banner); }
+void HouseAds::HideBanner(const std::string& unitId) {
+  if (banner) Verbose("House ads: {} {} closed", NameOf(AdFormat::Banner), unitId);
+  Dismiss(banner);
+}
 
 void HouseAds::MoveBanner(const std::string&, BannerPosition position) {
   bannerAnchor = AnchorOf(position);

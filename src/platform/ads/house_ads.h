@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/log.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/ads/native_ad.h"
 
@@ -11,7 +12,8 @@ namespace zembrel::platform {
 class HouseAdView;
 
 // The built-in source of ads, for the game's own modes: `Shared<HouseAds>()`. It needs no network and has one ad of
-// each format, whatever the unit. A full-screen ad suspends game time and closes by itself.
+// each format, whatever the unit. A full-screen ad suspends game time and closes by itself. With verbose logging on,
+// each load, show, close, reward, display failure and payment is logged, with its format and unit.
 class HouseAds final : public IAdMediation {
  public:
   static constexpr float kFullScreenSeconds = 2;
@@ -30,8 +32,11 @@ class HouseAds final : public IAdMediation {
 
   std::string Name() const override { return "house"; }
   Task<> Initialize(Credentials) override { return {}; }
-  void SetVerboseLogging(bool) override {}
-  void SetTestDevices(const std::vector<std::string>&) override {}
+  void SetVerboseLogging(bool verbose) override { verboseLogging = verbose; }
+  // Keeps the advertising identifiers (8-4-4-4-12 hexadecimal digits) in place of those kept before; any other is
+  // logged and left out.
+  void SetTestDevices(const std::vector<std::string>& advertisingIds) override;
+  // Logs which ads are ready, the test devices and whether verbose logging is on.
   void ShowMediationDebugger() override;
   bool NeedsNetwork() const override { return conditions.needsNetwork; }
 
@@ -52,9 +57,14 @@ class HouseAds final : public IAdMediation {
  private:
   enum class State { Empty, Loading, Loaded };
 
-  Task<> FinishLoad(AdFormat format);
+  Task<> FinishLoad(AdFormat format, std::string unitId);
   Task<> RunFullScreenAd(AdFormat format, std::string unitId);
+  void PayFor(AdFormat format, const std::string& unitId);
   void RefreshBanner();
+  template <class... Args>
+  void Verbose(fmt::format_string<Args...> format, Args&&... args) const {
+    if (verboseLogging) LogInfo(format, std::forward<Args>(args)...);
+  }
 
   std::map<AdFormat, State> states{{AdFormat::Interstitial, State::Empty}, {AdFormat::Rewarded, State::Empty}};
   bool isShowing = false;
@@ -63,6 +73,8 @@ class HouseAds final : public IAdMediation {
   std::optional<Vec2> bannerCorner;
   std::optional<float> bannerWidth;
   std::optional<Color> bannerColor;
+  bool verboseLogging = false;
+  std::vector<std::string> testDevices;
 };
 
 // A house ad in the native slot. It is ready from Init until Destroy.

@@ -1,6 +1,8 @@
 #include "services/ads/mediation_ad_sdk.h"
 
+#include "engine/host/launch_options.h"
 #include "services/ads/mediation_ads.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::services {
 
@@ -22,8 +24,10 @@ void MediationAdSdk::Describe(Fields<MediationAdSdk>& f) {
 Task<> MediationAdSdk::InitAsync() {
   platform::IAdMediation& mediation = platform::AdMediation();
   co_await mediation.Initialize({key, hasUserConsent, doNotSell});
-  mediation.SetVerboseLogging(verboseLogging);
-  if (showMediationDebugger) mediation.ShowMediationDebugger();
+  // A developer's run logs every ad and opens the debugger whatever the settings say; a release keeps to them.
+  const bool developer = IsDevelopersRun();
+  mediation.SetVerboseLogging(verboseLogging || developer);
+  if (showMediationDebugger || developer) mediation.ShowMediationDebugger();
 }
 
 std::shared_ptr<IInterstitialAd> MediationAdSdk::CreateInterstitialAd() {
@@ -37,5 +41,7 @@ std::shared_ptr<IRewardAd> MediationAdSdk::CreateRewardAd() {
 std::shared_ptr<IBannerAd> MediationAdSdk::CreateBannerAd() {
   return std::make_shared<MediationBannerAd>(bannerAdUnitId, bannerPosition);
 }
+
+bool IsDevelopersRun() { return Shared<LaunchOptions>().dev || Shared<roads::StartScene>().useDebug; }
 
 }  // namespace zembrel::services

@@ -5,7 +5,9 @@
 
 namespace zembrel::services {
 
-// The ad factory over the platform's mediation, with its settings. Every Create makes a new object.
+// The ad factory over the platform's mediation, with its settings. Every Create makes a new object. Once the mediation
+// is up, verbose logging follows `verboseLogging` and the debugger opens with `showMediationDebugger`; in a developer's
+// run (`IsDevelopersRun`) both are on.
 class MediationAdSdk : public Component, public IAdFactory {
  public:
   static void Describe(Fields<MediationAdSdk>& f);
@@ -27,5 +29,8 @@ class MediationAdSdk : public Component, public IAdFactory {
   bool verboseLogging = false;
   bool showMediationDebugger = false;
 };
+
+// Started with `--dev`, or from a start scene with `useDebug`.
+bool IsDevelopersRun();
 
 }  // namespace zembrel::services

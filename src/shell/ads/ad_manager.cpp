@@ -1,6 +1,7 @@
 #include "shell/ads/ad_manager.h"
 
 #include "engine/core/shared.h"
+#include "services/ads/mediation_ad_sdk.h"
 #include "shell/save/game_config_dao.h"
 
 namespace zembrel::shell {
@@ -43,8 +44,11 @@ void AdManager::Describe(Fields<AdManager>& f) {
 void AdManager::Init() {
   // Due whatever the interval turns out to be: the remote value reaches the save record only after this.
   interIdx = std::numeric_limits<int>::max();
-  platform::AdMediation().SetTestDevices(testDevices);
+  platform::IAdMediation& mediation = platform::AdMediation();
+  mediation.SetTestDevices(testDevices);
   if (!mediationAdSdk) return;
+  // Only a developer's run logs the mediation's start; the factory's settings hold once it is up.
+  if (services::IsDevelopersRun()) mediation.SetVerboseLogging(true);
   mediationAdSdk->InitAsync().Forget();
   if (!bannerAd) bannerAd = Started(mediationAdSdk->CreateBannerAd());
   if (!interstitialAd) interstitialAd = Started(mediationAdSdk->CreateInterstitialAd());

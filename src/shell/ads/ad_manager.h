@@ -31,7 +31,7 @@ class AdManager : public Component {
 
  private:
   Ref<services::IAdFactory> mediationAdSdk;
-  std::vector<std::string> testDevices;
+  std::vector<std::string> testDevices;  // advertising identifiers, registered with the mediation at Init
 
   int interIdx = 0;
   bool isShowingBannerAd = false;
