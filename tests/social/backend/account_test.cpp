@@ -72,6 +72,26 @@ class AccountTest : public test::BackendTest {
     return {bob, clan};
   }
 
+  // Bob renames himself "Bobby" and then "Robert" in a run whose clan copies the service refuses, and the next run,
+  // which hears the refusals, answered one frame at a time, has begun to make both again.
+  std::pair<Player, ClanInfo> MakeTwoRenamesOfAnEarlierRunAgain() {
+    auto [bob, clan] = LeaveElsewhereWhileDown("", false);
+    User::RenameAsync("Bobby").Forget();
+    User::RenameAsync("Robert").Forget();
+    Settle();
+
+    RestartWorld();
+    bob.connection = Connect("Bob", test::AnswersOneAFrame::Around(), false);
+    int madeAgain = 0;
+    for (int frame = 0; frame < 60 && madeAgain < 2; ++frame) {
+      Frames(1);
+      for (const std::string& line : TakeLog(LogLevel::Info))
+        madeAgain += line.find("is made again") != std::string::npos;
+    }
+    EXPECT_EQ(madeAgain, 2);
+    return {std::move(bob), clan};
+  }
+
   const DateTime monday = DateTime::Utc(2026, 3, 2, 9);
   // The present week, and the zero date's that each start scores in.
   const DateTime weeks[2] = {monday, DateTime::MinValue()};
@@ -873,20 +893,8 @@ TEST_F(AccountTest, AForceRenameMadeAgainForAnEarlierRunKeepsItsFlagWithTheName)
 // Two renames of an earlier run are refused, and the player renames himself while the first is being made again:
 // his own name stands, as the second rename of the earlier run is older than it.
 TEST_F(AccountTest, ARenameMadeWhileAnEarlierRunsRenamesAreMadeAgainStands) {
-  auto [bob, clan] = LeaveElsewhereWhileDown("", false);
-  User::RenameAsync("Bobby").Forget();
-  User::RenameAsync("Robert").Forget();
-  Settle();
-
-  RestartWorld();
-  bob.connection = Connect("Bob", test::AnswersOneAFrame::Around(), false);
-  int madeAgain = 0;
-  for (int frame = 0; frame < 60 && madeAgain < 2; ++frame) {
-    Frames(1);
-    for (const std::string& line : TakeLog(LogLevel::Info))
-      madeAgain += line.find("is made again") != std::string::npos;
-  }
-  ASSERT_EQ(madeAgain, 2);
+  auto [bob, clan] = MakeTwoRenamesOfAnEarlierRunAgain();
+  ASSERT_FALSE(HasFailure());
   User::RenameAsync("Rob").Forget();
   Frames(30);
   EXPECT_EQ(Stored("users/{}/name", bob.id), Value("Rob"));
@@ -897,20 +905,8 @@ TEST_F(AccountTest, ARenameMadeWhileAnEarlierRunsRenamesAreMadeAgainStands) {
 // The link is lost while the first of two renames of an earlier run is being made again, and the game is killed: the
 // second, made again behind it, was queued all the same, and the next run sends both.
 TEST_F(AccountTest, AnEarlierRunsSecondRefusedRenameIsQueuedBeforeTheFirstIsAnswered) {
-  auto [bob, clan] = LeaveElsewhereWhileDown("", false);
-  User::RenameAsync("Bobby").Forget();
-  User::RenameAsync("Robert").Forget();
-  Settle();
-
-  RestartWorld();
-  bob.connection = Connect("Bob", test::AnswersOneAFrame::Around(), false);
-  int madeAgain = 0;
-  for (int frame = 0; frame < 60 && madeAgain < 2; ++frame) {
-    Frames(1);
-    for (const std::string& line : TakeLog(LogLevel::Info))
-      madeAgain += line.find("is made again") != std::string::npos;
-  }
-  ASSERT_EQ(madeAgain, 2);
+  auto [bob, clan] = MakeTwoRenamesOfAnEarlierRunAgain();
+  ASSERT_FALSE(HasFailure());
   bob.Client().SetLinkFault(LinkFault::Down);
   Frames(30);
 
