@@ -8,7 +8,8 @@
 
 #include "engine/core/date_time.h"
 
-// The stored forms of the cloud values "complete" and "lastLoginDate".
+// The stored form of the cloud value "complete", and the stamps of local time that the weekly event's local clock
+// counts in. The last login is kept as UTC milliseconds (see cloud_sync.cpp), which every zone reads alike.
 namespace zembrel::shell {
 
 // Day index to wins, for the days that have any.
