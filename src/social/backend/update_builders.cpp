@@ -1,8 +1,11 @@
 #include "social/backend/update_builders.h"
 
+#include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
 #include "engine/core/errors.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
+#include "social/backend/readers.h"
 #include "social/backend/user.h"
 
 namespace zembrel::social {
@@ -102,6 +105,18 @@ void CreateUsersLeaderboard(const UpdateDictionary& dic, const UserBriefInfo& pl
   UpdateUsersLeaderboardField(dic, "level", player.level, player.region);
   if (!player.avatar.empty()) UpdateUsersLeaderboardField(dic, "avatar", player.avatar, player.region);
   if (!player.frame.empty()) UpdateUsersLeaderboardField(dic, "frame", player.frame, player.region);
+}
+
+Task<> CreateUsersLeaderboardAsync(UpdateDictionary dic, int level, std::string region, CancellationToken token) {
+  const auto firstText = [&token](DbRef field) {
+    return Where(OnStrValueChangedAsObservable(std::move(field)), [](const std::string& text) { return !text.empty(); })
+        .Next(token);
+  };
+  const auto name = firstText(User::Name());
+  const auto avatar = firstText(User::Avatar());
+  const auto frame = firstText(User::Frame());
+  co_await WhenAll(name, avatar, frame);
+  CreateUsersLeaderboard(dic, {name.Result(), level, avatar.Result(), frame.Result(), std::move(region)});
 }
 
 void TryAddClanInfoToUserLeaderboard(const UpdateDictionary& dic, std::int64_t userLevel, const std::string& clanName,

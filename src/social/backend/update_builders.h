@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/task.h"
 #include "social/backend/records.h"
 #include "social/backend/update_dictionary.h"
 
-// Each builder adds the entries of one change, with paths from the root, to an update. None reads or sends anything.
+// Each builder adds the entries of one change, with paths from the root, to an update. None sends anything, and only
+// `CreateUsersLeaderboardAsync` reads.
 // "The player" is the signed-in one, and `threshold` the level from which a player has rows on the boards.
 namespace zembrel::social {
 
@@ -25,6 +27,10 @@ void UpdateUsersLeaderboardField(const UpdateDictionary& dic, const std::string&
 void UpdateClansLeaderboardField(const UpdateDictionary& dic, const std::string& clanId, const std::string& fieldName,
                                  const Value& value, const std::string& region);
 void CreateUsersLeaderboard(const UpdateDictionary& dic, const UserBriefInfo& player);
+// The same, for a record that may still be being written: once the player's name, avatar and frame all hold a text,
+// it adds the rows with them. It is the one builder that reads, and it waits as long as one of them stays empty, so a
+// caller that cannot wait that long passes a token.
+Task<> CreateUsersLeaderboardAsync(UpdateDictionary dic, int level, std::string region, CancellationToken token = {});
 void TryAddClanInfoToUserLeaderboard(const UpdateDictionary& dic, std::int64_t userLevel, const std::string& clanName,
                                      const std::string& clanIcon, int threshold, const std::string& region);
 // Whatever the player's level: every change of the player's total score puts the clan on the rows.

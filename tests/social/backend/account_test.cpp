@@ -121,6 +121,39 @@ TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
   EXPECT_EQ(Stored("users/{}/monthlyScore", ann.id), 1);
 }
 
+// Rows made while the account is still being written carry the name, avatar and frame that it ends with.
+TEST_F(AccountTest, RowsMadeForARecordBeingWrittenWaitForItsNameAvatarAndFrame) {
+  const Player ann = AddPlayer("Ann", 1);
+  const UpdateDictionary rows;
+  const Task<> made = CreateUsersLeaderboardAsync(rows, 4, "de_by_munich");
+  Await(User::SetAvatarAsync("avatar_3"));
+  Settle();
+  EXPECT_FALSE(made.IsDone());
+  EXPECT_TRUE(rows.Empty());
+  Await(User::SetFrameAsync("frame_2"));
+  Await(made);
+  EXPECT_EQ(rows.Entries().size(), 13u);
+  EXPECT_EQ(rows.Entries().at(fmt::format("usersLeaderboard/{}/region", ann.id)), "de_by_munich");
+  for (const std::string row :
+       {"usersLeaderboard", "localUsersLeaderboard/de_by_munich", "countryUsersLeaderboard/de"}) {
+    const auto field = [&](const char* name) { return rows.Entries().at(fmt::format("{}/{}/{}", row, ann.id, name)); };
+    EXPECT_EQ(field("name"), "Ann") << row;
+    EXPECT_EQ(field("level"), 4) << row;
+    EXPECT_EQ(field("avatar"), "avatar_3") << row;
+    EXPECT_EQ(field("frame"), "frame_2") << row;
+  }
+
+  // A caller that cannot wait for a field that stays empty ends the wait, and nothing is added.
+  AddPlayer("Bob", 1);
+  const UpdateDictionary none;
+  const CancellationSource cut;
+  const Task<> waiting = CreateUsersLeaderboardAsync(none, 4, "de_by_munich", cut.Token());
+  Settle();
+  cut.Cancel();
+  EXPECT_THROW(Await(waiting), Cancelled);
+  EXPECT_TRUE(none.Empty());
+}
+
 // The game's scores give a player rows whatever his level. Below the threshold, a new name, avatar or frame goes onto
 // the rows that there are, where other players see them, and makes none where there are none.
 TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreFollowTheRecord) {
