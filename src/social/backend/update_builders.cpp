@@ -256,11 +256,30 @@ void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<
   dic.Set(OwnField("level"), Value::Raise(level));
 }
 
+void UseLifeBankItem(const UpdateDictionary& dic, const std::string& itemId, int level) {
+  UseLifeBankItems(dic, 1, {itemId}, level);
+}
+
 void SetPublicUserField(const UpdateDictionary& dic, const std::string& fieldName, const Value& value, int level,
                         int threshold, const std::string& clanId, const std::string& region) {
   dic.Set(OwnField(fieldName), value);
   if (level >= threshold) UpdateUsersLeaderboardField(dic, fieldName, value, region);
   if (!clanId.empty()) dic.Set(OwnMemberField(clanId, fieldName), value);
+}
+
+void Rename(const UpdateDictionary& dic, const std::string& newName, int level, int threshold,
+            const std::string& clanId, const std::string& region) {
+  SetPublicUserField(dic, "name", newName, level, threshold, clanId, region);
+}
+
+void SetAvatar(const UpdateDictionary& dic, const std::string& newAvatar, int level, int threshold,
+               const std::string& clanId, const std::string& region) {
+  SetPublicUserField(dic, "avatar", newAvatar, level, threshold, clanId, region);
+}
+
+void SetFrame(const UpdateDictionary& dic, const std::string& newFrame, int level, int threshold,
+              const std::string& clanId, const std::string& region) {
+  SetPublicUserField(dic, "frame", newFrame, level, threshold, clanId, region);
 }
 
 void LevelUp(const UpdateDictionary& dic, int newLevel, int level, const std::string& clanId,

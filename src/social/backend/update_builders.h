@@ -65,10 +65,18 @@ void RemoveLifeBankItems(const UpdateDictionary& dic, const std::vector<std::str
 // Moves `count` lives out of the player's bank and removes those items. It never removes the bank as a whole, which
 // would take along a life that is on its way.
 void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<std::string>& itemIds, int level);
+// The same for one item.
+void UseLifeBankItem(const UpdateDictionary& dic, const std::string& itemId, int level);
 
 // A field of the player's record that the boards and the clan copy. `clanId` may be empty.
 void SetPublicUserField(const UpdateDictionary& dic, const std::string& fieldName, const Value& value, int level,
                         int threshold, const std::string& clanId, const std::string& region);
+void Rename(const UpdateDictionary& dic, const std::string& newName, int level, int threshold,
+            const std::string& clanId, const std::string& region);
+void SetAvatar(const UpdateDictionary& dic, const std::string& newAvatar, int level, int threshold,
+               const std::string& clanId, const std::string& region);
+void SetFrame(const UpdateDictionary& dic, const std::string& newFrame, int level, int threshold,
+              const std::string& clanId, const std::string& region);
 void LevelUp(const UpdateDictionary& dic, int newLevel, int level, const std::string& clanId,
              const std::string& clanRegion);
 

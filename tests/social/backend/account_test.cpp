@@ -154,6 +154,37 @@ TEST_F(AccountTest, RowsMadeForARecordBeingWrittenWaitForItsNameAvatarAndFrame) 
   EXPECT_TRUE(none.Empty());
 }
 
+// Each of the player's public fields goes onto the record, the rows from the threshold on and the clan's copy.
+TEST_F(AccountTest, EachPublicFieldBuilderWritesItsOwnField) {
+  const Player ann = AddPlayer("Ann", 1);
+  using Builder =
+      void (*)(const UpdateDictionary&, const std::string&, int, int, const std::string&, const std::string&);
+  const std::pair<Builder, const char*> builders[] = {{Rename, "name"}, {SetAvatar, "avatar"}, {SetFrame, "frame"}};
+  for (const auto& [build, field] : builders) {
+    const UpdateDictionary atThreshold;
+    build(atThreshold, "new", 3, 3, "owls", "de_by_munich");
+    std::vector<std::string> paths;
+    for (const auto& [path, value] : atThreshold.Entries()) {
+      EXPECT_EQ(value, "new") << path;
+      paths.push_back(path);
+    }
+    EXPECT_THAT(paths, testing::UnorderedElementsAre(
+                           fmt::format("users/{}/{}", ann.id, field), fmt::format("members/owls/{}/{}", ann.id, field),
+                           fmt::format("usersLeaderboard/{}/{}", ann.id, field),
+                           fmt::format("localUsersLeaderboard/de_by_munich/{}/{}", ann.id, field),
+                           fmt::format("countryUsersLeaderboard/de/{}/{}", ann.id, field)));
+    const UpdateDictionary belowWithoutClan;
+    build(belowWithoutClan, "new", 2, 3, "", "de_by_munich");
+    EXPECT_EQ(belowWithoutClan.Entries().size(), 1u) << field;
+  }
+
+  const UpdateDictionary one;
+  const UpdateDictionary many;
+  UseLifeBankItem(one, "item1", 7);
+  UseLifeBankItems(many, 1, {"item1"}, 7);
+  EXPECT_EQ(one.Entries(), many.Entries());
+}
+
 // The game's scores give a player rows whatever his level. Below the threshold, a new name, avatar or frame goes onto
 // the rows that there are, where other players see them, and makes none where there are none.
 TEST_F(AccountTest, BelowTheThresholdTheRowsThatThereAreFollowTheRecord) {
