@@ -128,7 +128,7 @@ Task<> VictoryPanel_Pavlune::ShowStarAsync() {
 }
 
 Task<> VictoryPanel_Pavlune::UpdateStarsAsync(int count) {
-  Log(LogLevel::Info, fmt::format("Star count is: {}", count));
+  Log(LogLevel::Error, fmt::format("Star count is: {}", count));
   for (std::size_t i = 0; i < stars.size(); ++i) {
     const Ref<Object> star = stars[i];
     if (!star) continue;

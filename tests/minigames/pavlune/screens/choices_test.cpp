@@ -677,6 +677,21 @@ TEST_F(CityChoices, TheStreakBadgeShowsOnlyTheStoredStreak) {
   EXPECT_THAT(seen, testing::Each(std::string("x 7")));
 }
 
+// A won level's stars follow the share of its time still left, and their number is traced at the error level, as the
+// other development traces of the city are.
+TEST_F(CityChoices, AWonLevelsStarCountFollowsTheTimeLeftAndIsTracedAsAnError) {
+  game->levelTime = 120;
+  for (const auto& [left, stars] : {std::pair{72, 3}, {36, 2}, {35, 1}, {150, 3}}) {
+    game->remainTime.Set(left);
+    TakeLog(LogLevel::Error);
+    Await(stack->PushAsync("VictoryPanel_Pavlune", false));
+    Wait(1.5);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(fmt::format("Star count is: {}", stars))) << left;
+    Await(stack->Pop());
+    Settle();
+  }
+}
+
 // A won level's stars are earned from where a line starts: from the right in a language read that way.
 TEST_F(CityChoices, AWonLevelsStarsLightFromWhereALineStarts) {
   game->levelTime = 100;
