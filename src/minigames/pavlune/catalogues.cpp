@@ -61,14 +61,14 @@ Task<Ref<Object>> TemplateCenter_Pavlune::GetItemTemplate(std::string name) {
   }
   for (const services::AssetRef& reference : itemAssetRefs) {
     const std::string assetPath = reference.AssetPath();
-    if (assetPath.find(name) != std::string::npos) LogInfo("TemplateCenter_Pavlune GetItemTemplate {}", assetPath);
+    if (assetPath.find(name) != std::string::npos) LogError("TemplateCenter_Pavlune GetItemTemplate {}", assetPath);
   }
   LogError("TemplateCenter_Pavlune GetItemTemplate {} not found", name);
   co_return nullptr;
 }
 
 void TemplateCenter_Pavlune::ClearDic() {
-  LogInfo("TemplateCenter_Pavlune ClearDic");
+  LogError("TemplateCenter_Pavlune ClearDic");
   _VFXTemplateDic.clear();
   _itemTemplateDic.clear();
   for (services::AssetRef& reference : itemAssetRefs) reference.Release();

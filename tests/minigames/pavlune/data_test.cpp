@@ -466,7 +466,9 @@ TEST_F(CatalogueTest, TablesRefillAfterClearingAndRefuseTwoOfOneName) {
     EXPECT_EQ(sounds.GetAudioClipDic().size(), 2u);
     EXPECT_EQ(effects.GetVFXTemplateDic().at("ThreeMatch"), "pavlune.ThreeMatch");
     sounds.ClearDic();
+    TakeLog(LogLevel::Error);
     effects.ClearDic();
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("TemplateCenter_Pavlune ClearDic"));
   }
   sounds.audioClips.push_back("Magnet");
   EXPECT_THROW(sounds.Init(), InvalidArgument);
