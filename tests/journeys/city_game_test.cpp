@@ -156,7 +156,8 @@ TEST_F(CityGame, GoingIntoALevelLogsNoOrdinaryEventAsAnError) {
   headless::LogRecorder logs;
   EnterFromPage3();
   StartLevel();
-  const std::vector<std::string> kByRule = {"MiniGameManager Init", "gcd: ", "WiFi/"};
+  const std::vector<std::string> kByRule = {"MiniGameManager Init",
+                                            "gcd: ", "Pavlune_QuoteHelper _downloadLevelPavlune: ", "WiFi/"};
   for (const std::string& line : logs.Take(LogLevel::Error)) {
     EXPECT_TRUE(std::ranges::any_of(kByRule, [&](const std::string& rule) { return line.starts_with(rule); })) << line;
   }

@@ -17,9 +17,10 @@ void Pavlune_QuoteHelper::RegisterWithFind() {
   AddService(_gamePlay);
   AddService(_cameraZoom);
   AddService(_downloadLevelPavlune);
-  // What the template names, for the record; a missing downloader is reported by the lookups that need it.
-  LogInfo("Pavlune_QuoteHelper _downloadLevelPavlune: {}",
-          _downloadLevelPavlune ? _downloadLevelPavlune->GetObject().Path() : "none");
+  // What the template names, as a development trace at the error level; a missing downloader is reported by the
+  // lookups that need it.
+  LogError("Pavlune_QuoteHelper _downloadLevelPavlune: {}",
+           _downloadLevelPavlune ? _downloadLevelPavlune->GetObject().Path() : "none");
 }
 
 }  // namespace zembrel::pavlune

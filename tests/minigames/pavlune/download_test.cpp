@@ -8,10 +8,12 @@
 namespace zembrel::pavlune::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 // The level downloader on the virtual clock. Its fetches of levels that no container holds only log.
 class LevelDownloadTest : public CityTest {
@@ -55,6 +57,20 @@ class LevelDownloadTest : public CityTest {
 
   Ref<DownloadLevel_Pavlune> downloader;
 };
+
+// The locator's registration of the template's pieces names the downloader it found, as a development trace at the
+// error level.
+TEST_F(LevelDownloadTest, TheLocatorTracesTheDownloaderItRegisters) {
+  const Ref<Object> piece =
+      Build(R"(<Object name="Piece"><Object name="Fetcher"><pavlune.DownloadLevel_Pavlune/></Object>
+    <pavlune.Pavlune_QuoteHelper _downloadLevelPavlune="Fetcher"/></Object>)");
+  const Ref<Pavlune_QuoteHelper> quote = piece->Get<Pavlune_QuoteHelper>();
+  TakeLog(LogLevel::Error);
+  quote->Init();
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              ElementsAre(AllOf(StartsWith("Pavlune_QuoteHelper _downloadLevelPavlune: "), HasSubstr("Fetcher"))));
+  EXPECT_EQ(quote->FindService<DownloadLevel_Pavlune>(), piece->Find("Fetcher")->Get<DownloadLevel_Pavlune>().Get());
+}
 
 // Each case runs the wait loop for 330 s, looking every 30 s; a check is due at the start of each look.
 TEST_F(LevelDownloadTest, ItChecksEveryThirtySecondsTenTimesUntilANetworkComesOrALevelStarts) {
