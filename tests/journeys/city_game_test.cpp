@@ -156,8 +156,10 @@ TEST_F(CityGame, GoingIntoALevelLogsNoOrdinaryEventAsAnError) {
   headless::LogRecorder logs;
   EnterFromPage3();
   StartLevel();
-  const std::vector<std::string> kByRule = {"MiniGameManager Init",
-                                            "gcd: ", "Pavlune_QuoteHelper _downloadLevelPavlune: ", "WiFi/"};
+  // A tap on the interface, or on the map where it holds nothing, is told at the error level by the map's rule.
+  const std::vector<std::string> kByRule = {
+      "MiniGameManager Init", "gcd: ", "Pavlune_QuoteHelper _downloadLevelPavlune: ", "No hits!",
+      "Hit UI element",       "WiFi/"};
   for (const std::string& line : logs.Take(LogLevel::Error)) {
     EXPECT_TRUE(std::ranges::any_of(kByRule, [&](const std::string& rule) { return line.starts_with(rule); })) << line;
   }

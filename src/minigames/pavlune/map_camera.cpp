@@ -189,19 +189,19 @@ void RaycastWithSortingOrder2D::OnUpdate() {
 
 void RaycastWithSortingOrder2D::Touched(Vec2 position) {
   if (CheckGuiRaycastObjects(position)) {
-    LogInfo("Hit UI element");
+    LogError("Hit UI element");
     _firstTouchHitUI = true;
   }
 }
 
 void RaycastWithSortingOrder2D::TouchEnded(Vec2 position) {
   if (CheckGuiRaycastObjects(position)) {
-    LogInfo("Hit UI element");
+    LogError("Hit UI element");
     return;
   }
   const auto items = ItemsAt(position);
   if (items.empty()) {
-    LogInfo("No hits!");
+    LogError("No hits!");
     return;
   }
   const Ref<GamePlay_Pavlune> play = gamePlay ? gamePlay : Service<GamePlay_Pavlune>();

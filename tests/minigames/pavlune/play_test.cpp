@@ -479,6 +479,30 @@ TEST_F(PlayTest, ATapOnAGoalCardIsOnTheInterfaceAndOneUnderAnItemInFlightIsNot) 
   TakeLog(LogLevel::Warning);
 }
 
+// A tap that begins or ends on the interface, or finds nothing on the map, picks nothing and says so at the error
+// level.
+TEST_F(PlayTest, ATapOnTheInterfaceOrOnEmptyMapIsLoggedAsAnError) {
+  const Ref<Object> scene = Build(R"(<Object>
+    <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/></Camera>
+    <Camera name="Interface" z="-10" orthographicSize="6" depth="11" clearFlags="depth"/>
+    <Object name="Card"><BoxCollider2D size="2 2" isTrigger="true"/></Object>
+  </Object>)");
+  game->pavluneCanvasCamera = scene->Find("Interface")->Get<Camera>();
+  const Ref<Object> card = scene->Find("Card");
+  card->SetParent(Ref<Object>(&goals->GetObject()), KeepPose::World);
+  card->SetLayer(kUiLayer);
+  const auto picker = scene->Find("Eye")->Get<RaycastWithSortingOrder2D>();
+  const Vec2 middle = Vec2(scene->Find("Eye")->Get<Camera>()->WorldToScreenPoint(Vec3(100, 0, 0)));
+  TakeLog(LogLevel::Error);
+  picker->Touched(middle);
+  picker->TouchEnded(middle);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("Hit UI element", "Hit UI element"));
+  card->SetActive(false);
+  picker->TouchEnded(middle);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("No hits!"));
+  TakeLog(LogLevel::Warning);
+}
+
 // The wheel is the pinch on a desktop: it zooms in as far as 5 and out as far as the last border reckoning allows.
 TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
   const Ref<Object> eye = Build(R"(<Camera name="Eye" pos="100 0" z="-10" orthographicSize="10">
