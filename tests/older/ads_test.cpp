@@ -21,6 +21,29 @@ namespace {
 class OlderAds : public test::EngineTest {
  protected:
   bool Interstitial(bool ignoreInterval) { return Await(MyAdManager::Its().ShowInterstitialAd(ignoreInterval)); }
+
+  // The older start scene with the house ads, run until its start screen shows.
+  void StartWithAds() {
+    Build(R"(<Object name="Older">
+      <MainCamera name="Main Camera"/>
+      <Object name="GameManager"><GameManager/></Object>
+      <Object name="Canvas"><Canvas/><CanvasGroup/><UIStack/></Object>
+      <Object name="FrameThings"/>
+      <boot.PanelLoading name="PanelLoading"/>
+      <Object name="Ads">
+        <MediationAdSdk interstitialAdUnitId="house-interstitial" rewardedAdUnitId="house-rewarded"
+                        bannerAdUnitId="house-banner"/>
+        <Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/>
+      </Object>
+      <Object name="Start">
+        <boot.AotConst/>
+        <boot.SceneDefault useStreaming="true" useSelfOnly="true" useAd="true" frameThingsParent="FrameThings"
+                           frameConf="frame/FrameConf.json"/>
+        <boot.Starter loadingPanel="PanelLoading"/>
+      </Object>
+    </Object>)");
+    RunUntil([this] { return !frame::UiFrame::UiStack().empty() && IsVisible("Classic"); });
+  }
 };
 
 TEST_F(OlderAds, OneRequestInTheSwitchsIntervalReachesTheAdAndTheOthersAnswerAsIfItHadRun) {
@@ -102,25 +125,7 @@ TEST_F(OlderAds, TheStartScreenSetsTheAdsUpAsItIsMade) {
   State().classicPlayCount = 6;  // Past the Home rule: the start screen shows its buttons.
   std::vector<std::string> lines;
   const LogListener listener([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
-  Build(R"(<Object name="Older">
-    <MainCamera name="Main Camera"/>
-    <Object name="GameManager"><GameManager/></Object>
-    <Object name="Canvas"><Canvas/><CanvasGroup/><UIStack/></Object>
-    <Object name="FrameThings"/>
-    <boot.PanelLoading name="PanelLoading"/>
-    <Object name="Ads">
-      <MediationAdSdk interstitialAdUnitId="house-interstitial" rewardedAdUnitId="house-rewarded"
-                      bannerAdUnitId="house-banner"/>
-      <Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/>
-    </Object>
-    <Object name="Start">
-      <boot.AotConst/>
-      <boot.SceneDefault useStreaming="true" useSelfOnly="true" useAd="true" frameThingsParent="FrameThings"
-                         frameConf="frame/FrameConf.json"/>
-      <boot.Starter loadingPanel="PanelLoading"/>
-    </Object>
-  </Object>)");
-  RunUntil([this] { return !frame::UiFrame::UiStack().empty() && IsVisible("Classic"); });
+  StartWithAds();
   ASSERT_TRUE(MyAdManager::Exists());
   EXPECT_TRUE(Find("Ads")->Get<services::Glimmad>()->IsReady());
   EXPECT_TRUE(MyAdManager::Its().CanShowBannerAd());
@@ -130,42 +135,35 @@ TEST_F(OlderAds, TheStartScreenSetsTheAdsUpAsItIsMade) {
   EXPECT_LT(at("========================"), std::ssize(lines));
 }
 
-// A classic result keeps the room of a native ad above its title only while one has loaded to take it: destroyed,
-// and until it has loaded again, the title rises into it.
+// A classic result, of either layout, keeps the room of a native ad above its titles only while one has loaded to take
+// it: destroyed, and until it has loaded again, the titles rise into it.
 TEST_F(OlderAds, TheClassicResultKeepsANativeAdsRoomOnlyWhileOneHasLoaded) {
   State().firstPlay = false;
   State().classicPlayCount = 6;  // Past the Home rule.
   State().NativeADSwitch = 1;
-  Build(R"(<Object name="Older">
-    <MainCamera name="Main Camera"/>
-    <Object name="GameManager"><GameManager/></Object>
-    <Object name="Canvas"><Canvas/><CanvasGroup/><UIStack/></Object>
-    <Object name="FrameThings"/>
-    <boot.PanelLoading name="PanelLoading"/>
-    <Object name="Ads">
-      <MediationAdSdk interstitialAdUnitId="house-interstitial" rewardedAdUnitId="house-rewarded"
-                      bannerAdUnitId="house-banner"/>
-      <Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/>
-    </Object>
-    <Object name="Start">
-      <boot.AotConst/>
-      <boot.SceneDefault useStreaming="true" useSelfOnly="true" useAd="true" frameThingsParent="FrameThings"
-                         frameConf="frame/FrameConf.json"/>
-      <boot.Starter loadingPanel="PanelLoading"/>
-    </Object>
-  </Object>)");
-  RunUntil([this] { return !frame::UiFrame::UiStack().empty() && IsVisible("Classic"); });
+  StartWithAds();
   const Ref<services::Glimmad> native = Find("Ads")->Get<services::Glimmad>();
   for (const bool loaded : {true, false}) {
     if (!loaded) native->Destroy();
     ASSERT_EQ(native->IsReady(), loaded);
-    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
-    frame::Global::Its().ToPool(GlobalKeys::NormalScore, 100);
-    frame::UiFrame::Push("PanelClassicOver", true);
-    Frames(1);
-    EXPECT_EQ(Find("PanelClassicOver/GameOver/Title")->LocalPosition().y, loaded ? 420 : 720) << loaded;
-    frame::UiFrame::Pop(1);
-    Frames(1);
+    const float rise = loaded ? 0 : 300;
+    for (const bool gameOver : {true, false}) {
+      frame::Global::Its().ToPool(GlobalKeys::ToGameOver, gameOver);
+      frame::Global::Its().ToPool(GlobalKeys::NormalScore, 100);
+      frame::UiFrame::Push("PanelClassicOver", true);
+      Frames(1);
+      const auto y = [this](const std::string& path) {
+        return Find("PanelClassicOver")->Find(path)->LocalPosition().y;
+      };
+      if (gameOver) {
+        EXPECT_EQ(y("GameOver/Title"), 420 + rise) << loaded;
+      } else {
+        EXPECT_EQ(y("BestScore/BestScoreAnimation/Caption"), -720 + rise) << loaded;
+        EXPECT_EQ(y("BestScore/BestScoreAnimation/Value"), -900 + rise) << loaded;
+      }
+      frame::UiFrame::Pop(1);
+      Frames(1);
+    }
   }
 }
 
