@@ -90,10 +90,10 @@ class UIStack : public Component {
   bool Holds(const UIPanel& panel) const;
   bool IsInteractable() const;
   void SetInteractable(bool value);
-  // Gives the back key, while the stack takes input, to a marked button of a window put on the stack's object apart
-  // from its panels (`BackKey::PressIn`), or else to the top panel (`UIPanel::PressBack`); false if nothing came of
-  // it. A stroke of the key goes to one stack: of those whose top panel takes it, the one that started last, as a
-  // game's stacks start after the host's and are drawn over it.
+  // Gives the back key, while the stack takes input and no push or pop has begun in this frame, to a marked button of
+  // a window put on the stack's object apart from its panels (`BackKey::PressIn`), or else to the top panel
+  // (`UIPanel::PressBack`); false if nothing came of it. A stroke of the key goes to one stack: of those whose top
+  // panel takes it, the one that started last, as a game's stacks start after the host's and are drawn over it.
   bool PressBack();
   // Absent until the stack's first frame.
   const std::optional<SafeArea>& GetSafeArea() const { return safeArea; }
