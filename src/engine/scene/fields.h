@@ -35,6 +35,23 @@ namespace detail {
 template <class V>
 concept Walkable = requires(V& value, FieldWalker& walker) { FieldTraits<V>::Walk(value, walker); };
 
+// The marker that a value type carries for every field of it (`using FieldMarker = ...;`), also for a list or an
+// optional value of it.
+template <class V>
+struct CarriedMarker {
+  static FieldMarker Of() {
+    if constexpr (requires { typename V::FieldMarker; }) {
+      return typename V::FieldMarker{};
+    } else {
+      return {};
+    }
+  }
+};
+template <class V>
+struct CarriedMarker<std::vector<V>> : CarriedMarker<V> {};
+template <class V>
+struct CarriedMarker<std::optional<V>> : CarriedMarker<V> {};
+
 // What `FIELD` yields: the name that templates use and a way to reach the member's pointer once the described class
 // is known. `pointer` is a generic lambda written inside `Describe`, so it shares the class's access to its members.
 template <class Pointer>
@@ -66,7 +83,8 @@ class Fields {
   // Declared with `FIELD(member)`, or `FIELD_AS(member, "name")` where templates know it by another name.
   // A marker (field_markers.h) tells tools what the field's text names:
   // `f.Add(FIELD(key), LocalizationKeyAttribute{})`.
-  // A type may carry one for every field of it, as `using FieldMarker = AssetGuidToPathAttribute;`.
+  // A type may carry one for every field of it, and of a list or an optional value of it, as
+  // `using FieldMarker = AssetGuidToPathAttribute;`.
   template <class Pointer>
   Fields& Add(detail::FieldDeclaration<Pointer> field, FieldMarker marker = {}) {
     AddMember(field.name, field.pointer(static_cast<T*>(nullptr)), std::move(marker));
@@ -85,9 +103,7 @@ class Fields {
  private:
   template <class V, class Owner>
   void AddMember(const char* name, V Owner::* member, FieldMarker marker) {
-    if constexpr (requires { typename V::FieldMarker; }) {
-      if (std::holds_alternative<std::monostate>(marker)) marker = typename V::FieldMarker{};
-    }
+    if (std::holds_alternative<std::monostate>(marker)) marker = detail::CarriedMarker<V>::Of();
     type.fields.push_back({name, [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
                            &LoadField<V>, &CopyField<V>, nullptr, std::move(marker)});
     if constexpr (detail::Walkable<V>) type.fields.back().walk = &WalkField<V>;

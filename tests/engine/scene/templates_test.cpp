@@ -78,6 +78,8 @@ struct Sign : Component {
         .Add(FIELD(notes))
         .Add(FIELD(motion))
         .Add(FIELD(picture))
+        .Add(FIELD(pictures))
+        .Add(FIELD(cover))
         .Add(FIELD(target))
         .Add(FIELD(count));
   }
@@ -87,6 +89,8 @@ struct Sign : Component {
   std::vector<Note> notes;
   std::shared_ptr<Motion> motion;
   Picture picture;
+  std::vector<Picture> pictures;
+  std::optional<Picture> cover;
   Ref<Object> target;
   int count = 0;
 };
@@ -152,10 +156,11 @@ TEST(InspectorButtons, AMethodMarkedForTheInspectorKeepsItsButtonsNameInDerivedC
 }
 
 // A tool walks a loaded field down to its texts, through records, lists, optional values and classes chosen by name,
-// and meets each text under the marker of the field that holds it. Numbers and references hold no text.
+// and meets each text under the marker of the field that holds it; a type's own marker holds for a list or an optional
+// value of it too. Numbers and references hold no text.
 TEST_F(TemplateFiles, AToolMeetsEachTextOfALoadedFieldUnderItsFieldsMarker) {
   templates.AddText("Signpost", R"(<Object>
-    <Sign title="Hello" keys="a b" picture="art.sign" target="." count="3">
+    <Sign title="Hello" keys="a b" picture="art.sign" pictures="art.a art.b" cover="art.c" target="." count="3">
       <note key="n0"/><notes key="n1"/><notes key="n2"/><motion class="Badge" panel="Shop"/>
     </Sign>
   </Object>)");
@@ -185,7 +190,8 @@ TEST_F(TemplateFiles, AToolMeetsEachTextOfALoadedFieldUnderItsFieldsMarker) {
   walker.WalkFields(sign->Type(), dynamic_cast<void*>(sign.Get()));
   EXPECT_THAT(walker.seen, ElementsAre("plain: Hello", "key of '' in 0 lines: a", "key of '' in 0 lines: b",
                                        "key of 'notes' in 3 lines: n0", "key of 'notes' in 3 lines: n1",
-                                       "key of 'notes' in 3 lines: n2", "panel: Shop", "guid: art.sign"));
+                                       "key of 'notes' in 3 lines: n2", "panel: Shop", "guid: art.sign", "guid: art.a",
+                                       "guid: art.b", "guid: art.c"));
   EXPECT_EQ(sign->count, 3);
   EXPECT_EQ(sign->target, Ref<Object>(&sign->GetObject()));
 }
