@@ -47,7 +47,7 @@ void AdManager::Init() {
   platform::IAdMediation& mediation = platform::AdMediation();
   mediation.SetTestDevices(testDevices);
   if (!mediationAdSdk) return;
-  // Only a developer's run logs the mediation's start; the factory's settings hold once it is up.
+  // Only a developer's run logs the mediation's start; once it is up, the factory sets verbose logging again.
   if (services::IsDevelopersRun()) mediation.SetVerboseLogging(true);
   mediationAdSdk->InitAsync().Forget();
   if (!bannerAd) bannerAd = Started(mediationAdSdk->CreateBannerAd());
