@@ -108,6 +108,7 @@ void CreateUsersLeaderboard(const UpdateDictionary& dic, const UserBriefInfo& pl
 }
 
 Task<> CreateUsersLeaderboardAsync(UpdateDictionary dic, int level, std::string region, CancellationToken token) {
+  const std::string account = User::Id();
   const auto firstText = [&token](DbRef field) {
     return Where(OnStrValueChangedAsObservable(std::move(field)), [](const std::string& text) { return !text.empty(); })
         .Next(token);
@@ -116,6 +117,8 @@ Task<> CreateUsersLeaderboardAsync(UpdateDictionary dic, int level, std::string 
   const auto avatar = firstText(User::Avatar());
   const auto frame = firstText(User::Frame());
   co_await WhenAll(name, avatar, frame);
+  // The rows are written for whoever is signed in, and these are the fields of the account that was.
+  if (User::Id() != account) co_return;
   CreateUsersLeaderboard(dic, {name.Result(), level, avatar.Result(), frame.Result(), std::move(region)});
 }
 

@@ -29,7 +29,7 @@ void UpdateClansLeaderboardField(const UpdateDictionary& dic, const std::string&
 void CreateUsersLeaderboard(const UpdateDictionary& dic, const UserBriefInfo& player);
 // The same, for a record that may still be being written: once the player's name, avatar and frame all hold a text,
 // it adds the rows with them. It is the one builder that reads, and it waits as long as one of them stays empty, so a
-// caller that cannot wait that long passes a token.
+// caller that cannot wait that long passes a token. It adds nothing if another account has signed in meanwhile.
 Task<> CreateUsersLeaderboardAsync(UpdateDictionary dic, int level, std::string region, CancellationToken token = {});
 void TryAddClanInfoToUserLeaderboard(const UpdateDictionary& dic, std::int64_t userLevel, const std::string& clanName,
                                      const std::string& clanIcon, int threshold, const std::string& region);

@@ -148,10 +148,25 @@ TEST_F(AccountTest, RowsMadeForARecordBeingWrittenWaitForItsNameAvatarAndFrame) 
   const UpdateDictionary none;
   const CancellationSource cut;
   const Task<> waiting = CreateUsersLeaderboardAsync(none, 4, "de_by_munich", cut.Token());
+  Await(User::SetFrameAsync("frame_2"));
   Settle();
+  EXPECT_FALSE(waiting.IsDone());
   cut.Cancel();
   EXPECT_THROW(Await(waiting), Cancelled);
   EXPECT_TRUE(none.Empty());
+}
+
+// The fields waited for are those of the account that was signed in when the wait began. Another one signed in by
+// then would get rows with that account's name, avatar and frame.
+TEST_F(AccountTest, RowsWaitedForAcrossASignInAreNotMadeForTheAccountNowSignedIn) {
+  const Player ann = AddPlayer("Ann", 1);
+  const UpdateDictionary rows;
+  const Task<> made = CreateUsersLeaderboardAsync(rows, 4, "de_by_munich");
+  AddPlayer("Bob", 1);
+  service->Set(fmt::format("users/{}/avatar", ann.id), "avatar_3");
+  service->Set(fmt::format("users/{}/frame", ann.id), "frame_2");
+  Await(made);
+  EXPECT_TRUE(rows.Empty());
 }
 
 // Each of the player's public fields goes onto the record, the rows from the threshold on and the clan's copy.
