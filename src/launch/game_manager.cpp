@@ -98,15 +98,21 @@ void RaiseDays(std::vector<int>& into, const std::vector<int>& other) {
   for (std::size_t day = 0; day < other.size(); ++day) RaiseToTheLarger(into[day], other[day]);
 }
 
-// The older build's best, gems and wins, raised to the record's. A player whose older file was lost to damage, and
-// whose best comes back so, has played a classic game: the tutorial, which ends in one, is done, and the file says so.
-// A tutorial already under way (on the start screen of its own, before the service answered) is played to its end.
+// The older build's best, gems and wins, raised to the record's, and its first day taken back to the record's. A player
+// whose older file was lost to damage, and whose best comes back so, has played a classic game: the tutorial, which
+// ends in one, is done, and the file says so. A tutorial already under way (on the start screen of its own, before the
+// service answered) is played to its end.
 void RaiseOlderRecords(const shell::SaveRecord& record) {
   older::AttrGameGlobal& state = older::State();
   RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
   RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
   RaiseDays(*state.completes, record.completes);
   state.completes->resize(older::kDaysInCompletes);
+  // The calendar opens from the earliest first day that either knows: a file begun afresh, on another device of the
+  // account or after the first was lost, would keep the days won before it closed.
+  if (record.timeStampStartGame > 0 && record.timeStampStartGame < state.timestampStartGame.Val()) {
+    state.timestampStartGame = record.timeStampStartGame;
+  }
   // The count of classic games that the Home rule asks for, which the record keeps beside the file.
   if (state.savedStateLost) RaiseToTheLarger(state.classicPlayCount, record.classicPlayCount);
   if (state.savedStateLost && state.firstPlay && !state.gameRunning && state.classicBestScore > 0) {

@@ -841,6 +841,57 @@ TEST_F(BootRoad, WithoutAnAnswerOfTheServiceBothBuildsRecordsStillMeet) {
   TakeLog(LogLevel::Warning);
 }
 
+// An older file begun afresh, on a second device of the account or after the first was lost, is dated today; the
+// record, or the account's days of login, know an earlier first day, and a win on the day before. The older calendar
+// opens from the earlier day, so that the day won is open, with its win, and not closed as before the first launch.
+class OlderCalendarBegunAfresh : public BootRoad {
+ protected:
+  // Today in the local calendar, in March of the driver's clock, and the index of yesterday among the year's days.
+  static DateTime Today() { return DateTime::Utc(Time::Now()).ToLocalTime(); }
+  static int Yesterday() { return Today().DayOfYear() - 2; }
+
+  void ExpectYesterdayOpenWithItsWin() {
+    Until("ForceRenamePanel");
+    Tap("Draw");
+    Tap("Save");
+    Until("HomePanel");
+    ChooseLanguage("EN");
+    Tap("StartTab/PanelStart/Adventure");
+    Until("PanelCalendar");
+    Wait(1);
+    // March 2026 begins on a Sunday, the calendar's first column.
+    ASSERT_EQ(Today().Month(), 3);
+    Tap(fmt::format("UisCalendar/Options/Day{}", Today().Day() - 2));
+    Wait(0.5);
+    EXPECT_EQ(TextOf("PanelCalendar/Day/Level/Label"), "Level 2") << "the day before, won once";
+    TakeLog(LogLevel::Error);
+  }
+};
+
+TEST_F(OlderCalendarBegunAfresh, OpensFromTheFirstDayOfTheRecord) {
+  Launch();
+  Record().timeStampStartGame = DateTime::Utc(Time::Now()).AddDays(-20).UnixMillis();
+  Record().completes.assign(older::kDaysInCompletes, 0);
+  Record().completes[Yesterday()] = 1;
+  Relaunch([&] { PlayedTheOlderBuild(); });
+  Launch();
+  EXPECT_EQ(older::State().timestampStartGame.Val(), Record().timeStampStartGame);
+  ExpectYesterdayOpenWithItsWin();
+}
+
+// The second device, signed in to the account and started again before the merge that follows a sign-in: neither file
+// knows the account's first day, which its forty days of login date.
+TEST_F(OlderCalendarBegunAfresh, OpensFromTheFirstDayThatTheAccountsLoginsDate) {
+  Launch();
+  SetCloud("logindDays", 40);
+  SetCloud("complete", fmt::format(R"({{"{}":1}})", Yesterday()));
+  Record().needsCloudDefaults = true;
+  Relaunch([&] { PlayedTheOlderBuild(); });
+  Launch();
+  EXPECT_LT(older::State().timestampStartGame.Val(), DateTime::Utc(Time::Now()).AddDays(-30).UnixMillis());
+  ExpectYesterdayOpenWithItsWin();
+}
+
 // A reload of the account in a run that has passed New Year merges the older build's wins of the new year, not those
 // of the year before that its calendar last showed: no day of the new year counts as won.
 TEST_F(BootRoad, AReloadAfterNewYearTakesNoWinOfTheYearBeforeIntoTheNewOne) {
