@@ -266,6 +266,12 @@ struct WaitingPanel : CityPanel {
   using CityPanel::CloseOnceAfter;
 };
 
+// Counts itself in, then waits for the gate.
+Task<> CountedWait(int* readies, CompletionSource<> gate) {
+  ++*readies;
+  co_await gate.GetTask();
+}
+
 TEST_F(CityChoices, ACloseThatWaitsIsMadeOnceAndNotAfterAnotherClose) {
   const struct {
     std::string name;
@@ -283,14 +289,7 @@ TEST_F(CityChoices, ACloseThatWaitsIsMadeOnceAndNotAfterAnotherClose) {
     int readies = 0;
     int thens = 0;
     const auto close = [&] {
-      panel
-          ->CloseOnceAfter(
-              [&readies, gate]() -> Task<> {
-                ++readies;
-                co_await gate.GetTask();
-              },
-              [&thens] { ++thens; })
-          .Forget();
+      panel->CloseOnceAfter([&readies, gate] { return CountedWait(&readies, gate); }, [&thens] { ++thens; }).Forget();
     };
     if (c.closedBefore) panel->CloseOnce();
     close();
