@@ -92,6 +92,89 @@ class JapaneseLines : public ScreensTest {
     Until("NoNetworkTipsPanel_Pavlune");
     ExpectOwnLines("NoNetworkTipsPanel_Pavlune");
   }
+  void ExpectHostsOwnLines() {
+    for (const char* panel : {"WinningStreakInfoPanel", "RateUsPanel"}) {
+      Open(panel, false);
+      ExpectOwnLines(panel);
+      Await(drive::FrontStack()->Pop());
+    }
+    Tap("StartPage/Settings");
+    Until("HomeSettingPanel");
+    ExpectOwnLines("HomeSettingPanel");
+    Tap("AccountLinkButton");
+    UntilVisible("IdentityDialog/Window/Close");
+    ExpectOwnLines("IdentityDialog");
+    Tap("IdentityDialog/Window/Close");
+    Tap("HomeSettingPanel/Window/Close");
+    Until("HomePanel");
+    Tap("StartPage/Profile");
+    Until("ProfilePanel");
+    ExpectOwnLines("ProfilePanel");
+    Tap("Actions/Edit");
+    Until("ProfileEditPanel");
+    ExpectOwnLines("ProfileEditPanel");
+    Tap("NameBox/Rename");
+    Until("RenamePanel");
+    ExpectOwnLines("RenamePanel");
+    // A name that the rule refuses, for its middle dot, and the toast that says why.
+    Tap("RenamePanel/Window/NameField");
+    Drive("key ctrl+a");
+    Drive("key backspace");
+    Drive("type アンナ・カレーニナ");
+    Tap("RenamePanel/Window/OK");
+    ExpectOwnLines("PromptToast");
+  }
+  // The toasts too wide for one line: a refused clan, a card that cannot be asked for or sent, a saved report and a
+  // mini-game that did not start.
+  void ExpectLongToastsOwnLines() {
+    for (const char* key : {"clanRequestNeedsNoClan", "clanLevelTooLow", "cardCannotAsk", "cardNotAskedFor",
+                            "cardNotCollectedYet", "feedbackSaved", "gamesStartFailed"}) {
+      social::Prompt().ShowMsg(services::Tr(key));
+      ExpectOwnLines("PromptToast");
+      Wait(2);
+    }
+  }
+  void ExpectCalendarsOwnLines() {
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    Tap("Right");
+    ASSERT_TRUE(IsVisible("Future"));
+    ExpectOwnLines("CalendarPanel");
+    Tap("Left");
+    Tap("Day20");
+    ExpectOwnLines("CalendarPanel");
+    Tap("Left");
+    ASSERT_TRUE(IsVisible("Closed"));
+    ExpectOwnLines("CalendarPanel");
+  }
+  void ExpectEmptyListsOwnLines() {
+    Tap("MenuBar/0");
+    Wait(1);
+    for (const char* tab : {"ClassicTab", "AdventureTab", "ClansTab", "WeeklyTab"}) {
+      Tap(std::string("Kinds/") + tab);
+      Wait(2);
+      ExpectOwnLines("HomePanel");
+    }
+    Tap("MenuBar/2");
+    Wait(2);
+    ExpectOwnLines("HomePanel");
+    Tap("CreateTab");
+    Wait(1);
+    ExpectOwnLines("HomePanel");
+  }
+  void ExpectEmptyFriendsOwnLines() {
+    Tap("MenuBar/2");
+    Wait(1);
+    Tap("FriendsTab");
+    UntilVisible("Empty/Label");
+    ExpectOwnLines("FriendsView");
+    Tap("SuggestedTab");
+    UntilVisible("Empty/Label");
+    ExpectOwnLines("FriendsView");
+    Tap("FindFriend");
+    Until("AddFriendsPanel");
+    ExpectOwnLines("AddFriendsPanel");
+  }
   void Close() {
     Drive("key escape");
     Wait(1);
@@ -111,98 +194,6 @@ class JapaneseLines : public ScreensTest {
   }
 };
 
-TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
-  Launch();
-  for (const char* panel : {"WinningStreakInfoPanel", "RateUsPanel"}) {
-    Open(panel, false);
-    ExpectOwnLines(panel);
-    Await(drive::FrontStack()->Pop());
-  }
-  Tap("StartPage/Settings");
-  Until("HomeSettingPanel");
-  Tap("AccountLinkButton");
-  UntilVisible("IdentityDialog/Window/Close");
-  ExpectOwnLines("IdentityDialog");
-  Tap("IdentityDialog/Window/Close");
-  Tap("HomeSettingPanel/Window/Close");
-  Until("HomePanel");
-  Tap("StartPage/Profile");
-  Until("ProfilePanel");
-  Tap("Actions/Edit");
-  Until("ProfileEditPanel");
-  Tap("NameBox/Rename");
-  Until("RenamePanel");
-  ExpectOwnLines("RenamePanel");
-  // A name that the rule refuses, for its middle dot, and the toast that says why.
-  Tap("RenamePanel/Window/NameField");
-  Drive("key ctrl+a");
-  Drive("key backspace");
-  Drive("type アンナ・カレーニナ");
-  Tap("RenamePanel/Window/OK");
-  ExpectOwnLines("PromptToast");
-}
-
-// The toasts too wide for one line: a refused clan, a card that cannot be asked for or sent, a saved report and a
-// mini-game that did not start.
-TEST_F(JapaneseLines, LongToastsBreakWhereTheirTextsDo) {
-  Launch();
-  for (const char* key : {"clanRequestNeedsNoClan", "clanLevelTooLow", "cardCannotAsk", "cardNotAskedFor",
-                          "cardNotCollectedYet", "feedbackSaved", "gamesStartFailed"}) {
-    social::Prompt().ShowMsg(services::Tr(key));
-    ExpectOwnLines("PromptToast");
-    Wait(2);
-  }
-}
-
-TEST_F(JapaneseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
-  Launch();
-  Open("CalendarPanel");
-  Until("CalendarPanel");
-  Tap("Right");
-  ASSERT_TRUE(IsVisible("Future"));
-  ExpectOwnLines("CalendarPanel");
-  Tap("Left");
-  Tap("Day20");
-  ExpectOwnLines("CalendarPanel");
-  Tap("Left");
-  ASSERT_TRUE(IsVisible("Closed"));
-  ExpectOwnLines("CalendarPanel");
-}
-
-TEST_F(JapaneseLines, EmptyBoardsAndClanListsBreakWhereTheirTextsDo) {
-  Launch();
-  Tap("MenuBar/0");
-  Wait(1);
-  for (const char* tab : {"ClassicTab", "AdventureTab", "ClansTab", "WeeklyTab"}) {
-    Tap(std::string("Kinds/") + tab);
-    Wait(2);
-    ExpectOwnLines("HomePanel");
-  }
-  Tap("MenuBar/2");
-  Wait(2);
-  ExpectOwnLines("HomePanel");
-}
-
-TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) {
-  Launch();
-  Tap("MenuBar/2");
-  Wait(1);
-  Tap("FriendsTab");
-  UntilVisible("Empty/Label");
-  ExpectOwnLines("FriendsView");
-  Tap("SuggestedTab");
-  UntilVisible("Empty/Label");
-  ExpectOwnLines("FriendsView");
-  Tap("FindFriend");
-  Until("AddFriendsPanel");
-  ExpectOwnLines("AddFriendsPanel");
-}
-
-TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
-  Launch();
-  ExpectDroviqsOwnLines();
-}
-
 // Chinese runs without spaces as well.
 class ChineseLines : public JapaneseLines {
  public:
@@ -211,6 +202,61 @@ class ChineseLines : public JapaneseLines {
     record.language = "ZH";
   }
 };
+
+TEST_F(JapaneseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectHostsOwnLines();
+}
+
+TEST_F(ChineseLines, TheHostsRulesAndQuestionsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectHostsOwnLines();
+}
+
+TEST_F(JapaneseLines, LongToastsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectLongToastsOwnLines();
+}
+
+TEST_F(ChineseLines, LongToastsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectLongToastsOwnLines();
+}
+
+TEST_F(JapaneseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectCalendarsOwnLines();
+}
+
+TEST_F(ChineseLines, TheCalendarsCaptionsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectCalendarsOwnLines();
+}
+
+TEST_F(JapaneseLines, EmptyBoardsAndClanListsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectEmptyListsOwnLines();
+}
+
+TEST_F(ChineseLines, EmptyBoardsAndClanListsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectEmptyListsOwnLines();
+}
+
+TEST_F(JapaneseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectEmptyFriendsOwnLines();
+}
+
+TEST_F(ChineseLines, AnEmptyFriendsListAndNoSuggestionsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectEmptyFriendsOwnLines();
+}
+
+TEST_F(JapaneseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
+  Launch();
+  ExpectDroviqsOwnLines();
+}
 
 TEST_F(ChineseLines, DroviqsRulesTipsAndPopUpsBreakWhereTheirTextsDo) {
   Launch();
