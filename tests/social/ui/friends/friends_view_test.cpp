@@ -221,17 +221,22 @@ TEST_F(Friends, TheRejectAllQuestionsTitleReadsNoSmallerThanTheQuestionInEveryLa
   services::Localization::Instance().SetLanguage("EN");
 }
 
-// Japanese runs without spaces, so a question too long for one line breaks where its text says, not inside a word.
-TEST_F(Friends, TheRejectAllQuestionBreaksItsJapaneseLinesWhereItsTextDoes) {
+// Japanese and Chinese run without spaces, so a question too long for one line breaks where its text says, not
+// inside a word.
+TEST_F(Friends, TheRejectAllQuestionBreaksItsJapaneseAndChineseLinesWhereItsTextDoes) {
   Request("asks", 20);
   Open();
-  services::Localization::Instance().SetLanguage("JA");
-  Wait(0.2);
-  Tap("Requests/Heading/RejectAll");
-  Wait(0.5);
-  const Text& question = *Find("OkCancelPanel/Window/Content")->Get<Text>();
-  EXPECT_EQ(question.Layout().lines.size(), std::ranges::count(question.GetText(), '\n') + 1) << question.GetText();
-  Tap("Cancel");
+  for (const char* language : {"JA", "ZH"}) {
+    services::Localization::Instance().SetLanguage(language);
+    Wait(0.2);
+    Tap("Requests/Heading/RejectAll");
+    Wait(0.5);
+    const Text& question = *Find("OkCancelPanel/Window/Content")->Get<Text>();
+    EXPECT_EQ(question.Layout().lines.size(), std::ranges::count(question.GetText(), '\n') + 1)
+        << language << ": " << question.GetText();
+    Tap("Cancel");
+    Wait(0.5);
+  }
   services::Localization::Instance().SetLanguage("EN");
 }
 
