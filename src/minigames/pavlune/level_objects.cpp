@@ -159,7 +159,9 @@ Task<> Item_MorvaneEditor::ConvertElapsedTimeRateToPosition() {
 }
 
 void Item_MorvaneEditor::MoveAlongPath() {
-  if (path.empty()) return;
+  // A path that a level file stores as it is has not been through `SetPath`: one of a single point has no way to go,
+  // and a speed of none, or backwards, would hold the item still or walk it off the map.
+  if (path.size() < 2 || !(moveSpeed > 0)) return;
   Object& self = GetObject();
   if (currentPointIndex >= static_cast<int>(path.size())) {
     currentPointIndex = 0;

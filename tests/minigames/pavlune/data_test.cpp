@@ -739,5 +739,38 @@ TEST_F(PathTest, BadPathDataLeavesTheItemStandingWithALog) {
   TakeLog(LogLevel::Warning);
 }
 
+// A level file may hold an item's path as it is, with no path id to build it from: the map walks it as it stands, but
+// one of a single point has no way to go, and a speed of none or backwards would take the item nowhere or off the map.
+TEST_F(PathTest, AStoredPathWithoutAWayOrASpeedForwardsLeavesTheItemStanding) {
+  const struct {
+    const char* what;
+    std::vector<Vec3> path;
+    float speed;
+    bool moves;
+  } cases[] = {
+      {"one point", {{10.5f, 10, 0}}, 1, false},
+      {"a speed backwards", {{10, 10, 0}, {14, 10, 0}}, -1, false},
+      {"no speed", {{12, 10, 0}, {14, 10, 0}}, 0, false},
+      {"a way and a speed", {{10, 10, 0}, {14, 10, 0}}, 1, true},
+  };
+  for (const auto& [what, path, speed, moves] : cases) {
+    SCOPED_TRACE(what);
+    const auto item = Walker(0, speed);
+    item->path = path;
+    for (int step = 0; step < 300; ++step) {
+      item->MoveAlongPath();
+      Frames(1);
+    }
+    const Vec3 at = item->GetObject().WorldPosition();
+    if (moves) {
+      EXPECT_GT(at.x, 10);
+      EXPECT_LE(at.x, 14);
+      EXPECT_EQ(at.y, 10);
+    } else {
+      EXPECT_EQ(at, Vec3(10, 10, 0));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::pavlune::test
