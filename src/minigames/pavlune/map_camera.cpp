@@ -152,11 +152,13 @@ void CameraZoom::OnUpdate() {
     if (const auto picker = mainCamera->Get<RaycastWithSortingOrder2D>()) picker->SetDragged(true);
   }
   const float delta = (d - lastFrameDistance) * kPinchSpeed;
+  // The borders of a map smaller than the closest zoom set a widest zoom below it: the closest zoom is then both.
   if (mainCamera->IsOrthographic()) {
-    mainCamera->SetOrthographicSize(
-        std::clamp(mainCamera->OrthographicSize() + delta * kOrthoPerDelta, minOrthoSize, maxOrthoSize));
+    mainCamera->SetOrthographicSize(std::clamp(mainCamera->OrthographicSize() + delta * kOrthoPerDelta, minOrthoSize,
+                                               std::max(minOrthoSize, maxOrthoSize)));
   } else {
-    mainCamera->SetFieldOfView(std::clamp(mainCamera->FieldOfView() + delta * kFovPerDelta, minFOV, maxFOV));
+    mainCamera->SetFieldOfView(
+        std::clamp(mainCamera->FieldOfView() + delta * kFovPerDelta, minFOV, std::max(minFOV, maxFOV)));
   }
   lastFrameDistance = d;
   if (!_map) _map = World::Current().FindComponent<MapClickDetection>();

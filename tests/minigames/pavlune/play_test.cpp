@@ -520,6 +520,26 @@ TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
   }
 }
 
+// A map so small that its borders would let the zoom out no further than it may zoom in: the closest zoom is both
+// limits, whichever way the fingers go.
+TEST_F(PlayTest, APinchOverAMapSmallerThanTheClosestZoomHoldsTheClosestZoom) {
+  StartLevel(Level(90, {{"G", 3}}));
+  const Ref<Object> eye = Build(R"(<Camera name="Eye" pos="100 0" z="-10" orthographicSize="10">
+    <pavlune.CameraZoom mainCamera="."/></Camera>)");
+  const Ref<Camera> camera = eye->Get<Camera>();
+  game->pavluneCamera = camera;
+  Build(R"(<Object name="Map"><BoxCollider2D size="2 2"/><pavlune.MapClickDetection/></Object>)")
+      ->Get<MapClickDetection>()
+      ->Init();
+  ASSERT_LT(eye->Get<CameraZoom>()->maxOrthoSize, 5);
+  Frames(2);
+  for (const float notches : {-1.f, 1.f}) {
+    for (int turn = 0; turn < 10; ++turn) headless::TurnWheel(GetHost(), {540, 960}, notches);
+    Wait(0.5);
+    EXPECT_FLOAT_EQ(camera->OrthographicSize(), 5) << notches;
+  }
+}
+
 // The wheel's pinch begins already spread by its first notch: a notch alone zooms, and so does the first of a burst,
 // each by what its spread gives (20 then 22 screen points here, at 0.05 of a unit each).
 TEST_F(PlayTest, EveryNotchOfTheWheelZoomsTheFirstOfABurstToo) {
