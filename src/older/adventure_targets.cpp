@@ -5,6 +5,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/animator.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
@@ -74,6 +75,7 @@ constexpr float kScoreWinHold = 1;
 constexpr float kCounterPulse = 0.1f;
 constexpr int kOpaque = 255;
 constexpr float kFlashAlpha = 197.f / 255;
+constexpr float kCheckSparklesLead = 0.2f;
 
 void SetText(const Ref<Object>& parent, std::string_view child, const std::string& text) {
   if (const Ref<Object> found = frame::FindUnder(*parent, std::string(child), false, true)) {
@@ -165,7 +167,37 @@ void AdventureTargets::RefreshGemLeftCountShow(int idx, int left) {
   const Ref<Object> counter = Counter(idx);
   if (!counter) return;
   SetText(counter, "Count", left >= 1 ? std::to_string(left) : "");
-  if (const Ref<Object> check = frame::FindUnder(*counter, "Check", false, true)) check->SetActive(left < 1);
+  const Ref<Object> count = frame::FindUnder(*counter, "Count", false, true);
+  if (!count) return;
+  if (left < 1) {
+    StampCheck(count);
+  } else if (const Ref<Object> check = frame::FindUnder(*count, "AnimEffectCheck")) {
+    check->SetActive(false);
+  }
+}
+
+// A target done: the tick stamps down under the counter's emptied number, and its sparkles follow.
+void AdventureTargets::StampCheck(const Ref<Object>& count) {
+  const Ref<Object> check = frame::GetAnimEffectUnder(*count, "Check");
+  if (!check) return;
+  check->SetActive(true);
+  if (const Ref<Animator> animator = check->Get<Animator>()) {
+    animator->SetEnabled(true);
+    animator->Play();
+  }
+  frame::MyAsync::StartUnstoppable([check] { return CheckSparkles(check); }).Forget();
+}
+
+Task<> AdventureTargets::CheckSparkles(Ref<Object> check) {
+  co_await frame::MyAsync::Delay(kCheckSparklesLead);
+  if (!check || !check->IsActiveInHierarchy()) co_return;
+  const Ref<Object> vfx = frame::FindUnder(*check, "CheckVFX");
+  if (!vfx) co_return;
+  for (const Ref<Object>& part : {vfx, vfx->ChildCount() > 0 ? vfx->Child(0) : Ref<Object>()}) {
+    if (!part) continue;
+    part->SetActive(true);
+    if (const Ref<ParticleSystem> particles = part->Get<ParticleSystem>()) particles->Play();
+  }
 }
 
 void AdventureTargets::ShowScoreTarget(int target, int score) {
@@ -252,13 +284,13 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
   ShowCounts(true);
 }
 
-// A counter's number, or its tick for a target done.
+// A counter's number, or its tick for a target done, which stamps again as it comes back into sight.
 void AdventureTargets::ShowCounts(bool shown) {
   for (int i = 0; i < leftGems->ChildCount(); ++i) {
     const Ref<Object> count = frame::FindUnder(*leftGems->Child(i), "Count", false, true);
-    const Ref<Object> check = frame::FindUnder(*leftGems->Child(i), "Check", false, true);
-    if (count) count->SetActive(shown);
-    if (check) check->SetActive(shown && count && count->Get<Text>()->GetText().empty());
+    if (!count) continue;
+    count->SetActive(shown);
+    if (shown && count->Get<Text>()->GetText().empty()) StampCheck(count);
   }
 }
 

@@ -58,6 +58,9 @@ class AdventureTargets : public frame::MyMono {
   ui::SteppedAnimation OpenBanner(CancellationSource stop);
   Task<> CloseBanner(Ref<Object> dim, CancellationSource stop);
   void ShowCounts(bool shown);
+  // The "Check" effect under a counter's number, played from its start; its particles "CheckVFX" 0.2 s later.
+  void StampCheck(const Ref<Object>& count);
+  static Task<> CheckSparkles(Ref<Object> check);
   Ref<Object> Counter(int idx) const;
   // The gem that flights go to, the counter's first child.
   Ref<Object> CounterIcon(int idx) const;

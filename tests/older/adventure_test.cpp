@@ -1221,11 +1221,41 @@ TEST_F(OlderAdventure, AGemLandingAfterItsTargetIsDoneLeavesTheTick) {
   targets.PlayGemMoving("gem_red", Vec2(area.Center().x, area.min.y), 0, 1, false, false).Forget();
   Wait(0.1);
   targets.PlayGemMoving("gem_red", counter + Vec2(0, -150), 0, 0, false, false).Forget();
-  RunUntil([this] { return IsVisible("LeftGems/gem_red/Check"); });
+  RunUntil([this] { return IsVisible("LeftGems/gem_red/Count/AnimEffectCheck"); });
   RunUntil([this] { return !IsVisible("Anims/anim-gem_red"); });
   Wait(0.2);
   EXPECT_EQ(TextOf("LeftGems/gem_red/Count"), "");
-  EXPECT_TRUE(IsVisible("LeftGems/gem_red/Check"));
+  EXPECT_TRUE(IsVisible("LeftGems/gem_red/Count/AnimEffectCheck"));
+}
+
+// A counter brought to 0 stamps the "Check" effect under its emptied number, and the effect's sparkles follow 0.2 s
+// later; a counter above 0 shows its number alone.
+TEST_F(OlderAdventure, ACounterAtZeroStampsItsTickAndItsSparklesFollow) {
+  OpenCalendar();
+  EnterLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}, {"blue", 2}}, .hasTarget = true}, true);
+  Wait(1);  // The opening's flights are over.
+  AdventureTargets& targets = *World::Current().FindComponent<AdventureTargets>();
+  const Vec2 counter = ScreenPosition(*Find("LeftGems/gem_red/Icon"));
+  targets.PlayGemMoving("gem_red", counter + Vec2(0, -150), 0, 0, false, false).Forget();
+  targets.RefreshGemLeftCountShow(1, 1);
+  RunUntil([this] { return IsVisible("LeftGems/gem_red/Count/AnimEffectCheck"); });
+  EXPECT_EQ(TextOf("LeftGems/gem_red/Count"), "");
+  EXPECT_FALSE(IsVisible("LeftGems/gem_red/Check")) << "the tick is the effect, not a plain image";
+  const Ref<Object> tick = Find("LeftGems/gem_red/Count/AnimEffectCheck");
+  EXPECT_TRUE(tick->Get<Animator>()->IsPlaying());
+  const Ref<ParticleSystem> sparkles = frame::FindUnder(*tick, "CheckVFX")->Get<ParticleSystem>();
+  ASSERT_TRUE(sparkles);
+  ASSERT_GT(sparkles->GetObject().ChildCount(), 0);
+  const Ref<ParticleSystem> inner = sparkles->GetObject().Child(0)->Get<ParticleSystem>();
+  EXPECT_FALSE(sparkles->IsPlaying());
+  Wait(0.1);
+  EXPECT_FALSE(sparkles->IsPlaying());
+  Wait(0.15);
+  EXPECT_TRUE(sparkles->IsPlaying());
+  EXPECT_TRUE(inner && inner->IsPlaying());
+  EXPECT_EQ(TextOf("LeftGems/gem_blue/Count"), "1");
+  EXPECT_FALSE(IsVisible("LeftGems/gem_blue/Count/AnimEffectCheck"));
+  EXPECT_FALSE(IsVisible("LeftGems/gem_blue/Check"));
 }
 
 // Back leaves a daily level for the calendar; the same level chosen again goes on where it was left, another starts
