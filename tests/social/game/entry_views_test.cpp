@@ -48,8 +48,35 @@ TEST_F(EntryViewsTest, HoweverOftenAViewIsRefreshedANewValueDrawsItOnce) {
   SeedScore(me.id, 12);
   EXPECT_EQ(slotsDrawn, 2);
   EXPECT_EQ(rowsDrawn, 1);
-  EXPECT_THAT(TextOf("Podium/Second"), HasSubstr("Score: 12"));
+  EXPECT_THAT(TextOf("Podium/First"), HasSubstr("Score: 12"));
   EXPECT_THAT(TextOf("List"), EndsWith(" 12 2 Player ann 9"));
+}
+
+TEST_F(EntryViewsTest, APodiumStandsTheOwnEntryWhereItsNewValuePlacesIt) {
+  SeedPlayer("bob");
+  SeedScore("bob", 7);
+  struct Case {
+    int newScore;
+    std::vector<std::string> places;
+  };
+  const Case cases[] = {{8, {"Player ann", "Score: 8", "Player bob"}},
+                        {12, {"Score: 12", "Player ann", "Player bob"}},
+                        {6, {"Player ann", "Player bob", "Score: 6"}}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.newScore);
+    SeedScore(me.id, 4);
+    const Ref<Podium> podium = MakePodium();
+    ASSERT_TRUE(Await(podium->Show()));
+    Settle();
+    SeedScore(me.id, test.newScore);
+    Settle();
+    for (size_t place = 0; place < test.places.size(); ++place) {
+      const char* slots[] = {"Podium/First", "Podium/Second", "Podium/Third"};
+      EXPECT_THAT(TextOf(slots[place]), HasSubstr(test.places[place])) << place;
+    }
+    podium->GetObject().Destroy();
+    Settle();
+  }
 }
 
 // The month turns while the podium reads its board: the label names the month that it read.

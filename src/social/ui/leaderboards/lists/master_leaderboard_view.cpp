@@ -29,7 +29,10 @@ Task<> MasterLeaderboardView<T>::RegisterRefreshCallback() {
   const auto ownValue = index < 0 ? std::nullopt : this->leaderboardData->at(index).orderByReference;
   if (!ownValue) co_return;
   this->ownValueWatch = OnLaterValues(*ownValue).Subscribe([this, ownId](int value) {
-    if (SetOwnValue(*this->leaderboardData, ownId, value)) RefreshMasterItems();
+    if (!SetOwnValue(*this->leaderboardData, ownId, value)) return;
+    // As the boards' lists do: a podium that kept its order would show a place above a higher value.
+    SortByRank(*this->leaderboardData);
+    RefreshMasterItems();
   });
 }
 

@@ -15,7 +15,7 @@ class MasterLeaderboardItem : public Component {
   virtual void UpdateItem(const T& entry) = 0;
 };
 
-// A board shown as a podium. A new own value shows in the own slot; the slots keep their order.
+// A board shown as a podium. A new own value moves the own entry to the place that it reaches.
 //
 // Fields, with those of BaseLeaderboardView: items (the slots, first place first).
 template <class T>
