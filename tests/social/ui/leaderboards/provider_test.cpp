@@ -162,6 +162,37 @@ TEST_F(ProviderTest, AMemberWithAnEmptyNameKeepsHisPlaceUnderTheNameOfAnAccountW
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::gone"));
 }
 
+// The clan search shows its rows as entries; a player's record goes where a board row is wanted.
+TEST_F(ProviderTest, ClanRowsAndAPlayersRecordConvertWithWhatTheyShow) {
+  const Value::Map owls = {{"name", "Owls"}, {"icon", "emblem_2"}, {"nom", 12}, {"score", 300}};
+  const std::vector<ClanLeaderboardInfo> rows = {ClanLeaderboardInfo("c1", FieldMap(owls)),
+                                                 ClanLeaderboardInfo("c2", FieldMap())};
+  const auto entries = GetClanInfoEx(rows);
+  const auto records = GetClanDataCaches(rows);
+  ASSERT_EQ(entries.size(), 2);
+  ASSERT_EQ(records.size(), 2);
+  EXPECT_EQ(std::tuple(entries[0].id, entries[0].name, entries[0].icon, entries[0].nom, entries[0].score),
+            std::tuple("c1", "Owls", "emblem_2", 12, 0));
+  EXPECT_EQ(std::tuple(records[0].id, records[0].name, records[0].nom, records[0].score),
+            std::tuple("c1", "Owls", 12, 0));
+  EXPECT_EQ(records[0].latestUpdateTime, DateTime::MinValue());
+  EXPECT_EQ(std::tuple(entries[1].id, entries[1].name, entries[1].nom), std::tuple("c2", "", 0));
+  EXPECT_FALSE(entries[0].isBuild);
+  EXPECT_TRUE(GetClanInfoEx({}).empty());
+
+  UserDataCache player;
+  player.id = "p1";
+  player.name = "Anna";
+  player.level = 41;
+  player.clanData.name = "Owls";
+  const UserLeaderboardInfo row = ToUserLeaderboardInfo(player);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : row.Dic()) keys.push_back(key);
+  EXPECT_THAT(keys, UnorderedElementsAre("name", "avatar", "frame", "clanName", "clanIcon", "level"));
+  EXPECT_EQ(std::tuple(row.Id(), row.Name(), row.Level(), SafeGetStr(row.Dic(), "clanName")),
+            std::tuple("p1", "Anna", 41, "Owls"));
+}
+
 TEST_F(ProviderTest, TheCleanUpKeepsTenWeeksAndWhatIsNoWeek) {
   const DbRef node = User::GetReference("weeks");
   Seed(node.GetPath().ToString(), Value::Of({{"2025-52", 1}, {"2026-2", 2}, {"2026-09", 3}, {"best", 4}}));
