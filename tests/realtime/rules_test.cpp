@@ -1497,6 +1497,57 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
   }
 }
 
+// A chat keeps what its screen shows as waiting for an answer: a clan's messages by their content, a friends' by their
+// kind. A field that the other chat reads, or a kind that the game does not show, keeps nothing, so a member's flood of
+// texts cannot push out the clan's gifts and its members' requests, nor a friend's the other's requests.
+TEST(RulesTest, AFloodKeepsOnlyWhatTheChatShowsAsWaitingForAnAnswer) {
+  const Value clanGift = Value::Of({{"content", "IAP_REWARD"}, {"createdAt", 0}});
+  const Value clanRequest = Value::Of({{"userId", "cy"}, {"createdAt", 1}});
+  const Value friendsRequest =
+      Value::Of({{"sendId", "ada"}, {"receiveId", "eve"}, {"friendMessageType", "LifeRequest"}, {"createdAt", 0}});
+  const Value cardRequest = Value::Of({{"sendId", "ada"},
+                                       {"receiveId", "eve"},
+                                       {"friendMessageType", "CardRequest"},
+                                       {"content", "4-5"},
+                                       {"createdAt", 1}});
+  const struct {
+    const char* chat;
+    Value kept[2];
+    // The form of the flood's messages, and of the sender's two posts after them.
+    Value::Map form;
+  } cases[] = {
+      {"messages/A",
+       {clanGift, clanRequest},
+       {{"userId", "bob"}, {"content", "hi"}, {"friendMessageType", "LifeRequest"}}},
+      {"messages/A", {clanGift, clanRequest}, {{"userId", "bob"}, {"content", "hi"}, {"friendMessageType", "x"}}},
+      {"friends/friendsChat/AE",
+       {friendsRequest, cardRequest},
+       {{"sendId", "eve"}, {"receiveId", "ada"}, {"friendMessageType", "x"}}},
+      // Without a kind, the game shows a friend's message as nothing, empty though it is.
+      {"friends/friendsChat/AE", {friendsRequest, cardRequest}, {{"sendId", "eve"}, {"receiveId", "ada"}}},
+  };
+  for (const auto& [path, kept, form] : cases) {
+    World world;
+    Value::Map chat{{"~0", kept[0]}, {"~1", kept[1]}};
+    for (size_t i = 2; i < kMaxChatMessages; ++i) {
+      Value::Map message = form;
+      message["createdAt"] = static_cast<int64_t>(i);
+      chat[fmt::format("~{:04}", i)] = Value(std::move(message));
+    }
+    world.Seed(fmt::format("{{'{}':{}}}", path, Value(chat).ToJson()));
+    const std::string sender = form.contains("userId") ? "bob" : "eve";
+    for (int post = 0; post < 2; ++post) {
+      ASSERT_TRUE(world.Try({sender, fmt::format("{{'{}/new{}':{}}}", path, post, Value(form).ToJson())})) << path;
+    }
+    const Value after = world.Read(path);
+    const std::string what = Value(form).ToJson();
+    EXPECT_EQ(after.Children().size(), kMaxChatMessages) << what;
+    EXPECT_EQ(after["~0"], kept[0]) << what;
+    EXPECT_EQ(after["~1"], kept[1]) << what;
+    EXPECT_TRUE(after["~0002"].IsNull() && after["~0003"].IsNull()) << what << ": the flood's oldest give way";
+  }
+}
+
 // Strangers' requests to join are posted by accounts that anyone can make by the hundred, so a flood of them pushes out
 // the oldest of them and leaves the clan's gifts and its members' requests for lives, older though these are.
 TEST(RulesTest, AFloodOfRequestsToJoinLeavesTheClansGiftsAndRequestsForLives) {

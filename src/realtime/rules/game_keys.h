@@ -10,8 +10,9 @@ namespace zembrel::realtime {
 // The content of a clan message that asks to join, and of one that offers a gift.
 inline constexpr std::string_view kJoinRequestText = "JOIN_CLAN_REQUEST";
 inline constexpr std::string_view kGiftText = "IAP_REWARD";
-// The kind of a friend's message that asks for a life.
+// The kinds of a friend's message that ask for a life and for a card.
 inline constexpr std::string_view kLifeRequestType = "LifeRequest";
+inline constexpr std::string_view kCardRequestType = "CardRequest";
 
 // Weeks start on Monday, and week 1 holds 4 January. The last days of December keep counting and are never week 1.
 int WeekOfYear(std::chrono::sys_days day);

@@ -117,29 +117,35 @@ void ForEachNodeGiven(const Pattern& pattern, const Path& path, const Value& val
   ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { visit(node); });
 }
 
-// Requests and gifts wait for an answer, so a flood of texts pushes out older texts first.
-bool AwaitsAnswer(const Value& message) {
+// Requests and gifts wait for an answer, so a flood of texts pushes out older texts first. Each chat is read as its
+// screen reads it: a clan's message by its content, a friend's by its kind, of which the game shows only the
+// requests for a life or a card as such, and any kind it does not know as nothing. A field that only the other chat
+// reads makes no request, or a member could post texts that outlast the clan's gifts and requests.
+bool AwaitsAnswer(const Value& message, bool isFriendsChat) {
+  if (isFriendsChat) {
+    const Value& kind = message["friendMessageType"];
+    return kind == Value(kLifeRequestType) || kind == Value(kCardRequestType);
+  }
   const Value& content = message["content"];
-  const Value& kind = message["friendMessageType"];
-  if (!kind.IsNull()) return kind != Value("Message");
   return IsRequestForLives(message) || content == Value(kJoinRequestText) || content == Value(kGiftText);
 }
 
 // Which messages give way first: texts, then strangers' requests to join, which any number of accounts can post, and
 // last the members' requests for lives and the clan's gifts.
-int Precedence(const Value& message) {
-  if (!AwaitsAnswer(message)) return 0;
-  return message["content"] == Value(kJoinRequestText) ? 1 : 2;
+int Precedence(const Value& message, bool isFriendsChat) {
+  if (!AwaitsAnswer(message, isFriendsChat)) return 0;
+  return !isFriendsChat && message["content"] == Value(kJoinRequestText) ? 1 : 2;
 }
 
 // Picks the `excess` messages that give way: the oldest of the first kind to go, then of the next. `byAge` is oldest
 // first.
-std::vector<std::string> Victims(const std::vector<std::pair<std::string, const Value*>>& byAge, size_t excess) {
+std::vector<std::string> Victims(const std::vector<std::pair<std::string, const Value*>>& byAge, size_t excess,
+                                 bool isFriendsChat) {
   std::vector<std::string> victims;
   for (int precedence = 0; precedence <= 2; ++precedence) {
     for (const auto& [key, message] : byAge) {
       if (victims.size() == excess) return victims;
-      if (Precedence(*message) == precedence) victims.push_back(key);
+      if (Precedence(*message, isFriendsChat) == precedence) victims.push_back(key);
     }
   }
   return victims;
@@ -159,7 +165,8 @@ void TrimChat(Draft& draft, const Path& chat) {
   const Query byTime{.path = chat, .orderBy = "createdAt"};
   std::vector<std::pair<std::string, const Value*>> byAge;
   for (const auto& [key, message] : byTime.Rows(oldest)) byAge.emplace_back(key, &oldest[key]);
-  std::vector<std::string> victims = Victims(byAge, excess);
+  const bool isFriendsChat = chat[0] == "friends";
+  std::vector<std::string> victims = Victims(byAge, excess, isFriendsChat);
   // Where the oldest are all requests, the oldest of them give way rather than a text found by reading the whole
   // chat, which a member could otherwise make every post of his cost.
   if (victims.size() < excess) {
@@ -167,7 +174,8 @@ void TrimChat(Draft& draft, const Path& chat) {
     const Value& messages = draft.After(chat);
     byAge.clear();
     for (const auto& [key, message] : byTime.Rows(messages)) byAge.emplace_back(key, &messages[key]);
-    victims = Victims(byAge, messages.Children().size() - std::min(messages.Children().size(), kMaxChatMessages));
+    victims = Victims(byAge, messages.Children().size() - std::min(messages.Children().size(), kMaxChatMessages),
+                      isFriendsChat);
   }
   for (const std::string& key : victims) draft.Amend(chat / key, nullptr);
 }
