@@ -6,6 +6,7 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
 #include "engine/host/device.h"
+#include "engine/host/launch_options.h"
 #include "engine/render/viewport.h"
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
@@ -13,6 +14,7 @@
 #include "platform/analytics/attribution.h"
 #include "platform/analytics/event_log.h"
 #include "platform/audio_session.h"
+#include "services/ads/mediation_ad_sdk.h"
 #include "services/ads/mediation_ads.h"
 #include "services/ads/native_ads.h"
 #include "services/analytics_manager.h"
@@ -235,6 +237,26 @@ TEST_F(Ads, VerboseLoggingTellsEachStepOfEachAd) {
                   "House ads: test devices none", "House ads: verbose logging on"));
   EXPECT_THAT(play(false), ElementsAre("House ads: interstitial ready false, rewarded ready true",
                                        "House ads: test devices none", "House ads: verbose logging off"));
+}
+
+// The registry makes and loads an interstitial of its own before anything starts the mediation; a developer's run
+// logs that first load too, and a release's logs nothing.
+TEST_F(Ads, ADevelopersRunLogsTheFirstLoadOfAnAdMadeBeforeTheMediationStarts) {
+  const auto firstLoads = [&](bool dev) {
+    Shared<LaunchOptions>().dev = dev;
+    Shared<HouseAds>().SetVerboseLogging(false);
+    const Ref<Object> sdk = Build("<MediationAdSdk interstitialAdUnitId='inter' rewardedAdUnitId='reward'/>");
+    const std::shared_ptr<IInterstitialAd> interstitial = sdk->Get<MediationAdSdk>()->CreateInterstitialAd();
+    const std::shared_ptr<IRewardAd> rewarded = sdk->Get<MediationAdSdk>()->CreateRewardAd();
+    Load(*interstitial);
+    Load(*rewarded);
+    std::vector<std::string> lines = TakeLog(LogLevel::Info);
+    sdk->DestroyNow();
+    return lines;
+  };
+  EXPECT_THAT(firstLoads(true), testing::IsSupersetOf({"House ads: loading interstitial inter",
+                                                       "House ads: loading rewarded ad reward"}));
+  EXPECT_THAT(firstLoads(false), testing::IsEmpty());
 }
 
 TEST_F(Ads, TheBannerStepsAsideFromAControl) {

@@ -6,6 +6,18 @@
 
 namespace zembrel::services {
 
+namespace {
+
+// An ad may load before the mediation has been started, as the registry's interstitial does: a developer's run logs it
+// from its first load.
+template <class Ad>
+std::shared_ptr<Ad> Made(std::shared_ptr<Ad> ad) {
+  if (IsDevelopersRun()) platform::AdMediation().SetVerboseLogging(true);
+  return ad;
+}
+
+}  // namespace
+
 ZEMBREL_COMPONENT(MediationAdSdk);
 
 void MediationAdSdk::Describe(Fields<MediationAdSdk>& f) {
@@ -31,15 +43,15 @@ Task<> MediationAdSdk::InitAsync() {
 }
 
 std::shared_ptr<IInterstitialAd> MediationAdSdk::CreateInterstitialAd() {
-  return std::make_shared<MediationInterstitialAd>(interstitialAdUnitId, interstitialAdInterval);
+  return Made(std::make_shared<MediationInterstitialAd>(interstitialAdUnitId, interstitialAdInterval));
 }
 
 std::shared_ptr<IRewardAd> MediationAdSdk::CreateRewardAd() {
-  return std::make_shared<MediationRewardAd>(rewardedAdUnitId);
+  return Made(std::make_shared<MediationRewardAd>(rewardedAdUnitId));
 }
 
 std::shared_ptr<IBannerAd> MediationAdSdk::CreateBannerAd() {
-  return std::make_shared<MediationBannerAd>(bannerAdUnitId, bannerPosition);
+  return Made(std::make_shared<MediationBannerAd>(bannerAdUnitId, bannerPosition));
 }
 
 bool IsDevelopersRun() { return Shared<LaunchOptions>().dev || Shared<roads::StartScene>().useDebug; }

@@ -7,7 +7,7 @@ namespace zembrel::services {
 
 // The ad factory over the platform's mediation, with its settings. Every Create makes a new object. Once the mediation
 // is up, verbose logging follows `verboseLogging` and the debugger opens with `showMediationDebugger`; in a developer's
-// run (`IsDevelopersRun`) both are on.
+// run (`IsDevelopersRun`) both are on, and verbose logging is from the first ad made.
 class MediationAdSdk : public Component, public IAdFactory {
  public:
   static void Describe(Fields<MediationAdSdk>& f);
