@@ -1,10 +1,12 @@
 #include "drive/references.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
 #include "engine/scene/templates.h"
+#include "os/temp_folder.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -86,6 +88,27 @@ TEST_F(MarkedFields, AKeyMissingFromOneLanguageIsNamedWithIt) {
   EXPECT_THAT(drive::CheckReferences(partial, "Labels", *Instantiate("Labels", shelf)).problems,
               testing::ElementsAre("Labels: Shelf/Labels LocalizationBinder.textItems.key names the text \"ok\", "
                                    "which has no DE text"));
+}
+
+// The languages are those of the game's own list: one added to it is checked as the others are.
+TEST_F(MarkedFields, ALanguageAddedToTheGamesListIsCheckedToo) {
+  const os::TempFolder added;
+  std::filesystem::create_directories(added / "data");
+  std::filesystem::create_directories(added / "lang");
+  nlohmann::ordered_json list = Shared<Assets>().ReadJson("data/languages.json");
+  list.at("data").push_back({{"key", "XX"}, {"displayName", "Xx"}});
+  std::ofstream(added / "data/languages.json") << list.dump();
+  std::ofstream(added / "lang/localization_XX.json") << R"({"other": "x"})";
+  Shared<Assets>().Mount(added.Path());
+
+  Shared<Templates>().AddText("Labels",
+                              R"(<Object><LocalizationBinder><textItems key="ok"/></LocalizationBinder></Object>)");
+  const Ref<Object> shelf = Object::Create("Shelf");
+  shelf->SetActive(false);
+  const drive::KnownReferences withAdded = drive::KnownReferences::OfTheGame();
+  EXPECT_THAT(drive::CheckReferences(withAdded, "Labels", *Instantiate("Labels", shelf)).problems,
+              testing::ElementsAre("Labels: Shelf/Labels LocalizationBinder.textItems.key names the text \"ok\", "
+                                   "which has no XX text"));
 }
 
 }  // namespace

@@ -11,7 +11,15 @@
 namespace zembrel::drive {
 namespace {
 
-constexpr const char* kLanguages[] = {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"};
+// The codes of the languages that a player can choose, from the game's own list of them.
+std::vector<std::string> ChoosableLanguages() {
+  const auto list = Shared<Assets>().ReadJson("data/languages.json");
+  std::vector<std::string> codes;
+  for (const auto& language : list.at("data")) {
+    codes.push_back(language.at("key"));
+  }
+  return codes;
+}
 
 // Walks the loaded fields of one component after another, and looks up each marked text it meets.
 class MarkedFieldChecker final : public FieldWalker {
@@ -117,10 +125,11 @@ KnownReferences KnownReferences::OfTheGame() {
   for (const std::string& name : templates.Names()) {
     if (const std::size_t dot = name.find('.'); dot != std::string::npos) dictionaries.insert(name.substr(0, dot));
   }
+  const std::vector<std::string> languages = ChoosableLanguages();
   for (const std::string& dictionary : dictionaries) {
     const std::string prefix = dictionary.empty() ? "" : dictionary + ".";
     if (!Shared<Assets>().Has(fmt::format("lang/{}localization_EN.json", prefix))) continue;
-    for (const char* code : kLanguages) {
+    for (const std::string& code : languages) {
       known.texts[dictionary][code] =
           Shared<Assets>().ReadJson(fmt::format("lang/{}localization_{}.json", prefix, code));
     }

@@ -11,8 +11,8 @@ class Object;
 }
 
 // Checks what the marked fields of templates name (engine/scene/field_markers.h): a panel name names a template that
-// the panel factory makes, a text key is a key of its dictionary's English texts and of every other language, and an
-// asset GUID is a row of the asset name map. An empty field names nothing and passes.
+// the panel factory makes, a text key is a key of its dictionary's English texts and of every other language in the
+// game's list, and an asset GUID is a row of the asset name map. An empty field names nothing and passes.
 namespace zembrel::drive {
 
 // What the marked fields may name, read from the game's templates, texts and name map.
