@@ -12,6 +12,22 @@
 namespace zembrel {
 namespace {
 
+// A button whose subclass redeclares the panel that it opens: templates set the subclass's field only.
+class RetiredPanelButton : public Component {
+ public:
+  static void Describe(Fields<RetiredPanelButton>& f) { f.Add(FIELD(panel), PanelNameAttribute{}); }
+  std::string panel = "RetiredPanel";
+};
+class RenamedPanelButton : public RetiredPanelButton {
+ public:
+  static void Describe(Fields<RenamedPanelButton>& f) {
+    f.Base<RetiredPanelButton>().Add(FIELD(panel), PanelNameAttribute{});
+  }
+  std::string panel;
+};
+ZEMBREL_COMPONENT(RetiredPanelButton);
+ZEMBREL_COMPONENT(RenamedPanelButton);
+
 class MarkedFields : public test::EngineTest {
  protected:
   drive::ReferenceCheck CheckTemplate(const std::string& name) {
@@ -75,6 +91,14 @@ TEST_F(MarkedFields, AWrongNameKeyOrGuidIsReportedWithItsTemplateFieldAndValue) 
   const drive::ReferenceCheck good = CheckTemplate("GoodReferences");
   EXPECT_THAT(good.problems, testing::IsEmpty());
   EXPECT_EQ(good.checked, 3);
+}
+
+// A redeclared field is checked once, as the template set it; the base's field of that name is no template's.
+TEST_F(MarkedFields, ARedeclaredFieldIsCheckedOnceAsTheTemplateSetIt) {
+  Shared<Templates>().AddText("Renamed", R"(<Object><RenamedPanelButton panel="SettingPanel"/></Object>)");
+  const drive::ReferenceCheck check = CheckTemplate("Renamed");
+  EXPECT_THAT(check.problems, testing::IsEmpty());
+  EXPECT_EQ(check.checked, 1);
 }
 
 // A key that English has and another language lacks is named with that language.

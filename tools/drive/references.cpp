@@ -45,7 +45,8 @@ class MarkedFieldChecker final : public FieldWalker {
     const FieldMarker outerMarker = marker;
     const std::string outerPath = fieldPath;
     for (const FieldInfo& field : type.fields) {
-      if (!field.walk) continue;
+      // Of a name that a class redeclares, templates set its own field; the base's is left as it was made.
+      if (!field.walk || type.FindField(field.name) != &field) continue;
       marker = field.marker;
       fieldPath = prefix + field.name;
       field.walk(field.locate(self), *this);
