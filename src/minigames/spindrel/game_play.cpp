@@ -337,8 +337,9 @@ void AbstractBaseGamePlay::ApplyColors() {
       effect->SetName(name);
       effect->SetActive(true);
     }
+    // Where the template stands in the world, read as a point of the backdrop's own space.
     if (background) {
-      effect->SetWorldPosition(background->GetObject().LocalToWorld(curColorGroup.particle->LocalPosition()));
+      effect->SetWorldPosition(background->GetObject().LocalToWorld(curColorGroup.particle->WorldPosition()));
     }
   }
   SetMainColor(cylinder, curColorGroup.cylinder);

@@ -1073,6 +1073,65 @@ TEST_F(Spindrel, ARunIsDrawnInOneColourSetAndTheTurboModesShowTheirDangerInRed) 
   }
 }
 
+// A colour set's backdrop picture and effect are shown with it: the effect is made once, where its template stands on
+// the backdrop, and every other effect is put away. A set without them leaves the ones shown as they are, and leaving
+// the run puts the effect away until a set brings it back.
+TEST_F(Spindrel, AColourSetsBackdropAndEffectShowWithItAndASetWithoutThemLeavesThemAsTheyAre) {
+  SetAdReady(false);
+  Enter();
+  ColorTheme& theme = *GamePlay()->Get<ColorTheme>();
+  const ColorGroup plain = theme.items.front();
+  ColorGroup dressed = plain;
+  dressed.name = "Dressed";
+  dressed.background = Find("Main/Gear")->Get<Image>()->GetSprite();
+  // The template stands away from the world's origin, under a parent of its own.
+  const Ref<Object> holder = Object::Create("Templates", GamePlay());
+  holder->SetWorldPosition(Vec3(5, 7, 0));
+  const Ref<Object> glow = Object::Create("Glow", holder);
+  glow->SetActive(false);
+  glow->SetLocalPosition(Vec3(30, -40, 0));
+  dressed.particle = glow;
+  const Ref<Object> effects = Find("Backdrop/Effects");
+  const Ref<Object> stray = Object::Create("Stray", effects);
+  const Ref<Image> sky = Find("Backdrop/Sky")->Get<Image>();
+  ASSERT_NE(sky->GetSprite(), dressed.background);
+  const auto clones = [&] {
+    std::vector<Ref<Object>> found;
+    for (const Ref<Object>& child : effects->Children()) {
+      if (child->Name() == "Glow_clone") found.push_back(child);
+    }
+    return found;
+  };
+
+  theme.items = {dressed};
+  Tap("Level");
+  Frames(2);
+  EXPECT_EQ(sky->GetSprite(), dressed.background);
+  ASSERT_EQ(clones().size(), 1u);
+  const Ref<Object> clone = clones().front();
+  EXPECT_TRUE(clone->IsActive());
+  EXPECT_FALSE(stray->IsActive());
+  EXPECT_LT(glm::distance(clone->WorldPosition(), sky->GetObject().LocalToWorld(glow->WorldPosition())), 1e-3f);
+
+  theme.items = {plain};
+  WinLevel();
+  Tap("NextLevel");
+  Frames(2);
+  ASSERT_EQ(Mode()->CurColorGroup().name, plain.name);
+  EXPECT_EQ(sky->GetSprite(), dressed.background);
+  EXPECT_TRUE(clone->IsActive());
+
+  Tap("BackHome");
+  UntilVisible("Main");
+  EXPECT_FALSE(clone->IsActive());
+  theme.items = {dressed};
+  Tap("Level");
+  Frames(2);
+  EXPECT_EQ(clones(), std::vector{clone});
+  EXPECT_TRUE(clone->IsActive());
+  EXPECT_FALSE(stray->IsActive());
+}
+
 // The automatic player turns the tower only with a finger dragged across the screen, as the game lets it.
 TEST_F(Spindrel, TheAutomaticPlayerSteersALevelToItsEndAndCarelesslyIntoDanger) {
   SetAdReady(false);
