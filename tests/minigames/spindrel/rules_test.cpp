@@ -430,6 +430,27 @@ TEST_F(Tower, FloorsPassedInARowClimbTheSoundsAndABounceStartsThemAgain) {
   VisitServices::ClearInstance();
 }
 
+// A contact that comes less than 0.05 s after the one before reaches the rules no more, and still renews the time: a
+// burst is heard once, at its first contact, however long it lasts; the first contact after a pause is heard again.
+TEST_F(Tower, ABurstOfContactsReachesTheRulesOnceAndTheNextAfterAPauseAgain) {
+  const Ref<Ball> ball = mode->GetBall();
+  // Held still, so that only the contacts told here reach it.
+  ball->Pause();
+  Wait(0.2);
+  int heard = 0;
+  ball->onCollisionEnter = [&](const Contact&) { ++heard; };
+  const Contact contact{.other = mode->TopFloor()->GetObject().Child(0)};
+  const struct {
+    double after;  // seconds after the contact before
+    int heard;     // contacts heard so far
+  } contacts[] = {{0, 1}, {0.03, 1}, {0.03, 1}, {0.03, 1}, {0.06, 2}, {0.03, 2}, {0.1, 3}};
+  for (const auto& [after, expected] : contacts) {
+    if (after > 0) Wait(after);
+    ball->Body()->onContactBegin.Emit(contact);
+    EXPECT_EQ(heard, expected) << "a contact " << after << " s after the one before";
+  }
+}
+
 // The trail takes a colour's red, green and blue and keeps its own alpha, whoever colours the ball.
 TEST_F(Tower, TheTrailTakesTheBallsColourAndKeepsItsOwnAlpha) {
   const Ref<Ball> ball = mode->GetBall();
