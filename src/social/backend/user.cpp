@@ -293,9 +293,12 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   const Task<bool> renamed = IsTaken(CommitAsync(DBCache::Root(), name));
   const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
   co_await WhenAll(renamed, fieldsTaken);
-  // Refused for a clan that the player has left meanwhile: the name goes again without it.
-  if (!renamed.Result() && Id() == account && IsLatestChange("name", change)) {
-    co_await CommitPublicField("name", newName);
+  // Refused for a clan that the player has left meanwhile: the name goes again without it. Should the clan have
+  // changed once more before that, the name stays as it was, and the fields, taken on their own, are answered all the
+  // same, so that what they paid is shown.
+  if (!renamed.Result() && Id() == account && IsLatestChange("name", change) &&
+      !co_await IsTaken(CommitPublicField("name", newName))) {
+    LogWarning("A rename made again for a clan that the player has left was refused again");
   }
   SendUnawaited(CopyRecordOntoRowsAsync());
   co_return fieldsTaken.Result();

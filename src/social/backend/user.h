@@ -64,7 +64,8 @@ bool IsDeleting();
 // Each changes the record, the board rows and the member record together.
 Task<> RenameAsync(std::string newName);
 // The same, and then sets these fields of the player's record in a write of their own, so that the rules may refuse
-// them and still take the name. Throws if the name fails; returns whether the fields were taken.
+// them and still take the name. A name that the rules refuse twice stays as it was, and one that fails otherwise
+// throws. Returns whether the fields were taken.
 Task<bool> RenameAsync(std::string newName, Value::Map ownFields);
 // The same in one write with these fields and, for a linked account, the player's level: the service takes all of it
 // or nothing, so a refused name leaves the fields as they were.

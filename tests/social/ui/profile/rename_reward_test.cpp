@@ -322,5 +322,21 @@ TEST_F(RenameRewardTest, ARenameMadeOfflineAfterAnotherDevicesPaidOneKeepsItsNam
   }
 }
 
+// The record names a clan that no longer lists the player, as after a kick that the device has not heard of again
+// by the time the name is made afresh: the name is refused with its clan copy twice. The reward goes in a write of its
+// own, which the service takes, and so its toast shows.
+TEST_F(RenameRewardTest, AFirstRenameRefusedTwiceForItsClanCopyShowsTheRewardThatWasPaid) {
+  SignIn();
+  const ClanInfo clan = FoundClan();
+  service->Set(fmt::format("members/{}/{}", clan.Id(), me.id), Value());
+  const int coins = Coins();
+  OpenRename();
+  TakeName("Mina");
+  EXPECT_EQ(ToastWithin(2), services::Tr("renameRewardPaid", 100));
+  EXPECT_EQ(Coins(), coins + 100);
+  EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
+  TakeLog(LogLevel::Warning);
+}
+
 }  // namespace
 }  // namespace zembrel::social
