@@ -1,6 +1,8 @@
 #include "launch/game_manager.h"
 
 #include <array>
+#include <bitset>
+#include <memory>
 
 #include "boot/game_manager.h"
 #include "engine/assets/assets.h"
@@ -8,7 +10,9 @@
 #include "engine/core/shared.h"
 #include "engine/host/application.h"
 #include "engine/host/launch_options.h"
+#include "engine/host/stored_settings.h"
 #include "engine/scene/templates.h"
+#include "engine/scene/world.h"
 #include "launch/backend_manager.h"
 #include "launch/loading_panel.h"
 #include "launch/service_data_locator_helper.h"
@@ -25,6 +29,7 @@
 #include "screens/games/cross_promote_page.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
+#include "services/minigames/mini_game_manager.h"
 #include "services/roads/boot_startup.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
@@ -66,12 +71,44 @@ std::string FailureMessageWithRetry() {
   return hasTexts ? services::Tr("gamesStartFailed") : "The game could not start. Please try again.";
 }
 
-// Once each time that saving begins to fail: the game goes on, and saves all of the record once the disk takes it.
-void ShowSaveFailed(bool failing) {
+// Once each time that saving begins to fail: the game goes on, and saves all of the file once the disk takes it. A
+// mini-game that has the screen shows it over its own panels, as the host's are hidden meanwhile. False where there
+// is nothing to show it on yet.
+bool ShowSaveFailed() {
   const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
-  if (failing && hasTexts && social::Container::Instance()) {
-    social::Prompt().ShowMsg(services::Tr("saveFailed"), kSaveFailedSeconds);
+  if (!hasTexts || !social::Container::Instance()) return false;
+  Ref<Object> over;
+  const auto* games = FindShared<services::MiniGameManager>();
+  if (games && games->mainCanvas && !games->mainCanvas->IsActive()) {
+    // The game's front stack: the last shown that holds a panel.
+    for (const Ref<ui::UIStack>& stack : World::Current().Root().GetAllInChildren<ui::UIStack>()) {
+      if (stack->Count() > 0 && stack->GetObject().IsActiveInHierarchy()) over = &stack->GetObject();
+    }
   }
+  social::Prompt().ShowMsg(services::Tr("saveFailed"), kSaveFailedSeconds, over);
+  return true;
+}
+
+// The player's files that keep progress: the record, the stored settings (which hold the mini-games' own records) and
+// the older build's state. One toast says that saving fails, as the first of them is refused while the others are
+// written, so a full disk, which refuses them one after another, is told once; a refusal that came before the toast
+// could be shown is told at the next one.
+void TellOfRefusedSaves(GameManager* owner) {
+  struct Refusals {
+    std::bitset<3> files;
+    bool told = false;
+  };
+  const auto refused = std::make_shared<Refusals>();
+  const auto follow = [&](const Property<bool>& failing, std::size_t file) {
+    failing.Subscribe(owner, [refused, file](bool now) {
+      refused->files.set(file, now);
+      if (refused->files.none()) refused->told = false;
+      if (now && !refused->told) refused->told = ShowSaveFailed();
+    });
+  };
+  follow(Provided<GameConfigDao>().IsSaveFailing(), 0);
+  follow(Shared<StoredSettings>().IsSaveFailing(), 1);
+  follow(older::AttrGameGlobal::IsSaveFailing(), 2);
 }
 
 // Fills the older build's native-ad slot with a sister game of the other-games page, counted in the file's order.
@@ -235,7 +272,7 @@ Task<> GameManager::ManagerInit() {
     Part<ServiceDataLocatorHelper>().RegisterServiceAndData();
     Part<services::AttributionManager>().Init();
     Part<services::AnalyticsManager>().InitSDK();
-    Provided<GameConfigDao>().IsSaveFailing().Subscribe(this, ShowSaveFailed);
+    TellOfRefusedSaves(this);
     servicesRegistered = true;
   }
   co_await Provided<services::AssetBundleManager>().InitAsync();

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/async/observable.h"
 #include "frame/attr_host.h"
 #include "older/rule_tables.h"
 
@@ -126,6 +127,8 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   // throws is logged, and the file is saved as it would be without one.
   using SaveWatcher = std::function<void(const AttrGameGlobal&)>;
   static SaveWatcher& OnSave();
+  // True from a write of the file that the disk refused until one that it took, a frame or so after each.
+  static const Property<bool>& IsSaveFailing();
 
   StateValue<std::string> version;
   StateValue<float> volumeFactor;

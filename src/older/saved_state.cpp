@@ -55,7 +55,8 @@ constexpr const char* kUnreadFile = "Temp/Save.txt.unread";
 // What the file holds, but for the time of writing; and, while the disk refuses, the state that owes the file a write.
 struct LastWritten {
   std::string content;
-  bool refused = false;  // a failure has been reported since the last save that was written
+  bool refused = false;    // a failure has been reported since the last save that was written
+  Property<bool> failing;  // the same, for whoever tells the player
   // The file holds what could not be read and could not be kept aside (its folder took no new name): a copy of it is
   // kept before anything is written over it.
   bool copyOwed = false;
@@ -538,6 +539,8 @@ void SaveAndLoad::Delete() { Shared<DataFolder>().Write(kSaveFile, ""); }
 
 AttrGameGlobal::SaveWatcher& AttrGameGlobal::OnSave() { return Shared<SaveWatch>().watcher; }
 
+const Property<bool>& AttrGameGlobal::IsSaveFailing() { return Shared<LastWritten>().failing; }
+
 // The members of the saved record in their order. The older build keeps no sister-game marks: those members hold what
 // a new record of the older build would, as does the language until the player chooses one.
 void AttrGameGlobal::Save() {
@@ -615,6 +618,7 @@ void AttrGameGlobal::Save() {
   const std::weak_ptr<AttrGameGlobal> self = std::static_pointer_cast<AttrGameGlobal>(weak_from_this().lock());
   const auto done = [self](const std::optional<std::string>& failure) {
     LastWritten& last = Shared<LastWritten>();
+    last.failing.Set(failure.has_value());
     if (!failure) {
       last.refused = false;
       last.retries.Clear();

@@ -603,6 +603,40 @@ TEST_F(BootRoad, HomeOutOfAClassicGameAfterTheCalendarLeavesTheHome) {
   EXPECT_EQ(Top(), "HomePanel");
 }
 
+// The disk refuses the older build's file (here a folder stands where its draft goes) while a classic game is played:
+// the player is told once and plays on, and once the disk takes the file again the game is written without another
+// move, so that a kill after that brings it back as it was left.
+TEST_F(BootRoad, AnOlderFileThatTheDiskRefusesIsToldAndWrittenOnceTheDiskTakesIt) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  RunUntil([&] { return StartButtonsShown(); });
+  const std::filesystem::path inTheWay = DataPath() / (std::string(older::kSaveFile) + ".tmp");
+  std::filesystem::create_directory(inTheWay);
+  Tap("StartTab/PanelStart/Classic");
+  Until("PanelGame");
+  Drive("autoplay 3");
+  RunUntil([&] { return IsVisible("PromptToast"); });
+  EXPECT_THAT(TextOf("PromptToast"), HasSubstr("progress cannot be saved"));
+  Wait(0.6);
+  Look("older-file-refused");
+  Wait(5);
+  Drive("autoplay 2");
+  Wait(1);
+  EXPECT_FALSE(IsVisible("PromptToast")) << "told once while the file is refused";
+  const test::Json board = Drive("board");
+
+  std::filesystem::remove(inTheWay);
+  Wait(3);
+  Relaunch();
+  Launch();
+  RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });
+  if (Top() != "PanelGame") Tap("StartTab/PanelStart/Classic");
+  Until("PanelGame");
+  Wait(3);
+  EXPECT_EQ(Drive("board")["rows"], board["rows"]);
+  EXPECT_EQ(Drive("board")["score"], board["score"]);
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(BootRoad, TheEffectPickerReadsTheCloudRecordOnceAndWritesTheChoiceThere) {
   Launch();
   SetCloud("usedMatchVFX", "Bubble");

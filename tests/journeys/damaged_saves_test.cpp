@@ -1,4 +1,5 @@
 #include "engine/host/files.h"
+#include "engine/host/stored_settings.h"
 #include "support/journey/screens_test.h"
 
 // The sanitizers fail these on any overflow, and on any conversion of a number that does not fit.
@@ -119,6 +120,31 @@ TEST_F(ScreensTest, ASaveThatTheDiskRefusesIsToldKeepsTheLastFileAndIsMadeOnceTh
   std::filesystem::create_directory(inTheWay);
   EXPECT_TRUE(loseAndSeeIfTold(20)) << "saving fails again after a save that the disk took";
   EXPECT_EQ(savedBest(), 1234);
+  TakeLog(LogLevel::Error);
+}
+
+// The settings are refused from the start: the player is told as the game starts, and not again when the record is
+// refused too while they still are, as on a full disk, which refuses one file after another.
+TEST_F(ScreensTest, SettingsRefusedFromTheStartAreToldOnceWithTheRecordRefusedAfterThem) {
+  record.classicBestScore = 100;
+  std::filesystem::create_directory(DataPath() / "settings.json.tmp");
+  Shared<DataFolder>().Write(shell::GameConfigDao::kFile, shell::ToJson(record));
+  Start();
+  bool told = false;
+  RunUntil([&] {
+    told = told || IsVisible("PromptToast");
+    return told && (Top() == "GameplayPanel" || Top() == "HomePanel");
+  });
+  EXPECT_THAT(TextOf("PromptToast"), testing::HasSubstr("progress cannot be saved"));
+  Wait(5);
+  ASSERT_FALSE(IsVisible("PromptToast"));
+  std::filesystem::create_directory(DataPath() / "gameData.json.tmp");
+  OpenPlayScreen();
+  Lose(1234);
+  for (int frame = 0; frame < 40; ++frame) {
+    EXPECT_FALSE(IsVisible("PromptToast")) << "told again while the settings are still refused";
+    Wait(0.1f);
+  }
   TakeLog(LogLevel::Error);
 }
 

@@ -717,6 +717,47 @@ TEST_F(DroviqJourney, TheGamesSettingsAndLanguageOutliveARestart) {
   EXPECT_EQ(TextOf("Droviq_HomePanel/Play"), "Spielen");
 }
 
+// The disk refuses the game's records (here a folder stands where their draft goes): the player is told once, in the
+// game, and plays on; the first save that the disk takes holds all that changed meanwhile.
+TEST_F(DroviqJourney, RecordsThatTheDiskRefusesAreToldAndTheNextSaveHoldsAllThatChanged) {
+  StartAtHome();
+  EnterDroviq();
+  const std::filesystem::path inTheWay = DataPath() / "settings.json.tmp";
+  std::filesystem::create_directory(inTheWay);
+  const auto toggle = [&](const char* setting) {
+    Drive("tap TopMenu/Settings");
+    Until("Droviq_SettingPanel");
+    Drive("wait 1");
+    Drive("tap Droviq_SettingPanel/Window/{}/Track", setting);
+    Drive("wait 0.5");
+    Drive("tap Droviq_SettingPanel/Window/Close");
+    Until("Droviq_HomePanel");
+  };
+  toggle("Sound");
+  RunUntil([&] { return IsVisible("PromptToast"); });
+  EXPECT_THAT(TextOf("PromptToast"), testing::HasSubstr("progress cannot be saved"));
+  Drive("wait 0.6");
+  Look("records-refused");
+  Drive("wait 5");
+  PlayLevel();
+  QuitTheLevel();
+  Drive("wait 2");
+  EXPECT_FALSE(IsVisible("PromptToast")) << "told once while the records are refused";
+  EXPECT_EQ(dq::PlaysOf(Data().GameData, 0), 1);
+
+  std::filesystem::remove(inTheWay);
+  Drive("tap LevelFailedPanel/Window/Close");
+  Until("Droviq_HomePanel");
+  toggle("Music");
+  Drive("wait 1");
+  const Json saved = Json::parse(*Shared<DataFolder>().Read("settings.json"));
+  const Json records = Json::parse(saved[std::string(dq::GameData_Droviq::kKey)].get<std::string>());
+  EXPECT_EQ(records["sfx"], false);
+  EXPECT_EQ(records["bgm"], false);
+  EXPECT_EQ(records["currentLevelHasBeenPlayedCount"], 1);
+  TakeLog(LogLevel::Error);
+}
+
 // An exit lets go of the game's services at once, and its objects go only at the end of the next frame, whose physics
 // steps still reach the running level.
 TEST_F(DroviqJourney, LeavingInTheMiddleOfALevelStepsNoMoreOnTheServicesThatTheExitHasLetGo) {

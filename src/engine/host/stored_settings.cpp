@@ -20,7 +20,7 @@ constexpr const char* kFileName = "settings.json";
 StoredSettings::StoredSettings(DataFolder& folder) : folder(folder) { Load(); }
 
 StoredSettings::~StoredSettings() {
-  changed = changed || *writeFailed;
+  changed = changed || saveFailing->Get();
   Save();
 }
 
@@ -78,8 +78,9 @@ void StoredSettings::Save() {
   for (const auto& [key, value] : values) {
     std::visit([&](const auto& held) { json[key] = held; }, value);
   }
-  folder.Write(kFileName, json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace),
-               [failed = writeFailed](const std::optional<std::string>& failure) { *failed = failure.has_value(); });
+  folder.Write(
+      kFileName, json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace),
+      [failing = saveFailing](const std::optional<std::string>& failure) { failing->Set(failure.has_value()); });
 }
 
 }  // namespace zembrel

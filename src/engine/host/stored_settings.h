@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/async/observable.h"
+
 namespace zembrel {
 
 class DataFolder;
@@ -35,6 +37,8 @@ class StoredSettings {
 
   // Starts writing the file now, if anything has changed.
   void Save();
+  // True from a write that the disk refused until one that it took, a frame or so after each.
+  const Property<bool>& IsSaveFailing() const { return *saveFailing; }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -52,7 +56,7 @@ class StoredSettings {
   std::map<std::string, Value> values;
   bool changed = false;
   // Shared with the write's callback, which may come after this has gone.
-  std::shared_ptr<bool> writeFailed = std::make_shared<bool>(false);
+  std::shared_ptr<Property<bool>> saveFailing = std::make_shared<Property<bool>>(false);
 };
 
 }  // namespace zembrel

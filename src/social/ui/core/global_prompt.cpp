@@ -22,9 +22,10 @@ constexpr float kToastPopSeconds = 0.5f;
 constexpr float kOverlayDelay = 0.25f;
 constexpr float kOverlayFadeSeconds = 0.2f;
 
-// On the main stack, over every panel on it, such as a question on a panel that sorts above the stack.
+// On the main stack, or on the stack given as the parent, over every panel on it, such as a question on a panel that
+// sorts above the stack.
 void Show(Object& view, const Ref<Object>& parent) {
-  const Ref<ui::UIStack> stack = parent ? nullptr : Container::Instance()->MainUIStack();
+  const Ref<ui::UIStack> stack = parent ? parent->Get<ui::UIStack>() : Container::Instance()->MainUIStack();
   view.SetParent(parent ? parent : Ref<Object>(stack->GetObject()));
   view.SetAsLastSibling();
   view.SetActive(true);

@@ -9,7 +9,8 @@
 namespace zembrel::social {
 
 // The feedback that all social screens share: one toast, one loading overlay and two dialogs. Texts are given ready to
-// show (see `services::Tr`). An empty `parent` means the main panel stack.
+// show (see `services::Tr`). An empty `parent` means the main panel stack; a stack as the parent shows them over its
+// panels in the same way.
 //
 // Fields: loadingView and msgView (templates; the toast scales the parent of its label), kickOutOkBtnKey.
 class BaseGlobalPrompt {
