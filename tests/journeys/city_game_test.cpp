@@ -1,5 +1,7 @@
 #include <sanitizer/allocator_interface.h>
+#include <sys/mount.h>
 
+#include <fstream>
 #include <map>
 
 #include "engine/canvas/camera.h"
@@ -599,6 +601,48 @@ TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack)
   StartLevel();
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
   EXPECT_FALSE(Game().isPaused);
+}
+
+// A level that the disk has no room for says so, not that the internet is away, and plays once there is room.
+TEST_F(CityGame, AnUncachedLevelThatTheDiskHasNoRoomForSaysSoAndPlaysOnceThereIsRoom) {
+  bool mounted = false;
+  RestartWorld([&] { mounted = mount("tmpfs", DataPath().c_str(), "tmpfs", 0, "size=96m") == 0; });
+  if (!mounted) GTEST_SKIP() << "no right to mount a small disk";
+  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(DataPath().c_str(), MNT_DETACH); });
+  StartAtHome();
+  EnterFromPage3();
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
+  const std::filesystem::path ballast = DataPath() / "ballast";
+  std::ofstream(ballast, std::ios::binary)
+      << std::string(std::filesystem::space(DataPath()).available - (8 << 20), 'x');
+  EnterFromPage3();
+  Tap("HomePanel_Pavlune/Play");
+  Until("NoNetworkTipsPanel_Pavlune");
+  EXPECT_THAT(TextOf("NoNetworkTipsPanel_Pavlune"), testing::HasSubstr("free space"));
+  Look("city-no-room");
+  RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
+  // Whole in every language.
+  for (const char* code : {"ES", "DE", "FR", "RU", "JA", "ZH", "AR", "EN"}) {
+    SCOPED_TRACE(code);
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+    ChooseLanguage(code);
+    EnterFromPage3();
+    Tap("HomePanel_Pavlune/Play");
+    Until("NoNetworkTipsPanel_Pavlune");
+    const Ref<Text> tip = Find("NoNetworkTipsPanel_Pavlune/Card/Text")->Get<Text>();
+    EXPECT_EQ(tip->TextKey(), "LevelNeedsFreeSpace");
+    EXPECT_FALSE(tip->Layout().truncated);
+    Look(fmt::format("city-no-room-{}", code));
+    RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
+  }
+
+  std::filesystem::remove(ballast);
+  StartLevel();
+  EXPECT_FALSE(Game().GoalItems().IsEmpty());
+  TakeLog(LogLevel::Error);
 }
 
 // Play tapped again while the first tip still rises: each tip goes by itself, the one below as well as the one on top.

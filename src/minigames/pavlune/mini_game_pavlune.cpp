@@ -71,9 +71,11 @@ Task<Ref<Object>> LevelAssetContainerPavlune::GetLevelAsync(std::string levelNam
     } catch (const Cancelled&) {
       co_return nullptr;
     } catch (const std::exception& error) {
+      lastLoadLackedRoom = dynamic_cast<const platform::TooLittleRoom*>(&error) != nullptr;
       LogError("Async load asset error::{}\n{}", level.address, error.what());
       co_return nullptr;
     }
+    lastLoadLackedRoom = false;
     co_return level.loaded.As<Ref<Object>>();
   }
   co_return nullptr;

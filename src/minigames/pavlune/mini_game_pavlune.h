@@ -32,6 +32,8 @@ class LevelAssetContainerPavlune : public Component {
   // The first template of that name, which stays loaded until `ReleaseLevel`; null when none has the name, its load
   // fails (logged) or the token is cancelled.
   Task<Ref<Object>> GetLevelAsync(std::string levelName, CancellationToken token = {});
+  // Whether the last of those loads that ended failed because the disk had too little room for the level's bundle.
+  bool LastLoadLackedRoom() const { return lastLoadLackedRoom; }
   // Brings the bundles of every template of that name onto the device, and lets them go again.
   Task<> DownLoadLevelAsync(std::string levelName, CancellationToken token = {});
   void ReleaseLevel();
@@ -43,6 +45,7 @@ class LevelAssetContainerPavlune : public Component {
  private:
   std::vector<Level> levels;
   bool listed = false;
+  bool lastLoadLackedRoom = false;
 };
 
 // The game's texts, registered apart from the host's dictionary.

@@ -8,6 +8,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
+#include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
 #include "social/backend/progress.h"
@@ -221,7 +222,10 @@ Task<> NoNetworkTipsPanel_Pavlune::OnEnter(CancellationToken token) {
   UIPanel::OnEnter(token).Forget();
   OnClick(closeButton, bindings, [this] { CloseOnce(); });
   if (descriptionText) {
-    descriptionText->SetTextKey("NeedInternetToDownloadData");
+    // The level is fetched whenever the service can be reached: one that still failed for want of room says so.
+    const LevelAssetContainerPavlune* levels = Service<LevelAssetContainerPavlune>();
+    descriptionText->SetTextKey(levels && levels->LastLoadLackedRoom() ? "LevelNeedsFreeSpace"
+                                                                       : "NeedInternetToDownloadData");
     const Ref<Object> description(&descriptionText->GetObject());
     // It rises by 30 of the canvas's units, whatever the canvas's scale in the world.
     TweenY(description, Space::Local, description->LocalPosition().y + kTipRise, kTipSeconds)
