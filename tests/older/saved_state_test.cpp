@@ -811,11 +811,14 @@ TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
 // A file that is not a record is kept aside, whole, and the player starts afresh; an emptied or missing file is a
 // first play.
 TEST_F(OlderSavedState, ADamagedFileIsKeptAsideAndAnEmptyOrMissingOneIsAFirstPlay) {
+  // Cut short, filled with zeros, and a scrambled text of another shape than a record.
   const std::string damaged = std::string(fixtures::kFileOfAPlainRecord.substr(0, 900));
+  const std::string zeros(fixtures::kFileOfAPlainRecord.size(), '\0');
+  const std::string list = boot::scrambler::ScrambleText(R"([4321, 37, "DE"])", kKey);
   const struct {
     std::optional<std::string> content;
     bool keptAside;
-  } cases[] = {{damaged, true}, {"", false}, {std::nullopt, false}};
+  } cases[] = {{damaged, true}, {zeros, true}, {list, true}, {"", false}, {std::nullopt, false}};
   for (const auto& c : cases) {
     DataFolder& folder = Shared<DataFolder>();
     folder.Remove("Temp");

@@ -1743,6 +1743,39 @@ TEST_F(DroviqPlay, AStoredStampThatNamesNoKeyIsForgottenAndTheVisitOpens) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
 }
 
+// A record cut short, filled with zeros or of another shape than an object is kept aside whole, and the visit opens on
+// the defaults and plays; the other record keeps what it holds.
+TEST_F(DroviqPlay, ADamagedRecordIsKeptAsideAndTheVisitPlaysOnItsDefaults) {
+  const std::string kept = R"({"latestWinStreak": 2})";
+  const std::string plays = R"({"sfx": false, "currentLevelHasBeenPlayedCount": 1, "playedCountLevel": 0})";
+  for (const std::string& damaged : {std::string(R"({"latestWinStreak": 2, "lifeTake)"), std::string(24, '\0'),
+                                     std::string(R"([2, "EN"])"), std::string(R"("text")")}) {
+    SCOPED_TRACE(damaged);
+    for (const bool player : {true, false}) {
+      StoredSettings& settings = Shared<StoredSettings>();
+      settings.SetString("PlayerData_Droviq", player ? damaged : kept);
+      settings.SetString("GameData_Droviq", player ? plays : damaged);
+      settings.DeleteKey("PlayerData_Droviq.bad");
+      settings.DeleteKey("GameData_Droviq.bad");
+      ASSERT_NO_THROW(Enter());
+      EXPECT_EQ(settings.GetString(player ? "PlayerData_Droviq.bad" : "GameData_Droviq.bad"), damaged);
+      EXPECT_FALSE(settings.HasKey(player ? "GameData_Droviq.bad" : "PlayerData_Droviq.bad"));
+      EXPECT_EQ(Data().PlayerData.latestWinStreak, player ? 0 : 2);
+      EXPECT_EQ(Data().GameData.sfx, !player);
+      EXPECT_EQ(PlaysOf(Data().GameData, 0), player ? 1 : 0);
+      StartLevel(0);
+      PublishGameState(*Service<IEventBus>(), GameState::Failure);
+      Wait(1);
+      EXPECT_EQ(PlaysOf(Data().GameData, 0), player ? 2 : 1);
+      Leave();
+      GameData_Droviq stored;
+      ParseGameData(settings.GetString("GameData_Droviq"), stored);
+      EXPECT_EQ(PlaysOf(stored, 0), player ? 2 : 1) << "saved over the damaged record";
+    }
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // A win settles the won level's plays on the device before it waits for its new level: a game killed during that wait
 // has them at 0, where it kept the won level's failures for the next level, its easier board and its first-try win.
 TEST_F(DroviqPlay, AWinSettlesTheLevelsPlaysOnTheDeviceBeforeItWaitsForItsLevel) {
