@@ -480,6 +480,26 @@ TEST_F(AotRegistry, AnAddressOnTheNetworkIsReadInPlace) {
   EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAre(testing::HasSubstr("inside the game")));
 }
 
+// The frame stands still while a file is read in place, so an answer beyond the ceiling is dropped as it arrives,
+// whether or not its length is announced, and reads as a failure.
+TEST_F(AotRegistry, AnAnswerLargerThanTheCeilingReadsAsNone) {
+  const test::ScopedEnvironment direct{"no_proxy", "*"};
+  const test::LocalServer server("/Temp/Rules.json");
+  const std::string atCeiling(AOTUtils::kInPlaceReadBytes, 'a');
+  auto answered = server.AnswerOnce("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + atCeiling);
+  EXPECT_EQ(AOTUtils::ReadFileBytesByWebRequest(server.url).size(), AOTUtils::kInPlaceReadBytes);
+  answered.get();
+  answered = server.AnswerOnce(
+      fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n{}b", atCeiling.size() + 1, atCeiling));
+  EXPECT_EQ(AOTUtils::ReadFileTextByWebRequest(server.url), std::nullopt);
+  answered.get();
+  answered = server.AnswerOnce("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + atCeiling + "b");
+  EXPECT_TRUE(AOTUtils::ReadFileBytesByWebRequest(server.url).empty());
+  answered.get();
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::ElementsAre(testing::HasSubstr("larger than the 16 MiB"),
+                                                               testing::HasSubstr("larger than the 16 MiB")));
+}
+
 TEST(Value, HoldsItsTypesDefaultUntilSetAndIsSharedByItsHolders) {
   EXPECT_EQ(Value<int>().Get(), 0);
   EXPECT_EQ(Value<std::string>().Get(), "");

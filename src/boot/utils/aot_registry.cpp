@@ -164,12 +164,25 @@ std::optional<std::string> ReadStreamedFile(const std::string& url) {
   return content;
 }
 
-// One GET over the network, polled until it ends without giving the frame back.
+// One GET over the network, polled until it ends without giving the frame back. The frame stands still meanwhile, so
+// a server that trickles or never stops is given up on as one that fails.
 std::optional<std::string> GetInPlace(const std::string& url) {
   try {
-    HttpTransfer transfer(WebRequest{.url = url});
-    while (!transfer.Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string body;
+    bool tooLarge = false;
+    HttpTransfer transfer(WebRequest{
+        .url = url, .timeoutSeconds = kInPlaceReadSeconds, .onBody = [&body, &tooLarge](int, std::string_view piece) {
+          tooLarge = tooLarge || body.size() + piece.size() > kInPlaceReadBytes;
+          if (!tooLarge) body.append(piece);
+        }});
+    while (!transfer.Poll() && !tooLarge) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (tooLarge) {
+      LogWarning("{} is not read: it is larger than the {} MiB a file read in place may be", WithoutQuery(url),
+                 kInPlaceReadBytes >> 20);
+      return std::nullopt;
+    }
     WebResponse response = transfer.TakeResponse();
+    response.body = std::move(body);
     if (response.status >= kFirstErrorStatus) {
       LogWarning("{} cannot be read: HTTP status {}", WithoutQuery(url), response.status);
       return std::nullopt;

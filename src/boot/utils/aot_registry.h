@@ -91,7 +91,10 @@ std::optional<Bytes> ReadFileBytesInPersistent(const std::string& relativePathWi
 // network (an address that the game serves itself is not answered in place); a file of the build's read-only streamed
 // folder is read by its address, the platform's file prefix before its path, and any other file is refused. None for
 // a request that fails to connect, an answer of 400 or above, or a file that cannot be read; a text loses its UTF-8
-// byte-order mark.
+// byte-order mark. A request over the network that takes longer than `kInPlaceReadSeconds` in all, or whose answer
+// grows beyond `kInPlaceReadBytes`, fails too.
+inline constexpr float kInPlaceReadSeconds = 60;
+inline constexpr std::size_t kInPlaceReadBytes = std::size_t{16} << 20;
 std::optional<std::string> ReadFileTextByWebRequest(const std::string& getUrl);
 // The same as bytes; empty for those failures.
 Bytes ReadFileBytesByWebRequest(const std::string& getUrl);
