@@ -476,18 +476,22 @@ TEST_F(ClanChat, EveryKindOfMessageThatArrivesOutOfSightIsUnread) {
   }
 }
 
-// A clan mate writes his own messages. One whose content is a record is of no kind that the game writes: it has no row
-// with a help button, nor counts as unread, beside a request for lives that has both.
-TEST_F(ClanChat, AMessageWhoseContentIsARecordIsNoRequestForLives) {
+// A clan mate writes his own messages. One whose content is a record, or an event that this game's rows have no part
+// for, is of no kind that the game shows: it has no row, nor counts as unread, nor logs, beside a request for lives
+// that has both.
+TEST_F(ClanChat, AMessageOfNoKindTheRowsShowIsNotListed) {
   const Ref<Object> chat = Find("Chat");
   chat->SetActive(false);
   Post("owls/odd", {{"content", Value::Of({{"text", "hi"}})}, {"createdAt", Value::ServerTime()}});
+  Post("owls/event", {{"content", "ActivityMessage"}, {"createdAt", Value::ServerTime()}});
+  Post("owls/keyed", {{"content", "an ActivityMessage"}, {"key", "cup"}, {"createdAt", Value::ServerTime()}});
   Post("owls/ask", {{"content", ""}, {"createdAt", Value::ServerTime()}});
   EXPECT_EQ(Shared<UnreadMessages>().Count().Get(), 1);
   chat->SetActive(true);
   Settle();
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(Rows()[0]->Get<MessageListItem>()->Data().Id(), "ask");
+  EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
 // A flood that goes past the newest page in one write while the chat is out of sight leaves a gap, and what lies in it

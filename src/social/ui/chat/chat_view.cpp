@@ -201,7 +201,7 @@ void ChatView::ClearMessages() {
 }
 
 bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
-  if (!message.IsReadable() || (IsForAdminOnly(message) && isAdmin != true)) return true;
+  if (!message.IsReadable() || !RowsCanShow(message) || (IsForAdminOnly(message) && isAdmin != true)) return true;
   if (IsAnswered(message)) {
     EndAnsweredRequest(message);
     return true;
@@ -235,6 +235,13 @@ bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
   if (arrival == Arrival::Older || arrival == Arrival::Late) return true;
   messageListView->Get<ChatScroll>()->ShowNewest();
   return true;
+}
+
+// An event message that no row has a part for is not listed at all: this game posts none, so only another client writes
+// one, and its row would be an empty bubble.
+bool ChatView::RowsCanShow(const Message& message) const {
+  const Ref<MessageListItem> row = messageListView->ItemTemplate().As<MessageListItem>();
+  return !row || row->CanShow(message);
 }
 
 // Rows come from several windows and pages, so each goes where its time puts it. Most are the newest.

@@ -54,6 +54,7 @@ class ChatView : public Component {
   void Follow(DbQuery window, bool isNewest);
   // False when the message is a text older than all that have rows, and there is no room for it.
   bool OnMsgReceived(const Message& message, Arrival arrival);
+  bool RowsCanShow(const Message& message) const;
   void PlaceInOrder(const Ref<MessageListItem>& row);
   void FillGapsInSight();
   Task<> ReadGapsOutOfSightAsync();

@@ -22,6 +22,9 @@ namespace {
 
 constexpr float kFullBarSeconds = 0.5f;
 
+// No other kind's text contains the marker.
+bool IsActivity(const Message& message) { return message.Content().find(Message::kActivity) != std::string::npos; }
+
 void SetInteractable(Button& button, bool value, const Event<bool>& changed) {
   if (button.Interactable() != value) changed.Emit(value);
   button.SetInteractable(value);
@@ -118,7 +121,7 @@ Ref<Object> MessageListItem::ShowKind() {
   if (Data().IsHelpRequest()) return ShowHelpRequest();
   if (content == Message::kJoinRequest) return joinClanRequest;
   if (content == Message::kGift) return ShowReward();
-  if (content.find(Message::kActivity) != content.npos) return ShowActivity();
+  if (IsActivity(Data())) return ShowActivity();
   return ShowText();
 }
 
@@ -155,6 +158,13 @@ Ref<Object> MessageListItem::ShowActivity() {
   }
   LogError("未找到对应的ActivityMessageListItem: {}", key);
   return nullptr;
+}
+
+bool MessageListItem::CanShow(const Message& message) const {
+  if (!IsActivity(message)) return true;
+  const std::string key = SafeGetStr(message.Dic(), "key");
+  return std::ranges::any_of(activityMessageListItems,
+                             [&key](const auto& part) { return part->GetMessageKey() == key; });
 }
 
 void MessageListItem::ShowCaptions() {

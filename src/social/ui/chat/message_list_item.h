@@ -50,6 +50,8 @@ class MessageListItem : public ListItem<Message> {
   static void Describe(Fields<MessageListItem>& f);
 
   void Refresh(int newIndex, const Message& message) override;
+  // Whether a refresh would show the message in one of the row's views: an event message needs a part for its key.
+  bool CanShow(const Message& message) const;
   bool IsSendFromMe() const;
   // For a message that has been removed. If the player's own help completed it, this plays the closing animation.
   Task<> OnAskHelpMessageRemoved();

@@ -28,6 +28,8 @@ class BaseScrollRectListView : public Component {
   virtual void Clear();
   // The rows behind it keep their index until they are refreshed.
   void Remove(int index);
+  // What every row is a copy of.
+  Ref<BaseListItem> ItemTemplate() const { return itemTemplate; }
 
  protected:
   Ref<BaseListItem> RentRow();
