@@ -717,6 +717,13 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
         {"ada", "{'friends/friendsList/ada/eve/newMessageCount':0}"},
         {"eve", "{'friends/friendsList/ada/eve/newMessageCount':'+1'}"},
         {"eve", "{'friends/friendsList/ada/eve/newMessageCount':'+1'}"}}},
+      {"raising a friend's unread count for messages of a kind the game does not show",
+       {{"eve",
+         "{'friends/friendsChat/AE/n':{'sendId':'eve','receiveId':'ada','friendMessageType':'Poke'},"
+         "'friends/friendsList/ada/eve/newMessageCount':'+1'}"},
+        {"eve",
+         "{'friends/friendsChat/AE/o':{'sendId':'eve','receiveId':'ada','friendMessageType':'Poke'},"
+         "'friends/friendsList/ada/eve/newMessageCount':'+1'}"}}},
       {"setting the asker's unread count in a confirmation",
        {{"ada",
          "{'friends/friendsList/bob/ada':{'chatKey':'AB','isRequest':false,'isStillFriend':true,"

@@ -10,7 +10,8 @@ namespace zembrel::realtime {
 // The content of a clan message that asks to join, and of one that offers a gift.
 inline constexpr std::string_view kJoinRequestText = "JOIN_CLAN_REQUEST";
 inline constexpr std::string_view kGiftText = "IAP_REWARD";
-// The kinds of a friend's message that ask for a life and for a card.
+// The kinds of a friend's message: a text, and those that ask for a life and for a card.
+inline constexpr std::string_view kTextType = "Message";
 inline constexpr std::string_view kLifeRequestType = "LifeRequest";
 inline constexpr std::string_view kCardRequestType = "CardRequest";
 

@@ -117,6 +117,10 @@ void ForEachNodeGiven(const Pattern& pattern, const Path& path, const Value& val
   ForEachWritten(pattern, path, value, [&](const Path& node, const Value&) { visit(node); });
 }
 
+bool IsKnownFriendMessageType(const Value& kind) {
+  return kind == Value(kTextType) || kind == Value(kLifeRequestType) || kind == Value(kCardRequestType);
+}
+
 // Requests and gifts wait for an answer, so a flood of texts pushes out older texts first. Each chat is read as its
 // screen reads it: a clan's message by its content, a friend's by its kind, of which the game shows only the
 // requests for a life or a card as such, and any kind it does not know as nothing. A field that only the other chat
@@ -356,12 +360,14 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     }
   });
   // A message that its own sender removes takes back the raise it allowed. The game removes none of its own while the
-  // friendship lasts, and the last friend to leave removes the whole chat, which is not counted here.
+  // friendship lasts, and the last friend to leave removes the whole chat, which is not counted here. A message of a
+  // kind that the game does not know shows nothing in the chat, so it allows no raise either.
   std::map<std::pair<std::string, std::string>, int64_t> unreadRemoved;
   for (const Path& message : friendMessages) {
     if (writer.empty() || draft.Existed(message) == draft.ExistsAfter(message)) continue;
     const bool removed = draft.Existed(message);
     const Value& sent = removed ? draft.Before(message) : draft.After(message);
+    if (!IsKnownFriendMessageType(sent["friendMessageType"])) continue;
     const std::string& receiver = sent["receiveId"].AsString();
     if (sent["sendId"] == Value(std::string(writer)) && IsValidKey(receiver)) {
       ++(removed ? unreadRemoved : unreadAllowed)[{receiver, std::string(writer)}];
