@@ -146,6 +146,16 @@ TEST_F(DeveloperPanel, ASampleResultOpenedFromHomeLeadsBackHome) {
   Until("HomePanel");
 }
 
+// The panel covers every screen, so the driver's way home closes it first, at home as above it.
+TEST_F(DeveloperPanel, TheDriversWayHomeClosesIt) {
+  EXPECT_EQ(Drive("home"), "HomePanel");
+  EXPECT_FALSE(IsVisible("GameTestPanel/Panel"));
+  Drive("push LanguagePanel");
+  Tap("GameTestPanel/Dev");
+  EXPECT_EQ(Drive("home"), "HomePanel");
+  EXPECT_FALSE(IsVisible("GameTestPanel/Panel"));
+}
+
 class DebugPanel : public test::JourneyTest {
  protected:
   void SetUp() override {

@@ -4,6 +4,7 @@
 #include "drive/navigation.h"
 #include "drive/panels.h"
 #include "engine/scene/world.h"
+#include "headless/gestures.h"
 #include "headless/screen.h"
 #include "launch/game_manager.h"
 #include "older/older_state.h"
@@ -93,7 +94,17 @@ bool IsAtHome() {
          std::ranges::any_of(headless::Matches("Classic"), isTappable);
 }
 
+// The developer's panel covers every screen, and only its own pill closes it: among the homeward buttons that pill
+// would open it again.
+void CloseDeveloperPanel(headless::HeadlessHost& host) {
+  if (headless::Matches("GameTestPanel/Panel").empty()) return;
+  const Ref<Object> pill = headless::FindOnScreen("GameTestPanel/Dev");
+  headless::Tap(host, headless::TapPoint(*pill));
+  host.RunUntil([] { return headless::Matches("GameTestPanel/Panel").empty(); });
+}
+
 Json Home(const Call& call) {
+  CloseDeveloperPanel(call.host);
   TapAlong(call.host, kHomewardButtons, IsAtHome, "the start page");
   call.host.Wait(kPageSlideSeconds);
   return Top(call);
