@@ -28,6 +28,8 @@ constexpr float kFirstSaving = 1;
 constexpr float kSavingInterval = 0.5f;
 constexpr float kRedDotScale = 0.6f;
 constexpr float kRedDotOffset = -5;
+// The settings draw over the developer's menu, which stands one step above the screens.
+constexpr int kSettingsAboveCanvas = 3;
 
 }  // namespace
 
@@ -88,7 +90,9 @@ void PanelGame::Init() {
   btnSettings->click = [this] {
     if (game.gameData.isEnd) return;
     frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, false);
-    frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
+    frame::UiFrame::PushAsync(std::string(UiGroups::GroupSettings), false, [](const Ref<Object>& settings) {
+      frame::UiTools::ChangeSortingLayerAndOrderFor(*settings, kSettingsAboveCanvas, false);
+    });
     frame::AudioSystem::Its().PlaySound("ClickUI");
   };
   btnBack->click = [this] { OnBack(); };

@@ -1237,6 +1237,24 @@ TEST_F(OlderPlay, SettingsOpenWithAClickAndCloseWithATapBesideButNotOverADeadBoa
   RunUntil([] { return Top() == "PanelClassicOver"; });
 }
 
+// The developer's menu stands over the play screen, and the settings opened beside it stand over the menu, each of
+// their buttons within reach.
+TEST_F(OlderPlay, TheSettingsOpenOverTheDevelopersMenu) {
+  Shared<LaunchOptions>().dev = true;
+  Start();
+  RunUntil([] { return PanelGame::Its()->IsReady(); });
+  Wait(0.5);
+  Tap("PanelGame/Debug");
+  Tap("PanelGame/Settings");
+  RunUntil([] { return Top() == "GroupSettings"; });
+  for (const char* button : {"Window/Close", "Window/Replay", "Window/Sound/Switch"}) {
+    EXPECT_TRUE(headless::IsTappable(*Find(std::string("GroupSettings/") + button))) << button;
+  }
+  Tap("GroupSettings/Window/Close");
+  RunUntil([] { return Top() == "PanelGame"; });
+  EXPECT_TRUE(IsVisible("UisDebug"));
+}
+
 // Unless a native ad has the room: with its switch at 1 the buttons still wait, but no window opens.
 TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADayWhereNoNativeAdIsShown) {
   Start();
