@@ -1,5 +1,6 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/mesh/lighting.h"
 #include "engine/view/camera.h"
@@ -152,6 +153,31 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DroviqWindow,
                          testing::Values(Vec2Int(1080, 1920), Vec2Int(1080, 2340), Vec2Int(1440, 1920),
                                          Vec2Int(1920, 1080)),
                          [](const auto& info) { return fmt::format("{}x{}", info.param.x, info.param.y); });
+
+// Behind the floor lies the host's sky, and the frost of a frozen clock lies over all of it, to every edge of each
+// window the level is played in; its flakes keep their shape in its corners.
+TEST_F(DroviqJourney, TheSkyBehindTheFloorAndTheFrostReachEveryEdgeOfTheWindow) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 12);
+  SetDq("freezeTimeInv", 1);
+  PlayLevel();
+  Drive("tap BottomBar/Row/Freeze");
+  Drive("wait 1");
+  const Ref<Object> frost = World::Current().Root().FindDeep("Frost");
+  ASSERT_TRUE(frost);
+  EXPECT_GT(frost->Get<Image>()->GetSprite().Border().left, 0);
+  for (const Vec2Int& window : {Vec2Int(2400, 1080), Vec2Int(1080, 2340), Vec2Int(1080, 1920)}) {
+    const Json screen = Drive("window {} {}", window.x, window.y);
+    Drive("wait 0.2");
+    Look(fmt::format("droviq-frost-{}x{}", window.x, window.y));
+    for (const char* path : {"DroviqGamePlay/Backdrop/Sky", "GamePlayEffectPanel/Frost"}) {
+      const Json found = Drive("tree {}", path);
+      ASSERT_FALSE(found.empty()) << path << " in " << screen;
+      EXPECT_EQ(found.at(0)["rect"], Json::array({0, 0, screen[0], screen[1]})) << path << " in " << screen;
+    }
+  }
+}
 
 TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToTheHostAsHeLeftIt) {
   StartAtHome();
