@@ -1065,6 +1065,35 @@ TEST_F(CityGame, TheGoalCardsAndTheBarKeepTheirPlacesWhenTheWindowChangesShape) 
   EXPECT_NEAR(glm::distance(goals->GetObject().WorldPosition(), panel->GoalsBarLeftAnchor()->WorldPosition()), 0, 1e-3);
 }
 
+// Past the map's edges lies the host's sky, and the frost of a frozen clock rims the map that shows between the bars,
+// in each window the level is played in.
+TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWindow) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  Tap("BottomBar/Freeze");
+  Wait(1);
+  ASSERT_TRUE(Game().IsFreezing());
+  const auto rect = [&](const std::string& path) {
+    const Json found = Drive("tree {}", path);
+    return found.empty() ? Json() : found.at(0)["rect"];
+  };
+  for (const Vec2Int& window : {Vec2Int(2400, 1080), Vec2Int(1080, 2340), Vec2Int(1080, 1920)}) {
+    const Json screen = Drive("window {} {}", window.x, window.y);
+    Wait(0.2);
+    Look(fmt::format("city-frost-{}x{}", window.x, window.y));
+    EXPECT_EQ(rect("GamePlay_Pavlune/Backdrop/Sky"), Json::array({0, 0, screen[0], screen[1]})) << screen;
+    const Json frost = rect("GamePanel_Pavlune/Frost");
+    const Json top = rect("GamePanel_Pavlune/TopBar");
+    const Json bottom = rect("GamePanel_Pavlune/BottomBar");
+    ASSERT_TRUE(frost.is_array() && top.is_array() && bottom.is_array()) << screen;
+    EXPECT_EQ(frost[0], top[0]) << screen;
+    EXPECT_EQ(frost[2], top[2]) << screen;
+    EXPECT_NEAR(frost[1].get<double>() + frost[3].get<double>(), top[1].get<double>(), 1) << screen;
+    EXPECT_NEAR(frost[1].get<double>(), bottom[1].get<double>() + bottom[3].get<double>(), 1) << screen;
+  }
+}
+
 // A window wider than the reference shows the map in the middle of the screen, where the automatic player then looks
 // for it and taps.
 TEST_F(CityGame, TheAutomaticPlayerWinsInAWideWindow) {
