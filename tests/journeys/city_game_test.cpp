@@ -2,7 +2,9 @@
 #include <sys/mount.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
+#include <utility>
 
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
@@ -10,6 +12,8 @@
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/physics/collider_2d.h"
+#include "engine/render/mesh.h"
+#include "engine/sprites/world_sprite.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
 #include "headless/log_recorder.h"
@@ -1065,12 +1069,44 @@ TEST_F(CityGame, TheGoalCardsAndTheBarKeepTheirPlacesWhenTheWindowChangesShape) 
   EXPECT_NEAR(glm::distance(goals->GetObject().WorldPosition(), panel->GoalsBarLeftAnchor()->WorldPosition()), 0, 1e-3);
 }
 
-// Past the map's edges lies the host's sky, and the frost of a frozen clock rims the map that shows between the bars,
-// in each window the level is played in.
+// Past the map's edges lies the host's sky, with a rim that meets the map on each side, and the frost of a frozen clock
+// rims the map that shows between the bars, in each window the level is played in.
 TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWindow) {
   StartAtHome();
   EnterFromPage3();
   StartLevel();
+  const auto map = Game().LevelObject()->GetInChildren<pavlune::MapClickDetection>(Inactive::Include);
+  ASSERT_TRUE(map);
+  // The box that a rim's sprite covers in the world.
+  const auto covers = [&](const std::string& side) {
+    auto& sprite = *Find("GamePlay_Pavlune/MapRim/" + side)->Get<SpriteRenderer>();
+    Vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    for (const Quad& quad : sprite.GetMesh()) {
+      for (const MeshVertex& corner : quad.corners) {
+        const Vec2 at(sprite.ToWorld(corner.position));
+        low = glm::min(low, at);
+        high = glm::max(high, at);
+      }
+    }
+    return std::pair(low, high);
+  };
+  const auto [leftLow, leftHigh] = covers("Left");
+  const auto [rightLow, rightHigh] = covers("Right");
+  const auto [topLow, topHigh] = covers("Top");
+  const auto [bottomLow, bottomHigh] = covers("Bottom");
+  EXPECT_NEAR(leftHigh.x, map->minPos.x, 1e-3);
+  EXPECT_NEAR(rightLow.x, map->maxPos.x, 1e-3);
+  EXPECT_NEAR(topLow.y, map->maxPos.y, 1e-3);
+  EXPECT_NEAR(bottomHigh.y, map->minPos.y, 1e-3);
+  for (const auto& [low, high] : {std::pair(leftLow, leftHigh), std::pair(rightLow, rightHigh)}) {
+    EXPECT_LT(low.y, map->minPos.y);
+    EXPECT_GT(high.y, map->maxPos.y);
+  }
+  for (const auto& [low, high] : {std::pair(topLow, topHigh), std::pair(bottomLow, bottomHigh)}) {
+    EXPECT_LT(low.x, map->minPos.x);
+    EXPECT_GT(high.x, map->maxPos.x);
+  }
+
   Tap("BottomBar/Freeze");
   Wait(1);
   ASSERT_TRUE(Game().IsFreezing());
