@@ -1504,9 +1504,13 @@ TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetwo
   const auto tapped = Find("Ask")->Get<FriendAskButton>()->OnInActiveBtnClick().Next();
   Tap("Spent");
   Await(tapped);
+  // A device whose clock is set forward is not shown a refill that the network's clock does not bring.
   Shared<VirtualClock>().SetNow(Time::Now() + std::chrono::hours(16));
   Settle();
-  EXPECT_EQ(TextOf("Spent"), "00:00:00");
+  EXPECT_THAT(TextOf("Spent"), testing::StartsWith("14:59:")) << "by the device's clock";
+  PassDays(14.0 / 24);
+  Settle();
+  EXPECT_THAT(TextOf("Spent"), testing::StartsWith("00:59:")) << "by the network's";
 
   PassDays(1);
   Wait(0.2);

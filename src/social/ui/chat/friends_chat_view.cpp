@@ -8,7 +8,6 @@
 #include "services/localization/localization.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
-#include "social/backend/device_time.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
@@ -70,9 +69,11 @@ void FriendAskButton::OnActiveBtnClick(std::function<Task<>()> handler) {
 
 Observable<> FriendAskButton::OnInActiveBtnClick() const { return inActiveBtn->onClick; }
 
+// By the network's clock, which also brings the refill: a device whose clock is set forward would reach nought hours
+// before the requests come back.
 void FriendAskButton::OnUpdate() {
   if (!inActiveBtn->GetObject().IsActive()) return;
-  const TimeSpan left = std::max(nextDay - DeviceNow(), TimeSpan());
+  const TimeSpan left = std::max(nextDay - Container::NetworkTimestamp().SystemDate(), TimeSpan());
   cooldownText->SetText(ToClockString(left));
 }
 
