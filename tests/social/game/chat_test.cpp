@@ -24,6 +24,7 @@
 #include "social/ui/chat/lives_bank_view.h"
 #include "social/ui/chat/message_list_item.h"
 #include "social/ui/chat/unread_messages.h"
+#include "social/ui/core/display_text.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -1526,6 +1527,27 @@ TEST_F(ClanChat, ANameThatOverridesTheDirectionLeavesTheCaptionsWordsInTheirOrde
   Wait(1);
   EXPECT_EQ(TextOf("Ask/Caption"), "Tobi asks for lives!");
   EXPECT_EQ(TextOf("JoinRequest/Caption"), "Tobi wants to join the clan");
+}
+
+// The service stamps a message, so its age goes by the network's clock: a device whose clock runs ahead does not call a
+// text that has just come hours old.
+TEST_F(FriendChat, AMessagesAgeGoesByTheNetworksClockAndNotTheDevices) {
+  Seed("friends/friendsChat/chat/m", Value::Of({{"friendMessageType", "Message"},
+                                                {"content", "hi"},
+                                                {"sendId", "tobi"},
+                                                {"receiveId", me.id},
+                                                {"createdAt", Value::ServerTime()}}));
+  Wait(1);
+  ASSERT_EQ(Rows().size(), 1u);
+  Shared<VirtualClock>().SetNow(Time::Now() + std::chrono::hours(5));
+  Wait(11);
+  const std::string age = Rows()[0]->GetInChildren<SentTimeLabel>()->Get<Text>()->GetText();
+  const auto secondsAgo = [](int seconds) {
+    return Tr("chatSentAgo", ToReadableString(TimeSpan::FromSeconds(seconds)));
+  };
+  std::vector<std::string> fresh;
+  for (int seconds = 1; seconds <= 15; ++seconds) fresh.push_back(secondsAgo(seconds));
+  EXPECT_THAT(fresh, testing::Contains(age));
 }
 
 TEST_F(FriendChat, TheAskButtonsWordsAreHardlySmallerThanTheWriteButtons) {

@@ -13,7 +13,6 @@
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "services/localization/rtl_mirror.h"
-#include "social/backend/device_time.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
@@ -258,8 +257,10 @@ void SentTimeLabel::SetSentAt(const DateTime& time) {
   UpdateTime();
 }
 
+// The service stamped the message, so its age goes by the network's clock: a device's clock may be set to any time.
 void SentTimeLabel::UpdateTime() {
-  Get<Text>()->SetText(services::Tr(sendTimeKey, ToReadableString(DeviceNow() - sentAt)));
+  const TimeSpan age = Container::NetworkTimestamp().SystemDate() - sentAt;
+  Get<Text>()->SetText(services::Tr(sendTimeKey, ToReadableString(age)));
 }
 
 void ChatScroll::OnEnable() {
