@@ -158,6 +158,15 @@ void RaiseOlderRecords(const shell::SaveRecord& record) {
   }
 }
 
+// The other way, the record takes the older build's first day where it is earlier: a record made again from the
+// account's days of login begins after the days that the older build was played before they counted.
+void TakeOlderFirstDay(shell::SaveRecord& record) {
+  const std::int64_t olderDay = older::State().timestampStartGame.Val();
+  if (olderDay > 0 && record.timeStampStartGame > 0 && olderDay < record.timeStampStartGame) {
+    record.timeStampStartGame = olderDay;
+  }
+}
+
 // From the start's merge on, each save of the older build's state takes its best and its count of classic games into
 // the record, and the best to the cloud, at once rather than at the next start's merge: damage to the older file
 // before then loses neither.
@@ -190,9 +199,11 @@ Task<> MergeAndSaveWithOlderRecords() {
   RaiseToTheLarger(record.classicPlayCount, older::State().classicPlayCount);
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
   RaiseDays(record.completes, *older::State().completes);
+  TakeOlderFirstDay(record);
   RaiseOlderRecords(record);
   KeepOlderRecordsBeside();
   co_await MergeAndSave();
+  TakeOlderFirstDay(record);
   RaiseOlderRecords(record);
 }
 

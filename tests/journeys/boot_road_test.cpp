@@ -926,6 +926,34 @@ TEST_F(OlderCalendarBegunAfresh, OpensFromTheFirstDayThatTheAccountsLoginsDate) 
   ExpectYesterdayOpenWithItsWin();
 }
 
+// The other way round: a record made again from the account's days of login (its file was damaged) begins later than
+// the older build, which was played before those days counted. The merge takes the older build's first day back into
+// the record, whose calendar the current build's screens open from; a later one changes nothing.
+TEST_F(BootRoad, TheRecordOpensFromTheOlderBuildsEarlierFirstDay) {
+  const std::int64_t recordsDay = DateTime::Utc(Time::Now()).AddDays(-5).UnixMillis();
+  const std::int64_t earlier = DateTime::Utc(Time::Now()).AddDays(-20).UnixMillis();
+  const std::int64_t later = DateTime::Utc(Time::Now()).AddDays(-2).UnixMillis();
+  for (const auto& [olderDay, expected] : {std::pair(earlier, earlier), std::pair(later, recordsDay)}) {
+    Launch();
+    Record().timeStampStartGame = recordsDay;
+    Record().Save();
+    Relaunch([&] {
+      const nlohmann::json older = {{"version", 6}, {"classicBestScore", 4210}, {"timestampStartGame", olderDay}};
+      std::filesystem::create_directories(DataPath() / "Temp");
+      std::ofstream(DataPath() / "Temp/Save.txt", std::ios::binary | std::ios::trunc)
+          << boot::scrambler::ScrambleText(older.dump(), "wqoxmtpe");
+    });
+    Launch();
+    EXPECT_EQ(Record().timeStampStartGame, expected);
+    Drive("sync");
+    Relaunch([&] { std::filesystem::remove(DataPath() / "Temp/Save.txt"); });
+    Launch();
+    EXPECT_EQ(Record().timeStampStartGame, expected) << "saved";
+    Relaunch();
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // A reload of the account in a run that has passed New Year merges the older build's wins of the new year, not those
 // of the year before that its calendar last showed: no day of the new year counts as won.
 TEST_F(BootRoad, AReloadAfterNewYearTakesNoWinOfTheYearBeforeIntoTheNewOne) {
