@@ -527,7 +527,7 @@ TEST_P(DailyWinLeftNoted, IsSentAtTheNextStartAndCountsOnce) {
   }
   const shell::DailyWinToSend noted{
       .userId = left.ofThisAccount ? uid : "another", .page = 0, .tile = 30, .day = "2026-03-02", .firstTry = true};
-  Dao().dailyWinToSend = noted;
+  Dao().dailyWinsToSend = {noted};
   Dao().Save();
   Relaunch();
   Drive("sync");
@@ -537,12 +537,13 @@ TEST_P(DailyWinLeftNoted, IsSentAtTheNextStartAndCountsOnce) {
   RunUntil([&] { return Dao().winningStreak.Get() == (counted ? 1 : 0); });
   EXPECT_EQ(Drive("db userStats/{}/level", Uid()), counted ? Json(1) : Json());
   EXPECT_EQ(Db("tileIndex"), counted ? 32 : 30);
-  const std::optional<shell::DailyWinToSend> kept = left.ofThisAccount ? std::nullopt : std::optional(noted);
-  EXPECT_EQ(Dao().dailyWinToSend, kept);
+  const std::vector<shell::DailyWinToSend> kept =
+      left.ofThisAccount ? std::vector<shell::DailyWinToSend>{} : std::vector{noted};
+  EXPECT_EQ(Dao().dailyWinsToSend, kept);
   Shared<DataFolder>().WaitUntilIdle();
   shell::SaveRecord onDisk;
   ASSERT_EQ(shell::ReadJson(ReadFileIfPresent(DataPath() / kSaveFile).value(), onDisk), "");
-  EXPECT_EQ(onDisk.dailyWinToSend, kept);
+  EXPECT_EQ(onDisk.dailyWinsToSend, kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftNoted,
@@ -716,7 +717,7 @@ TEST_F(Daily, AWinKilledAsItsSaveTakesTheGameOutShowsOnceWhileItsWriteWaits) {
   EXPECT_EQ(Db("tileIndex"), 2);
   EXPECT_EQ(Db("winningStreak"), 1);
   EXPECT_EQ(Dao().winningStreak.Get(), 1);
-  EXPECT_FALSE(Dao().dailyWinToSend.has_value());
+  EXPECT_TRUE(Dao().dailyWinsToSend.empty());
 }
 
 // Nothing bounds the cloud's counts, and each win on the day adds one to the merged count.

@@ -64,6 +64,23 @@ TEST(SaveRecord, SurvivesTheRoundTripInItsFileFormat) {
   EXPECT_EQ(file["isFirstPlay"]["366"], Json::array());
 }
 
+// Wins that waited for the disk go in the order won; a file of the earlier version held its one win on its own.
+TEST(SaveRecord, KeepsTheDailyWinsToSendInOrderAndReadsTheOneOfAnEarlierFile) {
+  SaveRecord saved = NewRecord();
+  saved.dailyWinsToSend = {{.userId = "a", .page = 0, .tile = 4, .day = "2026-03-01", .firstTry = true},
+                           {.userId = "a", .page = 0, .tile = 6, .day = "2026-03-02"}};
+  SaveRecord loaded;
+  ASSERT_EQ(ReadJson(ToJson(saved), loaded), "");
+  EXPECT_EQ(loaded.dailyWinsToSend, saved.dailyWinsToSend);
+
+  Json earlier = Json::parse(ToJson(NewRecord()));
+  earlier["dailyWinToSend"] = {{"userId", "a"}, {"page", 1}, {"tile", 2}, {"day", "2026-02-28"}, {"firstTry", false}};
+  SaveRecord fromEarlier;
+  ASSERT_EQ(ReadJson(earlier.dump(), fromEarlier), "");
+  EXPECT_EQ(fromEarlier.dailyWinsToSend,
+            (std::vector<DailyWinToSend>{{.userId = "a", .page = 1, .tile = 2, .day = "2026-02-28"}}));
+}
+
 TEST(SaveRecord, AWronglyTypedMemberCostsOnlyItself) {
   Json file = Json::parse(ToJson(RecordInMidGame()));
   file["sfx"] = "loud";

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -162,20 +163,39 @@ bool IsOfToday(int levelId) {
   return std::to_string(levelId).starts_with(std::to_string(day));
 }
 
-void CloseGame(const Game& game) {
+// False when the disk refused the save.
+bool CloseGame(const Game& game) {
   Progress().RaiseHighestCombo(game.gameData.combo).Forget();
   Shared<TempRuntimeDate>().isFirstPlayThisLevel = false;
   Dao().ClearUnfinishedGame();
-  Dao().Save();
-  // The stats bridge queues the new totals a frame from now. Were they on disk first, a kill would bring the game back
-  // to be added to them again.
-  Shared<DataFolder>().WaitUntilIdle();
+  // The stats bridge queues the new totals a frame from now. Were they not on disk first, a kill would bring the game
+  // back to be added to them again.
+  return Dao().SaveAndWait();
+}
+
+// Whether wins of the account signed in wait for a save that the disk takes before they are sent.
+bool WinsAwaitTheDisk() {
+  const std::string userId = social::User::Id();
+  return std::ranges::any_of(Dao().dailyWinsToSend,
+                             [&](const shell::DailyWinToSend& win) { return win.userId == userId; });
+}
+
+// Once a save that holds the wins is on the disk, the cloud hears of them and of the record's counters that they
+// raised.
+Task<> SendOnceSaved() {
+  co_await WaitUntil([] { return !Dao().IsSaveFailing().Get(); });
+  if (!WinsAwaitTheDisk()) co_return;
+  social::SendUnawaited(shell::PublishCompletes());
+  Progress().Raise(Peak::TotalScore, Dao().totalScore);
+  Progress().Raise(Peak::AdventureLevel, Dao().adventureLevel);
+  Progress().Raise(Peak::Gems, Dao().gemCollectCount);
+  SendDailyWinLeftUnsent();
 }
 
 // The weekly points go by the clock that the weekly event reads, or a device with a wrong date would score in a week
 // that is not shown.
 //
-// The save that takes the level out holds the win, and notes it as one to send (`dailyWinToSend`); the cloud hears of
+// The save that takes the level out holds the win, and notes it as one to send (`dailyWinsToSend`); the cloud hears of
 // it only once that save is on the disk. A kill before then brings the level back, to be won again, and the cloud has
 // counted nothing. One after it leaves the note: the next start sends the win again, and the service, which finds the
 // level's place noted with its day where the first one reached it, counts it once. Sent first, a win killed before its
@@ -196,9 +216,15 @@ void RecordWin(const Game& game, bool uncoverTiles) {
     Dao().gemCollectCount +=
         std::reduce(game.gemModeData->targetGemNeed.begin(), game.gemModeData->targetGemNeed.end());
   }
-  Dao().dailyWinToSend = {
-      .userId = social::User::Id(), .page = won.page, .tile = won.tile, .day = won.day, .firstTry = firstTry};
-  CloseGame(game);
+  Dao().dailyWinsToSend.push_back(
+      {.userId = social::User::Id(), .page = won.page, .tile = won.tile, .day = won.day, .firstTry = firstTry});
+  if (!CloseGame(game)) {
+    // A kill now would bring the level back, on a cloud that must then not have counted it. The win waits in the
+    // record, this device's place moved on by its tiles, until a save that the disk takes holds it.
+    if (uncoverTiles) UncoverTiles(kTilesPerWin, false);
+    SendOnceSaved().Forget();
+    return;
+  }
 
   if (countedOnItsDay) social::SendUnawaited(shell::PublishCompletes());
   Progress().Raise(Peak::TotalScore, Dao().totalScore);
@@ -207,8 +233,10 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   ReadBackIfRefused(Progress().CountDailyWin(won, CountedByWin(firstTry), kWeeklyPointsPerWin)).Forget();
   if (uncoverTiles) UncoverTiles(kTilesPerWin, false);
   // Its write is on the disk. The next save forgets it; a start before then finds the write in the queue, or sends it
-  // again where the service has answered it, which counts nothing more.
-  Dao().dailyWinToSend.reset();
+  // again where the service has answered it, which counts nothing more. The save that held it holds the wins that
+  // waited for the disk before it too, and they go now.
+  Dao().dailyWinsToSend.pop_back();
+  if (WinsAwaitTheDisk()) SendDailyWinLeftUnsent();
 }
 
 // Whatever the service answers, the start goes on. A refused win was counted by the run that left it, and the streak
@@ -311,20 +339,33 @@ bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_
 
 void SendDailyWinLeftUnsent() {
   shell::GameConfigDao& record = Dao();
-  if (!record.dailyWinToSend || record.dailyWinToSend->userId != social::User::Id()) return;
-  const shell::DailyWinToSend left = *std::exchange(record.dailyWinToSend, std::nullopt);
-  // A write that the queue still holds for the level's place is the win's own, which the run left queued: it goes as
-  // it is. Sent again beside it, the win would show twice on this device until the service refused the second.
-  const auto note = shell::PlayerDB::DailyWins().Child(std::to_string(left.page)).Child(std::to_string(left.tile));
-  if (!platform::RealtimeClient().AwaitsAnswerFor({note.GetPath()})) {
+  if (!WinsAwaitTheDisk()) return;
+  const std::string userId = social::User::Id();
+  std::vector<shell::DailyWinToSend> left;
+  std::erase_if(record.dailyWinsToSend, [&](const shell::DailyWinToSend& win) {
+    if (win.userId != userId) return false;
+    left.push_back(win);
+    return true;
+  });
+  for (const shell::DailyWinToSend& win : left) {
+    // A write that the queue still holds for the level's place is the win's own, which the run left queued: it goes
+    // as it is. Sent again beside it, the win would show twice on this device until the service refused the second.
+    const auto note = shell::PlayerDB::DailyWins().Child(std::to_string(win.page)).Child(std::to_string(win.tile));
+    if (platform::RealtimeClient().AwaitsAnswerFor({note.GetPath()})) continue;
     // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
-    const social::DailyWin won{.page = left.page, .tile = left.tile, .day = left.day, .tiles = kTilesPerWin};
-    SendAgain(Progress().CountDailyWin(won, CountedByWin(left.firstTry), kWeeklyPointsPerWin)).Forget();
+    const social::DailyWin won{.page = win.page, .tile = win.tile, .day = win.day, .tiles = kTilesPerWin};
+    SendAgain(Progress().CountDailyWin(won, CountedByWin(win.firstTry), kWeeklyPointsPerWin)).Forget();
   }
   record.Save();
 }
 
 Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
+  // The place that the service holds lacks the tiles of wins that wait for the disk; this device's has them, and stays
+  // until they go.
+  if (WinsAwaitTheDisk()) {
+    const AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
+    co_return shell::PixelTextureInfo{place.page, place.index};
+  }
   // Cleared before the read, so that a reload while it is under way marks the place again.
   bool& stale = Shared<TempRuntimeDate>().pictureProgressStale;
   const bool wasStale = std::exchange(stale, false);

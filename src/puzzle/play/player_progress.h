@@ -30,10 +30,11 @@ Task<> RecordDailyWin(const Game& game);
 // for a level of today as the pictures offer, the level's first try is spent.
 void RecordLevelLeftLost(const Game& level);
 
-// Sends the daily win that an earlier run of the account signed in saved and may have been killed before sending
-// (`dailyWinToSend`), unless its write waits in the queue still, and forgets it. The service counts a win once, so one
-// sent before the kill counts nothing more.
-// Until the service answers, the picture's place read shows its tiles as taken.
+// Sends the daily wins of the account signed in that an earlier run saved and may have been killed before sending, or
+// that waited for a disk that refused their save (`dailyWinsToSend`), unless their writes wait in the queue still, and
+// forgets them. The service counts a win once, so one sent before the kill counts nothing more.
+// Until the service answers, the picture's place read shows their tiles as taken; while they wait for the disk, the
+// place is this device's.
 void SendDailyWinLeftUnsent();
 
 // Spends the first try of the daily level being played, as a loss or a fresh start does; a classic game has none.

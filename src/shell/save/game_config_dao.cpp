@@ -82,6 +82,15 @@ void GameConfigDao::Save() {
                              });
 }
 
+bool GameConfigDao::SaveAndWait() {
+  Save();
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  // Tells the record now rather than at the next frame.
+  folder.Poll();
+  return !saveFailing.Get();
+}
+
 void GameConfigDao::SaveWithoutBoard() {
   mainMatrixData.reset();
   Save();

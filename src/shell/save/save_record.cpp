@@ -20,6 +20,8 @@ constexpr auto kNeedsCloudDefaults = "needsCloudDefaults";
 constexpr auto kMergedUserId = "mergedUserId";
 constexpr auto kOtherYear = "otherYear";
 constexpr auto kOtherYearCompletes = "otherYearCompletes";
+constexpr auto kDailyWinsToSend = "dailyWinsToSend";
+// Where a file of an earlier version kept its one win.
 constexpr auto kDailyWinToSend = "dailyWinToSend";
 
 // Beyond any real play, and far enough below the integer limits for the game to go on adding and multiplying.
@@ -259,7 +261,7 @@ std::string ToJson(const SaveRecord& record) {
     json[kOtherYear] = record.otherYear;
     json[kOtherYearCompletes] = record.otherYearCompletes;
   }
-  if (record.dailyWinToSend) json[kDailyWinToSend] = *record.dailyWinToSend;
+  if (!record.dailyWinsToSend.empty()) json[kDailyWinsToSend] = record.dailyWinsToSend;
   return json.dump(kJsonIndent, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -274,7 +276,10 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
   read(kMergedUserId, record.mergedUserId);
   read(kOtherYear, record.otherYear);
   read(kOtherYearCompletes, record.otherYearCompletes);
-  read(kDailyWinToSend, record.dailyWinToSend);
+  read(kDailyWinsToSend, record.dailyWinsToSend);
+  std::optional<DailyWinToSend> single;
+  read(kDailyWinToSend, single);
+  if (single) record.dailyWinsToSend.insert(record.dailyWinsToSend.begin(), *single);
   if (!isWhole) return "it is not a whole JSON object";
   return read.Unusable().empty() ? "" : "unusable " + Join(read.Unusable(), ", ");
 }

@@ -17,8 +17,8 @@ namespace zembrel::shell {
 inline constexpr int kDaysInCompletes = 366;
 inline constexpr int kOtherGamesCount = 3;
 
-// A daily win whose save has taken its level out, kept until the service has been sent it. Saved only while it is
-// kept, as "dailyWinToSend".
+// A daily win whose save has taken its level out, kept until the service has been sent it. Saved only while one is
+// kept, as "dailyWinsToSend".
 struct DailyWinToSend {
   std::string userId;  // who won it
   int page = 0;        // the place in the pictures that it was won from
@@ -92,9 +92,10 @@ struct SaveRecord {
   // right, or set back over New Year). Saved only while a year is kept, as "otherYear" and "otherYearCompletes".
   int otherYear = 0;
   std::vector<int> otherYearCompletes;
-  // The win of the level that the save took out last, until its write to the service is queued: a run killed in between
-  // leaves it on the disk for the next start to send.
-  std::optional<DailyWinToSend> dailyWinToSend;
+  // The wins of the levels that saves took out, until their writes to the service are queued: a run killed in between
+  // leaves them on the disk for the next start to send. While the disk refuses the saves they wait here, in the order
+  // won, for one that it takes.
+  std::vector<DailyWinToSend> dailyWinsToSend;
 
   bool HasUnfinishedGame() const;
   void ClearUnfinishedGame();

@@ -3,6 +3,8 @@
 #include "engine/host/data_folder.h"
 #include "progress_fixture.h"
 #include "puzzle/play/saved_game.h"
+#include "puzzle/rules/temp_runtime_date.h"
+#include "support/unwritable_folder.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -92,12 +94,43 @@ TEST_F(TurnFlowTest, ADailyWinIsOnTheDiskAndNotedAsOneToSendBeforeTheServiceHear
   EXPECT_FALSE(RestoreGame(*atTheWrite, 7).has_value()) << "the level was still saved";
   EXPECT_EQ(atTheWrite->completes.at(60), 1);
   EXPECT_EQ(atTheWrite->adventureLevel, 1);
-  ASSERT_TRUE(atTheWrite->dailyWinToSend.has_value()) << "the win was not noted";
-  const shell::DailyWinToSend& noted = *atTheWrite->dailyWinToSend;
+  ASSERT_EQ(atTheWrite->dailyWinsToSend.size(), 1) << "the win was not noted";
+  const shell::DailyWinToSend& noted = atTheWrite->dailyWinsToSend.front();
   EXPECT_EQ(noted.userId, uid);
   EXPECT_EQ(std::tuple(noted.page, noted.tile, noted.day, noted.firstTry), std::tuple(0, 4, "2026-03-02", true));
   EXPECT_EQ(progress->dailyWins.at({0, 4}), "2026-03-02");
-  EXPECT_FALSE(Dao().dailyWinToSend.has_value()) << "kept once its write was queued";
+  EXPECT_TRUE(Dao().dailyWinsToSend.empty()) << "kept once its write was queued";
+}
+
+// Where the disk refuses that save, the level stays on it for a kill to bring back, and the cloud hears nothing of the
+// win, nor of what it raised, until a save that the disk takes holds the win.
+TEST_F(TurnFlowTest, ADailyWinWhoseSaveTheDiskRefusesGoesToTheServiceWithTheFirstSaveThatItTakes) {
+  PlayDailyLevel(true);
+  {
+    const test::UnwritableFolder full(Shared<DataFolder>().Path());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    WinDailyLevel();
+    Wait(2);
+    EXPECT_TRUE(progress->dailyWins.empty()) << "sent before its save";
+    EXPECT_EQ(Added(Counter::AdventureWins), 0);
+    EXPECT_THAT(Raised(Peak::AdventureLevel), IsEmpty());
+    EXPECT_THAT(Raised(Peak::TotalScore), IsEmpty());
+    EXPECT_TRUE(RestoreGame(OnDisk(), 7).has_value()) << "what a kill would bring back";
+    EXPECT_EQ(Dao().dailyWinsToSend.size(), 1);
+    EXPECT_EQ(Shared<TempRuntimeDate>().adventurePixelInfo.index, 6) << "this device's place, with the win's tiles";
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  Wait(1);
+  EXPECT_EQ(progress->dailyWins.at({0, 4}), "2026-03-02");
+  EXPECT_EQ(Added(Counter::AdventureWins), 1);
+  EXPECT_EQ(Added(Counter::FirstTryWins), 1);
+  EXPECT_THAT(Raised(Peak::AdventureLevel), ElementsAre(1));
+  EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(1000));
+  EXPECT_TRUE(Dao().dailyWinsToSend.empty());
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_FALSE(RestoreGame(OnDisk(), 7).has_value());
+  EXPECT_TRUE(OnDisk().dailyWinsToSend.empty()) << "forgotten once sent";
 }
 
 TEST_F(TurnFlowTest, AWinAfterTheYearHasTurnedCountsOnNoDayOfTheNewCalendar) {
