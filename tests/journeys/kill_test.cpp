@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -279,6 +281,62 @@ TEST_P(KilledInTheMerge, NeitherSideLosesAndTheDayCountsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledInTheMerge, testing::Range(1, kRuns + 1));
+
+// The same player, whose save file is found cut short at every start while the service is gone, and whose starts are
+// killed at random moments: what the file still held is never lost, the damaged file is copied aside once however often
+// it comes back, and once the service answers again the cloud takes the best and counts the day once.
+using KilledWithADamagedSaveAndNoService = KilledInTheMerge;
+
+TEST_P(KilledWithADamagedSaveAndNoService, KeepsWhatTheFileHeldAndCopiesItOnce) {
+  constexpr int kLoginDays = 3;
+  constexpr int kBest = 6100;
+  const std::int64_t yesterday = DateTime::Utc(2026, 3, 1, 9, 0, 0).UnixMillis();
+  player.Drive("wait 5");
+  uid = player.Drive("uid");
+  player.Drive("sync");
+  player.Quit();
+  server.Set("users/" + uid + "/logindDays", kLoginDays);
+  server.Set("users/" + uid + "/lastLoginDate", yesterday);
+  shell::SaveRecord record = Saved();
+  record.classicBestScore = kBest;
+  const std::string whole = shell::ToJson(record);
+  const std::string damaged = whole.substr(0, whole.find("\"completes\""));
+  const auto copiesAside = [&] {
+    return std::ranges::count_if(std::filesystem::directory_iterator(player.DataPath()), [](const auto& entry) {
+      return entry.path().filename().string().starts_with("gameData.json.bad");
+    });
+  };
+  server.Kill();
+
+  for (int kill = 0; kill < KillsPerRun(); ++kill) {
+    ReplaceFile(player.DataPath() / shell::GameConfigDao::kFile, damaged);
+    player.Start();
+    player.Begin("wait 8");
+    const int micros = static_cast<int>(std::pow(10.f, random.Range(0.f, 6.3f)));
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    player.Kill();
+
+    const std::string when = fmt::format("killed {} us into start {}", micros, kill + 1);
+    shell::SaveRecord after;
+    shell::ReadJson(ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile).value(), after);
+    EXPECT_EQ(after.classicBestScore, kBest) << when;
+    EXPECT_LE(copiesAside(), 1) << when;
+  }
+  server.Start();
+  player.Start();
+  player.Drive("until HomePanel");
+  player.Drive("sync");
+  player.Quit();
+  const shell::SaveRecord saved = Saved();
+  EXPECT_EQ(saved.classicBestScore, kBest);
+  EXPECT_FALSE(saved.needsCloudDefaults) << "the cloud has been asked";
+  EXPECT_EQ(copiesAside(), 1);
+  const nlohmann::json cloud = Stored();
+  EXPECT_EQ(Field(cloud, "bestScore"), kBest);
+  EXPECT_EQ(Field(cloud, "logindDays"), kLoginDays + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRandomMoments, KilledWithADamagedSaveAndNoService, testing::Range(1, kRuns + 1));
 
 }  // namespace
 }  // namespace zembrel::test
