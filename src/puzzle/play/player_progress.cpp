@@ -190,6 +190,8 @@ Task<> SendOnceSaved() {
   Progress().Raise(Peak::AdventureLevel, Dao().adventureLevel);
   Progress().Raise(Peak::Gems, Dao().gemCollectCount);
   SendDailyWinLeftUnsent();
+  // The service may refuse them, as counted elsewhere, and hold the place where this device's is not.
+  Shared<TempRuntimeDate>().pictureProgressStale = true;
 }
 
 // The weekly points go by the clock that the weekly event reads, or a device with a wrong date would score in a week
