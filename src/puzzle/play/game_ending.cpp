@@ -120,7 +120,7 @@ void GameEnding::DealRevive() {
   if (counted) RecordRevive(session->game);
   session->game.gameData.isEnd = false;
   session->RefreshBottomShapes(kReviveDealScore);
-  if (counted) Shared<DataFolder>().WaitUntilIdle();
+  if (counted) RaiseTotalScore(Dao().WaitForSaves());
 }
 
 void GameEnding::Revive() {

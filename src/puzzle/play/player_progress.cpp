@@ -44,11 +44,6 @@ int ScoreNotCounted(const Game& game) {
   return std::max(game.gameData.normalScore - std::max(game.classicData->scoreCounted, 0), 0);
 }
 
-void AddToTotalScore(int score) {
-  Dao().totalScore += score;
-  Progress().Raise(Peak::TotalScore, Dao().totalScore);
-}
-
 // The cloud's streak steps with the rest of a win (`CountedByWin`).
 void UpdateWinningStreak(bool win) {
   Property<int>& streak = Dao().winningStreak;
@@ -180,6 +175,11 @@ bool WinsAwaitTheDisk() {
                              [&](const shell::DailyWinToSend& win) { return win.userId == userId; });
 }
 
+Task<> RaiseTotalOnceSaved() {
+  co_await WaitUntil([] { return !Dao().IsSaveFailing().Get(); });
+  Progress().Raise(Peak::TotalScore, Dao().totalScore);
+}
+
 // Once a save that holds the wins is on the disk, the cloud hears of them and of the record's counters that they
 // raised.
 Task<> SendOnceSaved() {
@@ -283,7 +283,7 @@ void RecordRevive(Game& game) {
   ClassicData& classic = *game.classicData;
   const int notCounted = ScoreNotCounted(game);
   Progress().CountClassicGame(classic.gameId, notCounted);
-  AddToTotalScore(notCounted);
+  Dao().totalScore += notCounted;
   classic.gameId = NewGameId();
   classic.scoreCounted = game.gameData.normalScore;
 }
@@ -294,12 +294,21 @@ void RecordLoss(const Game& game) {
     // Queued before the save that closes the game: a kill between the two brings the game back to end again, and the
     // service counts its id once.
     Progress().CountClassicGame(game.classicData->gameId, ScoreNotCounted(game));
-    AddToTotalScore(ScoreNotCounted(game));
+    Dao().totalScore += ScoreNotCounted(game);
   } else {
     UpdateWinningStreak(false);
     SpendFirstTry();
   }
-  CloseGame(game);
+  const bool saved = CloseGame(game);
+  if (game.classicData) RaiseTotalScore(saved);
+}
+
+void RaiseTotalScore(bool saved) {
+  if (saved) {
+    Progress().Raise(Peak::TotalScore, Dao().totalScore);
+  } else {
+    RaiseTotalOnceSaved().Forget();
+  }
 }
 
 namespace {

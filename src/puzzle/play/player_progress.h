@@ -14,8 +14,12 @@ bool RecordBestScore(Game& game);
 std::string NewGameId();
 // Before the save of a revive of a classic game that came back at its offer: adds its score so far to the cloud's sum
 // and to the device's total, and goes on under a new id, from that score. An end counted before a kill brought the game
-// back is then not counted again, and the points after the revive still count.
+// back is then not counted again, and the points after the revive still count. `RaiseTotalScore` follows the save.
 void RecordRevive(Game& game);
+// The cloud's total, which knows no game's id, takes the device's once the save that holds it is on the disk: at once
+// when `saved`, else with the first save that the disk takes. Raised before a save that the disk refused, it would
+// count a game again that a kill brought back.
+void RaiseTotalScore(bool saved);
 
 // Each takes the game out of the save in the same write that credits it, so a game counts exactly once.
 // A daily level lost also spends its first try.

@@ -84,6 +84,10 @@ void GameConfigDao::Save() {
 
 bool GameConfigDao::SaveAndWait() {
   Save();
+  return WaitForSaves();
+}
+
+bool GameConfigDao::WaitForSaves() {
   DataFolder& folder = Shared<DataFolder>();
   folder.WaitUntilIdle();
   // Tells the record now rather than at the next frame.

@@ -29,6 +29,8 @@ class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<Gam
   void Save();
   // The same, and waits for the disk: false when it refused. For what must not leave the device before the save does.
   bool SaveAndWait();
+  // Waits for the saves asked for: false when the disk refused the last.
+  bool WaitForSaves();
   // Saves without the unfinished game's board, so that the play screen next starts a new game.
   void SaveWithoutBoard();
   // For a record that does not know when the player began: as if those days had followed one another up to today. A

@@ -8,6 +8,7 @@
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/saved_game.h"
 #include "shell/save/game_config_dao.h"
+#include "support/unwritable_folder.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -53,6 +54,54 @@ TEST_F(GameEndingTest, ALostClassicGameAddsItsScoreOnceAndLeavesTheStreak) {
   EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(901));
   EXPECT_FALSE(progress->resets.contains(Counter::WinningStreak));
   EXPECT_EQ(Added(Counter::Coins), 0);
+}
+
+// The sum of classic games refuses a game's id twice; the total cannot tell one game from another, so it is raised only
+// once the save that takes the game out is on the disk, which a kill could otherwise bring back to end again.
+TEST_F(GameEndingTest, AClassicGameEndedOnARefusingDiskRaisesTheTotalWithTheFirstSaveThatItTakes) {
+  PlayClassic(900, 0);
+  {
+    const test::UnwritableFolder full(Shared<DataFolder>().Path());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    RunOutOfSpace();
+    Until("ClassicOverPanel");
+    Wait(1);
+    EXPECT_EQ(Added(Counter::ClassicScore), 901) << "under the game's id";
+    EXPECT_THAT(Raised(Peak::TotalScore), testing::IsEmpty());
+    EXPECT_TRUE(RestoreGame(OnDisk(), 0).has_value()) << "what a kill would bring back";
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  Wait(1);
+  EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(901));
+}
+
+// So does the revive of a game that came back at its offer after its end was counted, which counts its score so far.
+TEST_F(GameEndingTest, AReviveThatCountsOnARefusingDiskRaisesTheTotalWithTheFirstSaveThatItTakes) {
+  AtTheReviveOffer(100);
+  const std::optional<Game> atTheOffer = RestoreGame(OnDisk(), 0);
+  ASSERT_TRUE(atTheOffer.has_value());
+  Until("ClassicOverPanel");
+  RestartWorld();
+  Launch();
+  Provide<social::IProgress>(progress);
+  StoreGame(*atTheOffer, Dao());
+  Dao().showBgInter = 1;
+  drive::FrontStack()->PushAsync("GameplayPanel").Forget();
+  RunUntil([&] { return IsVisible("CoinRevive"); });
+  Wait(1.5);
+  const std::size_t raisedBefore = Raised(Peak::TotalScore).size();
+  {
+    const test::UnwritableFolder full(Shared<DataFolder>().Path());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    Tap("CoinRevive");
+    UntilReady();
+    EXPECT_EQ(Raised(Peak::TotalScore).size(), raisedBefore);
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  Wait(1);
+  EXPECT_EQ(Raised(Peak::TotalScore).size(), raisedBefore + 1);
 }
 
 TEST_F(GameEndingTest, ALostDailyLevelEndsTheWinningStreak) {
