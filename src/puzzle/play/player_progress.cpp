@@ -350,7 +350,8 @@ bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_
 
 void SendDailyWinLeftUnsent() {
   shell::GameConfigDao& record = Dao();
-  if (!WinsAwaitTheDisk()) return;
+  // Those that wait for the disk go once it takes a save that holds them, as a reload meanwhile finds them.
+  if (!WinsAwaitTheDisk() || record.IsSaveFailing().Get()) return;
   const std::string userId = social::User::Id();
   std::vector<shell::DailyWinToSend> left;
   std::erase_if(record.dailyWinsToSend, [&](const shell::DailyWinToSend& win) {

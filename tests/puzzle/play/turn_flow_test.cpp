@@ -2,6 +2,7 @@
 
 #include "engine/host/data_folder.h"
 #include "progress_fixture.h"
+#include "puzzle/play/player_progress.h"
 #include "puzzle/play/saved_game.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "support/unwritable_folder.h"
@@ -118,6 +119,10 @@ TEST_F(TurnFlowTest, ADailyWinWhoseSaveTheDiskRefusesGoesToTheServiceWithTheFirs
     EXPECT_TRUE(RestoreGame(OnDisk(), 7).has_value()) << "what a kill would bring back";
     EXPECT_EQ(Dao().dailyWinsToSend.size(), 1);
     EXPECT_EQ(Shared<TempRuntimeDate>().adventurePixelInfo.index, 6) << "this device's place, with the win's tiles";
+    // As a reload of the account asks.
+    SendDailyWinLeftUnsent();
+    Wait(1);
+    EXPECT_TRUE(progress->dailyWins.empty()) << "sent by a reload before its save";
   }
   TakeLog(LogLevel::Error);
   Dao().Save();
