@@ -1,7 +1,6 @@
 #include "puzzle/play/game_ending.h"
 
 #include "effects/board/board_fill.h"
-#include "engine/host/data_folder.h"
 #include "puzzle/play/classic_result.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
@@ -85,15 +84,15 @@ Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
 
 // The revived game is on disk before the coins are taken, as a purchase's goods go before its price: a kill between
 // the two may give the revive for nothing, but never takes the coins and brings back the game in which nothing fits. A
-// save that fails (a full disk) is logged and stops neither the revive nor the take: the game goes on in memory, and a
-// kill then brings back the last save that reached the disk.
+// save that the disk refuses (a full disk) leaves the revive unpaid for the same reason: the game goes on in memory,
+// and a kill then brings back the last save that reached the disk, the game at its offer.
 Task<bool> GameEnding::PayCoinsForRevive() {
   // Decided on this device's copy of the coins, and never below zero. The copy may have fallen below the price since
   // the offer showed it (another device spent them while this one read): then nothing is dealt or saved.
   if (co_await Progress().Read(social::Counter::Coins) < kReviveCoinCost) co_return false;
   const Game dead = session->game;
   DealRevive();
-  Shared<DataFolder>().WaitUntilIdle();
+  if (!Dao().WaitForSaves()) co_return true;
   // Ended in memory until the take answers, though the file holds the revived game: the play screen's buttons stay shut
   // meanwhile, and only a yes lets the game go on.
   session->game.gameData.isEnd = true;

@@ -209,6 +209,24 @@ TEST_F(GameEndingTest, ACoinReviveIsSavedBeforeItsPriceIsTaken) {
   EXPECT_EQ(progress->spent, (std::vector<std::pair<Counter, int>>{{Counter::Coins, 100}}));
 }
 
+// A disk that refuses the revived game would bring back, after a kill, the game at its offer, to be paid for again: the
+// revive goes on unpaid.
+TEST_F(GameEndingTest, ACoinReviveThatTheDiskRefusesToSaveTakesNoCoins) {
+  PlayClassic(900, 100);
+  RunOutOfSpace();
+  Wait(1.5);
+  {
+    const test::UnwritableFolder full(Shared<DataFolder>().Path());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    Tap("CoinRevive");
+    UntilReady();
+    EXPECT_FALSE(Playing().gameData.isEnd);
+    EXPECT_FALSE(CheckDead(Playing())) << "the revive was not dealt";
+    EXPECT_TRUE(progress->spent.empty()) << "coins were taken for a revive that a kill would undo";
+  }
+  TakeLog(LogLevel::Error);
+}
+
 // A kill after the revive's save and before its take leaves the file with the revived game. Its price is not yet taken
 // back after such a kill, but the revive it gives away is one of the game's own: it comes back spent, so kills cannot
 // give more of them than the game has.
