@@ -1098,9 +1098,20 @@ TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWin
   EXPECT_NEAR(rightLow.x, map->maxPos.x, 1e-3);
   EXPECT_NEAR(topLow.y, map->maxPos.y, 1e-3);
   EXPECT_NEAR(bottomHigh.y, map->minPos.y, 1e-3);
+  // The sides lie over the top and bottom and end within half a rim's width past the map, so that the light lines
+  // along the map meet at its corners and run no further into the dusk beyond them.
+  const float width = leftHigh.x - leftLow.x;
+  const auto order = [&](const char* side) {
+    return Find(fmt::format("GamePlay_Pavlune/MapRim/{}", side))->Get<SpriteRenderer>()->SortingOrder();
+  };
+  for (const char* side : {"Left", "Right"}) {
+    for (const char* end : {"Top", "Bottom"}) EXPECT_GT(order(side), order(end)) << side << " over " << end;
+  }
   for (const auto& [low, high] : {std::pair(leftLow, leftHigh), std::pair(rightLow, rightHigh)}) {
     EXPECT_LT(low.y, map->minPos.y);
     EXPECT_GT(high.y, map->maxPos.y);
+    EXPECT_LT(map->minPos.y - low.y, width / 2);
+    EXPECT_LT(high.y - map->maxPos.y, width / 2);
   }
   for (const auto& [low, high] : {std::pair(topLow, topHigh), std::pair(bottomLow, bottomHigh)}) {
     EXPECT_LT(low.x, map->minPos.x);
