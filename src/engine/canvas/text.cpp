@@ -70,7 +70,11 @@ float Text::PreferredWidth() const { return Measure(0).x; }
 float Text::PreferredHeight(float width) const { return Measure(width).y; }
 
 Vec2 Text::Measure(float width) const {
-  return LayOut(Shaped(), {.rect = {{0, 0}, {width, 0}}, .size = fontSize, .wrap = wrap, .lineSpacing = lineSpacing})
+  return LayOut(Shaped(), {.rect = {{0, 0}, {width, 0}},
+                           .size = fontSize,
+                           .wrap = wrap,
+                           .lineSpacing = lineSpacing,
+                           .keepsEveryCharacter = order == TextOrder::Logical})
       .bounds.size;
 }
 
@@ -83,7 +87,8 @@ const TextLayout& Text::Layout() const {
                                .wrap = wrap,
                                .overflow = overflow,
                                .align = Vec2(cell % 3, 2 - cell / 3) / 2.0f,
-                               .lineSpacing = lineSpacing});
+                               .lineSpacing = lineSpacing,
+                               .keepsEveryCharacter = order == TextOrder::Logical});
   }
   return *layout;
 }

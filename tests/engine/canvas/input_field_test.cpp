@@ -55,6 +55,13 @@ class InputFieldTest : public test::EngineTest {
   Ref<Text> label;
 };
 
+// One character of 81 UTF-16 units, far wider than a field.
+std::string JoinedRun() {
+  std::string run;
+  for (int i = 0; i < 40; ++i) run += "👨‍";
+  return run + "👨";
+}
+
 TEST_F(InputFieldTest, EditsByWholeCharactersWithinItsLimit) {
   const struct {
     std::string attributes;
@@ -71,6 +78,8 @@ TEST_F(InputFieldTest, EditsByWholeCharactersWithinItsLimit) {
       {R"(characterLimit="3" text="abc")", "{+left}|xyz", "abx"},
       {R"(content="integer")", "-1a2", "12"},
       {R"(multiLine="true")", "ab|{+return}|cd|{up}|x|{down}|y", "abx\ncdy"},
+      // A character wider than the field, as a long run of joined emoji, stays where it was typed for the caret.
+      {R"(multiLine="true")", "ab|{+return}|" + JoinedRun() + "|{up}|x", "abx\n" + JoinedRun()},
   };
   for (const auto& [attributes, steps, text] : cases) {
     MakeField(attributes);

@@ -163,6 +163,29 @@ TEST_F(TextLayoutTest, ACharacterMadeLongByItsMarksGivesWayToTheEllipsis) {
       ElementsAre("👨‍👩‍👧‍👦"));
 }
 
+// So it does too in a text that wraps and may spill out of its box below, as a chat text does: one joined run of emoji,
+// with no place to break it, would otherwise run out at the side. Words beside it keep their lines, a family of emoji
+// wider than its box stays whole, and a line that does not wrap, or that is being edited, still spills.
+TEST_F(TextLayoutTest, ACharacterLongerThanAWrappedLineGivesWayToTheEllipsis) {
+  std::string joined;
+  for (int i = 0; i < 40; ++i) joined += "👨‍";
+  joined += "👨";
+  const float width = WidthOf("hi ok");
+  EXPECT_THAT(Set("hi " + joined + " ok", Box(width)), ElementsAre("hi", "…", "ok"));
+  EXPECT_LE(layout.bounds.size.x, width);
+  EXPECT_TRUE(layout.truncated);
+  EXPECT_THAT(Set(joined + "ok", Box(width)), ElementsAre("…", "ok"));
+  EXPECT_THAT(Set("👨‍👩‍👧‍👦", Box(WidthOf("👨‍👩‍👧‍👦") / 2)),
+              ElementsAre("👨‍👩‍👧‍👦"));
+  TextBox oneLine = Box(width);
+  oneLine.wrap = false;
+  EXPECT_THAT(Set(joined, oneLine), ElementsAre(joined));
+  // A field being edited keeps it, so that its caret finds every offset of the text.
+  TextBox edited = Box(width);
+  edited.keepsEveryCharacter = true;
+  EXPECT_THAT(Set(joined, edited, TextOrder::Logical), ElementsAre(joined));
+}
+
 TEST_F(TextLayoutTest, EveryCaretPositionIsFoundAgainFromItsPlace) {
   const std::string text = "fit me\n\nin two";
   Set(text, Box(WidthOf("fit m")), TextOrder::Logical);

@@ -92,17 +92,19 @@ class Typesetter {
     // A last row made longer may take a larger scale.
     while (rows.size() > 1 && Height() > maxHeight) keep(rows.size() - 1);
     for (Row& row : rows) {
-      const bool isOneLongCharacter =
-          row.clusters.size() == 1 &&
-          row.clusters.front().end - row.clusters.front().begin > kMostUnitsOfAWholeCharacter;
-      if (Width(row) > maxWidth && (row.clusters.size() > 1 || isOneLongCharacter)) row.ellipsis = true;
-      if (!row.ellipsis) continue;
-      size_t kept = 0;
-      for (float width = text.ellipsis.advance; kept < row.clusters.size(); ++kept) {
-        width += row.clusters[kept].advance;
-        if (width > maxWidth) break;
-      }
-      row.clusters = WithoutEndSpaces(row.clusters.first(kept));
+      if (Width(row) > maxWidth && (row.clusters.size() > 1 || IsOneLongCharacter(row.clusters))) row.ellipsis = true;
+      if (row.ellipsis) Cut(row);
+    }
+  }
+
+  // A text that may spill out of its box still gives a character made longer than its line the ellipsis, as no line
+  // can break it: another player's chat text of one joined run of emoji would run out of its bubble and off the screen.
+  void CutLongCharacters() {
+    if (!box.wrap || box.keepsEveryCharacter) return;
+    for (Row& row : rows) {
+      if (!IsOneLongCharacter(WithoutEndSpaces(row.clusters)) || Width(row) <= maxWidth) continue;
+      row.ellipsis = true;
+      Cut(row);
     }
   }
 
@@ -127,6 +129,20 @@ class Typesetter {
   }
 
  private:
+  static bool IsOneLongCharacter(std::span<const Cluster> clusters) {
+    return clusters.size() == 1 && clusters.front().end - clusters.front().begin > kMostUnitsOfAWholeCharacter;
+  }
+
+  // Keeps what fits before the ellipsis.
+  void Cut(Row& row) const {
+    size_t kept = 0;
+    for (float width = text.ellipsis.advance; kept < row.clusters.size(); ++kept) {
+      width += row.clusters[kept].advance;
+      if (width > maxWidth) break;
+    }
+    row.clusters = WithoutEndSpaces(row.clusters.first(kept));
+  }
+
   float Width(const Row& row) const {
     return WidthOf(WithoutEndSpaces(row.clusters)) + (row.ellipsis ? text.ellipsis.advance : 0);
   }
@@ -197,7 +213,11 @@ float EdgeOf(const PlacedCluster& placed, bool leaving, float size) {
 
 TextLayout LayOut(const ShapedText& text, const TextBox& box) {
   Typesetter typesetter(text, box, box.overflow == TextOverflow::Shrink ? LargestSizeThatFits(text, box) : box.size);
-  if (box.overflow != TextOverflow::Overflow) typesetter.Truncate();
+  if (box.overflow == TextOverflow::Overflow) {
+    typesetter.CutLongCharacters();
+  } else {
+    typesetter.Truncate();
+  }
   return typesetter.Place();
 }
 

@@ -24,6 +24,8 @@ struct TextBox {
   TextOverflow overflow = TextOverflow::Overflow;
   Vec2 align{0.5f};  // 0 is left and bottom, 1 right and top
   float lineSpacing = 1;
+  // A text that is being edited, in logical order, shows every character where it stands, for its caret.
+  bool keepsEveryCharacter = false;
 };
 
 struct PlacedCluster {
