@@ -495,6 +495,42 @@ TEST_F(ClanChat, AMessageOfNoKindTheRowsShowIsNotListed) {
   EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty());
 }
 
+// Messages that get no row, such as another client's event messages, fill the newest page and leave it without rows:
+// the texts before them are still read, when the chat opens afresh and when they come in one write with a text that
+// the chat has not yet heard of, with the chat in sight (each in a clan of its own).
+TEST_F(ClanChat, TextsBehindAPageOfMessagesWithoutRowsAreStillRead) {
+  for (const bool isOpenedAfresh : {true, false}) {
+    const std::string clan = isOpenedAfresh ? "afresh" : "inSight";
+    MoveTo(clan);
+    Settle();
+    const auto write = [&](int first, int last, int firstEvent) {
+      realtime::Update messages;
+      for (int number = first; number < last; ++number) {
+        const bool isEvent = number >= firstEvent;
+        messages[fmt::format("messages/{}/m{:04}", clan, number)] =
+            Value::Of({{"userId", "tobi"},
+                       {"name", "Tobi"},
+                       {"createdAt", number},
+                       {"content", isEvent ? std::string("ActivityMessage") : fmt::format("text {}", number)}});
+      }
+      service->Commit(messages);
+      me.Client().Sync();
+      Settle();
+    };
+    write(0, 60, 60);
+    write(60, 60 + 1 + kChatPage, 61);
+    if (isOpenedAfresh) {
+      Await(stack->Pop());
+      Await(stack->PushAsync("PlainChatPanel"));
+      Settle();
+    }
+    std::vector<int> texts(61);
+    std::iota(texts.begin(), texts.end(), 0);
+    EXPECT_EQ(TextsUpToTheTop("text "), texts) << clan;
+    EXPECT_THAT(TakeLog(LogLevel::Error), IsEmpty()) << clan;
+  }
+}
+
 // A flood that goes past the newest page in one write while the chat is out of sight leaves a gap, and what lies in it
 // arrived then too: it is unread, one's own texts and a request for lives alike, and a request to join only for the
 // admin. The history before it was there already, even where a read of the gap goes on into it past rows of requests

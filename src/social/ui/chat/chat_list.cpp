@@ -161,8 +161,10 @@ void ChatGaps::Clear() {
 void ChatGaps::OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference, bool isFirst,
                             const HasRow& hasRow) {
   const std::vector<Snapshot> rows = window.Children();
-  const auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return hasRow(row.Key()); });
-  if (below == rows.end()) return;
+  if (rows.empty()) return;
+  // A page of messages that get no row still has a gap above it: the gap then lies above its oldest message.
+  auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return hasRow(row.Key()); });
+  if (below == rows.end()) below = rows.begin();
   const PageEnd front = PageEnd::Of(rows.front());
   // A page whose messages are removed reaches back into the gap above it, and what it brings has rows: the gap now
   // ends there, or its reading would stop at the first of them. What is left of the gaps that it reaches past lies
@@ -306,6 +308,8 @@ void ChatScroll::Insert(const std::function<void()>& insert) {
 bool ChatScroll::Shows(const Object& row) {
   return ScreenRect(row).Overlaps(ScreenRect(*Get<ScrollView>()->GetViewport()));
 }
+
+bool ChatScroll::CanScroll() { return Get<ScrollView>()->Range().y > 0; }
 
 void ChatScroll::RefreshMessageSendTime() {
   for (const auto& label : GetObject().GetAllInChildren<SentTimeLabel>()) label->UpdateTime();

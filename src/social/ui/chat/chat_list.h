@@ -163,6 +163,8 @@ class ChatScroll : public Component {
   void Insert(const std::function<void()>& insert);
   // Whether any of `row` is in view.
   bool Shows(const Object& row);
+  // Whether the rows are taller than the view.
+  bool CanScroll();
 
   // Once the player reaches the top, and again only after leaving it, so that a page that arrives calls for no other.
   Subject<> onReachedTop;
