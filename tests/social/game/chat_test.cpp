@@ -1289,6 +1289,36 @@ TEST_F(FriendChat, ScrollingUpAFloodedChatReadsEveryTextThatItsNewestPageWentPas
   EXPECT_EQ(TextsUpToTheTop("text "), NewestTexts(kFlood - 1));
 }
 
+// Messages of a kind the chat does not show fill its newest page and leave it without rows: the texts before them are
+// still read, in sight when a text comes in one write with them, and when the chat opens afresh.
+TEST_F(FriendChat, TextsBehindAPageOfMessagesOfNoKnownKindAreStillRead) {
+  const auto write = [&](int first, int last, int firstUnknown) {
+    realtime::Update messages;
+    for (int number = first; number < last; ++number) {
+      const bool isUnknown = number >= firstUnknown;
+      messages[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
+          Value::Of({{"friendMessageType", isUnknown ? "Poke" : "Message"},
+                     {"content", fmt::format("text {}", number)},
+                     {"sendId", "tobi"},
+                     {"receiveId", me.id},
+                     {"createdAt", number}});
+    }
+    service->Commit(messages);
+    me.Client().Sync();
+    Settle();
+  };
+  write(0, 60, 60);
+  write(60, 60 + 1 + kChatPage, 61);
+  std::vector<int> texts(61);
+  std::iota(texts.begin(), texts.end(), 0);
+  EXPECT_EQ(TextsUpToTheTop("text "), texts);
+
+  Await(stack->Pop());
+  Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {})));
+  Settle();
+  EXPECT_EQ(TextsUpToTheTop("text "), texts);
+}
+
 // Scrolled up while the link is down, the gaps cannot be read; once it is back, scrolling up again reads them all.
 TEST_F(FriendChat, AFloodedChatScrolledUpOfflineReadsItsGapsOnceTheLinkIsBack) {
   FloodInWrites();

@@ -205,6 +205,16 @@ std::vector<std::string> ChatGaps::EndingAfter(const std::optional<PageEnd>& mar
   return rows;
 }
 
+std::optional<std::string> ChatGaps::InSight(ChatScroll& scroll,
+                                             const std::function<const Object*(const std::string& key)>& rowOf) const {
+  if (const auto top = Top(); top && !scroll.CanScroll()) return top;
+  for (const std::string& below : Between()) {
+    const Object* row = rowOf(below);
+    if (row ? scroll.Shows(*row) : scroll.ShowsNewest()) return below;
+  }
+  return std::nullopt;
+}
+
 Task<std::optional<std::vector<Snapshot>>> ChatGaps::ReadAsync(DbRef chat, std::string below, CancellationToken token) {
   const auto gap = std::ranges::find(gaps, below, &Gap::below);
   if (isReading || gap == gaps.end()) co_return std::nullopt;
@@ -310,6 +320,11 @@ bool ChatScroll::Shows(const Object& row) {
 }
 
 bool ChatScroll::CanScroll() { return Get<ScrollView>()->Range().y > 0; }
+
+bool ChatScroll::ShowsNewest() {
+  const Ref<Object> content = Get<ScrollView>()->Content();
+  return content->ChildCount() == 0 || Shows(*content->Child(content->ChildCount() - 1));
+}
 
 void ChatScroll::RefreshMessageSendTime() {
   for (const auto& label : GetObject().GetAllInChildren<SentTimeLabel>()) label->UpdateTime();

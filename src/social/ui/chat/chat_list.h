@@ -22,6 +22,8 @@ class Text;
 // What the lists of the two chats and their rows share.
 namespace zembrel::social {
 
+class ChatScroll;
+
 // Shows what a player typed, character for character, starting from the side that its script starts from.
 void ShowTypedText(Text& label, const std::string& text);
 
@@ -120,6 +122,11 @@ class ChatGaps {
   // The rows below the gaps that end after `mark`, or below all of them without one: what came after it may lie there.
   std::vector<std::string> EndingAfter(const std::optional<PageEnd>& mark) const;
   bool IsReading() const { return isReading; }
+  // The row below the gap to read while the player looks at `scroll`: the top one while the rows are too few to
+  // scroll, as the list is at its top for good then, else one between the pages whose row `rowOf` finds in view. A gap
+  // above a message that has no row lies below every older row, and shows with the newest.
+  std::optional<std::string> InSight(ChatScroll& scroll,
+                                     const std::function<const Object*(const std::string& key)>& rowOf) const;
   // The next page of the gap above `below`, for `Take`; none while another is being read, or offline.
   Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);
   // Hands the messages of the page to `show`, newest first, and moves the gap past them or closes it.
@@ -165,6 +172,8 @@ class ChatScroll : public Component {
   bool Shows(const Object& row);
   // Whether the rows are taller than the view.
   bool CanScroll();
+  // Whether the newest row is in view, or there is none.
+  bool ShowsNewest();
 
   // Once the player reaches the top, and again only after leaving it, so that a page that arrives calls for no other.
   Subject<> onReachedTop;

@@ -259,28 +259,11 @@ void ChatView::PlaceInOrder(const Ref<MessageListItem>& row) {
 
 void ChatView::FillGapsInSight() {
   if (gaps.IsReading() || !isCaughtUp) return;
-  const Ref<ChatScroll> scroll = messageListView->Get<ChatScroll>();
-  // A list too short to scroll is at its top for good, so the history above it is read until its rows fill it.
-  if (const auto top = gaps.Top(); top && !scroll->CanScroll()) {
-    FillGapAsync(*top).Forget();
-    return;
-  }
-  for (const std::string& below : gaps.Between()) {
-    const auto entry = shown.find(below);
-    // A gap above a message without a row lies below every row that is older, so it shows with the newest of them.
-    const Ref<MessageListItem> row = entry != shown.end() ? entry->second.row : NewestRow();
-    if (row && !scroll->Shows(row->GetObject())) continue;
-    FillGapAsync(below).Forget();
-    return;
-  }
-}
-
-Ref<MessageListItem> ChatView::NewestRow() const {
-  for (int index = messageListView->Count() - 1; index >= 0; --index) {
-    const auto row = messageListView->GetItem(index);
-    if (row && shown.contains(row->Data().Id())) return row.As<MessageListItem>();
-  }
-  return nullptr;
+  const auto rowOf = [this](const std::string& key) -> const Object* {
+    const auto entry = shown.find(key);
+    return entry == shown.end() ? nullptr : &entry->second.row->GetObject();
+  };
+  if (const auto below = gaps.InSight(*messageListView->Get<ChatScroll>(), rowOf)) FillGapAsync(*below).Forget();
 }
 
 // What a flood leaves in a gap while the chat is out of sight arrived then, and is as unread as what the newest page

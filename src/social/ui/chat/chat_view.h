@@ -57,7 +57,6 @@ class ChatView : public Component {
   bool RowsCanShow(const Message& message) const;
   void PlaceInOrder(const Ref<MessageListItem>& row);
   void FillGapsInSight();
-  Ref<MessageListItem> NewestRow() const;
   Task<> ReadGapsOutOfSightAsync();
   // Whether a page of the gap was taken.
   Task<bool> FillGapAsync(std::string below);

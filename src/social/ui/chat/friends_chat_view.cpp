@@ -173,13 +173,11 @@ Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
 
 void FriendsChatView::FillGapsInSight() {
   if (gaps.IsReading() || !isCaughtUp) return;
-  const Ref<ChatScroll> scroll = messageListView->Get<ChatScroll>();
-  for (const std::string& below : gaps.Between()) {
-    const auto row = rows.find(below);
-    if (row == rows.end() || !scroll->Shows(row->second->GetObject())) continue;
-    FillGapAsync(below).Forget();
-    return;
-  }
+  const auto rowOf = [this](const std::string& key) -> const Object* {
+    const auto row = rows.find(key);
+    return row == rows.end() ? nullptr : &row->second->GetObject();
+  };
+  if (const auto below = gaps.InSight(*messageListView->Get<ChatScroll>(), rowOf)) FillGapAsync(*below).Forget();
 }
 
 Task<> FriendsChatView::FillGapAsync(std::string below) {
