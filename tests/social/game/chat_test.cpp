@@ -1163,20 +1163,23 @@ class FriendChat : public ChatTest {
   static constexpr int kPerWrite = 100;
   static constexpr int kFlood = 4 * kPerWrite;
   void FloodInWrites() {
-    for (int first = 0; first < kFlood; first += kPerWrite) {
-      realtime::Update flood;
-      for (int number = first; number < first + kPerWrite; ++number) {
-        flood[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
-            Value::Of({{"friendMessageType", "Message"},
-                       {"content", fmt::format("text {}", number)},
-                       {"sendId", "tobi"},
-                       {"receiveId", me.id},
-                       {"createdAt", number}});
-      }
-      service->Commit(flood);
-      me.Client().Sync();
-      Settle();
+    for (int first = 0; first < kFlood; first += kPerWrite) WriteTexts(first, first + kPerWrite);
+  }
+  // The friend's texts "text N" for N in [first, last), each at time N, in one write; from `unknownFrom` on they are
+  // of a kind the chat does not show.
+  void WriteTexts(int first, int last, int unknownFrom = std::numeric_limits<int>::max()) {
+    realtime::Update write;
+    for (int number = first; number < last; ++number) {
+      write[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
+          Value::Of({{"friendMessageType", number >= unknownFrom ? "Poke" : "Message"},
+                     {"content", fmt::format("text {}", number)},
+                     {"sendId", "tobi"},
+                     {"receiveId", me.id},
+                     {"createdAt", number}});
     }
+    service->Commit(write);
+    me.Client().Sync();
+    Settle();
   }
 
   const std::shared_ptr<Cards> cards = std::make_shared<Cards>();
@@ -1292,23 +1295,8 @@ TEST_F(FriendChat, ScrollingUpAFloodedChatReadsEveryTextThatItsNewestPageWentPas
 // Messages of a kind the chat does not show fill its newest page and leave it without rows: the texts before them are
 // still read, in sight when a text comes in one write with them, and when the chat opens afresh.
 TEST_F(FriendChat, TextsBehindAPageOfMessagesOfNoKnownKindAreStillRead) {
-  const auto write = [&](int first, int last, int firstUnknown) {
-    realtime::Update messages;
-    for (int number = first; number < last; ++number) {
-      const bool isUnknown = number >= firstUnknown;
-      messages[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
-          Value::Of({{"friendMessageType", isUnknown ? "Poke" : "Message"},
-                     {"content", fmt::format("text {}", number)},
-                     {"sendId", "tobi"},
-                     {"receiveId", me.id},
-                     {"createdAt", number}});
-    }
-    service->Commit(messages);
-    me.Client().Sync();
-    Settle();
-  };
-  write(0, 60, 60);
-  write(60, 60 + 1 + kChatPage, 61);
+  WriteTexts(0, 60);
+  WriteTexts(60, 60 + 1 + kChatPage, 61);
   std::vector<int> texts(61);
   std::iota(texts.begin(), texts.end(), 0);
   EXPECT_EQ(TextsUpToTheTop("text "), texts);
