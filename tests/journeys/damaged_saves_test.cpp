@@ -148,5 +148,32 @@ TEST_F(ScreensTest, SettingsRefusedFromTheStartAreToldOnceWithTheRecordRefusedAf
   TakeLog(LogLevel::Error);
 }
 
+// Settings refused, and nothing changed in them once the disk takes files again: they are written all the same, which
+// ends the refusal, so a full disk later, which the record is the first to meet, is told anew.
+TEST_F(ScreensTest, SettingsRefusedAreWrittenOnceTheDiskTakesThemSoALaterRefusalIsToldAgain) {
+  Launch();
+  const std::filesystem::path settingsInTheWay = DataPath() / "settings.json.tmp";
+  std::filesystem::create_directory(settingsInTheWay);
+  Shared<StoredSettings>().SetInt("refusedSetting", 7);
+  RunUntil([&] { return IsVisible("PromptToast"); });
+  Wait(5);
+  ASSERT_FALSE(IsVisible("PromptToast"));
+
+  std::filesystem::remove(settingsInTheWay);
+  Wait(3);
+  EXPECT_EQ(Json::parse(*Shared<DataFolder>().Read("settings.json"))["refusedSetting"], 7);
+
+  std::filesystem::create_directory(DataPath() / "gameData.json.tmp");
+  OpenPlayScreen();
+  Lose(1234);
+  bool told = false;
+  for (int frame = 0; frame < 40 && !told; ++frame) {
+    told = IsVisible("PromptToast");
+    Wait(0.1f);
+  }
+  EXPECT_TRUE(told) << "a refusal after the settings were written again is a new one";
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("settings.json")).Times(1));
+}
+
 }  // namespace
 }  // namespace zembrel::test

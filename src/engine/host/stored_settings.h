@@ -35,7 +35,9 @@ class StoredSettings {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Starts writing the file now, if anything has changed.
+  // Starts writing the file now, if anything has changed, and while the disk refuses it also once every 2 s of the
+  // running world: the host saves every frame, so what was refused reaches the file soon after the disk has room again,
+  // where nothing changes any more too. A refusal is logged once until a write is taken.
   void Save();
   // True from a write that the disk refused until one that it took, a frame or so after each.
   const Property<bool>& IsSaveFailing() const { return *saveFailing; }
@@ -51,10 +53,13 @@ class StoredSettings {
   }
   void Set(const std::string& key, Value value);
   void Load();
+  void Write();
 
   DataFolder& folder;
   std::map<std::string, Value> values;
   bool changed = false;
+  // When the last write began while the disk refused, in the world's unscaled seconds.
+  double triedAt = 0;
   // Shared with the write's callback, which may come after this has gone.
   std::shared_ptr<Property<bool>> saveFailing = std::make_shared<Property<bool>>(false);
 };
