@@ -3,9 +3,12 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 
 #include "boot/game_manager.h"
 #include "engine/assets/assets.h"
+#include "engine/async/scheduler.h"
+#include "engine/async/wait.h"
 #include "engine/core/install.h"
 #include "engine/core/shared.h"
 #include "engine/host/application.h"
@@ -71,39 +74,69 @@ std::string FailureMessageWithRetry() {
   return hasTexts ? services::Tr("gamesStartFailed") : "The game could not start. Please try again.";
 }
 
-// Once each time that saving begins to fail: the game goes on, and saves all of the file once the disk takes it. A
-// mini-game that has the screen shows it over its own panels, as the host's are hidden meanwhile. False where there
-// is nothing to show it on yet.
-bool ShowSaveFailed() {
+// Where a toast is seen now: on the host's main stack (an empty parent), or, while a mini-game has the screen, on its
+// front stack (`UIStack::Front`), as the host's are hidden meanwhile. Nowhere while there are no texts or screens yet,
+// while the loading cover hides the screen as it passes between the host and a game, or while a game has the screen
+// and no panel yet.
+std::optional<Ref<Object>> WhereToastsAreSeen() {
   const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
-  if (!hasTexts || !social::Container::Instance()) return false;
-  Ref<Object> over;
+  if (!hasTexts || !social::Container::Instance()) return std::nullopt;
   const auto* games = FindShared<services::MiniGameManager>();
-  if (games && games->mainCanvas && !games->mainCanvas->IsActive()) {
-    // The game's front stack: the last shown that holds a panel.
-    for (const Ref<ui::UIStack>& stack : World::Current().Root().GetAllInChildren<ui::UIStack>()) {
-      if (stack->Count() > 0 && stack->GetObject().IsActiveInHierarchy()) over = &stack->GetObject();
-    }
-  }
-  social::Prompt().ShowMsg(services::Tr("saveFailed"), kSaveFailedSeconds, over);
-  return true;
+  if (!games) return Ref<Object>();
+  if (games->miniGameLoadingCanvas && games->miniGameLoadingCanvas->IsActive()) return std::nullopt;
+  if (!games->mainCanvas || games->mainCanvas->IsActive()) return Ref<Object>();
+  const Ref<ui::UIStack> front = ui::UIStack::Front();
+  if (!front) return std::nullopt;
+  return Ref<Object>(&front->GetObject());
 }
 
 // The player's files that keep progress: the record, the stored settings (which hold the mini-games' own records) and
 // the older build's state. One toast says that saving fails, as the first of them is refused while the others are
-// written, so a full disk, which refuses them one after another, is told once; a refusal that came before the toast
-// could be shown is told at the next one.
+// written, so a full disk, which refuses them one after another, is told once; it is shown as soon as it can be seen
+// (see `WhereToastsAreSeen`), unless all of them have been written by then. The game goes on, and saves all of each
+// file once the disk takes it.
+struct Refusals {
+  std::bitset<3> files;
+  bool told = false;
+  // Counts the times that all of them were written again, which ends a refusal's wait to be told.
+  int ended = 0;
+};
+
+// Whether a toast shown on `parent` is still where toasts are seen: on the host's screen, or on the game's front stack,
+// which a game's own loading screen holds before its home opens on a stack in front of it.
+bool StillSeen(const Ref<Object>& parent, const std::optional<Ref<Object>>& front) {
+  return front && front->WasSet() == parent.WasSet() && front->Get() == parent.Get();
+}
+
+// A toast shown as the screen passes to a game or back would be hidden with the screen that it was on: it is shown
+// again, for its whole time, once the other screen can be seen.
+Task<> TellOnceSeen(std::shared_ptr<Refusals> refused, CancellationToken token) {
+  const int episode = refused->ended;
+  std::optional<Ref<Object>> parent;
+  const auto seen = [&] { return refused->ended != episode || (parent = WhereToastsAreSeen()).has_value(); };
+  double shownAt = 0;
+  do {
+    if (!seen()) co_await WaitUntil(seen, token);
+    if (refused->ended != episode) co_return;
+    social::Prompt().ShowMsg(services::Tr("saveFailed"), kSaveFailedSeconds, *parent);
+    shownAt = Time::UnscaledSeconds();
+    const Ref<Object> shownOn = *parent;
+    co_await WaitUntil(
+        [&] {
+          const std::optional<Ref<Object>> front = WhereToastsAreSeen();
+          return Time::UnscaledSeconds() - shownAt > kSaveFailedSeconds || !StillSeen(shownOn, front);
+        },
+        token);
+  } while (Time::UnscaledSeconds() - shownAt <= kSaveFailedSeconds);
+}
+
 void TellOfRefusedSaves(GameManager* owner) {
-  struct Refusals {
-    std::bitset<3> files;
-    bool told = false;
-  };
   const auto refused = std::make_shared<Refusals>();
   const auto follow = [&](const Property<bool>& failing, std::size_t file) {
-    failing.Subscribe(owner, [refused, file](bool now) {
+    failing.Subscribe(owner, [refused, file, token = owner->DestroyToken()](bool now) {
       refused->files.set(file, now);
-      if (refused->files.none()) refused->told = false;
-      if (now && !refused->told) refused->told = ShowSaveFailed();
+      if (refused->files.none() && std::exchange(refused->told, false)) ++refused->ended;
+      if (now && !std::exchange(refused->told, true)) TellOnceSeen(refused, token).Forget();
     });
   };
   follow(Provided<GameConfigDao>().IsSaveFailing(), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/canvas/canvas_group.h"
+#include "engine/scene/world.h"
 
 namespace zembrel::ui {
 namespace {
@@ -65,6 +66,14 @@ class BackKeyStacks {
 ZEMBREL_COMPONENT(UIStack);
 
 void UIStack::Describe(Fields<UIStack>& f) { f.Add(FIELD(panelFactory)).Add(FIELD(defaultAnimation)); }
+
+Ref<UIStack> UIStack::Front() {
+  Ref<UIStack> front;
+  for (const Ref<UIStack>& stack : World::Current().Root().GetAllInChildren<UIStack>()) {
+    if (stack->Count() > 0) front = stack;
+  }
+  return front;
+}
 
 void UIStack::OnFirstFrame() {
   // The screen is letterboxed into its window, so no border of it is ever cut off.

@@ -39,6 +39,9 @@ class UIStack : public Component {
   using Opened = Task<std::conditional_t<std::is_void_v<R>, Ref<UIPanel>, R>>;
 
   static void Describe(Fields<UIStack>& f);
+  // The stack in front: of the shown stacks that hold a panel, the last in the scene's order, as a game's come after
+  // the host's and its screens' after its loading screen's. Null where none holds one.
+  static Ref<UIStack> Front();
 
   Task<Ref<UIPanel>> PushAsync(std::string panelName, bool disableUnderPanel = true, CancellationToken token = {}) {
     return DoTransition({std::move(panelName), disableUnderPanel, Operation::Push}, std::move(token));

@@ -1,7 +1,9 @@
+#include "drive/panels.h"
 #include "engine/async/scheduler.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/text.h"
 #include "engine/mesh/lighting.h"
 #include "engine/view/camera.h"
 #include "headless/screen.h"
@@ -781,6 +783,28 @@ TEST_F(DroviqJourney, RecordsThatTheDiskRefusesAreToldAndTheNextSaveHoldsAllThat
   EXPECT_EQ(records["sfx"], false);
   EXPECT_EQ(records["bgm"], false);
   EXPECT_EQ(records["currentLevelHasBeenPlayedCount"], 1);
+  TakeLog(LogLevel::Error);
+}
+
+// The game's records are refused as it opens, while the host still has the screen: the toast that the host had shown
+// would go with its screen, so it is shown again over the game's screens, once, and not again over its home.
+TEST_F(DroviqJourney, RecordsRefusedAsTheGameOpensAreToldOverItsScreens) {
+  StartAtHome();
+  std::filesystem::create_directory(DataPath() / "settings.json.tmp");
+  if (!IsVisible("MiniGames/droviq")) Drive("tap MenuBar/3");
+  RunUntil([&] { return The<services::MiniGameManager>()->games.front()->IsGameDownload(); }, 120);
+  Drive("wait 1");
+  Drive("tap MiniGames/droviq");
+  RunUntil([&] { return Top() == "Droviq_HomePanel"; });
+  Drive("wait 0.1");
+  ASSERT_TRUE(IsVisible("PromptToast")) << "the toast went with the host's screen";
+  const auto texts = drive::FrontStack()->GetObject().GetAllInChildren<Text>();
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const Ref<Text>& text) {
+    return text->GetText().find("progress cannot be saved") != std::string::npos;
+  })) << "not on the game's front stack";
+  Look("records-refused-at-entry");
+  Drive("wait 5");
+  EXPECT_FALSE(IsVisible("PromptToast"));
   TakeLog(LogLevel::Error);
 }
 

@@ -7,13 +7,9 @@
 namespace zembrel::drive {
 
 Ref<ui::UIStack> FrontStack() {
-  Ref<ui::UIStack> front;
-  for (const Ref<ui::UIStack>& stack : World::Current().Root().GetAllInChildren<ui::UIStack>()) {
-    if (!front || stack->Count() > 0) {
-      front = stack;
-    }
-  }
-  return front;
+  if (Ref<ui::UIStack> front = ui::UIStack::Front()) return front;
+  // Before any panel: the first stack, where the first goes.
+  return World::Current().Root().GetInChildren<ui::UIStack>();
 }
 
 Ref<ui::UIPanel> TopPanel() {
