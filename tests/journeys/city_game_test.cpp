@@ -642,8 +642,16 @@ TEST_F(CityGame, AnUncachedLevelThatTheDiskHasNoRoomForSaysSoAndPlaysOnceThereIs
     Look(fmt::format("city-no-room-{}", code));
     RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
   }
-
+  // Out of reach, the room that the last fetch lacked is not the cause any more.
   std::filesystem::remove(ballast);
+  Drive("net down");
+  Tap("HomePanel_Pavlune/Play");
+  Until("NoNetworkTipsPanel_Pavlune");
+  EXPECT_THAT(TextOf("NoNetworkTipsPanel_Pavlune"), testing::HasSubstr("Connect to the internet"));
+  RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
+  Drive("net up");
+  Wait(2);
+
   StartLevel();
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
   TakeLog(LogLevel::Error);

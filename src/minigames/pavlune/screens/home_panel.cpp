@@ -222,10 +222,11 @@ Task<> NoNetworkTipsPanel_Pavlune::OnEnter(CancellationToken token) {
   UIPanel::OnEnter(token).Forget();
   OnClick(closeButton, bindings, [this] { CloseOnce(); });
   if (descriptionText) {
-    // The level is fetched whenever the service can be reached: one that still failed for want of room says so.
+    // The level is fetched whenever the service can be reached: one that still failed for want of room says so. Out of
+    // reach nothing was fetched, so an earlier lack of room, which may have been mended since, says nothing.
     const LevelAssetContainerPavlune* levels = Service<LevelAssetContainerPavlune>();
-    descriptionText->SetTextKey(levels && levels->LastLoadLackedRoom() ? "LevelNeedsFreeSpace"
-                                                                       : "NeedInternetToDownloadData");
+    const bool lackedRoom = levels && levels->LastLoadLackedRoom() && platform::RealtimeClient().IsConnected();
+    descriptionText->SetTextKey(lackedRoom ? "LevelNeedsFreeSpace" : "NeedInternetToDownloadData");
     const Ref<Object> description(&descriptionText->GetObject());
     // It rises by 30 of the canvas's units, whatever the canvas's scale in the world.
     TweenY(description, Space::Local, description->LocalPosition().y + kTipRise, kTipSeconds)
