@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/scrambler.h"
@@ -15,6 +16,7 @@
 #include "shell/cloud/cloud_formats.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/save/migrate.h"
+#include "shell/saved_dates.h"
 #include "support/engine/engine_test.h"
 #include "support/scoped_environment.h"
 #include "support/unwritable_folder.h"
@@ -595,6 +597,31 @@ TEST(CloudFormats, DateStampCountsFromTheLocalEpoch) {
   const test::ScopedEnvironment zone("TZ", "Asia/Tokyo");
   EXPECT_EQ(ConvertDateTimeToLong(kNow), kNow.AddHours(-9).UnixMillis());
   EXPECT_EQ(ConvertLongToDateTime(ConvertDateTimeToLong(kNow)), kNow);
+}
+
+TEST(SavedDates, TurnUnixMillisecondsIntoUtcDaysWithinTheCalendarsYears) {
+  const struct {
+    std::int64_t milliseconds;
+    DateTime day;
+  } days[] = {
+      {86'399'999, DateTime::Utc(1970, 1, 1)},
+      {86'400'000, DateTime::Utc(1970, 1, 2)},
+      {-1, DateTime::Utc(1969, 12, 31)},
+      {DateTime::MinValue().UnixMillis(), DateTime::Utc(1, 1, 1)},
+      {DateTime::Utc(9999, 12, 31, 23, 59, 59).UnixMillis() + 999, DateTime::Utc(9999, 12, 31)},
+  };
+  for (const auto& [milliseconds, day] : days) {
+    SCOPED_TRACE(milliseconds);
+    EXPECT_EQ(GetDateFromMilliseconds(milliseconds), day);
+    EXPECT_EQ(ConvertLongToDateTimeUtc(milliseconds).UnixMillis(), milliseconds);
+    EXPECT_EQ(ConvertLongToDateTimeUtc(milliseconds).Kind(), DateTimeKind::Utc);
+  }
+  // A stamp that no clock has written is not taken for the first or the last day there is.
+  for (const std::int64_t outside :
+       {DateTime::MinValue().UnixMillis() - 1, DateTime::Utc(9999, 12, 31, 23, 59, 59).UnixMillis() + 1000,
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+    EXPECT_THROW(ConvertLongToDateTimeUtc(outside), InvalidArgument) << outside;
+  }
 }
 
 }  // namespace
