@@ -20,6 +20,7 @@
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
 #include "support/journey/screens_test.h"
+#include "support/unwritable_folder.h"
 
 namespace zembrel::test {
 namespace {
@@ -473,6 +474,32 @@ TEST_F(Daily, AWinWithItsTilesUnansweredByAnEarlierRunLeavesThePlaceStale) {
   GoHome();
   OpenPictures();
   EXPECT_EQ(TilesShown(), from.index + 5);
+}
+
+// A reload of the account while the disk refuses a win's save merges the record with the cloud: it tells the cloud
+// none of what the win raised, which a kill would take back with the level, until a save that the disk takes holds it.
+TEST_F(Daily, AReloadWhileTheDiskRefusesAWinsSaveTellsTheCloudNothingThatTheWinRaised) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  const auto counters = [&] {
+    return std::tuple(Db("adventureLevel"), Db("totalScore"), Db("complete"), Db("tileIndex"));
+  };
+  const auto before = counters();
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    Win();
+    ReloadTheAccount();
+    Frames(3);
+    EXPECT_EQ(counters(), before) << "the cloud heard of a win that the disk does not hold";
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  RunUntil([&] { return Db("tileIndex") != std::get<3>(before); });
+  EXPECT_EQ(Db("adventureLevel"), 1);
+  EXPECT_NE(Db("complete"), std::get<2>(before));
 }
 
 // The same for the result's Next, whose place was noted when the level began: whether the reload comes on the result

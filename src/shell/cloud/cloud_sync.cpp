@@ -39,12 +39,19 @@ Task<Snapshot> ReadCurrent(DbRef node) {
 
 Snapshot NodeOf(const Snapshot& player, const DbRef& node) { return player.Child(node.Key()); }
 
+// While the disk refuses the record's saves, what the record has counted since its last good save is on no disk: a
+// kill takes it back, to be counted again when the game that counted it comes back. The cloud hears of it once a save
+// lands; until then a merge only takes from the cloud.
+bool IsOnTheDisk(const GameConfigDao& record) { return !record.IsSaveFailing().Get(); }
+
 template <class Number>
 void MergeCounter(const Snapshot& player, const DbRef& node, Number& local, const ProgressWriter& writeProgress) {
   const Snapshot stored = NodeOf(player, node);
   const Number cloud = std::is_same_v<Number, int> ? social::ToInt(stored) : social::ToLong(stored);
   if (cloud != 0 && cloud >= local) {
     local = cloud;
+  } else if (!IsOnTheDisk(Provided<GameConfigDao>())) {
+    return;
   } else if (local > cloud) {
     social::SendUnawaited(writeProgress(node.Key(), local));
   } else {
@@ -76,6 +83,7 @@ void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now)
   const std::string cloudText = social::ToStringValue(NodeOf(player, PlayerDB::Complete()));
   const std::partial_ordering listYear = ListYear(player, now);
   if (std::is_gt(listYear)) {
+    if (!IsOnTheDisk(record)) return;
     // The cloud's list is that year's: its wins are kept for it, and none counts in this year's, nor one of this year's
     // in it. Within a day, another device a little ahead, or this one's clock set back over New Year, has begun that
     // year: the year comes to this device soon, and the login stays, so that the day is not counted twice.
@@ -94,7 +102,7 @@ void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now)
     for (size_t day = 0; day < cloud.size(); ++day) record.completes[day] = std::max(record.completes[day], cloud[day]);
   }
   const std::string merged = ConvertCompleteToJson(record.completes);
-  if (merged != cloudText) PlayerDB::Complete().Set(merged);
+  if (merged != cloudText && IsOnTheDisk(record)) PlayerDB::Complete().Set(merged);
 }
 
 Task<> ReadAndMergeCompletes() {
