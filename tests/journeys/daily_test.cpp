@@ -579,6 +579,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftNoted,
                                          WinLeftNoted{"OfAnotherAccount", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A note found by a reload while the disk refuses the saves is sent once a save lands, not at the next start only.
+TEST_F(Daily, AWinLeftNotedThatAReloadFindsOnARefusingDiskIsSentOnceTheDiskTakesASave) {
+  Launch();
+  SetDb("tileIndex", 30);
+  Dao().dailyWinsToSend = {{.userId = Uid(), .page = 0, .tile = 30, .day = "2026-03-02", .firstTry = true}};
+  Dao().Save();
+  Shared<DataFolder>().WaitUntilIdle();
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    Dao().Save();
+    Frames(2);
+    ReloadTheAccount();
+    Frames(3);
+    EXPECT_EQ(Db("winningStreak"), Json()) << "sent before a save held it";
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  Frames(10);
+  Drive("sync");
+  EXPECT_EQ(Db("winningStreak"), 1);
+  EXPECT_EQ(Db("tileIndex"), 32);
+  EXPECT_TRUE(Dao().dailyWinsToSend.empty());
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

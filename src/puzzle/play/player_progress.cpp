@@ -350,8 +350,9 @@ bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_
 
 void SendDailyWinLeftUnsent() {
   shell::GameConfigDao& record = Dao();
-  // Those that wait for the disk go once it takes a save that holds them, as a reload meanwhile finds them.
-  if (!WinsAwaitTheDisk() || record.IsSaveFailing().Get()) return;
+  if (!WinsAwaitTheDisk()) return;
+  // Those that a reload finds while the disk refuses the saves go once it takes one that holds them.
+  if (record.IsSaveFailing().Get()) return SendOnceSaved().Forget();
   const std::string userId = social::User::Id();
   std::vector<shell::DailyWinToSend> left;
   std::erase_if(record.dailyWinsToSend, [&](const shell::DailyWinToSend& win) {
