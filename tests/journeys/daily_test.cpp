@@ -579,6 +579,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftNoted,
                                          WinLeftNoted{"OfAnotherAccount", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A level lost after a win that waits for the disk ends the streak that the win, sent later, would have gone on.
+TEST_F(Daily, ALossAfterAWinThatWaitsForTheDiskEndsTheCloudsStreak) {
+  Launch();
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    WinPictureLevel();
+    GoHome();
+    LosePictureLevel();
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
+  Drive("sync");
+  EXPECT_EQ(Dao().winningStreak.Get(), 0);
+  EXPECT_EQ(Db("winningStreak"), 0);
+  EXPECT_EQ(Db("tileIndex"), 2) << "the win went";
+}
+
 // A note found by a reload while the disk refuses the saves is sent once a save lands, not at the next start only.
 TEST_F(Daily, AWinLeftNotedThatAReloadFindsOnARefusingDiskIsSentOnceTheDiskTakesASave) {
   Launch();

@@ -70,10 +70,11 @@ TEST(SaveRecord, SurvivesTheRoundTripInItsFileFormat) {
 TEST(SaveRecord, KeepsTheDailyWinsToSendInOrderAndReadsTheOneOfAnEarlierFile) {
   SaveRecord saved = NewRecord();
   saved.dailyWinsToSend = {{.userId = "a", .page = 0, .tile = 4, .day = "2026-03-01", .firstTry = true},
-                           {.userId = "a", .page = 0, .tile = 6, .day = "2026-03-02"}};
+                           {.userId = "a", .page = 0, .tile = 6, .day = "2026-03-02", .stepsStreak = false}};
   SaveRecord loaded;
   ASSERT_EQ(ReadJson(ToJson(saved), loaded), "");
   EXPECT_EQ(loaded.dailyWinsToSend, saved.dailyWinsToSend);
+  EXPECT_FALSE(Json::parse(ToJson(saved))["dailyWinsToSend"][0].contains("stepsStreak")) << "a file as before";
 
   Json earlier = Json::parse(ToJson(NewRecord()));
   earlier["dailyWinToSend"] = {{"userId", "a"}, {"page", 1}, {"tile", 2}, {"day", "2026-02-28"}, {"firstTry", false}};

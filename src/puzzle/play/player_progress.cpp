@@ -44,16 +44,23 @@ int ScoreNotCounted(const Game& game) {
   return std::max(game.gameData.normalScore - std::max(game.classicData->scoreCounted, 0), 0);
 }
 
-// The cloud's streak steps with the rest of a win (`CountedByWin`).
+// The cloud's streak steps with the rest of a win (`CountedByWin`). A loss ends it: wins that wait to be sent, which
+// would step it after the loss's reset, no longer do.
 void UpdateWinningStreak(bool win) {
   Property<int>& streak = Dao().winningStreak;
   streak.Set(win ? streak.Get() + 1 : 0);
-  if (!win) Progress().Reset(Counter::WinningStreak);
+  if (win) return;
+  Progress().Reset(Counter::WinningStreak);
+  const std::string userId = social::User::Id();
+  for (shell::DailyWinToSend& waiting : Dao().dailyWinsToSend) {
+    if (waiting.userId == userId) waiting.stepsStreak = false;
+  }
 }
 
 // What only the cloud counts of a daily win, each up by one.
-std::vector<Counter> CountedByWin(bool firstTry) {
+std::vector<Counter> CountedByWin(bool firstTry, bool stepsStreak = true) {
   std::vector<Counter> counted{Counter::WinningStreak, Counter::AdventureWins};
+  if (!stepsStreak) counted.erase(counted.begin());
   if (firstTry) counted.push_back(Counter::FirstTryWins);
   return counted;
 }
@@ -367,7 +374,7 @@ void SendDailyWinLeftUnsent() {
     if (platform::RealtimeClient().AwaitsAnswerFor({note.GetPath()})) continue;
     // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
     const social::DailyWin won{.page = win.page, .tile = win.tile, .day = win.day, .tiles = kTilesPerWin};
-    SendAgain(Progress().CountDailyWin(won, CountedByWin(win.firstTry), kWeeklyPointsPerWin)).Forget();
+    SendAgain(Progress().CountDailyWin(won, CountedByWin(win.firstTry, win.stepsStreak), kWeeklyPointsPerWin)).Forget();
   }
   record.Save();
 }

@@ -179,10 +179,11 @@ void LimitUnfinishedGame(SaveRecord& record) {
 
 }  // namespace
 
-// Found by the JSON library in this file alone. Every member is needed: a note that lacks one is damage, and is
-// dropped.
+// Found by the JSON library in this file alone. Every member but "stepsStreak" is needed: a note that lacks one is
+// damage, and is dropped.
 static void to_json(Json& json, const DailyWinToSend& win) {
   json = {{"userId", win.userId}, {"page", win.page}, {"tile", win.tile}, {"day", win.day}, {"firstTry", win.firstTry}};
+  if (!win.stepsStreak) json["stepsStreak"] = false;
 }
 
 static void from_json(const Json& json, DailyWinToSend& win) {
@@ -191,6 +192,7 @@ static void from_json(const Json& json, DailyWinToSend& win) {
   json.at("tile").get_to(win.tile);
   json.at("day").get_to(win.day);
   json.at("firstTry").get_to(win.firstTry);
+  if (json.contains("stepsStreak")) json.at("stepsStreak").get_to(win.stepsStreak);
 }
 
 void LimitGameRecord(puzzle::GameData& game) {

@@ -25,6 +25,9 @@ struct DailyWinToSend {
   int tile = 0;
   std::string day;  // the level's, yyyy-MM-dd
   bool firstTry = false;
+  // False once a level lost after it has ended the streak: sent later than the loss's reset, it must not step the
+  // cloud's streak again. Saved only when false, as "stepsStreak".
+  bool stepsStreak = true;
 
   friend bool operator==(const DailyWinToSend&, const DailyWinToSend&) = default;
 };
