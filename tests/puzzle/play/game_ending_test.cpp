@@ -36,6 +36,23 @@ class GameEndingTest : public test::ProgressTest {
     Wait(1.5);
   }
 
+  // From the revive offer, the game is declined and its end counted; a kill then brings it back at the offer, as the
+  // save before the end left it.
+  void BackAtTheOfferAfterItsEndWasCounted() {
+    const std::optional<Game> atTheOffer = RestoreGame(OnDisk(), 0);
+    ASSERT_TRUE(atTheOffer.has_value());
+    Until("ClassicOverPanel");
+    ASSERT_EQ(Added(Counter::ClassicScore), 901);
+    RestartWorld();
+    Launch();
+    Provide<social::IProgress>(progress);
+    StoreGame(*atTheOffer, Dao());
+    Dao().showBgInter = 1;
+    drive::FrontStack()->PushAsync("GameplayPanel").Forget();
+    RunUntil([&] { return IsVisible("CoinRevive"); });
+    Wait(1.5);
+  }
+
   // How opaque the object's graphic is drawn, with the groups above it; 0 when it is not drawn.
   float DrawnAlpha(const std::string& path) const {
     const Object* object = Find(path).Get();
@@ -79,17 +96,7 @@ TEST_F(GameEndingTest, AClassicGameEndedOnARefusingDiskRaisesTheTotalWithTheFirs
 // So does the revive of a game that came back at its offer after its end was counted, which counts its score so far.
 TEST_F(GameEndingTest, AReviveThatCountsOnARefusingDiskRaisesTheTotalWithTheFirstSaveThatItTakes) {
   AtTheReviveOffer(100);
-  const std::optional<Game> atTheOffer = RestoreGame(OnDisk(), 0);
-  ASSERT_TRUE(atTheOffer.has_value());
-  Until("ClassicOverPanel");
-  RestartWorld();
-  Launch();
-  Provide<social::IProgress>(progress);
-  StoreGame(*atTheOffer, Dao());
-  Dao().showBgInter = 1;
-  drive::FrontStack()->PushAsync("GameplayPanel").Forget();
-  RunUntil([&] { return IsVisible("CoinRevive"); });
-  Wait(1.5);
+  ASSERT_NO_FATAL_FAILURE(BackAtTheOfferAfterItsEndWasCounted());
   const std::size_t raisedBefore = Raised(Peak::TotalScore).size();
   {
     const test::UnwritableFolder full(Shared<DataFolder>().Path());
@@ -157,20 +164,7 @@ TEST_F(GameEndingTest, ARevivedClassicGameCountsEveryPointOnce) {
                          {"its first end counted before a kill, its coins gone", true, false, true, 901, 901}}) {
     SCOPED_TRACE(when);
     AtTheReviveOffer(100);
-    if (endCountedBeforeAKill) {
-      const std::optional<Game> atTheOffer = RestoreGame(OnDisk(), 0);
-      ASSERT_TRUE(atTheOffer.has_value());
-      Until("ClassicOverPanel");
-      ASSERT_EQ(Added(Counter::ClassicScore), 901);
-      RestartWorld();
-      Launch();
-      Provide<social::IProgress>(progress);
-      StoreGame(*atTheOffer, Dao());
-      Dao().showBgInter = 1;
-      drive::FrontStack()->PushAsync("GameplayPanel").Forget();
-      RunUntil([&] { return IsVisible("CoinRevive"); });
-      Wait(1.5);
-    }
+    if (endCountedBeforeAKill) ASSERT_NO_FATAL_FAILURE(BackAtTheOfferAfterItsEndWasCounted());
     const std::int64_t totalBefore = Dao().totalScore;
     if (coinsGone) progress->beforeSpend = [&] { progress->Balance(Counter::Coins).Set(99); };
     Tap("CoinRevive");
