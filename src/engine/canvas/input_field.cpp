@@ -112,6 +112,7 @@ void InputField::OnCreate() {
   Object& label = textComponent->GetObject();
   textComponent->SetRichText(false);
   textComponent->SetOrder(TextOrder::Logical);
+  textComponent->SetKeepsEveryCharacter(true);
   textComponent->SetOverflow(TextOverflow::Overflow);
   label.GetOrAdd<ClipMask>()->SetPadding(kClipPadding);
   marks = label.GetOrAdd<EditMarks>();

@@ -74,7 +74,7 @@ Vec2 Text::Measure(float width) const {
                            .size = fontSize,
                            .wrap = wrap,
                            .lineSpacing = lineSpacing,
-                           .keepsEveryCharacter = order == TextOrder::Logical})
+                           .keepsEveryCharacter = keepsEveryCharacter})
       .bounds.size;
 }
 
@@ -88,7 +88,7 @@ const TextLayout& Text::Layout() const {
                                .overflow = overflow,
                                .align = Vec2(cell % 3, 2 - cell / 3) / 2.0f,
                                .lineSpacing = lineSpacing,
-                               .keepsEveryCharacter = order == TextOrder::Logical});
+                               .keepsEveryCharacter = keepsEveryCharacter});
   }
   return *layout;
 }

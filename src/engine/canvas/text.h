@@ -70,6 +70,8 @@ class Text : public Graphic {
   void SetFontSize(float value) { Reshape(fontSize, value); }
   void SetRichText(bool value) { Reshape(richText, value); }
   void SetOrder(TextOrder value) { Reshape(order, value); }
+  // For the label of a field being edited: every character shows where it was typed, however wide, for the caret.
+  void SetKeepsEveryCharacter(bool value) { Reshape(keepsEveryCharacter, value); }
   TextAlign Align() const { return align; }
   void SetAlign(TextAlign value) { Reshape(align, value); }
   void SetWrap(bool value) { Reshape(wrap, value); }
@@ -121,6 +123,7 @@ class Text : public Graphic {
   TextOrder order = TextOrder::Display;
   bool wrap = true;
   bool richText = false;
+  bool keepsEveryCharacter = false;
   float outline = 0;
   Color outlineColor = Color::FromRgb(0x2a1a5e);
   Vec2 shadow{0};

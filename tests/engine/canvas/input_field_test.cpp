@@ -89,6 +89,20 @@ TEST_F(InputFieldTest, EditsByWholeCharactersWithinItsLimit) {
   }
 }
 
+// Only the field keeps it: a label that shows what a player typed, in the same order but not to be edited (a chat
+// text), gives it the ellipsis within its width as any label that wraps does.
+TEST_F(InputFieldTest, OnlyTheFieldKeepsACharacterWiderThanItsLine) {
+  MakeField(R"(multiLine="true")");
+  field->SetText(JoinedRun());
+  const Ref<Text> typed =
+      Build(R"(<Canvas><Text name="Typed" size="400 0" order="logical" overflow="overflow"/></Canvas>)")
+          ->GetInChildren<Text>();
+  typed->SetText(JoinedRun());
+  EXPECT_FALSE(label->Layout().truncated);
+  EXPECT_TRUE(typed->Layout().truncated);
+  EXPECT_LE(typed->Layout().bounds.size.x, 400);
+}
+
 TEST_F(InputFieldTest, TheFocusComesWithAPressAndGoesWithEnterAPressElsewhereOrHiding) {
   MakeField(R"(text="b")");
   std::vector<std::string> events;

@@ -24,7 +24,7 @@ struct TextBox {
   TextOverflow overflow = TextOverflow::Overflow;
   Vec2 align{0.5f};  // 0 is left and bottom, 1 right and top
   float lineSpacing = 1;
-  // A text that is being edited, in logical order, shows every character where it stands, for its caret.
+  // The text of a field being edited shows every character where it stands, for its caret.
   bool keepsEveryCharacter = false;
 };
 
