@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/errors.h"
 #include "frame/scope.h"
 #include "services/roads/start_scene.h"
 
@@ -41,8 +42,9 @@ void Activing::AddQuitAction(const std::string& name, std::function<void()> acti
 }
 
 void Activing::OnQuit() {
+  // Each on its own, so that one that fails leaves the others to run.
   for (const auto& [name, action] : std::vector(quitActions)) {
-    if (action) action();
+    if (action) RunGuarded(action);
   }
 }
 
@@ -59,7 +61,9 @@ void Activing::Remove(std::vector<ActionUnit>& list, const std::string& name) {
 }
 
 void Activing::Walk(std::vector<ActionUnit>& list) {
-  // By index from the end, since an action may add or remove entries; the index is clamped after each call.
+  // By index from the end, since an action may add or remove entries; the index is clamped after each call. An action
+  // that fails is reported and the walk goes on: one that fails at every frame would otherwise keep each entry before
+  // it from ever running, the message pump among them.
   for (std::size_t i = list.size(); i-- > 0;) {
     if (i >= list.size()) continue;
     if (list[i].removeWhenDestroy && !list[i].go) {
@@ -67,7 +71,7 @@ void Activing::Walk(std::vector<ActionUnit>& list) {
       continue;
     }
     const std::function<void()> action = list[i].action;
-    if (action) action();
+    if (action) RunGuarded(action);
   }
 }
 

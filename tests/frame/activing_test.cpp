@@ -5,7 +5,10 @@
 namespace zembrel::frame {
 namespace {
 
+using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 class Clock : public test::EngineTest {
  protected:
@@ -62,6 +65,31 @@ TEST_F(Clock, AnActionMayRemoveItselfAndOneAddedDuringTheWalkWaitsForTheNextFram
   EXPECT_THAT(ran, ElementsAre("once"));
   Frames(1);
   EXPECT_THAT(ran, ElementsAre("once", "later"));
+}
+
+// One action that fails, at every frame, must not stop the others: the walk goes on past it, and its failure is logged.
+TEST_F(Clock, AFailingActionIsLoggedAndTheOthersStillRun) {
+  int pumped = 0;
+  int stepped = 0;
+  activing->AddUpdateAction("Global", {}, [&] { ++pumped; });
+  activing->AddUpdateAction("UiTools", {}, [] { throw InvalidOperation("a label followed nothing"); });
+  activing->AddFixedUpdateAction("UpdateCamerasFollow", {}, [&] { ++stepped; });
+  activing->AddFixedUpdateAction("clear cache", {}, [] { throw InvalidOperation("an object was gone"); });
+  Wait(0.1);
+  EXPECT_GT(pumped, 2);
+  EXPECT_GT(stepped, 2);
+  activing->RemoveUpdateAction("UiTools");
+  activing->RemoveFixedUpdateAction("clear cache");
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled),
+              AllOf(Contains(HasSubstr("a label followed nothing")), Contains(HasSubstr("an object was gone"))));
+
+  activing->AddQuitAction("MyAsync", [] { throw InvalidOperation("a task would not stop"); });
+  activing->AddQuitAction("Save", [this] { ran.push_back("save"); });
+  World::Current().Quit();
+  EXPECT_THAT(ran, ElementsAre("save"));
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(HasSubstr("a task would not stop")));
+  activing->GetObject().Destroy();
+  Frames(1);
 }
 
 TEST_F(Clock, QuitActionsRunOnceEachWhenTheGameQuits) {
