@@ -191,7 +191,7 @@ TEST_F(BootRoadTest, AnAcceptedUpdateWaitsForTheServerAndIsNotAskedAgain) {
   StartBoot();
   Wait(10);
   EXPECT_EQ(Entered(), 0) << "an accepted update holds the start while the server is down, for a while";
-  EXPECT_EQ(Info(), "The server does not answer. Trying again...");
+  EXPECT_EQ(Info(), "The server does not answer.");
 
   SetServerUp(true);
   RunUntil([] { return Entered() == 1; });
@@ -215,7 +215,8 @@ TEST_F(BootRoadTest, WithoutAnAcceptedUpdateADeadServerCostsOneTry) {
   SetServerUp(false);
   StartBoot();
   Wait(1);
-  EXPECT_EQ(Info(), "The server does not answer. Trying again...");
+  // No second try follows, so the line promises none.
+  EXPECT_EQ(Info(), "The server does not answer.");
   RunUntil([] { return Entered() == 1; });
   EXPECT_EQ(Stored(), -1);
 }

@@ -1095,7 +1095,7 @@ TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutA
 
   Drive("net down");
   Start();
-  constexpr auto kTimeout = "The server does not answer. Trying again...";
+  constexpr auto kTimeout = "The server does not answer.";
   int timeouts = 0;
   std::string shown;
   for (const double until = Time::UnscaledSeconds() + 12; Time::UnscaledSeconds() < until;) {
