@@ -101,6 +101,16 @@ TEST_F(MarkedFields, ARedeclaredFieldIsCheckedOnceAsTheTemplateSetIt) {
   EXPECT_EQ(check.checked, 1);
 }
 
+// The rename reward names the operator's limit that holds its amount, which no text table knows, beside its label's
+// key.
+TEST_F(MarkedFields, ALimitsNameIsNoTextKey) {
+  Shared<Templates>().AddText("Reward", R"(<Object>
+    <RenameCurrencyReward renameRewardKey="clanCapacity" localizationKey="noSuchText"/></Object>)");
+  EXPECT_THAT(CheckTemplate("Reward").problems,
+              testing::ElementsAre("Reward: Shelf/Reward RenameCurrencyReward.localizationKey names the unknown text "
+                                   "\"noSuchText\""));
+}
+
 // A key that English has and another language lacks is named with that language.
 TEST_F(MarkedFields, AKeyMissingFromOneLanguageIsNamedWithIt) {
   drive::KnownReferences partial = known;

@@ -56,7 +56,7 @@ ZEMBREL_COMPONENT(RenameCurrencyReward);
 void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
   f.Add(FIELD(tmpText))
       .Add(FIELD(localizationKey), LocalizationKeyAttribute{})
-      .Add(FIELD(renameRewardKey), LocalizationKeyAttribute{})
+      .Add(FIELD(renameRewardKey))
       .Add(FIELD(rewardMsgTemplate))
       .Add(FIELD(rewardMsgKey), LocalizationKeyAttribute{})
       .Add(FIELD(giveReward));

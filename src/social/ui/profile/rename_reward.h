@@ -58,6 +58,7 @@ class RenameCurrencyReward : public Component {
 
   Ref<Text> tmpText;
   std::string localizationKey = "renameReward";
+  // The operator's limit that holds the amount, under env.
   std::string renameRewardKey = "renameReward";
   std::string rewardMsgTemplate = "+{0}";
   std::string rewardMsgKey;  // A translated toast, in place of the one above.
