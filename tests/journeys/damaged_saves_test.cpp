@@ -81,8 +81,8 @@ TEST_P(ExtremeNumbers, InDailyLevelsCanBePlayedOn) {
 INSTANTIATE_TEST_SUITE_P(Saved, ExtremeNumbers, testing::Values("2147483647", "-2147483648", "1e30"));
 
 // The disk refuses the save, here with a folder where its draft goes: the last good file stays, the player is told once
-// and plays on, and the first save that the disk takes again holds what was played meanwhile. Told once means once
-// while saving keeps failing, and once more when it fails again after a save that the disk took.
+// and plays on, and what was played meanwhile is written again until the disk takes it, also with nothing played since.
+// Told once means once while saving keeps failing, and once more when it fails again after a save that the disk took.
 TEST_F(ScreensTest, ASaveThatTheDiskRefusesIsToldKeepsTheLastFileAndIsMadeOnceTheDiskTakesIt) {
   record.classicBestScore = 100;
   Launch();
@@ -114,6 +114,8 @@ TEST_F(ScreensTest, ASaveThatTheDiskRefusesIsToldKeepsTheLastFileAndIsMadeOnceTh
   EXPECT_EQ(savedBest(), 100);
 
   std::filesystem::remove(inTheWay);
+  Wait(3);
+  EXPECT_EQ(savedBest(), 1234) << "written again once the disk has room, with nothing played since";
   EXPECT_FALSE(loseAndSeeIfTold(10));
   EXPECT_EQ(savedBest(), 1234);
 

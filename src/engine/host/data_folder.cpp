@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
@@ -20,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLockFile = ".lock";
+
+// How long a refused write of `WriteUntilTaken` waits before it is made again.
+constexpr double kWriteAgainAfter = 2;
 
 Error Unwritable(const fs::path& folder, std::error_code reason) {
   return Error(fmt::format("cannot write to the data folder {}: {}. Choose another with --data", folder.string(),
@@ -95,9 +102,57 @@ std::function<void()> Replacing(fs::path file, std::string content) {
 struct DataFolder::State {
   explicit State(const fs::path& folder) : path(fs::absolute(folder)), lock(OpenLockFile(path)) {}
 
+  // What the disk refused of `WriteUntilTaken`, to be written again.
+  struct Refused {
+    std::shared_ptr<const std::string> content;
+    Done done;
+    // When the refusal was reported, by the clock of `WriteRefusedAgain`: at its first call after the report.
+    std::optional<double> reportedAt;
+  };
+
+  // Writes `content` into `file`, and keeps it to be written again if the disk refuses it before another change of the
+  // file is asked.
+  void WriteUntilTaken(const fs::path& file, std::shared_ptr<const std::string> content, Done done) {
+    const std::uint64_t number = latest[file] = ++changes;
+    queue.Add([file, content] { ReplaceFile(file, *content); },
+              [this, file, number, content, done = std::move(done)](const std::optional<std::string>& failure) {
+                if (failure) {
+                  if (failing.insert(file).second) {
+                    LogError("{}; it is written again until the disk takes it, and logged no more until then",
+                             *failure);
+                  }
+                } else {
+                  failing.erase(file);
+                }
+                if (const auto found = latest.find(file); found != latest.end() && found->second == number) {
+                  if (failure) {
+                    refused[file] = {content, done, std::nullopt};
+                  } else {
+                    latest.erase(found);
+                  }
+                }
+                if (done) done(failure);
+              },
+              /*logged=*/false);
+  }
+
+  // Another change is asked of `file`: what was refused of it gives way, a write of it on its way is not kept if
+  // refused, and a refusal after it is a new one.
+  void Supersede(const fs::path& file) {
+    refused.erase(file);
+    failing.erase(file);
+    if (const auto found = latest.find(file); found != latest.end()) found->second = ++changes;
+  }
+
   fs::path path;
   FileDescriptor lock;  // the system releases it however the game ends, so a crash never locks the player out
   WriteQueue queue;
+  // Of each file written by `WriteUntilTaken`, the number of the latest change asked of it, until one is taken.
+  std::map<fs::path, std::uint64_t> latest;
+  std::uint64_t changes = 0;
+  std::map<fs::path, Refused> refused;
+  // Files that `WriteUntilTaken` has found refused since it last wrote them: their refusals are not logged again.
+  std::set<fs::path> failing;
 };
 
 fs::path DataFolder::DefaultPath() {
@@ -175,11 +230,36 @@ std::optional<std::uintmax_t> DataFolder::SizeOf(const std::string& name) {
 }
 
 void DataFolder::Write(const std::string& name, std::string content, Done done) {
-  state->queue.Add(Replacing(PathOf(name), std::move(content)), std::move(done));
+  const fs::path file = PathOf(name);
+  state->Supersede(file);
+  state->queue.Add(Replacing(file, std::move(content)), std::move(done));
 }
 
 void DataFolder::WriteUnlogged(const std::string& name, std::string content, Done done) {
-  state->queue.Add(Replacing(PathOf(name), std::move(content)), std::move(done), false);
+  const fs::path file = PathOf(name);
+  state->Supersede(file);
+  state->queue.Add(Replacing(file, std::move(content)), std::move(done), false);
+}
+
+void DataFolder::WriteUntilTaken(const std::string& name, std::string content, Done done) {
+  const fs::path file = PathOf(name);
+  state->refused.erase(file);
+  state->WriteUntilTaken(file, std::make_shared<const std::string>(std::move(content)), std::move(done));
+}
+
+void DataFolder::WriteRefusedAgain(std::optional<double> seconds) {
+  std::vector<std::pair<fs::path, State::Refused>> due;
+  for (auto owed = state->refused.begin(); owed != state->refused.end();) {
+    std::optional<double>& reportedAt = owed->second.reportedAt;
+    if (seconds && !reportedAt) reportedAt = *seconds;
+    if (seconds && *seconds - *reportedAt < kWriteAgainAfter) {
+      ++owed;
+      continue;
+    }
+    due.emplace_back(owed->first, std::move(owed->second));
+    owed = state->refused.erase(owed);
+  }
+  for (auto& [file, owed] : due) state->WriteUntilTaken(file, std::move(owed.content), std::move(owed.done));
 }
 
 Task<> DataFolder::WriteAsync(const std::string& name, std::string content) {
@@ -191,11 +271,15 @@ Task<> DataFolder::WriteAsync(const std::string& name, std::string content) {
 }
 
 void DataFolder::Append(const std::string& name, std::string piece, Done done) {
-  state->queue.Add([file = PathOf(name), piece = std::move(piece)] { AppendToFile(file, piece); }, std::move(done));
+  const fs::path file = PathOf(name);
+  state->Supersede(file);
+  state->queue.Add([file, piece = std::move(piece)] { AppendToFile(file, piece); }, std::move(done));
 }
 
 Task<> DataFolder::MoveAsync(const std::string& from, const std::string& to) {
   const CompletionSource<> moved;
+  state->Supersede(PathOf(from));
+  state->Supersede(PathOf(to));
   state->queue.Add([from = PathOf(from), to = PathOf(to)] { MoveFile(from, to); },
                    [moved](const std::optional<std::string>& failure) {
                      failure ? moved.SetError(std::make_exception_ptr(Error(*failure))) : moved.SetResult();
@@ -204,7 +288,9 @@ Task<> DataFolder::MoveAsync(const std::string& from, const std::string& to) {
 }
 
 void DataFolder::Remove(const std::string& name, Done done) {
-  state->queue.Add([file = PathOf(name)] { fs::remove_all(file); }, std::move(done));
+  const fs::path file = PathOf(name);
+  state->Supersede(file);
+  state->queue.Add([file] { fs::remove_all(file); }, std::move(done));
 }
 
 std::pair<std::string, std::string> DataFolder::NamesAside(const std::string& name) {
@@ -219,6 +305,7 @@ std::pair<std::string, std::string> DataFolder::NamesAside(const std::string& na
 
 std::string DataFolder::SetAside(const std::string& name) {
   std::string kept = NamesAside(name).second;
+  state->Supersede(PathOf(name));
   fs::rename(PathOf(name), PathOf(kept));
   return kept;
 }

@@ -51,6 +51,15 @@ class DataFolder {
   // The same, but a failure is told only to `done`: for a file written again and again, whose owner reports a failure
   // once however often it comes back.
   void WriteUnlogged(const std::string& name, std::string content, Done done);
+  // The same, for a file that must not lose what it holds: while the disk refuses it, its latest content is written
+  // again by `WriteRefusedAgain` until the disk takes it, where nothing asks for it any more too. A refusal is logged
+  // once until a write of the file is taken. Any later change asked of the file takes the place of what was refused.
+  // `done` is told of each try.
+  void WriteUntilTaken(const std::string& name, std::string content, Done done);
+  // Writes again what the disk refused of `WriteUntilTaken`: 2 s by `seconds` (a clock that never runs backwards, read
+  // afresh at each call) after the refusal was reported, or, with no `seconds`, at once. The host does this every
+  // frame, and at once as the game pauses or quits.
+  void WriteRefusedAgain(std::optional<double> seconds);
   // Ends when the file is on disk, and fails with an `Error` if it cannot be written.
   Task<> WriteAsync(const std::string& name, std::string content);
   // Adds to the end of a file, creating it: for what a download brings, piece by piece. Unlike `Write` it is not

@@ -2,6 +2,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/canvas/keyboard.h"
+#include "engine/core/clock.h"
 #include "engine/core/install.h"
 #include "engine/core/memory.h"
 #include "engine/core/random.h"
@@ -14,7 +15,7 @@
 namespace zembrel {
 
 Host::Host(const LaunchOptions& options, const Clock& clock, DataFolder& folder, Desktop& desktop)
-    : folder(folder), world(std::make_unique<World>(clock)) {
+    : clock(clock), folder(folder), world(std::make_unique<World>(clock)) {
   KeepLargeBlocksApart();
   Shared<LaunchOptions>() = options;
   Shared<LaunchOptions>().dataFolder = folder.Path();
@@ -31,6 +32,7 @@ Host::~Host() { Quit(); }
 
 void Host::RunFrame() {
   folder.Poll();
+  folder.WriteRefusedAgain(clock.Seconds());
   world->Tick();
   Shared<StoredSettings>().Save();
 }
@@ -39,11 +41,13 @@ void Host::SetPaused(bool paused) {
   world->SetPaused(paused);
   Shared<Mixer>().SetSuspended(paused);
   Shared<StoredSettings>().Save();
+  if (paused) folder.WriteRefusedAgain(std::nullopt);
 }
 
 bool Host::Quit() {
   if (world) {
     world->Quit();
+    folder.WriteRefusedAgain(std::nullopt);
     // Callbacks run while the world that they belong to is still there; ending it may write some more. Only the
     // reports of changes made by now run: a change that one of them asks for is made by the last flush, unreported.
     allSaved = folder.Flush();

@@ -26,6 +26,7 @@ class Host {
   bool Quit();
 
  private:
+  const Clock& clock;
   DataFolder& folder;
   std::unique_ptr<World> world;
   bool allSaved = true;

@@ -6,7 +6,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/async/scheduler.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
@@ -15,15 +14,13 @@ namespace zembrel {
 namespace {
 
 constexpr const char* kFileName = "settings.json";
-constexpr double kRetrySeconds = 2;
 
 }  // namespace
 
 StoredSettings::StoredSettings(DataFolder& folder) : folder(folder) { Load(); }
 
-// The world may have gone by now: nothing is paced.
 StoredSettings::~StoredSettings() {
-  if (changed || saveFailing->Get()) Write();
+  if (changed) Write();
 }
 
 void StoredSettings::Load() {
@@ -73,15 +70,7 @@ void StoredSettings::DeleteAll() {
 }
 
 void StoredSettings::Save() {
-  if (saveFailing->Get()) {
-    const double now = Time::UnscaledSeconds();
-    // A world begun since the last try counts its time afresh.
-    if (!changed && now >= triedAt && now - triedAt < kRetrySeconds) return;
-    triedAt = now;
-  } else if (!changed) {
-    return;
-  }
-  Write();
+  if (changed) Write();
 }
 
 void StoredSettings::Write() {
@@ -90,15 +79,9 @@ void StoredSettings::Write() {
   for (const auto& [key, value] : values) {
     std::visit([&](const auto& held) { json[key] = held; }, value);
   }
-  std::string text = json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
-  const auto done = [failing = saveFailing](const std::optional<std::string>& failure) {
-    failing->Set(failure.has_value());
-  };
-  if (saveFailing->Get()) {
-    folder.WriteUnlogged(kFileName, std::move(text), done);
-  } else {
-    folder.Write(kFileName, std::move(text), done);
-  }
+  folder.WriteUntilTaken(
+      kFileName, json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace),
+      [failing = saveFailing](const std::optional<std::string>& failure) { failing->Set(failure.has_value()); });
 }
 
 }  // namespace zembrel

@@ -21,7 +21,7 @@ class StoredSettings {
   // cannot be read for another reason (too many open files, a failing disk), or whose copy cannot be written, throws
   // that `Error`.
   explicit StoredSettings(DataFolder& folder);
-  // Saves, also if nothing has changed since a write that failed.
+  // Saves what has changed.
   ~StoredSettings();
 
   bool HasKey(const std::string& key) const { return values.contains(key); }
@@ -35,9 +35,8 @@ class StoredSettings {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Starts writing the file now, if anything has changed, and while the disk refuses it also once every 2 s of the
-  // running world: the host saves every frame, so what was refused reaches the file soon after the disk has room again,
-  // where nothing changes any more too. A refusal is logged once until a write is taken.
+  // Starts writing the file now, if anything has changed. The host saves every frame. What the disk refuses the folder
+  // writes again until it is taken, where nothing changes any more too.
   void Save();
   // True from a write that the disk refused until one that it took, a frame or so after each.
   const Property<bool>& IsSaveFailing() const { return *saveFailing; }
@@ -58,8 +57,6 @@ class StoredSettings {
   DataFolder& folder;
   std::map<std::string, Value> values;
   bool changed = false;
-  // When the last write began while the disk refused, in the world's unscaled seconds.
-  double triedAt = 0;
   // Shared with the write's callback, which may come after this has gone.
   std::shared_ptr<Property<bool>> saveFailing = std::make_shared<Property<bool>>(false);
 };

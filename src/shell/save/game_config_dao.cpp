@@ -76,10 +76,12 @@ void GameConfigDao::Save() {
   // The time stamp is all that says which year the days belong to.
   TurnYearIfDue();
   timeStampSave = DateTime::Utc(Time::Now()).UnixMillis();
-  Shared<DataFolder>().Write(kFile, ToJson(*this),
-                             [weak = weak_from_this()](const std::optional<std::string>& failure) {
-                               if (const auto record = weak.lock()) record->saveFailing.Set(failure.has_value());
-                             });
+  Shared<DataFolder>().WriteUntilTaken(kFile, ToJson(*this),
+                                       [weak = weak_from_this()](const std::optional<std::string>& failure) {
+                                         if (const auto record = weak.lock()) {
+                                           record->saveFailing.Set(failure.has_value());
+                                         }
+                                       });
 }
 
 bool GameConfigDao::SaveAndWait() {

@@ -24,8 +24,8 @@ class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<Gam
   // Turns the day-by-day data to the local year if it has changed since the last save, as it does when the game runs
   // over New Year's midnight or the clock is set to another year. Call it before using that data.
   void TurnYearIfDue();
-  // Replaces the file atomically, off the main thread. A save that the disk refuses keeps the last good file, and the
-  // next one writes the whole record again.
+  // Replaces the file atomically, off the main thread. A save that the disk refuses keeps the last good file, and is
+  // written again until the disk takes it or the next save, which writes the whole record again.
   void Save();
   // The same, and waits for the disk: false when it refused. For what must not leave the device before the save does.
   bool SaveAndWait();

@@ -112,6 +112,64 @@ TEST_F(DataFolderTest, AFullDiskIsReportedAndKeepsTheOldFile) {
   EXPECT_TRUE(folder->Flush());
 }
 
+// A file that must not lose what it holds is written again while the disk refuses it, 2 s by the host's clock after the
+// refusal is reported, until the disk takes it, where nothing asks for it any more; the refusal is logged once until
+// then. Another change asked of the file meanwhile takes the place of what was refused.
+TEST_F(DataFolderTest, AWriteTheDiskRefusesIsMadeAgainUntilTakenUnlessAnotherChangeIsAsked) {
+  headless::LogRecorder log;
+  std::vector<std::string> reports;
+  const auto report = [&](const std::optional<std::string>& failure) {
+    reports.push_back(failure ? "refused" : "taken");
+  };
+  const std::filesystem::path inTheWay = folder->PathOf("record.tmp");
+  const auto frame = [&](double seconds) {
+    folder->WaitUntilIdle();
+    folder->Poll();
+    folder->WriteRefusedAgain(seconds);
+  };
+  std::filesystem::create_directory(inTheWay);
+  folder->WriteUntilTaken("record", "progress", report);
+  frame(10);
+  frame(11.9);
+  EXPECT_THAT(reports, ElementsAre("refused"));
+  frame(12);
+  frame(12.1);
+  EXPECT_THAT(reports, ElementsAre("refused", "refused"));
+  EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(HasSubstr("written again until the disk takes it")));
+
+  std::filesystem::remove(inTheWay);
+  frame(14.1);
+  frame(14.2);
+  EXPECT_THAT(reports, ElementsAre("refused", "refused", "taken"));
+  EXPECT_EQ(folder->Read("record"), "progress");
+  frame(20);
+  EXPECT_EQ(reports.size(), 3) << "written again once taken";
+
+  // Refused again: logged anew, and given way to a later write, or to a removal, however it fares.
+  std::filesystem::create_directory(inTheWay);
+  for (const bool removed : {false, true}) {
+    folder->WriteUntilTaken("record", "more progress", report);
+    frame(30);
+    std::filesystem::remove(inTheWay);
+    removed ? folder->Remove("record") : folder->Write("record", "written otherwise");
+    frame(40);
+    frame(50);
+    EXPECT_EQ(folder->Read("record"), removed ? std::nullopt : std::optional<std::string>("written otherwise"));
+    std::filesystem::create_directory(inTheWay);
+  }
+  EXPECT_THAT(log.Take(LogLevel::Error),
+              ElementsAre(HasSubstr("written again until"), HasSubstr("written again until")));
+
+  // A game that pauses or quits does not wait for the pace.
+  folder->WriteUntilTaken("record", "at the end", report);
+  frame(60);
+  std::filesystem::remove(inTheWay);
+  folder->WriteRefusedAgain(std::nullopt);
+  folder->WaitUntilIdle();
+  EXPECT_EQ(folder->Read("record"), "at the end");
+  log.Take(LogLevel::Error);
+}
+
 // A change that a report asks for is reported at the next poll, even when the disk has made it before the first poll
 // ends, as it does when the main thread is slowed: so a chain of changes takes as many frames on every machine.
 TEST_F(DataFolderTest, AChangeAskedForWhileReportingIsReportedAtTheNextPoll) {
