@@ -59,6 +59,12 @@ SeenAgain SeenBy(const Camera& from, const Camera& to, Vec3 position) {
   return {Vec3(shown.x, shown.y, position.z), std::isfinite(scale) && scale > 0 ? scale : 1};
 }
 
+// The group that object is, when it has a path to walk.
+Ref<Item_MorvaneEditor> WalkingGroup(const Ref<Object>& object) {
+  const auto group = object ? object->Get<Item_MorvaneEditor>() : nullptr;
+  return group && group->GetItemType() == ItemType::GroupItem && !group->path.empty() ? group : nullptr;
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(ClickableItem_Pavlune);
@@ -79,10 +85,24 @@ Ref<WorldSprite> ClickableItem_Pavlune::FirstRenderer() const {
 }
 
 void ClickableItem_Pavlune::OnUpdate() {
-  if (!clickable || !_item_Editor || _item_Editor->path.empty() || _item_Editor->PausedMovement()) return;
+  if (!clickable || !_item_Editor) return;
+  // A group's members carry no path of their own: the group walks its path, carried along by the first of its
+  // members still on the map, so that it takes one step a frame however many it holds.
+  Ref<Item_MorvaneEditor> mover = _item_Editor;
+  if (mover->path.empty()) {
+    mover = WalkingGroup(GetObject().Parent());
+    if (!mover) return;
+    for (const Ref<Object>& member : mover->GetObject().Children()) {
+      const auto first = member->Get<ClickableItem_Pavlune>();
+      if (!first || !first->clickable || first->isOnBar) continue;
+      if (first.Get() != this) return;
+      break;
+    }
+  }
+  if (mover->PausedMovement()) return;
   const auto play = Play();
   if (!play || play->isPaused) return;
-  _item_Editor->MoveAlongPath();
+  mover->MoveAlongPath();
 }
 
 void ClickableItem_Pavlune::OnItemClicked() {
@@ -93,6 +113,7 @@ void ClickableItem_Pavlune::OnItemClicked() {
   clickable = false;
   originParent = self.Parent();
   originPos = self.WorldPosition();
+  originLocalPos = self.LocalPosition();
   const Ref<Group_MorvaneEditor> group = _item_Editor ? _item_Editor->GroupItem() : nullptr;
   originScale = group ? group->GetObject().LocalScale() : self.LocalScale();
   LogError("originScale: {}", VectorText(originScale));
@@ -348,10 +369,14 @@ Task<> ClickableItem_Pavlune::Undo() {
     self->SetLocalScale(self->LocalScale() * seen.scale);
   }
   LogError("originScale: {}", VectorText(originScale));
-  TweenWorldPosition(self, originPos, kUndoSeconds);
+  // A member of a group that walks goes back to its place in the group, which has moved on since it was picked.
+  const bool inMovingGroup = WalkingGroup(originParent) != nullptr;
+  const Vec3 home = inMovingGroup ? originParent->LocalToWorld(originLocalPos) : originPos;
+  TweenWorldPosition(self, home, kUndoSeconds);
   co_await TweenScale(self, originScale, kUndoSeconds);
   if (!self) co_return;
   if (originParent) self->SetParent(originParent, KeepPose::World);
+  if (inMovingGroup) self->SetLocalPosition(originLocalPos);
   isFlyingBack = false;
   clickable = true;
   if (const auto renderer = FirstRenderer()) renderer->SetSortingOrder(originOrder);

@@ -63,6 +63,8 @@ class ClickableItem_Pavlune : public Component {
   void StopMotion();
 
   Vec3 originPos{0};
+  // Where it stood in its parent, for a group that has walked on while it was away.
+  Vec3 originLocalPos{0};
   Vec3 originScale{1};
   int originOrder = 0;
   Ref<Object> originParent;

@@ -222,6 +222,40 @@ TEST_F(PlayTest, AnItemWithAnUnknownOrOnePointPathStandsStillAndLogs) {
   EXPECT_NE(OnMap("Walk")->GetObject().WorldPosition(), walk);
 }
 
+// A group with a path walks it, one step a frame however many members carry it, and stands while the game is paused;
+// a member picked and undone comes back to its place in the group, which has walked on meanwhile.
+TEST_F(PlayTest, AGroupWithAPathWalksItAndAMemberUndoneComesBackToItsPlaceInIt) {
+  const std::string paths =
+      R"(<Object name="Lane"><Object name="P0" pos="0 0"/><Object name="P1" pos="60 0"/></Object>)";
+  const std::string goal = R"(_editType="Target")";
+  const std::string groups =
+      R"(<Object name="Cart"><pavlune.Item_MorvaneEditor _itemType="GroupItem" selectedPathID="Lane" moveSpeed="2"/>)" +
+      Items("Sign", 1, goal) + Items("Door", 1, goal) + "</Object>";
+  StartLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3), "", groups, paths));
+  const Ref<Object> cart = game->LevelObject()->FindDeep("Cart");
+  const Ref<ClickableItem_Pavlune> sign = Named("Sign0");
+  const Vec3 signInCart = sign->GetObject().LocalPosition();
+  const float start = cart->WorldPosition().x;
+  Wait(1);
+  EXPECT_NEAR(cart->WorldPosition().x - start, 2, 0.1) << "one step a frame, not one for each member";
+  EXPECT_EQ(sign->GetObject().LocalPosition(), signInCart) << "its members go with it";
+
+  game->OnItemClicked(sign);
+  Wait(1);
+  ASSERT_TRUE(sign->isOnBar);
+  EXPECT_NEAR(cart->WorldPosition().x - start, 4, 0.1) << "the members left on the map carry it on";
+  game->Undo();
+  Wait(1);
+  EXPECT_EQ(sign->GetObject().Parent(), cart);
+  EXPECT_LT(glm::distance(sign->GetObject().LocalPosition(), signInCart), 1e-3f) << "back at its place in the group";
+  EXPECT_TRUE(sign->clickable);
+
+  game->isPaused = true;
+  const float paused = cart->WorldPosition().x;
+  Wait(1);
+  EXPECT_EQ(cart->WorldPosition().x, paused);
+}
+
 // A walker picked while it waits out its late start (a negative rate) rests on the bar when that wait ends: the start
 // places only an item still on the map.
 TEST_F(PlayTest, AWalkerPickedWhileItsStartIsHeldStaysOnTheBar) {
