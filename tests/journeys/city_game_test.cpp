@@ -1077,6 +1077,16 @@ TEST_F(CityGame, TheGoalCardsAndTheBarKeepTheirPlacesWhenTheWindowChangesShape) 
   EXPECT_NEAR(glm::distance(goals->GetObject().WorldPosition(), panel->GoalsBarLeftAnchor()->WorldPosition()), 0, 1e-3);
 }
 
+// The top bar's strip in its theme's colour fills a notch; the screen is letterboxed into its window and has none, so
+// the bar shows no strip over its top.
+TEST_F(CityGame, TheTopBarShowsNoNotchStripOnAScreenWithoutANotch) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  ASSERT_TRUE(IsVisible("GamePanel_Pavlune/TopBar/Level"));
+  EXPECT_FALSE(IsVisible("GamePanel_Pavlune/TopBar/SafeArea"));
+}
+
 // Past the map's edges lies the host's sky, with a rim that meets the map on each side, and the frost of a frozen clock
 // rims the map that shows between the bars, in each window the level is played in.
 TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWindow) {

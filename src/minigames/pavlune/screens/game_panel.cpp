@@ -83,7 +83,15 @@ void GamePanel_Pavlune::Init() {
   OnClick(freezeButton, bindings, [this] { OnFreezeButtonClicked(); });
 
   const PopupTheme theme = ThemeFor(play.gamePlayDifficulty);
-  if (topBarImage_SafeArea) topBarImage_SafeArea->SetColor(theme.safeArea.WithAlpha(1));
+  if (topBarImage_SafeArea) {
+    topBarImage_SafeArea->SetColor(theme.safeArea.WithAlpha(1));
+    // The strip fills the border above the bar that the screen cannot show, a notch; without one there is none.
+    const Ref<ui::UIStack> stack = UiStack();
+    const float notch = stack && stack->GetSafeArea() ? stack->GetSafeArea()->topOffset : 0;
+    Object& strip = topBarImage_SafeArea->GetObject();
+    strip.SetActive(notch > 0);
+    if (notch > 0) strip.SetSizeDelta({strip.SizeDelta().x, notch});
+  }
   // The win stores the next level at once; the bar still names the level won, under its victory.
   FollowLevelTitle(levelText, bindings, [] {
     const GamePlay_Pavlune* game = Service<GamePlay_Pavlune>();
