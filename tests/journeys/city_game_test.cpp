@@ -13,6 +13,7 @@
 #include "engine/core/shared.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/render/mesh.h"
+#include "engine/render/viewport.h"
 #include "engine/sprites/world_sprite.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
@@ -1143,6 +1144,11 @@ TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWin
     const Json found = Drive("tree {}", path);
     return found.empty() ? Json() : found.at(0)["rect"];
   };
+  // Where a world x of the map shows across the screen, within it, in canvas units.
+  const auto frostAcross = [&](float x) {
+    const float shown = Game().pavluneCamera->WorldToViewportPoint(Vec3(x, 0, 0)).x;
+    return std::clamp(shown, 0.0f, 1.0f) * ScreenSize().x;
+  };
   for (const Vec2Int& window : {Vec2Int(2400, 1080), Vec2Int(1080, 2340), Vec2Int(1080, 1920)}) {
     const Json screen = Drive("window {} {}", window.x, window.y);
     Wait(0.2);
@@ -1152,11 +1158,24 @@ TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWin
     const Json top = rect("GamePanel_Pavlune/TopBar");
     const Json bottom = rect("GamePanel_Pavlune/BottomBar");
     ASSERT_TRUE(frost.is_array() && top.is_array() && bottom.is_array()) << screen;
-    EXPECT_EQ(frost[0], top[0]) << screen;
-    EXPECT_EQ(frost[2], top[2]) << screen;
+    // Across, it reaches the edges of the map that shows, within the window.
+    EXPECT_NEAR(frost[0].get<double>(), frostAcross(map->minPos.x), 1) << screen;
+    EXPECT_NEAR(frost[0].get<double>() + frost[2].get<double>(), frostAcross(map->maxPos.x), 1) << screen;
     EXPECT_NEAR(frost[1].get<double>() + frost[3].get<double>(), top[1].get<double>(), 1) << screen;
     EXPECT_NEAR(frost[1].get<double>(), bottom[1].get<double>() + bottom[3].get<double>(), 1) << screen;
   }
+  // A wide window zoomed in shows the map well past the bars' column, and the frost goes out with it.
+  Drive("window 2400 1080");
+  Drive("wheel GamePlay_Pavlune 6");
+  Wait(0.5);
+  Look("city-frost-wide-zoomed");
+  const Json frost = rect("GamePanel_Pavlune/Frost");
+  const Json top = rect("GamePanel_Pavlune/TopBar");
+  ASSERT_TRUE(frost.is_array() && top.is_array());
+  EXPECT_LT(frost[0].get<double>(), top[0].get<double>() - 100);
+  EXPECT_GT(frost[2].get<double>(), top[2].get<double>() + 200);
+  EXPECT_NEAR(frost[0].get<double>(), frostAcross(map->minPos.x), 1);
+  EXPECT_NEAR(frost[0].get<double>() + frost[2].get<double>(), frostAcross(map->maxPos.x), 1);
 }
 
 // A window wider than the reference shows the map in the middle of the screen, where the automatic player then looks

@@ -1,6 +1,8 @@
 #include "minigames/pavlune/screens/game_panel.h"
 #include "minigames/pavlune/quote_helper.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/canvas/button.h"
@@ -9,7 +11,9 @@
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/view/camera.h"
 #include "minigames/kit/screen_rules.h"
+#include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/screens/results.h"
 #include "minigames/pavlune/slot_bar.h"
@@ -137,6 +141,27 @@ void GamePanel_Pavlune::OnUpdate() {
   const GamePlay_Pavlune* play = Service<GamePlay_Pavlune>();
   if (!play || !starController || play->levelTime == 0) return;
   starController->SetValue(static_cast<float>(play->remainTime.Get()) / static_cast<float>(play->levelTime));
+}
+
+void GamePanel_Pavlune::OnLateUpdate() {
+  if (freezeEffectImage && freezeEffectImage->GetColor().a > 0) FitFrostToMap();
+}
+
+void GamePanel_Pavlune::FitFrostToMap() {
+  const GamePlay_Pavlune* play = Service<GamePlay_Pavlune>();
+  if (!play || !play->pavluneCamera || !play->LevelObject()) return;
+  const auto map = play->LevelObject()->GetInChildren<MapClickDetection>(Inactive::Include);
+  if (!map) return;
+  // The frost rims the map that shows between the bars. A window wider than the interface shows the map past the
+  // bars' column once it is zoomed in, and the frost's sides go out with it, as far as the window's edges.
+  const Camera& camera = *play->pavluneCamera;
+  const float depth = map->GetObject().WorldPosition().z;
+  const auto across = [&](float x) { return std::clamp(camera.WorldToViewportPoint(Vec3(x, 0, depth)).x, 0.0f, 1.0f); };
+  const Vec2 screen = ScreenSize();
+  const Rect column = InterfaceArea(screen);
+  Object& frost = freezeEffectImage->GetObject();
+  frost.SetOffsets({across(map->minPos.x) * screen.x - column.min.x, frost.OffsetMin().y},
+                   {across(map->maxPos.x) * screen.x - column.Max().x, frost.OffsetMax().y});
 }
 
 Task<> GamePanel_Pavlune::OnExit(CancellationToken token) {

@@ -54,6 +54,9 @@ class GamePanel_Pavlune : public CityPanel, public IGamePanel {
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
   void OnUpdate() override;
+  void OnLateUpdate() override;
+  // The frost's sides at the edges of the map that the camera shows, within the window.
+  void FitFrostToMap();
   void Init();
   void Clear() { bindings.Clear(); }
   // The booster runs when its stock allows it; otherwise its pack is offered. The stock is the stored one that its
