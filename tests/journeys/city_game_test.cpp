@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/assets/bitmap.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
@@ -1126,6 +1127,14 @@ TEST_F(CityGame, TheSkyLiesBeyondTheMapAndTheFrostRimsItBetweenTheBarsInEveryWin
   for (const char* side : {"Left", "Right"}) {
     for (const char* end : {"Top", "Bottom"}) EXPECT_GT(order(side), order(end)) << side << " over " << end;
   }
+  // Across the rim its picture holds at least a texel for each pixel that the closest zoom shows of it in this
+  // window, so that the step from the dusk to the light line is no wider than a pixel and shows no seam where the
+  // rims meet.
+  const auto zoom = Game().pavluneCamera->GetObject().Get<pavlune::CameraZoom>();
+  ASSERT_TRUE(zoom);
+  const float pixelsAcrossAtClosest = width * 1920 / (2 * zoom->minOrthoSize);
+  const Bitmap rimPicture = Find("GamePlay_Pavlune/MapRim/Left")->Get<SpriteRenderer>()->GetSprite().ReadPixels();
+  EXPECT_GE(static_cast<float>(rimPicture.width), pixelsAcrossAtClosest);
   for (const auto& [low, high] : {std::pair(leftLow, leftHigh), std::pair(rightLow, rightHigh)}) {
     EXPECT_LT(low.y, map->minPos.y);
     EXPECT_GT(high.y, map->maxPos.y);
