@@ -304,15 +304,16 @@ std::vector<int> CountsOr(const Json& json, const char* key) {
   return counts;
 }
 
-// A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid, as is its gem if it
-// carries one; any other is taken for none.
+// A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid, and a gem that it
+// carries stands on one of its cells; any other is taken for none. A gem beside the cells would be placed beside the
+// piece, over a block or off the board, where the piece's fit was never tried.
 bool IsDealtPiece(const puzzle::BottomMatrixData& tray) {
   const Shape& shape = tray.shape;
   const auto onGrid = [](Cell cell) {
     return cell.x >= 0 && cell.x < kBottomLen && cell.y >= 0 && cell.y < kBottomLen;
   };
   return !shape.empty() && !tray.blockType.empty() && std::ranges::all_of(shape, onGrid) &&
-         (tray.gemType.empty() || onGrid(tray.gemPos));
+         (tray.gemType.empty() || std::ranges::count(shape, tray.gemPos) > 0);
 }
 
 Json GameJson(const SavedGame& game) {

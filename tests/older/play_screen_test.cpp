@@ -1125,6 +1125,27 @@ TEST_F(OlderPlay, ASavedPieceWithoutAColourLeavesThatTrayEmpty) {
   EXPECT_EQ(added, 1) << "only the purple cell";
 }
 
+// So does a saved gem piece whose gem lies on its tray's grid but beside its cells: placed, the gem would land beside
+// the piece, here over the blue block at (0, 3), where the piece's fit was never tried.
+TEST_F(OlderPlay, ASavedGemBesideItsPiecesCellsLeavesThatTrayEmpty) {
+  SavedGame saved = TwoRowsToClear(100, 0);
+  saved.trays[0].gemType = "gem_red";
+  saved.trays[0].gemPos = {1, 2};
+  saved.trays[1].gemType = "gem_blue";
+  saved.trays[1].gemPos = {2, 2};
+  StartOn(saved);
+  ASSERT_EQ(Top(), "PanelGame");
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.Data().enableDrag; });
+  EXPECT_TRUE(game.Trays()[0].used);
+  ASSERT_FALSE(game.Trays()[1].used) << "its gem is its one cell";
+  EXPECT_EQ(game.Trays()[1].gemType, "gem_blue");
+  EXPECT_FALSE(game.PlacePiece(0, {1, 3}));
+  ASSERT_TRUE(game.PlacePiece(1, {1, 3}));
+  EXPECT_EQ((game.Board()[{0, 3}].blockType), "blue");
+  EXPECT_EQ((game.Board()[{1, 3}].blockType), "gem_blue");
+}
+
 // A saved game whose numbers stand at the top of an int plays on from where they are held: a clear scores its cell,
 // its line and its combo's bonus above the score held, and the deal after the last piece counts the revives held.
 TEST_F(OlderPlay, AGameSavedWithItsNumbersAtTheTopOfAnIntPlaysOnFromWhereTheyAreHeld) {

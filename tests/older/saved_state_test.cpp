@@ -86,9 +86,10 @@ TEST_F(OlderSavedState, AFileWrittenBeforeTheStateWasAnAttributeHostLoadsWithEve
   EXPECT_EQ((game->board[Cell{3, 4}].blockType), "blue");
   EXPECT_EQ((game->board[Cell{7, 7}].blockType), "gem_green");
   ASSERT_EQ(game->trays.size(), 3U);
-  EXPECT_EQ(game->trays[0].shape, *GetShapeByName("4_T_1"));
+  // The file's gem stands at (1, 0), beside the cells of its 4_T_1: the tray is read, and left empty.
+  EXPECT_TRUE(game->trays[0].shape.empty());
   EXPECT_EQ(game->trays[0].blockType, "yellow");
-  EXPECT_FALSE(game->trays[0].used);
+  EXPECT_TRUE(game->trays[0].used);
   EXPECT_EQ(game->trays[0].gemType, "green");
   EXPECT_EQ(game->trays[0].gemPos, (Cell{1, 0}));
   EXPECT_EQ(game->trays[1].shape, *GetShapeByName("1_D_1"));
@@ -112,6 +113,12 @@ TEST_F(OlderSavedState, AFileWrittenBeforeTheStateWasAnAttributeHostLoadsWithEve
   Json after = Saved();
   EXPECT_EQ(after["classicPlayCount"], 38);
   after["classicPlayCount"] = 37;
+  // The first tray is written as it was read, empty; the rest of the file is as the older build wrote it.
+  Json& firstTray = after["bottomMatrixDatas"][0];
+  EXPECT_EQ(firstTray["shape"], Json::array());
+  EXPECT_EQ(firstTray["used"], true);
+  firstTray["shape"] = before["bottomMatrixDatas"][0]["shape"];
+  firstTray["used"] = false;
   for (const char* stamp : {"timestampSave", "timestampForResetGamesClicked"}) {
     EXPECT_EQ(after[stamp], before[stamp]) << stamp << ": the clock has not moved";
   }
@@ -397,15 +404,17 @@ Json NumbersOf(const SavedGame& game) {
 // The running game's numbers are held in their ranges too, so that play can go on adding to them: a score or a count
 // of placements without a clear as a count, a combo from none to ten thousand, revives from none to a hundred, a daily
 // level's targets from none (its score from one) to five thousand. A tutorial step that there is not is no step, a
-// gem off its tray's grid leaves that tray empty, and more gem targets than there are gems cost the game alone. The
-// rest of the game stays as it is.
+// gem off its tray's grid or beside its piece's cells leaves that tray empty, and more gem targets than there are gems
+// cost the game alone. The rest of the game stays as it is.
 TEST_F(OlderSavedState, TheRunningGamesNumbersAreHeldInTheirRanges) {
   Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
   plain["scoreModeData"] = {{"targetScore", 900}};
   plain["gemModeData"] = {
       {"targetGemTypes", {"gem_red", "gem_blue"}}, {"targetGemLeft", {3, 2}}, {"targetGemNeed", {3, 2}}};
+  plain["bottomMatrixDatas"][0]["gemPos"] = {{"Item1", 2}, {"Item2", 3}};  // on its T's top cell
   const Json asLeft = NumbersOf(GameOf(*LoadedFrom(plain)).value());
   ASSERT_EQ(asLeft["gameData"]["normalScore"], 780);
+  ASSERT_EQ(asLeft["bottomMatrixDatas"][0]["used"], false);
   constexpr int kTop = std::numeric_limits<int>::max();
   constexpr int kBottom = std::numeric_limits<int>::min();
   const struct {
@@ -429,7 +438,8 @@ TEST_F(OlderSavedState, TheRunningGamesNumbersAreHeldInTheirRanges) {
       {"/gemModeData/targetGemTypes", std::vector<std::string>(puzzle::kGemTypes.size() + 1, "gem_red"), nullptr},
       {"/tutorialIdx", 3, -1},
       {"/tutorialIdx", -2, -1},
-      {"/bottomMatrixDatas/0/gemPos", {{"Item1", kBottom}, {"Item2", 0}}, true, "/bottomMatrixDatas/0/used"}};
+      {"/bottomMatrixDatas/0/gemPos", {{"Item1", kBottom}, {"Item2", 0}}, true, "/bottomMatrixDatas/0/used"},
+      {"/bottomMatrixDatas/0/gemPos", {{"Item1", 1}, {"Item2", 0}}, true, "/bottomMatrixDatas/0/used"}};
   for (const auto& c : cases) {
     Json damaged = plain;
     damaged[Json::json_pointer(c.at)] = c.value;
