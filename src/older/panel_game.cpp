@@ -283,7 +283,7 @@ void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
   const GameData& data = game.gameData;
   if (drag.Held() || !data.enableDrag || data.isEnd || idx >= kTraySlots || game.trays[idx].used) return;
   if (game.tutorialIdx == 0 || game.tutorialIdx == 1) guide->StopHint();
-  drag.Begin(idx, game.trays[idx], event.position);
+  drag.Begin(idx, game.trays[idx], event.position, event.id);
   ClearSpecifiedMatrix(bottoms[idx].cells);
   bottoms[idx].Refresh();
   RefreshScreenParameters();
@@ -291,13 +291,13 @@ void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
 
 // Every move places the drag grid; only a move onto another board cell looks for a landing again.
 void PanelGame::OnDrag(const PointerEvent& event) {
-  if (!drag.Held()) return;
+  if (!drag.IsHeldBy(event.id)) return;
   drag.Move(event.position, game.trays[*drag.Held()], game.board, main, feedback->Geometry(),
             [this](const puzzle::CellList& cells) { return TutorialGuide::Allows(game.tutorialIdx, cells); });
 }
 
 void PanelGame::EndDrag(const PointerEvent& event) {
-  if (!drag.Held()) return;
+  if (!drag.IsHeldBy(event.id)) return;
   const int idx = *drag.Held();
   const std::optional<puzzle::CellList> landing = drag.End(game.board, main);
   if (!landing) {

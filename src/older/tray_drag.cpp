@@ -47,8 +47,9 @@ void PaintLanding(MainMatrix& shown, const std::string& blockType, const puzzle:
   }
 }
 
-void TrayDrag::Begin(int idx, const BottomMatrixData& tray, Vec2 finger) {
+void TrayDrag::Begin(int idx, const BottomMatrixData& tray, Vec2 finger, int pointer) {
   held = idx;
+  heldBy = pointer;
   ClearSpecifiedMatrix(grid.cells);
   for (Cell cell : tray.shape) SetBlockForSpecifiedMatrix(grid.cells, true, tray.blockType, cell);
   if (!tray.gemType.empty()) SetBlockForSpecifiedMatrix(grid.cells, true, tray.gemType, tray.gemPos);

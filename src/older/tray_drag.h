@@ -24,8 +24,11 @@ class TrayDrag {
 
   // The tray whose piece is held, if one is.
   std::optional<int> Held() const { return held; }
-  // Picks up tray `idx`'s piece: on the press the grid stands on the finger itself; the first move lifts it.
-  void Begin(int idx, const BottomMatrixData& tray, Vec2 finger);
+  // Whether the piece is held by the finger `pointer`: another finger's moves and its letting go are not the drag's.
+  bool IsHeldBy(int pointer) const { return held && pointer == heldBy; }
+  // Picks up tray `idx`'s piece with the finger `pointer`: on the press the grid stands on the finger itself; the first
+  // move lifts it.
+  void Begin(int idx, const BottomMatrixData& tray, Vec2 finger, int pointer);
   // Places the grid for the finger; a move onto another board cell looks for a landing again, that `allows` takes,
   // and previews it on `shown`, which shows `board`.
   void Move(Vec2 finger, const BottomMatrixData& tray, const MainMatrix& board, BlockGrid& shown,
@@ -42,6 +45,7 @@ class TrayDrag {
 
   BlockGrid grid;
   std::optional<int> held;
+  int heldBy = 0;
   std::optional<puzzle::CellList> previewed;
   std::optional<Cell> snappedAt;  // Of the running drag's last move.
 };

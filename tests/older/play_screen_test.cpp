@@ -350,6 +350,39 @@ SavedGame EmptyBoardOffering(const std::vector<Shape>& shapes) {
   return saved;
 }
 
+// A piece belongs to the finger that took it up: a second finger that drags from another tray meanwhile neither
+// carries it nor lets it go, and the first finger lands it where it holds it.
+TEST_F(OlderPlay, ASecondFingerNeitherCarriesNorDropsThePieceTheFirstHolds) {
+  const Shape cell = *GetShapeByName("1_D_1");
+  StartOn(EmptyBoardOffering({cell, cell, cell}));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  const Vec2 held = game.FingerToPlace(0, {0, 0});
+  const Vec2 elsewhere = game.FingerToPlace(0, {7, 7});
+  headless::Hold(GetHost(), ScreenPosition(*game.TrayHandle(0)), held);
+  constexpr int kSecond = kMouse + 1;
+  Input& input = Shared<Input>();
+  const Vec2 from = ScreenPosition(*game.TrayHandle(1));
+  input.PointerDown(kSecond, from);
+  Frames(1);
+  for (int step = 1; step <= 10; ++step) {
+    input.PointerMove(kSecond, glm::mix(from, elsewhere, static_cast<float>(step) / 10));
+    Frames(1);
+  }
+  input.PointerUp(kSecond, elsewhere);
+  Frames(3);
+  EXPECT_FALSE(game.Trays()[0].used) << "still held";
+  EXPECT_FALSE(game.Trays()[1].used);
+  EXPECT_FALSE(game.Board()[Cell(7, 7)].occupied);
+  headless::LetGo(GetHost());
+  Wait(0.05);
+  EXPECT_TRUE(game.Trays()[0].used);
+  EXPECT_TRUE(game.Board()[Cell(0, 0)].occupied);
+  EXPECT_FALSE(game.Board()[Cell(7, 7)].occupied);
+  EXPECT_FALSE(game.Trays()[1].used);
+  EXPECT_TRUE(IsVisible("Tray1/Grid")) << "the second tray shows its piece";
+}
+
 // The finger carries the drag grid by the middle of its bottom edge, at its own x and at 1.2 times its height less
 // 100; the piece snaps by its first cell in column order, not by the first cell of its list. A drop worked out from
 // that lands on the cells the rule gives, against each edge of the board, and the finger points that the game offers
