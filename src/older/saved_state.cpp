@@ -25,6 +25,7 @@
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "older/game_const.h"
+#include "older/refused_save_notice.h"
 #include "puzzle/rules/block_type.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/records_json.h"
@@ -628,6 +629,7 @@ void AttrGameGlobal::Save() {
     last.content.clear();
     if (!std::exchange(last.refused, true)) {
       LogError("{}; each save tries again, and says no more until one is written", *failure);
+      TellOfARefusedSave();
     }
     OweWrite(last, self);
   };

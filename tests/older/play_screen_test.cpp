@@ -20,6 +20,7 @@
 #include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/settings_file.h"
+#include "engine/view/pickers.h"
 #include "frame/audio_system.h"
 #include "frame/buttons.h"
 #include "frame/deferred_actions.h"
@@ -1111,6 +1112,40 @@ TEST_F(OlderPlay, AGameLeftRunningComesBackAfterARelaunchAndTheCurrentBuildMigra
   EXPECT_EQ(record.classicBestScore, score);
   ASSERT_TRUE(record.mainMatrixData);
   EXPECT_EQ(puzzle::MaskOf(record.mainMatrixData->matrix), board);
+}
+
+// Alone, the older build tells the player itself that the disk refuses its file (here a folder stands where the write's
+// temporary file goes): a notice over the board for a few seconds, once until the file is written again, and again at
+// the next refusal after that.
+TEST_F(OlderPlay, ADiskThatRefusesTheFileIsToldOverTheBoardOnceUntilTheFileIsWritten) {
+  StartOn(TwoRowsToClear(100, 0));
+  const std::filesystem::path inTheWay = DataPath() / (std::string(kSaveFile) + ".tmp");
+  ASSERT_TRUE(PlayAny());
+  Shared<DataFolder>().WaitUntilIdle();
+  std::filesystem::create_directory(inTheWay);
+  ASSERT_TRUE(PlayAny());
+  RunUntil([this] { return IsVisible("SaveRefused"); });
+  EXPECT_THAT(TextOf("SaveRefused/Label"), testing::HasSubstr("progress cannot be saved"));
+  const std::optional<Pick> tapped = Shared<Pickers>().PickAt(ScreenPosition(*Find("SaveRefused/Label")));
+  ASSERT_TRUE(tapped);
+  EXPECT_FALSE(tapped->object->IsInside(*Find("SaveRefused"))) << "a tap goes through the notice";
+  Look("older-save-refused");
+  Wait(4.5);
+  EXPECT_FALSE(IsVisible("SaveRefused"));
+  ASSERT_TRUE(PlayAny());
+  Wait(1);
+  EXPECT_FALSE(IsVisible("SaveRefused")) << "told once while the file is refused";
+
+  std::filesystem::remove(inTheWay);
+  ASSERT_TRUE(PlayAny());
+  Wait(1);
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_FALSE(IsVisible("SaveRefused"));
+  std::filesystem::create_directory(inTheWay);
+  ASSERT_TRUE(PlayAny());
+  RunUntil([this] { return IsVisible("SaveRefused"); });
+  std::filesystem::remove(inTheWay);
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(OlderPlay, ADamagedSaveIsSetAsideAndThePlayerStartsAfresh) {
