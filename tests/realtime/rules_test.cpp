@@ -645,6 +645,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
         {"ada", "{'friends/friendsList/bob/ada':{'chatKey':'K2','isStillFriend':true}}"}}},
       {"accepting who never asked", {{"ada", "{'users/eve/JoinClanRequest':'A'}"}}},
       {"unindexing a living clan", {{"eve", "{'clanNames/ace':'DEL'}"}}},
+      {"unindexing one's own living clan", {{"bob", "{'clanNames/ace':{'name':'Ace','id':['gone']}}"}}},
+      {"unindexing one's own living clan as its admin", {{"ada", "{'clanNames/ace':'DEL'}"}}},
       {"posting as another", {{"bob", "{'messages/A/t':{'userId':'ada','content':'hi'}}"}}},
       {"posting from outside", {{"eve", "{'messages/A/t':{'userId':'eve','content':'hi'}}"}}},
       {"deleting another's message", {{"cy", "{'messages/A/text':'DEL'}"}}},

@@ -693,8 +693,9 @@ std::set<std::string> ClansIn(const Value& nameEntry) {
   return clans;
 }
 
-// An entry is a name with a list of clans, each once. Only a member adds a clan, under the clan's own name, or takes
-// out one that still exists.
+// An entry is a name with a list of clans, each once. Only a member adds a clan, under the clan's own name. A clan that
+// exists leaves the list only with the write that dissolves it: a member who took it out sooner would keep every player
+// who looks for it by its name from finding it.
 bool IndexesOwnClan(const Access& a) {
   const Value& entry = a.New();
   const std::set<std::string> before = ClansIn(a.Old());
@@ -705,7 +706,8 @@ bool IndexesOwnClan(const Access& a) {
     if (!before.contains(clan) && !(WasMember(a, clan, a.me) && isNamed)) return false;
   }
   for (const std::string& clan : before) {
-    if (!after.contains(clan) && ClanExisted(a, clan) && !WasMember(a, clan, a.me)) return false;
+    const bool isDissolved = WasMember(a, clan, a.me) && !a.tree.ExistsAfter(KeysOf({"clans", clan}));
+    if (!after.contains(clan) && ClanExisted(a, clan) && !isDissolved) return false;
   }
   if (entry.IsNull()) return true;
   const bool keepsName = a.Old()["name"].AsString().empty() || entry["name"] == a.Old()["name"];
