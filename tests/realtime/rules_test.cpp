@@ -228,7 +228,9 @@ TEST(RulesTest, HonestPlayIsAllowed) {
        {{"cy",
          "{'usersLeaderboard/cy/bestScore':7, 'usersLeaderboard/cy/clanName':'Ace', "
          "'usersLeaderboard/cy/clanIcon':'i', 'usersLeaderboard/cy/name':'Cy'}"}}},
-      {"editing", {{"ada", "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clansLeaderboard/A/icon':'i'}"}}},
+      {"editing",
+       {{"ada",
+         "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clans/A/icon':'i', 'clansLeaderboard/A/icon':'i'}"}}},
       {"a kick", {kKickBob}},
       {"confirming again after a break, and making up after parting",
        {kAdaConfirmsToBob,
@@ -1215,6 +1217,42 @@ TEST(RulesTest, APlayersRowsBearOnlyTheNameOfHisOwnClan) {
   ASSERT_TRUE(world.Try(kKickBob));
   EXPECT_FALSE(world.Try({"bob", "{'localUsersLeaderboard/r/bob':{'level':1,'clanName':'Ace'}}"}))
       << "the clan that has taken him out";
+}
+
+// Only the admin chooses the clan's icon, and its region at founding: its rows show those, whichever member writes
+// them.
+TEST(RulesTest, AClansRowsShowOnlyItsOwnIconAndRegion) {
+  const std::string seed =
+      "{'clans/A':{'name':'Ace','adminId':'ada','nom':3,'icon':'i1','region':'de_by'}, "
+      "'clansLeaderboard/A':{'name':'Ace','score':7,'icon':'i1','region':'de_by'}, "
+      "'localClansLeaderboard/de_by/A':{'name':'Ace','icon':'old'}}";
+  const struct {
+    Step step;
+    bool allowed;
+  } cases[] = {
+      {{"bob", "{'clansLeaderboard/A/icon':'i2'}"}, false},
+      {{"bob", "{'localClansLeaderboard/de_by/A':{'name':'Ace','icon':'i2'}}"}, false},
+      {{"bob", "{'clansLeaderboard/A/region':'us_ny'}"}, false},
+      {{"bob", "{'clansLeaderboard/A/icon':''}"}, false},
+      // Out of the country's list, and the emblem off the row.
+      {{"bob", "{'clansLeaderboard/A/region':'DEL'}"}, false},
+      {{"bob", "{'clansLeaderboard/A':{'name':'Ace','score':7,'region':'de_by'}}"}, false},
+      // The admin's edit, a member's copy of the world row into a new country row, and of the record as he joins.
+      {{"ada", "{'clans/A/icon':'i2', 'clansLeaderboard/A/icon':'i2', 'localClansLeaderboard/de_by/A/icon':'i2'}"},
+       true},
+      {{"bob", "{'countryClansLeaderboard/de/A':{'name':'Ace','icon':'i1','nom':3,'score':7}}"}, true},
+      {{"eve",
+        "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':9}, 'clans/A/nom':'+1', "
+        "'countryClansLeaderboard/de/A/icon':'i1', 'countryClansLeaderboard/de/A/nom':4}"},
+       true},
+      // An icon that stood before stays while the write leaves it.
+      {{"cy", "{'localClansLeaderboard/de_by/A':{'name':'Ace','icon':'old','score':3}}"}, true},
+  };
+  for (const auto& [step, allowed] : cases) {
+    World world;
+    world.Seed(seed);
+    EXPECT_EQ(world.Try(step), allowed) << step.action;
+  }
 }
 
 // Players p0, p1 and so on.

@@ -410,10 +410,22 @@ bool TellsTimeOfJoining(const Access& a) {
   return time == a.tree.Now() || (Member(a) && time == a.Before({"members", a["$clan"], a["$uid"], "createdAt"}));
 }
 
+// The icon and the region on a clan's row are the clan's own, which only its admin chooses: a member who wrote others
+// there would show the clan on every board with an emblem that it does not have, or in another country's list. So a
+// row takes only what the clan's record holds, before the write or after it (a joiner copies what he read, and the
+// admin changes the record and the rows in one write), or what its world row holds, which the game copies into a new
+// country row: an empty icon where the world row has none.
+bool CopiesClansOwn(const Access& a, std::string_view field, const Value& value) {
+  const std::string& clan = a["$clan"];
+  if (value == a.Before({"clans", clan, field}) || value == a.After({"clans", clan, field})) return true;
+  const Value& world = a.Before({"clansLeaderboard", clan, field});
+  return value == world || (field == "icon" && world.IsNull() && value == Value(""));
+}
+
 // A clan's row on a board holds what the game writes there: the clan's name, icon and place as texts, the member count
 // and the sums of the members' values as numbers or additions. Every member writes there, and each member's score adds
 // a sum that the row may not hold yet: a member who filled the row to its size with another field, or took a sum out
-// of it, would have the next score of every other member refused.
+// of it, would have the next score of every other member refused; nor does he take out its icon or its region.
 bool HoldsClanRowFields(const Access& a) {
   static const std::set<std::string, std::less<>> kSums{"nom", "score",      "bestScore",
                                                         "gem", "totalScore", "adventureLevel"};
@@ -426,11 +438,15 @@ bool HoldsClanRowFields(const Access& a) {
   }
   const Value& now = a.New();
   const bool keepsSums = now.IsNull() || std::ranges::all_of(a.Old().Children(), [&](const auto& child) {
-                           return !kSums.contains(child.first) || !now[child.first].IsNull();
+                           const bool isKept =
+                               kSums.contains(child.first) || child.first == "icon" || child.first == "region";
+                           return !isKept || !now[child.first].IsNull();
                          });
   return keepsSums && ChangesOnlyFieldsThat(a, [&](const auto& field, const Value& value) {
            if (field == "name") return true;
-           if (field == "icon" || field == "region") return value.IsString() && value.AsString().size() <= kMaxKeyBytes;
+           if (field == "icon" || field == "region") {
+             return value.IsString() && value.AsString().size() <= kMaxKeyBytes && CopiesClansOwn(a, field, value);
+           }
            return kSums.contains(field) && value.IsNumber();
          });
 }
