@@ -11,6 +11,7 @@
 #include "engine/assets/assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/draw_order.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/canvas/text.h"
@@ -1144,6 +1145,36 @@ TEST_F(OlderPlay, ADiskThatRefusesTheFileIsToldOverTheBoardOnceUntilTheFileIsWri
   std::filesystem::create_directory(inTheWay);
   ASSERT_TRUE(PlayAny());
   RunUntil([this] { return IsVisible("SaveRefused"); });
+  std::filesystem::remove(inTheWay);
+  TakeLog(LogLevel::Error);
+}
+
+// The settings stand above the board's canvas, and their switches save at once: a refusal told as a switch is flipped
+// is drawn over the settings, their dimming included, and not under them.
+TEST_F(OlderPlay, ADiskThatRefusesTheFileAsASwitchIsFlippedIsToldOverTheSettings) {
+  StartOn(TwoRowsToClear(100, 0));
+  ASSERT_TRUE(PlayAny());
+  Shared<DataFolder>().WaitUntilIdle();
+  Tap("PanelGame/Settings");
+  RunUntil([] { return Top() == "GroupSettings"; });
+  const std::filesystem::path inTheWay = DataPath() / (std::string(kSaveFile) + ".tmp");
+  std::filesystem::create_directory(inTheWay);
+  Tap("Sound/Switch");
+  RunUntil([this] { return IsVisible("SaveRefused"); });
+  Frames(2);
+  const Ref<Object> settings = Find("GroupSettings");
+  const Ref<Object> label = Find("SaveRefused/Label");
+  int lastOfTheSettings = -1;
+  int notice = -1;
+  const auto entries = Shared<DrawOrder>().Entries();
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const Object& drawn = entries[k].graphic->GetObject();
+    if (drawn.IsInside(*settings)) lastOfTheSettings = static_cast<int>(k);
+    if (&drawn == label.Get()) notice = static_cast<int>(k);
+  }
+  ASSERT_GE(lastOfTheSettings, 0) << "the settings are drawn";
+  EXPECT_GT(notice, lastOfTheSettings);
+  Look("older-save-refused-over-settings");
   std::filesystem::remove(inTheWay);
   TakeLog(LogLevel::Error);
 }
