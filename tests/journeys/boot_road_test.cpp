@@ -604,8 +604,8 @@ TEST_F(BootRoad, HomeOutOfAClassicGameAfterTheCalendarLeavesTheHome) {
 }
 
 // The disk refuses the older build's file (here a folder stands where its draft goes) while a classic game is played:
-// the player is told once and plays on, and once the disk takes the file again the game is written without another
-// move, so that a kill after that brings it back as it was left.
+// the player is told once, by the host's toast alone, and plays on, and once the disk takes the file again the game is
+// written without another move, so that a kill after that brings it back as it was left.
 TEST_F(BootRoad, AnOlderFileThatTheDiskRefusesIsToldAndWrittenOnceTheDiskTakesIt) {
   LaunchAnOlderPlayerPastTheRenameOffer();
   RunUntil([&] { return StartButtonsShown(); });
@@ -617,6 +617,7 @@ TEST_F(BootRoad, AnOlderFileThatTheDiskRefusesIsToldAndWrittenOnceTheDiskTakesIt
   RunUntil([&] { return IsVisible("PromptToast"); });
   EXPECT_THAT(TextOf("PromptToast"), HasSubstr("progress cannot be saved"));
   Wait(0.6);
+  EXPECT_FALSE(IsVisible("SaveRefused")) << "the host's toast alone tells it";
   Look("older-file-refused");
   Wait(5);
   Drive("autoplay 2");
