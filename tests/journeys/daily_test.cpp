@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
@@ -622,6 +623,45 @@ TEST_F(Daily, AWinLeftNotedThatAReloadFindsOnARefusingDiskIsSentOnceTheDiskTakes
   EXPECT_EQ(Db("tileIndex"), 32);
   EXPECT_TRUE(Dao().dailyWinsToSend.empty());
 }
+
+// A win that finishes the picture while the disk refuses its save shows the next picture, whose first level is played
+// next. Once the wins go, the service's page turns between them, as it would have had they gone at once, whether the
+// second win's own save is the first that the disk takes or the disk refuses it too.
+class DailyWinsWaitingAcrossAPage : public Daily, public testing::WithParamInterface<bool> {};
+
+TEST_P(DailyWinsWaitingAcrossAPage, GoOnTheNextPicture) {
+  const bool secondWinSaved = GetParam();
+  Launch();
+  SetDb("tileIndex", TileCount(0) - 2);
+  {
+    std::optional<UnwritableFolder> full(std::in_place, DataPath());
+    if (!full->Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    WinPictureLevel();
+    GoHome();
+    OpenPictures();
+    EXPECT_EQ(TextOf("Page/Number"), "2");
+    EXPECT_EQ(TilesShown(), 1);
+    Tap("Play");
+    UntilReady();
+    EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 3, 2), 0));
+    if (secondWinSaved) full.reset();
+    Win();
+    GoHome();
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
+  Drive("sync");
+  EXPECT_EQ(Db("pageIndex"), 1);
+  EXPECT_EQ(Db("tileIndex"), 2);
+  EXPECT_EQ(Db("winningStreak"), 2);
+  OpenPictures();
+  EXPECT_EQ(TextOf("Page/Number"), "2");
+  EXPECT_EQ(TilesShown(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyWinsWaitingAcrossAPage, testing::Bool(),
+                         [](const auto& info) { return info.param ? "SecondWinSaved" : "BothRefused"; });
 
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();

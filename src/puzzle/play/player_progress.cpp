@@ -175,12 +175,13 @@ bool CloseGame(const Game& game) {
   return Dao().SaveAndWait();
 }
 
-// Whether wins of the account signed in wait for a save that the disk takes before they are sent.
-bool WinsAwaitTheDisk() {
+// The wins of the account signed in that wait for a save that the disk takes before they are sent.
+std::ptrdiff_t WinsWaitingForTheDisk() {
   const std::string userId = social::User::Id();
-  return std::ranges::any_of(Dao().dailyWinsToSend,
-                             [&](const shell::DailyWinToSend& win) { return win.userId == userId; });
+  return std::ranges::count(Dao().dailyWinsToSend, userId, &shell::DailyWinToSend::userId);
 }
+
+bool WinsAwaitTheDisk() { return WinsWaitingForTheDisk() > 0; }
 
 Task<> RaiseTotalOnceSaved() {
   co_await WaitUntil([] { return !Dao().IsSaveFailing().Get(); });
@@ -239,13 +240,20 @@ void RecordWin(const Game& game, bool uncoverTiles) {
   Progress().Raise(Peak::TotalScore, Dao().totalScore);
   Progress().Raise(Peak::AdventureLevel, Dao().adventureLevel);
   if (game.gemModeData) Progress().Raise(Peak::Gems, Dao().gemCollectCount);
-  ReadBackIfRefused(Progress().CountDailyWin(won, CountedByWin(firstTry), kWeeklyPointsPerWin)).Forget();
   if (uncoverTiles) UncoverTiles(kTilesPerWin, false);
+  // The save that held it holds the wins that waited for the disk before it too. They go first, in the order in which
+  // they were won, and this one with them: a picture that they finished turns on the service before the tiles of a win
+  // from the next one land on its place.
+  if (WinsWaitingForTheDisk() > 1) {
+    SendDailyWinLeftUnsent();
+    // The service may refuse them, as counted elsewhere, and hold the place where this device's is not.
+    Shared<TempRuntimeDate>().pictureProgressStale = true;
+    return;
+  }
+  ReadBackIfRefused(Progress().CountDailyWin(won, CountedByWin(firstTry), kWeeklyPointsPerWin)).Forget();
   // Its write is on the disk. The next save forgets it; a start before then finds the write in the queue, or sends it
-  // again where the service has answered it, which counts nothing more. The save that held it holds the wins that
-  // waited for the disk before it too, and they go now.
+  // again where the service has answered it, which counts nothing more.
   Dao().dailyWinsToSend.pop_back();
-  if (WinsAwaitTheDisk()) SendDailyWinLeftUnsent();
 }
 
 // Whatever the service answers, the start goes on. A refused win was counted by the run that left it, and the streak
@@ -367,11 +375,19 @@ void SendDailyWinLeftUnsent() {
     left.push_back(win);
     return true;
   });
+  const shell::DailyWinToSend* before = nullptr;
   for (const shell::DailyWinToSend& win : left) {
+    const shell::DailyWinToSend* previous = std::exchange(before, &win);
     // A write that the queue still holds for the level's place is the win's own, which the run left queued: it goes
     // as it is. Sent again beside it, the win would show twice on this device until the service refused the second.
     const auto note = shell::PlayerDB::DailyWins().Child(std::to_string(win.page)).Child(std::to_string(win.tile));
     if (platform::RealtimeClient().AwaitsAnswerFor({note.GetPath()})) continue;
+    // Won from the next picture, which this device turned to as the win before it finished the last: the service's
+    // page turns first, taking the tiles that this device showed on it, or the turn at the next read would take these
+    // too. Where it holds fewer, another device has been elsewhere, and the page stays.
+    if (previous && win.page > previous->page) {
+      shell::PixelTextureManager::TurnPage(previous->page, previous->tile + kTilesPerWin);
+    }
     // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
     const social::DailyWin won{.page = win.page, .tile = win.tile, .day = win.day, .tiles = kTilesPerWin};
     SendAgain(Progress().CountDailyWin(won, CountedByWin(win.firstTry, win.stepsStreak), kWeeklyPointsPerWin)).Forget();
@@ -383,7 +399,12 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   // The place that the service holds lacks the tiles of wins that wait for the disk; this device's has them, and stays
   // until they go.
   if (WinsAwaitTheDisk()) {
-    const AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
+    AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
+    // A waiting win that finished the picture turns it here; the service's page turns as the wins go
+    // (`SendDailyWinLeftUnsent`).
+    if (place.index >= GetPagePixelTextureCount(place.page) && place.page < std::numeric_limits<int>::max()) {
+      place = {.index = 0, .totle = GetPagePixelTextureCount(place.page + 1), .page = place.page + 1};
+    }
     co_return shell::PixelTextureInfo{place.page, place.index};
   }
   // Cleared before the read, so that a reload while it is under way marks the place again.
