@@ -624,13 +624,15 @@ TEST_F(Daily, AWinLeftNotedThatAReloadFindsOnARefusingDiskIsSentOnceTheDiskTakes
   EXPECT_TRUE(Dao().dailyWinsToSend.empty());
 }
 
-// A win that finishes the picture while the disk refuses its save shows the next picture, whose first level is played
-// next. Once the wins go, the service's page turns between them, as it would have had they gone at once, whether the
-// second win's own save is the first that the disk takes or the disk refuses it too.
-class DailyWinsWaitingAcrossAPage : public Daily, public testing::WithParamInterface<bool> {};
+// When the disk takes a save again, after a win that finished the picture while it refused the win's save.
+enum class DiskTakes { AfterTheNextWin, WithTheNextWin, DuringTheNextLevel };
+
+// Such a win shows the next picture, whose first level is played next. Once the wins go, the service's page turns
+// before the next picture's win lands, as it would have had the first gone at once.
+class DailyWinsWaitingAcrossAPage : public Daily, public testing::WithParamInterface<DiskTakes> {};
 
 TEST_P(DailyWinsWaitingAcrossAPage, GoOnTheNextPicture) {
-  const bool secondWinSaved = GetParam();
+  const DiskTakes disk = GetParam();
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);
   {
@@ -644,7 +646,11 @@ TEST_P(DailyWinsWaitingAcrossAPage, GoOnTheNextPicture) {
     Tap("Play");
     UntilReady();
     EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 3, 2), 0));
-    if (secondWinSaved) full.reset();
+    if (disk != DiskTakes::AfterTheNextWin) full.reset();
+    if (disk == DiskTakes::DuringTheNextLevel) {
+      Dao().Save();
+      RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
+    }
     Win();
     GoHome();
   }
@@ -660,8 +666,19 @@ TEST_P(DailyWinsWaitingAcrossAPage, GoOnTheNextPicture) {
   EXPECT_EQ(TilesShown(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DailyWinsWaitingAcrossAPage, testing::Bool(),
-                         [](const auto& info) { return info.param ? "SecondWinSaved" : "BothRefused"; });
+std::string NameOf(const testing::TestParamInfo<DiskTakes>& info) {
+  switch (info.param) {
+    case DiskTakes::AfterTheNextWin: return "AfterTheNextWin";
+    case DiskTakes::WithTheNextWin: return "WithTheNextWin";
+    case DiskTakes::DuringTheNextLevel: return "DuringTheNextLevel";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyWinsWaitingAcrossAPage,
+                         testing::Values(DiskTakes::AfterTheNextWin, DiskTakes::WithTheNextWin,
+                                         DiskTakes::DuringTheNextLevel),
+                         NameOf);
 
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();

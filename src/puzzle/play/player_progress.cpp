@@ -392,6 +392,11 @@ void SendDailyWinLeftUnsent() {
     const social::DailyWin won{.page = win.page, .tile = win.tile, .day = win.day, .tiles = kTilesPerWin};
     SendAgain(Progress().CountDailyWin(won, CountedByWin(win.firstTry, win.stepsStreak), kWeeklyPointsPerWin)).Forget();
   }
+  // The last of them finished the picture, and this device shows the next one, where a level may be in play: it turns
+  // on the service too, before that level's win goes.
+  if (before && Shared<TempRuntimeDate>().adventurePixelInfo.page > before->page) {
+    shell::PixelTextureManager::TurnPage(before->page, before->tile + kTilesPerWin);
+  }
   record.Save();
 }
 
