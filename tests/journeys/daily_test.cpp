@@ -643,6 +643,7 @@ TEST_P(DailyWinsWaitingAcrossAPage, GoOnTheNextPicture) {
     OpenPictures();
     EXPECT_EQ(TextOf("Page/Number"), "2");
     EXPECT_EQ(TilesShown(), 1);
+    EXPECT_EQ(TextOf("Play"), "Level 2");
     Tap("Play");
     UntilReady();
     EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 3, 2), 0));

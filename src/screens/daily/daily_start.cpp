@@ -84,6 +84,10 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   stack.ReplaceAsync("GameplayPanel").Forget();
 }
 
-std::int64_t NextLevelNumber() { return std::int64_t{Provided<shell::DataCache>().adventureLevel} + 1; }
+// The record counts the wins that wait for the disk, which the cloud has not heard of yet; the cloud counts those won
+// on other devices of the account, which the record takes at the next merge.
+std::int64_t NextLevelNumber() {
+  return std::int64_t{std::max(Provided<shell::DataCache>().adventureLevel, puzzle::Dao().adventureLevel)} + 1;
+}
 
 }  // namespace zembrel::screens

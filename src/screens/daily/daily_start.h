@@ -32,7 +32,8 @@ bool ChooseNextDailyLevel(puzzle::AdventurePixelInfo step);
 // Replaces the top panel by the play screen with the chosen level.
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay);
 
-// The daily level that a win would complete next, counting from 1: the stored count of wins plus one.
+// The daily level that a win would complete next, counting from 1: the count of wins plus one, the larger of the
+// cloud's and the record's.
 std::int64_t NextLevelNumber();
 
 }  // namespace zembrel::screens
