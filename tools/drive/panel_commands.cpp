@@ -3,6 +3,7 @@
 #include "drive/command.h"
 #include "drive/navigation.h"
 #include "drive/panels.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/scene/world.h"
 #include "headless/gestures.h"
 #include "headless/screen.h"
@@ -44,11 +45,14 @@ constexpr std::array kHomewardButtons = {"HomeRow/Home",
 
 constexpr double kPageSlideSeconds = 1;
 
-// The loading screen still covers the first panel for a moment after that has entered.
+// The loading screen still covers the first panel for a moment after that has entered, and a pop-up whose window
+// comes in after its enter takes no tap until it is there.
 bool StackTakesInput() {
   const auto game = World::Current().FindComponent<launch::GameManager>();
   if (!TopPanel() && !TopPanelName().empty()) return true;  // The older build's own screens.
-  return (!game || game->IsStarted()) && FrontStack() && FrontStack()->IsInteractable();
+  const Ref<ui::UIPanel> top = TopPanel();
+  return (!game || game->IsStarted()) && FrontStack() && FrontStack()->IsInteractable() &&
+         (!top || CanvasGroup::AllowsInteraction(top->GetObject()));
 }
 
 Json Top(const Call&) { return TopPanelName().empty() ? Json() : Json(TopPanelName()); }

@@ -56,7 +56,7 @@ class ContinueOfferPanel : public ui::UIPanel {
   virtual void ContinueForAd() = 0;
 
   Task<> OnEnter(CancellationToken token) override {
-    UIPanel::OnEnter(token).Forget();
+    Screens::EnterBeforeTaps(*this, UIPanel::OnEnter(token));
     co_await Init();
     co_await ShowPanel();
     Screens::PopIn(&GetObject());

@@ -62,7 +62,7 @@ class OutOfLivesPanel : public ui::UIPanel {
 
  protected:
   Task<> OnEnter(CancellationToken token) override {
-    UIPanel::OnEnter(token).Forget();
+    Screens::EnterBeforeTaps(*this, UIPanel::OnEnter(token));
     co_await Init();
     Screens::PopIn(&GetObject());
   }

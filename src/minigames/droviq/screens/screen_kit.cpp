@@ -3,8 +3,10 @@
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/text.h"
 #include "engine/core/date_time.h"
+#include "engine/core/finally.h"
 #include "engine/core/shared.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/local_records.h"
@@ -123,6 +125,28 @@ Tween PopIn(Ref<Object> target) { return ui::UIAnimation::DoPanelEnterAnimation(
 
 namespace {
 
+// Ends with the enter, or as the panel begins to leave or is destroyed before that enter has ended.
+Task<> TakeTapsAfter(Ref<CanvasGroup> group, Task<> baseEnter, CancellationToken leaving) {
+  const Finally takeTaps([group] {
+    if (group) group->SetInteractable(true);
+  });
+  try {
+    co_await WithCancellation(std::move(baseEnter), std::move(leaving));
+  } catch (const Cancelled&) {
+    // Left before it had come in.
+  }
+}
+
+}  // namespace
+
+void EnterBeforeTaps(ui::UIPanel& panel, Task<> baseEnter) {
+  const Ref<CanvasGroup> group = panel.GetObject().GetOrAdd<CanvasGroup>();
+  group->SetInteractable(false);
+  TakeTapsAfter(group, std::move(baseEnter), panel.ExitToken()).Forget();
+}
+
+namespace {
+
 Task<> RunGuarded(std::shared_ptr<bool> running, std::function<Task<>()> handler) {
   *running = true;
   try {
@@ -173,7 +197,7 @@ float TowardsLineStart() { return services::CurrentLanguageIsRightToLeft() ? 1 :
 }  // namespace Screens
 
 Task<> PopupPanel::OnEnter(CancellationToken token) {
-  UIPanel::OnEnter(token).Forget();
+  Screens::EnterBeforeTaps(*this, UIPanel::OnEnter(token));
   Init();
   Screens::PopIn(&GetObject());
   return {};

@@ -74,6 +74,10 @@ const std::map<std::string, Sprite>& UiIcons();
 
 // The pop-in that every pop-up of the game plays on entering: to 1.05 and back, each in 0.1 s of unscaled time.
 Tween PopIn(Ref<Object> target);
+// Lets the panel's base enter, which its own enter does not wait for, play on. Until it has played, the panel takes
+// no tap: a finger still tapping what lay there a moment before, such as the pile, presses none of its buttons before
+// the window that holds them has come in.
+void EnterBeforeTaps(ui::UIPanel& panel, Task<> baseEnter);
 
 // Binds a handler to the button's taps until the subscription ends. While the handler's task runs, further taps on
 // that button are ignored, so a second tap neither buys, grants nor closes twice.

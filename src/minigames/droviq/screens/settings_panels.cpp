@@ -55,7 +55,7 @@ class SettingsPanelBase : public ui::UIPanel {
 
  protected:
   Task<> OnEnter(CancellationToken token) override {
-    UIPanel::OnEnter(token).Forget();
+    Screens::EnterBeforeTaps(*this, UIPanel::OnEnter(token));
     _gameDataManager = HoldService<GameDataManager_Droviq>();
     bgmBtn->Init();
     soundBtn->Init();
@@ -173,7 +173,7 @@ class LanguageSettingPanel : public ui::UIPanel {
 
  protected:
   Task<> OnEnter(CancellationToken token) override {
-    UIPanel::OnEnter(token).Forget();
+    Screens::EnterBeforeTaps(*this, UIPanel::OnEnter(token));
     RegisterButtons().Forget();
     Screens::PopIn(&GetObject());
     return {};
@@ -250,7 +250,7 @@ class SupportPanel : public ui::UIPanel {
 
  protected:
   Task<> OnEnter(CancellationToken token) override {
-    UIPanel::OnEnter(token).Forget();
+    Screens::EnterBeforeTaps(*this, UIPanel::OnEnter(token));
     Register();
     return {};
   }

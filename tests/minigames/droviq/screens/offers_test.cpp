@@ -167,6 +167,39 @@ TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNoth
   EXPECT_EQ(std::ranges::count(states, GameState::Resume), 1);
 }
 
+// A finger still tapping the pile as an offer pops up over it presses nothing that the player has not seen: until
+// the window has come in, neither its coin continue nor the pack's buy takes a tap. Once it is there, they do.
+TEST_F(Offers, ATapBeforeTheWindowHasComeInPressesNothingInIt) {
+  const struct {
+    std::string panel;
+    std::string button;
+    std::function<void()> push;
+  } offers[] = {{"OutOfSpacePanel", "Continue", [&] { Stack().PushAsync("OutOfSpacePanel", false).Forget(); }},
+                {"InGameItemPurchasePanel", "Buy", [&] {
+                   Stack()
+                       .PushAsync<InGameItemInputParameter>(
+                           "InGameItemPurchasePanel",
+                           {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle}, false)
+                       .Forget();
+                 }}};
+  for (const auto& [panel, button, push] : offers) {
+    SetStored(shell::PlayerDB::Coins(), 500);
+    states.clear();
+    push();
+    RunUntil([&] { return Top() == panel; });
+    Frames(2);
+    const std::string path = panel + "/Window/" + button;
+    EXPECT_FALSE(headless::IsTappable(*Find(path))) << panel;
+    TryTap(path);
+    Settle();
+    EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 500) << panel;
+    EXPECT_EQ(Top(), panel);
+    Tap(path);
+    RunUntil([&] { return Top().empty(); });
+    EXPECT_LT(Stored(shell::PlayerDB::Coins()), 500) << panel;
+  }
+}
+
 // The time offered reads as one line in the language's own direction: from the right, the signed number then, apart
 // from it, its unit (the isolated form of its one letter, drawn on the number's left).
 TEST_F(Offers, TheTimeUpGainReadsAsOneLineInItsLanguage) {

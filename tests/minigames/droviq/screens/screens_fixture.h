@@ -5,6 +5,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/core/install.h"
 #include "engine/core/shared.h"
 #include "engine/scene/templates.h"
@@ -94,11 +95,19 @@ class DroviqScreens : public zembrel::test::SocialTest {
   template <class T>
   void Open(const std::string& panel, T argument) {
     Await(Stack().PushAsync<T>(panel, std::move(argument), false));
-    Settle();
+    SettleUntilTheTopTakesTaps();
   }
   void Open(const std::string& panel) {
     Await(Stack().PushAsync(panel, false));
+    SettleUntilTheTopTakesTaps();
+  }
+  // A pop-up takes taps once its window has come in.
+  void SettleUntilTheTopTakesTaps() {
     Settle();
+    RunUntil([&] {
+      const auto top = Stack().TopPanel();
+      return !top || CanvasGroup::AllowsInteraction(top->GetObject());
+    });
   }
   ui::UIStack& Stack() { return *Service<ui::UIStack>(); }
   std::string Top() {
