@@ -48,10 +48,13 @@ class LevelFailedPanel : public ui::UIPanel {
   }
 
  protected:
+  // The boosters are shown or locked by the level as soon as it is read, before the window has come in where the
+  // read is at hand, so that a player who has unlocked them does not see them locked for a moment.
   Task<> OnEnter(CancellationToken token) override {
+    const Task<> skills = ShowSkillObject();
     co_await UIPanel::OnEnter(token);
     Init();
-    co_await ShowSkillObject();
+    co_await skills;
   }
   Task<> OnExit(CancellationToken token) override {
     UIPanel::OnExit(token).Forget();
@@ -140,7 +143,10 @@ class VictoryPanel : public ui::UIPanel {
   }
 
  protected:
+  // What the panel shows is filled in before its window comes in, so that it never shows the template's time, cookies
+  // or streak.
   Task<> OnEnter(CancellationToken token) override {
+    Fill();
     co_await UIPanel::OnEnter(token);
     const Tween pop = Screens::PopIn(&GetObject()).KillOn(token);
     co_await Init();
@@ -152,7 +158,7 @@ class VictoryPanel : public ui::UIPanel {
   }
 
  private:
-  Task<> Init() {
+  void Fill() {
     closed = false;
     if (PlayerDBCache_Droviq::Get().winningStreak >= 0) _winningStreakIItem->Init();
     const auto* config = Service<DroviqGamePlayConfig>();
@@ -162,12 +168,15 @@ class VictoryPanel : public ui::UIPanel {
       elapsed = timer->CurrentLevelTime;
     }
     time->SetText(MinutesSecondsText(duration - elapsed));
-    auto* data = Service<GameDataManager_Droviq>();
-    const int cookies = data->InGamePlayData().battlePassItemCollectedCount;
+    const int cookies = Service<GameDataManager_Droviq>()->InGamePlayData().battlePassItemCollectedCount;
     if (cookies > 0) {
       battlePassItem->SetActive(true);
       bpItemCountText->SetText("x" + std::to_string(cookies));
     }
+  }
+
+  Task<> Init() {
+    auto* data = Service<GameDataManager_Droviq>();
     data->AsyncSave().Forget();
     co_await ShowStarsAsync();
     watches.Add(Screens::OnClickOnce(closeBtn, [this] { return OnContinueButtonClicked(); }));

@@ -67,6 +67,45 @@ TEST_F(Results, VictoryEarnsStarsByTheShareOfTimeLeftAndLeadsHomeOnceTheyAreShow
   }
 }
 
+// The window comes in showing the level's own time, cookies and streak: never the template's, for a moment before.
+TEST_F(Results, AWonLevelsPanelComesInWithItsTimeCookiesAndStreak) {
+  PlayFor(120, 48);
+  Service<GameDataManager_Droviq>()->InGamePlayData().battlePassItemCollectedCount = 2;
+  SetStored(PlayerDB_Droviq::winningStreak(), 7);
+  Stack().PushAsync("VictoryPanel", false).Forget();
+  RunUntil([&] { return !headless::Matches("VictoryPanel/Window").empty(); });
+  EXPECT_NE(Top(), "VictoryPanel") << "the window is still coming in";
+  EXPECT_EQ(TextOf("VictoryPanel/Window/Time/Label"), "01:12");
+  EXPECT_EQ(TextOf("VictoryPanel/Window/Cookies/Count"), "x2");
+  // The streak shows once its stored value is in, and not the grey no-streak look before.
+  const auto streak = Find("VictoryPanel/Window/Streak")->Get<CanvasGroup>();
+  EXPECT_TRUE(TextOf("VictoryPanel/Window/Streak/Count") == "x 7" || (streak && streak->Alpha() == 0));
+  RunUntil([&] { return Top() == "VictoryPanel"; });
+  EXPECT_EQ(TextOf("VictoryPanel/Window/Streak/Count"), "x 7");
+}
+
+// The failed level's window comes in with the boosters that the player's level has unlocked: no frame of it shows
+// their locks.
+TEST_F(Results, AFailedLevelsPanelComesInWithTheBoostersItsLevelUnlocked) {
+  SetStored(PlayerDB_Droviq::level(), 13);
+  Stack().PushAsync("LevelFailedPanel", false).Forget();
+  int framesDrawn = 0;
+  while (Top() != "LevelFailedPanel") {
+    Frames(1);
+    const auto windows = headless::Matches("LevelFailedPanel/Window");
+    if (windows.empty()) continue;
+    const Object& window = *windows.front().object;
+    if (window.Get<CanvasGroup>()->Alpha() == 0) continue;
+    ++framesDrawn;
+    for (const std::string booster : {"Lightning", "ExtraTime"}) {
+      EXPECT_TRUE(window.FindDeep(booster)->IsActiveInHierarchy()) << booster << " at frame " << framesDrawn;
+      EXPECT_FALSE(window.FindDeep(booster + "Locked")->IsActiveInHierarchy())
+          << booster << " at frame " << framesDrawn;
+    }
+  }
+  EXPECT_GT(framesDrawn, 0) << "the window comes in over some frames";
+}
+
 // The stars are earned from where a line starts, and the clock's and the cookies' icons lead their counts, from the
 // right in a language read that way.
 TEST_F(Results, AWonLevelsStarsLightFromWhereALineStartsAndItsIconsLeadTheirCounts) {
