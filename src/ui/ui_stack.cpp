@@ -18,6 +18,27 @@ Task<std::exception_ptr> Outcome(Task<> task) {
   co_return nullptr;
 }
 
+// Keeps an object from being drawn for as long as it lives, and then gives it back the opacity that it had.
+class Veil {
+ public:
+  Veil() = default;
+  Veil(const Veil&) = delete;
+  Veil& operator=(const Veil&) = delete;
+  ~Veil() {
+    if (group) group->SetAlpha(alpha);
+  }
+
+  void Hide(Object& object) {
+    group = object.GetOrAdd<CanvasGroup>();
+    alpha = group->Alpha();
+    group->SetAlpha(0);
+  }
+
+ private:
+  Ref<CanvasGroup> group;
+  float alpha = 1;
+};
+
 // The first error goes to the caller; a later one has nobody to go to.
 void NoteError(std::exception_ptr& first, std::exception_ptr error) {
   if (error && first) ReportUnhandled(error);
@@ -195,8 +216,15 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
     panel->GetObject().SetParent(GetObject());
     // A screen hides the panel that it covers, which then needs no drawing over.
     DrawOver(panel->GetObject(), panels.size() - (entry.disableUnderPanel && !panels.empty() ? 1 : 0));
-    if (covered) co_await covered->EnterBackground(panel, token);
-    if (!safeArea) co_await WaitUntil([self = Ref(this)] { return self->safeArea.has_value(); }, token);
+    {
+      // Until its enter begins, the panel is not drawn: while the one below takes frames to go into the background, or
+      // the safe area is still unknown, it would show as its template has it, without its mask or enter animation.
+      Task<> background = covered ? covered->EnterBackground(panel, token) : Task<>();
+      Veil veil;
+      if (!background.IsDone() || !safeArea) veil.Hide(panel->GetObject());
+      co_await background;
+      if (!safeArea) co_await WaitUntil([self = Ref(this)] { return self->safeArea.has_value(); }, token);
+    }
     co_await panel->Enter(token);
     if (TopPanel() && entry.disableUnderPanel) TopPanel()->GetObject().SetActive(false);
     panels.push_back(entry);

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/draw_order.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
@@ -117,6 +118,23 @@ TEST_F(PanelStack, PushesAndPopsQueueBehindTheirOwnKind) {
   EXPECT_THAT(TakeSteps(), ElementsAre("C exit", "B uncovered", "B exit", "A uncovered"));
   EXPECT_EQ(Shown(), "A ");
   EXPECT_TRUE(stack->IsInteractable());
+}
+
+// While the panel below takes frames to go into the background, the one coming over it is not drawn: no frame shows it
+// as its template has it, before its enter has begun. Then it shows as it was.
+TEST_F(PanelStack, APanelIsNotDrawnBeforeItsEnterBegins) {
+  const auto push = stack->PushAsync("B");
+  Frames(1);
+  ASSERT_THAT(Shared<Steps>(), ElementsAre("A covered"));
+  const Ref<Object> b = stack->GetObject().Children().back();
+  ASSERT_EQ(b->Name(), "B");
+  const auto alpha = [&] { return b->Get<CanvasGroup>() ? b->Get<CanvasGroup>()->Alpha() : 1; };
+  EXPECT_EQ(alpha(), 0);
+  RunUntil([&] { return Shared<Steps>().size() == 2; });
+  EXPECT_EQ(Shared<Steps>().back(), "B enter");
+  EXPECT_EQ(alpha(), 1);
+  Await(push);
+  EXPECT_EQ(alpha(), 1);
 }
 
 TEST_F(PanelStack, AReplaceLeavesThePanelBelowAloneAndDrainsTheQueue) {
