@@ -1255,6 +1255,33 @@ TEST(RulesTest, AClansRowsShowOnlyItsOwnIconAndRegion) {
   }
 }
 
+// A clan added to a name that many other clans bear looks up only itself, however long the list: the honest founder
+// reads the entry and writes it back whole, with his clan at its end.
+TEST(RulesTest, AClanAddedToTheNameIndexLooksUpOnlyItself) {
+  const auto readsOfAddingTo = [](int others) {
+    World world;
+    std::string list;
+    for (int i = 0; i < others; ++i) {
+      const std::string id = "K" + std::to_string(i);
+      world.Seed("{'clans/" + id + "':{'name':'Many','adminId':'p" + id + "'}, 'members/" + id + "/p" + id +
+                 "':{'createdAt':1}}");
+      list += "'" + id + "',";
+    }
+    const std::string entry = "clanNames/" + ClanNameKey("Many");
+    world.Seed("{'" + entry + "':{'name':'Many','id':[" + list.substr(0, list.size() - 1) + "]}, " +
+               "'users/eve/clanId':'C', 'clans/C':{'name':'Many','adminId':'eve'}, 'members/C/eve':{'createdAt':1}}");
+    // As a server does after a restart: the rules read what they judge from the store.
+    {
+      const Tree::Round forgetting(world.tree);
+    }
+    const size_t before = world.store->reads;
+    EXPECT_TRUE(world.Try({"eve", "{'" + entry + "':{'name':'Many','id':[" + list + "'C']}}"})) << others;
+    return world.store->reads - before;
+  };
+  const size_t alone = readsOfAddingTo(1);
+  EXPECT_LT(readsOfAddingTo(64), alone + 16);
+}
+
 // Players p0, p1 and so on.
 void SeedPlayers(World& world, int count) {
   Value::Map players;

@@ -136,12 +136,13 @@ class HeldLoop {
   bool isLetGo = false;
 };
 
-// Counts the bytes of the values that reads bring back.
+// Counts the reads, and the bytes of the values that they bring back.
 class CountingStore final : public Store {
  public:
   explicit CountingStore(std::unique_ptr<Store> inner) : inner(std::move(inner)) {}
 
   std::optional<std::string> Get(std::string_view key) override {
+    ++reads;
     auto value = inner->Get(key);
     bytesRead += value ? value->size() : 0;
     return value;
@@ -150,16 +151,19 @@ class CountingStore final : public Store {
   void Erase(std::string_view key) override { inner->Erase(key); }
   void Write(std::span<const Change> changes) override { inner->Write(changes); }
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
+    ++reads;
     auto rows = inner->Scan(from, to, limit, direction);
     for (const Row& row : rows) bytesRead += row.value.size();
     return rows;
   }
   std::optional<std::string> LastKey(std::string_view from, std::string_view to) override {
+    ++reads;
     return inner->LastKey(from, to);
   }
   void TakeTurn() override { inner->TakeTurn(); }
   std::optional<int64_t> ForeignCommits() override { return inner->ForeignCommits(); }
 
+  size_t reads = 0;
   size_t bytesRead = 0;
   // So many of the next writing transactions fail to begin, as when the database cannot be reached.
   int unreachableWrites = 0;

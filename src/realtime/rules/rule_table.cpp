@@ -711,19 +711,22 @@ std::set<std::string> ClansIn(const Value& nameEntry) {
 
 // An entry is a name with a list of clans, each once. Only a member adds a clan, under the clan's own name. A clan that
 // exists leaves the list only with the write that dissolves it: a member who took it out sooner would keep every player
-// who looks for it by its name from finding it.
+// who looks for it by its name from finding it. Only the clans that the write adds or takes out are looked up, so that
+// a clan added to a name that many clans bear does not read each of theirs.
 bool IndexesOwnClan(const Access& a) {
   const Value& entry = a.New();
   const std::set<std::string> before = ClansIn(a.Old());
   const std::set<std::string> after = ClansIn(entry);
   const bool isEntryOfName = a["$name"] == ClanNameKey(entry["name"].AsString());
   for (const std::string& clan : after) {
+    if (before.contains(clan)) continue;
     const bool isNamed = isEntryOfName && a.After({"clans", clan, "name"}) == entry["name"];
-    if (!before.contains(clan) && !(WasMember(a, clan, a.me) && isNamed)) return false;
+    if (!(WasMember(a, clan, a.me) && isNamed)) return false;
   }
   for (const std::string& clan : before) {
+    if (after.contains(clan) || !ClanExisted(a, clan)) continue;
     const bool isDissolved = WasMember(a, clan, a.me) && !a.tree.ExistsAfter(KeysOf({"clans", clan}));
-    if (!after.contains(clan) && ClanExisted(a, clan) && !isDissolved) return false;
+    if (!isDissolved) return false;
   }
   if (entry.IsNull()) return true;
   const bool keepsName = a.Old()["name"].AsString().empty() || entry["name"] == a.Old()["name"];
