@@ -410,11 +410,11 @@ bool TellsTimeOfJoining(const Access& a) {
   return time == a.tree.Now() || (Member(a) && time == a.Before({"members", a["$clan"], a["$uid"], "createdAt"}));
 }
 
-// The icon and the region on a clan's row are the clan's own, which only its admin chooses: a member who wrote others
-// there would show the clan on every board with an emblem that it does not have, or in another country's list. So a
-// row takes only what the clan's record holds, before the write or after it (a joiner copies what he read, and the
-// admin changes the record and the rows in one write), or what its world row holds, which the game copies into a new
-// country row: an empty icon where the world row has none.
+// The icon and the region on a clan's row are the clan's own: the emblem that its admin chose, and the place of its
+// founder, which the clan keeps. A member who wrote others there would show the clan on every board with an emblem
+// that it does not have, or in another country's list. So a row takes only what the clan's record holds, before the
+// write or after it (a joiner copies what he read, and the admin changes the record and the rows in one write), or what
+// its world row holds, which the game copies into a new country row: an empty icon where the world row has none.
 bool CopiesClansOwn(const Access& a, std::string_view field, const Value& value) {
   const std::string& clan = a["$clan"];
   if (value == a.Before({"clans", clan, field}) || value == a.After({"clans", clan, field})) return true;
@@ -437,12 +437,12 @@ bool HoldsClanRowFields(const Access& a) {
     return a.tree.After(field).IsNumber();
   }
   const Value& now = a.New();
-  const bool keepsSums = now.IsNull() || std::ranges::all_of(a.Old().Children(), [&](const auto& child) {
-                           const bool isKept =
-                               kSums.contains(child.first) || child.first == "icon" || child.first == "region";
-                           return !isKept || !now[child.first].IsNull();
-                         });
-  return keepsSums && ChangesOnlyFieldsThat(a, [&](const auto& field, const Value& value) {
+  const bool keepsFields = now.IsNull() || std::ranges::all_of(a.Old().Children(), [&](const auto& child) {
+                             const bool isKept =
+                                 kSums.contains(child.first) || child.first == "icon" || child.first == "region";
+                             return !isKept || !now[child.first].IsNull();
+                           });
+  return keepsFields && ChangesOnlyFieldsThat(a, [&](const auto& field, const Value& value) {
            if (field == "name") return true;
            if (field == "icon" || field == "region") {
              return value.IsString() && value.AsString().size() <= kMaxKeyBytes && CopiesClansOwn(a, field, value);
