@@ -84,6 +84,36 @@ TEST_F(ClanTest, LivesFromItsFoundingToItsLastMemberHoweverOldTheCallersCopy) {
   EXPECT_THROW(Await(User::JoinClanAsync(owls)), KeyNotFound);
 }
 
+// A joiner copies the clan's emblem onto its country row, and a member who levels up copies the world row into a
+// missing one. One who read the clan just before the admin chose another emblem joins or levels up all the same, and
+// the rows show the admin's emblem, not the one that he read.
+TEST_F(ClanTest, ACopyOfTheClanReadBeforeTheAdminsNewEmblemLandsWithTheNewOne) {
+  const Player bob = AddPlayer("Bob", 5);
+  const auto beforeTheEdit = [&](const std::string& emblem, auto act) {
+    for (const DbRef& node : {DBCache::Clans().Child(owls.Id()), DBCache::Members().Child(owls.Id()),
+                              DBCache::ClansLeaderboard().Child(owls.Id()),
+                              DBCache::CountryClansLeaderboard().Child(JoinKeys({"de", owls.Id()}))}) {
+      Await(GetSyncedAsync(node));
+    }
+    bob.Client().GoOffline();
+    const Task<> acting = act();
+    As(ann);
+    Await(User::EditClanAsync(Await(Clan::GetInfoAsync(owls.Id())), emblem, "Hoot", 0, true));
+    As(bob);
+    bob.Client().GoOnline();
+    Await(acting);
+    EXPECT_EQ(OnAllRows("Clans", owls.Id(), "icon"), emblem);
+    EXPECT_EQ(OnAllRows("Users", bob.id, "clanIcon"), emblem);
+  };
+  beforeTheEdit("emblem_2", [&] { return User::JoinClanAsync(owls); });
+  ExpectOwls(2, 8);
+
+  service->Set("countryClansLeaderboard/de/" + owls.Id(), nullptr);
+  User::RecheckCountryRows();
+  beforeTheEdit("emblem_3", [&] { return User::LevelUpAsync(DateTime::MinValue()); });
+  EXPECT_EQ(Stored("users/{}/level", bob.id), 6);
+}
+
 TEST_F(ClanTest, MembersWhoLeaveUnawareOfEachOtherLeaveNoClanWithoutAnAdmin) {
   const Player bob = Join("Bob", 5);
   const Player cat = Join("Cat", 4);
