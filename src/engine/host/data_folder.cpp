@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
@@ -108,14 +110,18 @@ struct DataFolder::State {
     Done done;
     // When the refusal was reported, by the clock of `WriteRefusedAgain`: at its first call after the report.
     std::optional<double> reportedAt;
+    // When the change was first asked for, among all changes: it is written again in that order.
+    std::uint64_t asked = 0;
   };
 
   // Writes `content` into `file`, and keeps it to be written again if the disk refuses it before another change of the
-  // file is asked.
-  void WriteUntilTaken(const fs::path& file, std::shared_ptr<const std::string> content, Done done) {
+  // file is asked. `asked` is when it was first asked for; 0 for now.
+  void WriteUntilTaken(const fs::path& file, std::shared_ptr<const std::string> content, Done done,
+                       std::uint64_t asked = 0) {
     const std::uint64_t number = latest[file] = ++changes;
+    if (asked == 0) asked = number;
     queue.Add([file, content] { ReplaceFile(file, *content); },
-              [this, file, number, content, done = std::move(done)](const std::optional<std::string>& failure) {
+              [this, file, number, asked, content, done = std::move(done)](const std::optional<std::string>& failure) {
                 if (failure) {
                   if (failing.insert(file).second) {
                     LogError("{}; it is written again until the disk takes it, and logged no more until then",
@@ -126,7 +132,7 @@ struct DataFolder::State {
                 }
                 if (const auto found = latest.find(file); found != latest.end() && found->second == number) {
                   if (failure) {
-                    refused[file] = {content, done, std::nullopt};
+                    refused[file] = {content, done, std::nullopt, asked};
                   } else {
                     latest.erase(found);
                   }
@@ -134,6 +140,19 @@ struct DataFolder::State {
                 if (done) done(failure);
               },
               /*logged=*/false);
+  }
+
+  // Writes again all that was refused, in the order in which it was asked for: what must reach the disk before a
+  // change of another file that was asked after it (a spent try before the save that takes its game out) never lands
+  // after it, whichever of them the disk took first.
+  void WriteAllRefusedAgain() {
+    std::vector<std::pair<fs::path, Refused>> owed(std::make_move_iterator(refused.begin()),
+                                                   std::make_move_iterator(refused.end()));
+    refused.clear();
+    std::ranges::sort(owed, {}, [](const auto& entry) { return entry.second.asked; });
+    for (auto& [file, again] : owed) {
+      WriteUntilTaken(file, std::move(again.content), std::move(again.done), again.asked);
+    }
   }
 
   // Another change is asked of `file`: what was refused of it gives way, a write of it on its way is not kept if
@@ -241,25 +260,22 @@ void DataFolder::WriteUnlogged(const std::string& name, std::string content, Don
   state->queue.Add(Replacing(file, std::move(content)), std::move(done), false);
 }
 
+// What other files the disk refused goes first, so that the disk never holds this change without those asked before it.
 void DataFolder::WriteUntilTaken(const std::string& name, std::string content, Done done) {
   const fs::path file = PathOf(name);
   state->refused.erase(file);
+  state->WriteAllRefusedAgain();
   state->WriteUntilTaken(file, std::make_shared<const std::string>(std::move(content)), std::move(done));
 }
 
+// Once one refused file is due, all go, in the order asked.
 void DataFolder::WriteRefusedAgain(std::optional<double> seconds) {
-  std::vector<std::pair<fs::path, State::Refused>> due;
-  for (auto owed = state->refused.begin(); owed != state->refused.end();) {
-    std::optional<double>& reportedAt = owed->second.reportedAt;
-    if (seconds && !reportedAt) reportedAt = *seconds;
-    if (seconds && *seconds - *reportedAt < kWriteAgainAfter) {
-      ++owed;
-      continue;
-    }
-    due.emplace_back(owed->first, std::move(owed->second));
-    owed = state->refused.erase(owed);
+  bool isDue = false;
+  for (auto& [file, owed] : state->refused) {
+    if (seconds && !owed.reportedAt) owed.reportedAt = *seconds;
+    isDue = isDue || !seconds || *seconds - *owed.reportedAt >= kWriteAgainAfter;
   }
-  for (auto& [file, owed] : due) state->WriteUntilTaken(file, std::move(owed.content), std::move(owed.done));
+  if (isDue) state->WriteAllRefusedAgain();
 }
 
 Task<> DataFolder::WriteAsync(const std::string& name, std::string content) {

@@ -27,6 +27,7 @@ using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::ThrowsMessage;
 
 // Makes the disk seem full beyond a megabyte a file.
@@ -167,6 +168,43 @@ TEST_F(DataFolderTest, AWriteTheDiskRefusesIsMadeAgainUntilTakenUnlessAnotherCha
   folder->WriteRefusedAgain(std::nullopt);
   folder->WaitUntilIdle();
   EXPECT_EQ(folder->Read("record"), "at the end");
+  log.Take(LogLevel::Error);
+}
+
+// What the disk refused lands again in the order in which it was asked for, whether all of it falls due together or a
+// later change of one file is asked first: the disk never holds a change without one asked before it of another file,
+// as a spent try must be there before the save that takes its game out.
+TEST_F(DataFolderTest, RefusedWritesLandAgainInTheOrderAsked) {
+  headless::LogRecorder log;
+  std::vector<std::string> landed;
+  const auto report = [&landed](std::string name) {
+    return [&landed, name](const std::optional<std::string>& failure) {
+      if (!failure) landed.push_back(name);
+    };
+  };
+  const auto frame = [&](double seconds) {
+    folder->WaitUntilIdle();
+    folder->Poll();
+    folder->WriteRefusedAgain(seconds);
+  };
+  for (const bool changedAgain : {false, true}) {
+    SCOPED_TRACE(changedAgain ? "the later file changed again first" : "both due together");
+    const double start = changedAgain ? 100 : 0;
+    landed.clear();
+    for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::create_directory(folder->PathOf(draft));
+    folder->WriteUntilTaken("tries", "spent", report("tries"));
+    folder->WriteUntilTaken("game", "taken out", report("game"));
+    frame(start + 10);
+    EXPECT_THAT(landed, IsEmpty());
+    for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::remove(folder->PathOf(draft));
+    if (changedAgain) folder->WriteUntilTaken("game", "the next game", report("game"));
+    frame(start + (changedAgain ? 10.5 : 12));
+    frame(start + 20);
+    frame(start + 30);
+    EXPECT_THAT(landed, ElementsAre("tries", "game"));
+    EXPECT_EQ(folder->Read("tries"), "spent");
+    EXPECT_EQ(folder->Read("game"), changedAgain ? "the next game" : "taken out");
+  }
   log.Take(LogLevel::Error);
 }
 
