@@ -681,6 +681,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, DailyWinsWaitingAcrossAPage,
                                          DiskTakes::DuringTheNextLevel),
                          NameOf);
 
+// A win whose save the disk refused goes once the folder writes that save again, with no other save asked for, and
+// counts once: also where another device of the account has won the same level from the same place meanwhile, as the
+// service then refuses it. A kill before that write lands brings the level back, counted nowhere, to be won again; one
+// after it leaves the win noted on the disk, and the next start sends it.
+enum class KillAroundTheRewrite { None, BeforeItLands, AfterItLands };
+
+struct Rewritten {
+  const char* name;
+  KillAroundTheRewrite kill;
+  bool wonElsewhere;
+};
+
+class DailyWinRewritten : public Daily, public testing::WithParamInterface<Rewritten> {
+ public:
+  // Starts the world again on the data folder as it stands now, as a kill leaves it.
+  void KillNow() {
+    const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
+    std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
+    killed = onDisk;
+  }
+  void StartFromTheKill() {
+    RestartWorld([&] {
+      std::filesystem::remove_all(DataPath());
+      std::filesystem::rename(*killed, DataPath());
+    });
+    Start();
+    Wait(3);
+  }
+
+  std::optional<std::filesystem::path> killed;
+};
+
+TEST_P(DailyWinRewritten, GoesOnceTheRefusedSaveIsWrittenAgainAndCountsOnce) {
+  const auto [name, kill, wonElsewhere] = GetParam();
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  const puzzle::AdventurePixelInfo place = Runtime().adventurePixelInfo;
+  Shared<DataFolder>().WaitUntilIdle();
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    Win();
+    Wait(3);
+    EXPECT_EQ(Db("winningStreak"), Json()) << "sent before a save held it";
+    if (wonElsewhere) {
+      const std::string uid = Uid();
+      AsAnotherDevice({{fmt::format("users/{}/dailyWins/{}/{}", uid, place.page, place.index), DayWon()},
+                       {"users/" + uid + "/tileIndex", place.index + 2},
+                       {"users/" + uid + "/winningStreak", 1},
+                       {"userStats/" + uid + "/level", 1},
+                       {"userStats/" + uid + "/firstTryWins", 1}});
+    }
+    if (kill == KillAroundTheRewrite::BeforeItLands) KillNow();
+  }
+  TakeLog(LogLevel::Error);
+  if (kill == KillAroundTheRewrite::AfterItLands) {
+    Shared<DataFolder>().WriteRefusedAgain(std::nullopt);
+    Shared<DataFolder>().WaitUntilIdle();
+    shell::SaveRecord onDisk;
+    ASSERT_EQ(shell::ReadJson(ReadFileIfPresent(DataPath() / kSaveFile).value(), onDisk), "");
+    ASSERT_EQ(onDisk.dailyWinsToSend.size(), 1u) << "the win's save did not land";
+    KillNow();
+  }
+  if (killed) StartFromTheKill();
+  if (kill == KillAroundTheRewrite::BeforeItLands) {
+    ASSERT_TRUE(Dao().HasUnfinishedGame()) << "the level did not come back";
+    Drive("sync");
+    EXPECT_EQ(Db("winningStreak"), Json());
+    WinPictureLevel();
+  } else {
+    Wait(3);
+  }
+  const auto expectCountedOnce = [&](const std::string& when) {
+    Drive("sync");
+    EXPECT_EQ(Db("winningStreak"), 1) << when;
+    EXPECT_EQ(Db("tileIndex"), place.index + 2) << when;
+    EXPECT_EQ(Drive("db userStats/{}/level", Uid()), 1) << when;
+    EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), 1) << when;
+    RunUntil([&] { return Dao().winningStreak.Get() == 1; });
+    EXPECT_TRUE(Dao().dailyWinsToSend.empty()) << when << ": a note is left to send at every start";
+  };
+  expectCountedOnce("once the save is written");
+  ASSERT_GT(Dao().completes.size(), 60u);
+  EXPECT_EQ(Dao().completes[60], 1) << "the day's wins of March the 2nd";
+  Relaunch();
+  expectCountedOnce("at the next start");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, DailyWinRewritten,
+                         testing::Values(Rewritten{"NoKill", KillAroundTheRewrite::None, false},
+                                         Rewritten{"BeforeItLands", KillAroundTheRewrite::BeforeItLands, false},
+                                         Rewritten{"AfterItLands", KillAroundTheRewrite::AfterItLands, false},
+                                         Rewritten{"WonElsewhere", KillAroundTheRewrite::None, true},
+                                         Rewritten{"WonElsewhereAndKilledAfterItLands",
+                                                   KillAroundTheRewrite::AfterItLands, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

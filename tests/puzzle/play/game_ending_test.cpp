@@ -93,6 +93,25 @@ TEST_F(GameEndingTest, AClassicGameEndedOnARefusingDiskRaisesTheTotalWithTheFirs
   EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(901));
 }
 
+// The same where no later save is asked for: the folder writes the refused save again once the disk has room, and the
+// total is raised then, once.
+TEST_F(GameEndingTest, AClassicGameEndedOnARefusingDiskRaisesTheTotalOnceItsSaveIsWrittenAgain) {
+  PlayClassic(900, 0);
+  {
+    const test::UnwritableFolder full(Shared<DataFolder>().Path());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    RunOutOfSpace();
+    Until("ClassicOverPanel");
+    Wait(5);
+    EXPECT_THAT(Raised(Peak::TotalScore), testing::IsEmpty());
+  }
+  TakeLog(LogLevel::Error);
+  Wait(3);
+  EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(901));
+  EXPECT_FALSE(RestoreGame(OnDisk(), 0).has_value()) << "the ended game is still on the disk";
+  EXPECT_EQ(Added(Counter::ClassicScore), 901);
+}
+
 // So does the revive of a game that came back at its offer after its end was counted, which counts its score so far.
 TEST_F(GameEndingTest, AReviveThatCountsOnARefusingDiskRaisesTheTotalWithTheFirstSaveThatItTakes) {
   AtTheReviveOffer(100);
