@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -152,6 +153,8 @@ class Item_MorvaneEditor : public Component {
 
   // State on the map.
   int currentPointIndex = 0;
+  // The frame in which a group last took its step, carried by one of its members.
+  std::int64_t steppedFrame = -1;
   std::map<std::string, Ref<PolygonCollider2D>> colliderMap;
 
  private:

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -59,12 +60,6 @@ SeenAgain SeenBy(const Camera& from, const Camera& to, Vec3 position) {
   return {Vec3(shown.x, shown.y, position.z), std::isfinite(scale) && scale > 0 ? scale : 1};
 }
 
-// The group that object is, when it has a path to walk.
-Ref<Item_MorvaneEditor> WalkingGroup(const Ref<Object>& object) {
-  const auto group = object ? object->Get<Item_MorvaneEditor>() : nullptr;
-  return group && group->GetItemType() == ItemType::GroupItem && !group->path.empty() ? group : nullptr;
-}
-
 }  // namespace
 
 ZEMBREL_COMPONENT(ClickableItem_Pavlune);
@@ -73,7 +68,18 @@ ZEMBREL_COMPONENT(ClickableItem_Pavlune_Building);
 
 void ClickableItem_Pavlune::Describe(Fields<ClickableItem_Pavlune>& f) { f.Add(FIELD(id)); }
 
-void ClickableItem_Pavlune::OnCreate() { _item_Editor = Get<Item_MorvaneEditor>(); }
+void ClickableItem_Pavlune::OnCreate() {
+  _item_Editor = Get<Item_MorvaneEditor>();
+  // Found once, as it is placed: a picked member leaves its group's object for the bar, and the walk asks each frame.
+  if (const Ref<Object> parent = GetObject().Parent()) {
+    const auto group = parent->Get<Item_MorvaneEditor>();
+    if (group && group->GetItemType() == ItemType::GroupItem) _group = group;
+  }
+}
+
+Ref<Item_MorvaneEditor> ClickableItem_Pavlune::WalkingGroup() const {
+  return _group && !_group->path.empty() ? _group : nullptr;
+}
 
 Ref<GamePlay_Pavlune> ClickableItem_Pavlune::Play() const { return Service<GamePlay_Pavlune>(); }
 
@@ -86,22 +92,18 @@ Ref<WorldSprite> ClickableItem_Pavlune::FirstRenderer() const {
 
 void ClickableItem_Pavlune::OnUpdate() {
   if (!clickable || !_item_Editor) return;
-  // A group's members carry no path of their own: the group walks its path, carried along by the first of its
-  // members still on the map, so that it takes one step a frame however many it holds.
-  Ref<Item_MorvaneEditor> mover = _item_Editor;
-  if (mover->path.empty()) {
-    mover = WalkingGroup(GetObject().Parent());
-    if (!mover) return;
-    for (const Ref<Object>& member : mover->GetObject().Children()) {
-      const auto first = member->Get<ClickableItem_Pavlune>();
-      if (!first || !first->clickable || first->isOnBar) continue;
-      if (first.Get() != this) return;
-      break;
-    }
+  // A group's members carry no path of their own: the group walks its path, stepped by the first of its members still
+  // on the map to update in a frame, so that it takes one step a frame however many it holds.
+  Item_MorvaneEditor* mover = _item_Editor.Get();
+  const bool byGroup = mover->path.empty();
+  if (byGroup) {
+    mover = WalkingGroup().Get();
+    if (!mover || mover->steppedFrame == Time::Frame()) return;
   }
   if (mover->PausedMovement()) return;
   const auto play = Play();
   if (!play || play->isPaused) return;
+  if (byGroup) mover->steppedFrame = Time::Frame();
   mover->MoveAlongPath();
 }
 
@@ -369,14 +371,21 @@ Task<> ClickableItem_Pavlune::Undo() {
     self->SetLocalScale(self->LocalScale() * seen.scale);
   }
   LogError("originScale: {}", VectorText(originScale));
-  // A member of a group that walks goes back to its place in the group, which has moved on since it was picked.
-  const bool inMovingGroup = WalkingGroup(originParent) != nullptr;
-  const Vec3 home = inMovingGroup ? originParent->LocalToWorld(originLocalPos) : originPos;
-  TweenWorldPosition(self, home, kUndoSeconds);
-  co_await TweenScale(self, originScale, kUndoSeconds);
-  if (!self) co_return;
-  if (originParent) self->SetParent(originParent, KeepPose::World);
-  if (inMovingGroup) self->SetLocalPosition(originLocalPos);
+  const Ref<Item_MorvaneEditor> walking = WalkingGroup();
+  if (walking && originParent.Get() == &walking->GetObject()) {
+    // A member of a group that walks flies back within the group, to its place there, so that it lands where the
+    // group has walked to by then. It ends at the size that a flight back outside the group would give it.
+    const Vec3 size = (self->Parent() ? self->Parent()->WorldScale() : Vec3(1)) * originScale;
+    self->SetParent(originParent, KeepPose::World);
+    TweenLocalPosition(self, originLocalPos, kUndoSeconds);
+    co_await TweenScale(self, size / originParent->WorldScale(), kUndoSeconds);
+    if (!self) co_return;
+  } else {
+    TweenWorldPosition(self, originPos, kUndoSeconds);
+    co_await TweenScale(self, originScale, kUndoSeconds);
+    if (!self) co_return;
+    if (originParent) self->SetParent(originParent, KeepPose::World);
+  }
   isFlyingBack = false;
   clickable = true;
   if (const auto renderer = FirstRenderer()) renderer->SetSortingOrder(originOrder);

@@ -57,6 +57,8 @@ class ClickableItem_Pavlune : public Component {
 
  private:
   void OnUpdate() override;
+  // The group it is a member of, while that group has a path to walk.
+  Ref<Item_MorvaneEditor> WalkingGroup() const;
   Task<> GrowFlowerPatch(Ref<Object> patch, bool longGrass);
   // Down (or up) by the offset in y, and back.
   Task<> Dip(float offset, float goDownDuration, float recoverDuration);
@@ -75,6 +77,8 @@ class ClickableItem_Pavlune : public Component {
   CancellationSource flight;
   bool _isPuttingIntoContainer = false;
   Ref<Item_MorvaneEditor> _item_Editor;
+  // The level object of the group it stands in, if it is a member of one.
+  Ref<Item_MorvaneEditor> _group;
 };
 
 // A skeletal item: it plays "Bar" while picked, and its map animation again after an undo.

@@ -44,6 +44,19 @@ class PlayTest : public CityTest {
     StartLevel(LevelTemplate("", Items("A", 3), "", groups));
   }
 
+  // A level with a cart of two goal members, a sign and a door, that walks a long lane at that speed.
+  void StartCartLevel(float speed) {
+    const std::string paths =
+        R"(<Object name="Lane"><Object name="P0" pos="0 0"/><Object name="P1" pos="200 0"/></Object>)";
+    const std::string goal = R"(_editType="Target")";
+    const std::string groups =
+        fmt::format(R"(<Object name="Cart"><pavlune.Item_MorvaneEditor _itemType="GroupItem" selectedPathID="Lane" )"
+                    R"(moveSpeed="{}"/>)",
+                    speed) +
+        Items("Sign", 1, goal) + Items("Door", 1, goal) + "</Object>";
+    StartLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3), "", groups, paths));
+  }
+
   // A level whose buildings A grow flowers of the bundle's grass skeleton where they stood; gives the first of them.
   Ref<ClickableItem_Pavlune> StartFlowerLevel() {
     Shared<Assets>().Mount(AssetFolder() / "bundles/pavlune");
@@ -225,13 +238,7 @@ TEST_F(PlayTest, AnItemWithAnUnknownOrOnePointPathStandsStillAndLogs) {
 // A group with a path walks it, one step a frame however many members carry it, and stands while the game is paused;
 // a member picked and undone comes back to its place in the group, which has walked on meanwhile.
 TEST_F(PlayTest, AGroupWithAPathWalksItAndAMemberUndoneComesBackToItsPlaceInIt) {
-  const std::string paths =
-      R"(<Object name="Lane"><Object name="P0" pos="0 0"/><Object name="P1" pos="60 0"/></Object>)";
-  const std::string goal = R"(_editType="Target")";
-  const std::string groups =
-      R"(<Object name="Cart"><pavlune.Item_MorvaneEditor _itemType="GroupItem" selectedPathID="Lane" moveSpeed="2"/>)" +
-      Items("Sign", 1, goal) + Items("Door", 1, goal) + "</Object>";
-  StartLevel(LevelTemplate(R"(timeLimit="100")", Items("A", 3), "", groups, paths));
+  StartCartLevel(2);
   const Ref<Object> cart = game->LevelObject()->FindDeep("Cart");
   const Ref<ClickableItem_Pavlune> sign = Named("Sign0");
   const Vec3 signInCart = sign->GetObject().LocalPosition();
@@ -254,6 +261,39 @@ TEST_F(PlayTest, AGroupWithAPathWalksItAndAMemberUndoneComesBackToItsPlaceInIt) 
   const float paused = cart->WorldPosition().x;
   Wait(1);
   EXPECT_EQ(cart->WorldPosition().x, paused);
+}
+
+// A member undone flies back to its place in the group while the group walks on: it slows into that place, and lands
+// there without a jump.
+TEST_F(PlayTest, AMemberUndoneWhileItsGroupWalksOnLandsInItWithoutAJump) {
+  // The cart walks 6 units over the 0.2 s flight back, half a unit a frame.
+  StartCartLevel(30);
+  const Ref<Object> cart = game->LevelObject()->FindDeep("Cart");
+  const Ref<ClickableItem_Pavlune> sign = Named("Sign0");
+  const Vec3 signInCart = sign->GetObject().LocalPosition();
+  game->OnItemClicked(sign);
+  Wait(1);
+  ASSERT_TRUE(sign->isOnBar);
+  game->Undo();
+  // Where it is, seen from the cart, frame by frame.
+  const auto inCart = [&] { return cart->WorldToLocal(sign->GetObject().WorldPosition()); };
+  Vec3 last = inCart();
+  float lastStep = std::numeric_limits<float>::max();
+  for (int frame = 0; !sign->clickable && frame < 60; ++frame) {
+    Frames(1);
+    const float step = glm::distance(inCart(), last);
+    EXPECT_LE(step, lastStep + 1e-3f) << "frame " << frame << " of the flight back";
+    last = inCart();
+    lastStep = step;
+  }
+  ASSERT_TRUE(sign->clickable);
+  EXPECT_EQ(sign->GetObject().Parent(), cart);
+  EXPECT_LT(glm::distance(sign->GetObject().LocalPosition(), signInCart), 1e-3f);
+  EXPECT_EQ(sign->GetObject().LocalScale(), Vec3(1)) << "at its size in the group";
+  // Back on the map, it walks on with the cart.
+  const float x = sign->GetObject().WorldPosition().x;
+  Wait(0.5);
+  EXPECT_NEAR(sign->GetObject().WorldPosition().x - x, 15, 0.6);
 }
 
 // A walker picked while it waits out its late start (a negative rate) rests on the bar when that wait ends: the start
