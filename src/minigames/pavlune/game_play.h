@@ -134,6 +134,8 @@ class GamePlay_Pavlune : public Component {
   bool HasPreloadedLevel() const { return static_cast<bool>(preloadLevelObject); }
   Ref<Object> PreloadedLevel() const { return preloadLevelObject; }
   Ref<Object> LevelObject() const { return _levelObject; }
+  // The running level's drag and tap area, which spans its map.
+  Ref<MapClickDetection> MapClickArea() const { return mapClickDetection; }
   Ref<ui::UIStack> Stack() const { return _uiStack; }
   Ref<services::LocalizationDictionary> Dictionary() const { return ld; }
   bool IsFreezing() const { return boosterClock.Freezing(); }

@@ -149,9 +149,8 @@ void GamePanel_Pavlune::OnLateUpdate() {
 
 void GamePanel_Pavlune::FitFrostToMap() {
   const GamePlay_Pavlune* play = Service<GamePlay_Pavlune>();
-  if (!play || !play->pavluneCamera || !play->LevelObject()) return;
-  const auto map = play->LevelObject()->GetInChildren<MapClickDetection>(Inactive::Include);
-  if (!map) return;
+  const Ref<MapClickDetection> map = play ? play->MapClickArea() : nullptr;
+  if (!map || !play->pavluneCamera) return;
   // The frost rims the map that shows between the bars. A window wider than the interface shows the map past the
   // bars' column once it is zoomed in, and the frost's sides go out with it, as far as the window's edges.
   const Camera& camera = *play->pavluneCamera;
