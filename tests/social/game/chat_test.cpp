@@ -16,6 +16,7 @@
 #include "social/backend/friend_records.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
+#include "social/backend/player_prefs_data.h"
 #include "social/backend/readers.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
@@ -475,6 +476,24 @@ TEST_F(ClanChat, EveryKindOfMessageThatArrivesOutOfSightIsUnread) {
     chat->SetActive(true);
     Settle();
   }
+}
+
+// A member who floods the chat out of the player's sight leaves unread only the texts that keep their rows, in the
+// count and in what the device stores; a message taken out is unread no more.
+TEST_F(ClanChat, OnlyMessagesThatKeepARowStayUnread) {
+  Find("Chat")->SetActive(false);
+  for (size_t number = 0; number < RecentTexts::kMost + 5; ++number) {
+    service->Set(fmt::format("messages/owls/m{:04}", number),
+                 Value::Of({{"content", "spam"}, {"userId", "tobi"}, {"name", "Tobi"}, {"createdAt", number + 1}}));
+  }
+  me.Client().Sync();
+  Settle();
+  const UnreadMessages& unread = Shared<UnreadMessages>();
+  EXPECT_EQ(unread.Count().Get(), static_cast<int>(RecentTexts::kMost));
+  EXPECT_EQ(StoredUnreadMessages().Get().size(), RecentTexts::kMost);
+  EXPECT_FALSE(StoredUnreadMessages().Get().contains("m0004"));
+  Remove("messages/owls/m0204", false);
+  EXPECT_EQ(unread.Count().Get(), static_cast<int>(RecentTexts::kMost) - 1);
 }
 
 // A clan mate writes his own messages. One whose content is a record, or an event that this game's rows have no part

@@ -302,6 +302,7 @@ void ChatView::OnMsgChanged(const Snapshot& node) {
 
 Task<> ChatView::OnMsgRemoved(std::string messageId) {
   answered.erase(messageId);
+  Shared<UnreadMessages>().Remove(messageId);
   return CloseRowAsync(std::move(messageId));
 }
 

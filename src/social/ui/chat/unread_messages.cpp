@@ -23,6 +23,11 @@ void UnreadMessages::Add(const std::string& messageId) {
   count.Set(static_cast<int>(ids.size()));
 }
 
+void UnreadMessages::Remove(const std::string& messageId) {
+  MessageKeys& ids = StoredUnreadMessages().Get();
+  if (ids.erase(messageId) > 0) count.Set(static_cast<int>(ids.size()));
+}
+
 void UnreadMessages::Clear() {
   StoredUnreadMessages().Get().clear();
   count.Set(0);
