@@ -95,6 +95,12 @@ bool Holds(const fs::path& file, std::string_view content) {
   }
 }
 
+// Whether `file` lies inside the folder `place`, at any depth. Both are lexically normal, without a trailing separator.
+bool IsWithin(const fs::path& file, const fs::path& place) {
+  const auto [inPlace, inFile] = std::mismatch(place.begin(), place.end(), file.begin(), file.end());
+  return inPlace == place.end() && inFile != file.end();
+}
+
 std::function<void()> Replacing(fs::path file, std::string content) {
   return [file = std::move(file), content = std::move(content)] { ReplaceFile(file, content); };
 }
@@ -156,11 +162,16 @@ struct DataFolder::State {
   }
 
   // Another change is asked of `file`: what was refused of it gives way, a write of it on its way is not kept if
-  // refused, and a refusal after it is a new one.
-  void Supersede(const fs::path& file) {
-    refused.erase(file);
-    failing.erase(file);
-    if (const auto found = latest.find(file); found != latest.end()) found->second = ++changes;
+  // refused, and a refusal after it is a new one. With `within`, so does each file under it: a folder removed or moved
+  // away takes what it holds along, and a write made again afterwards would bring the folder back.
+  void Supersede(const fs::path& named, bool within = false) {
+    const fs::path file = named.has_filename() ? named : named.parent_path();
+    const auto affected = [&](const fs::path& other) { return other == file || (within && IsWithin(other, file)); };
+    std::erase_if(refused, [&](const auto& owed) { return affected(owed.first); });
+    std::erase_if(failing, affected);
+    for (auto& [other, number] : latest) {
+      if (affected(other)) number = ++changes;
+    }
   }
 
   fs::path path;
@@ -294,8 +305,8 @@ void DataFolder::Append(const std::string& name, std::string piece, Done done) {
 
 Task<> DataFolder::MoveAsync(const std::string& from, const std::string& to) {
   const CompletionSource<> moved;
-  state->Supersede(PathOf(from));
-  state->Supersede(PathOf(to));
+  state->Supersede(PathOf(from), /*within=*/true);
+  state->Supersede(PathOf(to), /*within=*/true);
   state->queue.Add([from = PathOf(from), to = PathOf(to)] { MoveFile(from, to); },
                    [moved](const std::optional<std::string>& failure) {
                      failure ? moved.SetError(std::make_exception_ptr(Error(*failure))) : moved.SetResult();
@@ -305,7 +316,7 @@ Task<> DataFolder::MoveAsync(const std::string& from, const std::string& to) {
 
 void DataFolder::Remove(const std::string& name, Done done) {
   const fs::path file = PathOf(name);
-  state->Supersede(file);
+  state->Supersede(file, /*within=*/true);
   state->queue.Add([file] { fs::remove_all(file); }, std::move(done));
 }
 

@@ -53,7 +53,8 @@ class DataFolder {
   void WriteUnlogged(const std::string& name, std::string content, Done done);
   // The same, for a file that must not lose what it holds: while the disk refuses it, its latest content is written
   // again by `WriteRefusedAgain` until the disk takes it, where nothing asks for it any more too. A refusal is logged
-  // once until a write of the file is taken. Any later change asked of the file takes the place of what was refused.
+  // once until a write of the file is taken. Any later change asked of the file, or of a folder that holds it, takes
+  // the place of what was refused.
   // `done` is told of each try.
   void WriteUntilTaken(const std::string& name, std::string content, Done done);
   // Writes again what the disk refused of `WriteUntilTaken`: 2 s by `seconds` (a clock that never runs backwards, read

@@ -83,6 +83,12 @@ class DataFolderTest : public testing::Test {
     folder.reset();
     folder.emplace(temp.Path());
   }
+  // A frame of the host at `seconds` by its clock, once the changes asked for have been made.
+  void Frame(double seconds) {
+    folder->WaitUntilIdle();
+    folder->Poll();
+    folder->WriteRefusedAgain(seconds);
+  }
 
   os::TempFolder temp;
   std::optional<DataFolder> folder{temp.Path()};
@@ -123,38 +129,33 @@ TEST_F(DataFolderTest, AWriteTheDiskRefusesIsMadeAgainUntilTakenUnlessAnotherCha
     reports.push_back(failure ? "refused" : "taken");
   };
   const std::filesystem::path inTheWay = folder->PathOf("record.tmp");
-  const auto frame = [&](double seconds) {
-    folder->WaitUntilIdle();
-    folder->Poll();
-    folder->WriteRefusedAgain(seconds);
-  };
   std::filesystem::create_directory(inTheWay);
   folder->WriteUntilTaken("record", "progress", report);
-  frame(10);
-  frame(11.9);
+  Frame(10);
+  Frame(11.9);
   EXPECT_THAT(reports, ElementsAre("refused"));
-  frame(12);
-  frame(12.1);
+  Frame(12);
+  Frame(12.1);
   EXPECT_THAT(reports, ElementsAre("refused", "refused"));
   EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(HasSubstr("written again until the disk takes it")));
 
   std::filesystem::remove(inTheWay);
-  frame(14.1);
-  frame(14.2);
+  Frame(14.1);
+  Frame(14.2);
   EXPECT_THAT(reports, ElementsAre("refused", "refused", "taken"));
   EXPECT_EQ(folder->Read("record"), "progress");
-  frame(20);
+  Frame(20);
   EXPECT_EQ(reports.size(), 3) << "written again once taken";
 
   // Refused again: logged anew, and given way to a later write, or to a removal, however it fares.
   std::filesystem::create_directory(inTheWay);
   for (const bool removed : {false, true}) {
     folder->WriteUntilTaken("record", "more progress", report);
-    frame(30);
+    Frame(30);
     std::filesystem::remove(inTheWay);
     removed ? folder->Remove("record") : folder->Write("record", "written otherwise");
-    frame(40);
-    frame(50);
+    Frame(40);
+    Frame(50);
     EXPECT_EQ(folder->Read("record"), removed ? std::nullopt : std::optional<std::string>("written otherwise"));
     std::filesystem::create_directory(inTheWay);
   }
@@ -163,7 +164,7 @@ TEST_F(DataFolderTest, AWriteTheDiskRefusesIsMadeAgainUntilTakenUnlessAnotherCha
 
   // A game that pauses or quits does not wait for the pace.
   folder->WriteUntilTaken("record", "at the end", report);
-  frame(60);
+  Frame(60);
   std::filesystem::remove(inTheWay);
   folder->WriteRefusedAgain(std::nullopt);
   folder->WaitUntilIdle();
@@ -182,11 +183,6 @@ TEST_F(DataFolderTest, RefusedWritesLandAgainInTheOrderAsked) {
       if (!failure) landed.push_back(name);
     };
   };
-  const auto frame = [&](double seconds) {
-    folder->WaitUntilIdle();
-    folder->Poll();
-    folder->WriteRefusedAgain(seconds);
-  };
   for (const bool changedAgain : {false, true}) {
     SCOPED_TRACE(changedAgain ? "the later file changed again first" : "both due together");
     const double start = changedAgain ? 100 : 0;
@@ -194,16 +190,45 @@ TEST_F(DataFolderTest, RefusedWritesLandAgainInTheOrderAsked) {
     for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::create_directory(folder->PathOf(draft));
     folder->WriteUntilTaken("tries", "spent", report("tries"));
     folder->WriteUntilTaken("game", "taken out", report("game"));
-    frame(start + 10);
+    Frame(start + 10);
     EXPECT_THAT(landed, IsEmpty());
     for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::remove(folder->PathOf(draft));
     if (changedAgain) folder->WriteUntilTaken("game", "the next game", report("game"));
-    frame(start + (changedAgain ? 10.5 : 12));
-    frame(start + 20);
-    frame(start + 30);
+    Frame(start + (changedAgain ? 10.5 : 12));
+    Frame(start + 20);
+    Frame(start + 30);
     EXPECT_THAT(landed, ElementsAre("tries", "game"));
     EXPECT_EQ(folder->Read("tries"), "spent");
     EXPECT_EQ(folder->Read("game"), changedAgain ? "the next game" : "taken out");
+  }
+  log.Take(LogLevel::Error);
+}
+
+// A folder removed or moved away after a refused write of a file in it takes the file along: the write is not made
+// again, which would bring the folder back with what it held. A file beside it whose name begins as the folder's is
+// still written again.
+TEST_F(DataFolderTest, ARefusedWriteGivesWayToItsFolderRemovedOrMoved) {
+  headless::LogRecorder log;
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "removed");
+    std::filesystem::create_directories(folder->PathOf("Kept/record.tmp"));
+    std::filesystem::create_directories(folder->PathOf("Kept.json.tmp"));
+    folder->WriteUntilTaken("Kept/record", "progress", {});
+    folder->WriteUntilTaken("Kept.json", "beside it", {});
+    Frame(10);
+    if (moved) {
+      folder->MoveAsync("Kept/", "Moved").Forget();
+    } else {
+      folder->Remove("Kept");
+    }
+    std::filesystem::remove(folder->PathOf("Kept.json.tmp"));
+    Frame(20);
+    Frame(30);
+    EXPECT_FALSE(folder->Exists("Kept"));
+    EXPECT_EQ(folder->Exists("Moved/record"), false);
+    EXPECT_EQ(folder->Read("Kept.json"), "beside it");
+    folder->Remove("Moved");
+    folder->Remove("Kept.json");
   }
   log.Take(LogLevel::Error);
 }
