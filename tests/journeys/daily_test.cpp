@@ -98,6 +98,10 @@ class Daily : public ScreensTest {
   // as a kill then leaves it: the win's save has taken the level out, and its write waits in the queue.
   void WinAndKill() {
     puzzle::RecordDailyWin(Playing()).Forget();
+    Kill();
+  }
+  // Starts the world again on the data folder as the disk holds it this moment, as a kill now leaves it.
+  void Kill() {
     const std::filesystem::path onDisk = DataPath().parent_path() / (DataPath().filename().string() + "-killed");
     std::filesystem::copy(DataPath(), onDisk, std::filesystem::copy_options::recursive);
     RestartWorld([&] {
@@ -598,6 +602,42 @@ TEST_F(Daily, ALossAfterAWinThatWaitsForTheDiskEndsTheCloudsStreak) {
   EXPECT_EQ(Db("winningStreak"), 0);
   EXPECT_EQ(Db("tileIndex"), 2) << "the win went";
 }
+
+// A win whose save the disk refused goes once that save, written again, is on the disk, with nothing played since. A
+// kill the moment that it lands, before or after the win has gone, leaves the win noted, and the next start sends it:
+// it counts once.
+class DailyWinRefused : public Daily, public testing::WithParamInterface<bool> {};
+
+TEST_P(DailyWinRefused, GoesOnceItsSaveIsWrittenAgainAndCountsOnce) {
+  const bool killed = GetParam();
+  Launch();
+  const Json before = Db("tileIndex");
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    WinPictureLevel();
+    GoHome();
+    EXPECT_EQ(Db("tileIndex"), before) << "sent before a save held it";
+  }
+  TakeLog(LogLevel::Error);
+  if (killed) {
+    RunUntil([&] {
+      shell::SaveRecord onDisk;
+      const std::optional<std::string> saved = ReadFileIfPresent(DataPath() / kSaveFile);
+      return saved && shell::ReadJson(*saved, onDisk).empty() && !onDisk.dailyWinsToSend.empty();
+    });
+    Kill();
+    Start("HomePanel");
+  }
+  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
+  Drive("sync");
+  EXPECT_EQ(Db("tileIndex"), 2);
+  EXPECT_EQ(Db("winningStreak"), 1);
+  EXPECT_EQ(Drive("db userStats/{}/level", Uid()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DailyWinRefused, testing::Bool(),
+                         [](const auto& info) { return info.param ? "KilledAsItLands" : "PlayedOn"; });
 
 // A note found by a reload while the disk refuses the saves is sent once a save lands, not at the next start only.
 TEST_F(Daily, AWinLeftNotedThatAReloadFindsOnARefusingDiskIsSentOnceTheDiskTakesASave) {
