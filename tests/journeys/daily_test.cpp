@@ -72,6 +72,14 @@ class Daily : public ScreensTest {
     social::Container::Instance()->Reload();
     Await(reloaded);
   }
+  // Signs the player of that name in on this device, and waits for the game to reload for them.
+  void SignInAs(const char* name) {
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    platform::SignOut();
+    Frames(3);
+    Await(platform::SignInAsync(platform::Credential::Social(name, "secret")));
+    Await(reloaded);
+  }
   // In a picture level as another device moves the record's place on to `tileIndex` and takes the account back.
   void PlayAsThePlaceMovesElsewhere(int tileIndex) {
     Launch();
@@ -820,6 +828,36 @@ INSTANTIATE_TEST_SUITE_P(Kills, DailyWinRewritten,
                                                    KillAroundTheRewrite::AfterItLands, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A win that waits for the disk while another player, further on in the pictures, signs in and out again goes onto its
+// own player's picture, which it did not finish: the picture stays, and shows its tiles.
+TEST_F(Daily, AWinWaitingForTheDiskAsAnotherPlayerVisitsLeavesTheUnfinishedPictureAsItIs) {
+  Launch();
+  SignInAs("ann");
+  const std::string ann = Uid();
+  SetDb("pageIndex", 0);
+  SetDb("tileIndex", 10);
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    WinPictureLevel();
+    GoHome();
+    SignInAs("ben");
+    SetDb("pageIndex", 2);
+    OpenPictures();
+    GoHome();
+    SignInAs("ann");
+    ASSERT_EQ(Uid(), ann);
+  }
+  TakeLog(LogLevel::Error);
+  Dao().Save();
+  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
+  Drive("sync");
+  EXPECT_EQ(Db("pageIndex"), 0);
+  EXPECT_EQ(Db("tileIndex"), 12);
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), 13);
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);
@@ -1085,23 +1123,16 @@ TEST_F(Daily, AFewOfThePagesFinishedSinceTheDeviceLastWatchedAreCelebrated) {
 // Each player on the device has a last watched place of their own: one who comes back after another has watched
 // theirs celebrates no page again, and a new player's first look just shows their page.
 TEST_F(Daily, APlayerBackAfterAnotherOnTheDeviceCelebratesNoPageAgain) {
-  const auto signInAs = [&](const char* name) {
-    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-    platform::SignOut();
-    Frames(3);
-    Await(platform::SignInAsync(platform::Credential::Social(name, "secret")));
-    Await(reloaded);
-  };
   const auto celebrations = [&] { return std::ranges::count(TakeSounds(), "WellDoneScore"); };
   Launch();
-  signInAs("ann");
+  SignInAs("ann");
   const std::string ann = Uid();
   SetDb("pageIndex", 2);
   SetDb("tileIndex", 4);
   OpenPictures();
   GoHome();
 
-  signInAs("ben");
+  SignInAs("ben");
   ASSERT_NE(Uid(), ann);
   TakeSounds();
   OpenPictures();
@@ -1109,7 +1140,7 @@ TEST_F(Daily, APlayerBackAfterAnotherOnTheDeviceCelebratesNoPageAgain) {
   EXPECT_EQ(TilesShown(), 1);
   GoHome();
 
-  signInAs("ann");
+  SignInAs("ann");
   ASSERT_EQ(Uid(), ann);
   TakeSounds();
   OpenPictures();

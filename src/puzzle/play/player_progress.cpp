@@ -183,6 +183,11 @@ std::ptrdiff_t WinsWaitingForTheDisk() {
 
 bool WinsAwaitTheDisk() { return WinsWaitingForTheDisk() > 0; }
 
+// Whether the win's tiles reach the end of the picture that it was won from, which the device then turned.
+bool FinishedItsPage(const shell::DailyWinToSend& win) {
+  return win.tile + kTilesPerWin >= GetPagePixelTextureCount(win.page);
+}
+
 Task<> RaiseTotalOnceSaved() {
   co_await WaitUntil([] { return !Dao().IsSaveFailing().Get(); });
   Progress().Raise(Peak::TotalScore, Dao().totalScore);
@@ -384,8 +389,9 @@ void SendDailyWinLeftUnsent() {
     if (platform::RealtimeClient().AwaitsAnswerFor({note.GetPath()})) continue;
     // Won from the next picture, which this device turned to as the win before it finished the last: the service's
     // page turns first, taking the tiles that this device showed on it, or the turn at the next read would take these
-    // too. Where it holds fewer, another device has been elsewhere, and the page stays.
-    if (previous && win.page > previous->page) {
+    // too. Where it holds fewer, another device has been elsewhere, and the page stays. A picture that the win before
+    // did not finish is not turned, whatever place this one was won from.
+    if (previous && win.page > previous->page && FinishedItsPage(*previous)) {
       shell::PixelTextureManager::TurnPage(previous->page, previous->tile + kTilesPerWin);
     }
     // Its tiles go with it, onto the place that the service holds, and are refused with it where it counted already.
@@ -393,8 +399,9 @@ void SendDailyWinLeftUnsent() {
     SendAgain(Progress().CountDailyWin(won, CountedByWin(win.firstTry, win.stepsStreak), kWeeklyPointsPerWin)).Forget();
   }
   // The last of them finished the picture, and this device shows the next one, where a level may be in play: it turns
-  // on the service too, before that level's win goes.
-  if (before && Shared<TempRuntimeDate>().adventurePixelInfo.page > before->page) {
+  // on the service too, before that level's win goes. The place shown may be another player's, read before this one
+  // signed in again: it turns no picture that the last win left unfinished.
+  if (before && FinishedItsPage(*before) && Shared<TempRuntimeDate>().adventurePixelInfo.page > before->page) {
     shell::PixelTextureManager::TurnPage(before->page, before->tile + kTilesPerWin);
   }
   record.Save();
