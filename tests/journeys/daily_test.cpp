@@ -829,8 +829,12 @@ INSTANTIATE_TEST_SUITE_P(Kills, DailyWinRewritten,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A win that waits for the disk while another player, further on in the pictures, signs in and out again goes onto its
-// own player's picture, which it did not finish: the picture stays, and shows its tiles.
-TEST_F(Daily, AWinWaitingForTheDiskAsAnotherPlayerVisitsLeavesTheUnfinishedPictureAsItIs) {
+// own player's picture, which it did not finish: the picture stays, and shows its tiles, whether the player looks at it
+// while the win waits or only once it has gone.
+class DailyWinWaitingAsAnotherPlayerVisits : public Daily, public testing::WithParamInterface<bool> {};
+
+TEST_P(DailyWinWaitingAsAnotherPlayerVisits, LeavesTheUnfinishedPictureAsItIs) {
+  const bool looksWhileItWaits = GetParam();
   Launch();
   SignInAs("ann");
   const std::string ann = Uid();
@@ -847,6 +851,12 @@ TEST_F(Daily, AWinWaitingForTheDiskAsAnotherPlayerVisitsLeavesTheUnfinishedPictu
     GoHome();
     SignInAs("ann");
     ASSERT_EQ(Uid(), ann);
+    if (looksWhileItWaits) {
+      OpenPictures();
+      EXPECT_EQ(TextOf("Page/Number"), "1") << "the player's own picture";
+      EXPECT_EQ(TilesShown(), 13) << "with the waiting win's tiles";
+      GoHome();
+    }
   }
   TakeLog(LogLevel::Error);
   Dao().Save();
@@ -857,6 +867,9 @@ TEST_F(Daily, AWinWaitingForTheDiskAsAnotherPlayerVisitsLeavesTheUnfinishedPictu
   OpenPictures();
   EXPECT_EQ(TilesShown(), 13);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyWinWaitingAsAnotherPlayerVisits, testing::Bool(),
+                         [](const auto& info) { return info.param ? "LooksWhileItWaits" : "LooksOnceItWent"; });
 
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();

@@ -407,17 +407,25 @@ void SendDailyWinLeftUnsent() {
   record.Save();
 }
 
+namespace {
+
+// A waiting win that finished the picture turns it on this device only; the service's page turns as the wins go
+// (`SendDailyWinLeftUnsent`).
+shell::PixelTextureInfo TurnedHereIfFinished() {
+  AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
+  if (place.index >= GetPagePixelTextureCount(place.page) && place.page < std::numeric_limits<int>::max()) {
+    place = {.index = 0, .totle = GetPagePixelTextureCount(place.page + 1), .page = place.page + 1};
+  }
+  return {place.page, place.index};
+}
+
+}  // namespace
+
 Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   // The place that the service holds lacks the tiles of wins that wait for the disk; this device's has them, and stays
-  // until they go.
-  if (WinsAwaitTheDisk()) {
-    AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
-    // A waiting win that finished the picture turns it here; the service's page turns as the wins go
-    // (`SendDailyWinLeftUnsent`).
-    if (place.index >= GetPagePixelTextureCount(place.page) && place.page < std::numeric_limits<int>::max()) {
-      place = {.index = 0, .totle = GetPagePixelTextureCount(place.page + 1), .page = place.page + 1};
-    }
-    co_return shell::PixelTextureInfo{place.page, place.index};
+  // until they go. A place that this run has not read for the player signed in, such as another player's, is read.
+  if (WinsAwaitTheDisk() && Shared<TempRuntimeDate>().pictureProgressOf == social::User::Id()) {
+    co_return TurnedHereIfFinished();
   }
   // Cleared before the read, so that a reload while it is under way marks the place again.
   bool& stale = Shared<TempRuntimeDate>().pictureProgressStale;
@@ -432,11 +440,19 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   }
   stale = stale || TilesAwaitAnswer();
   progress = NotePictureProgress(progress);
+  Shared<TempRuntimeDate>().pictureProgressOf = reader;
   // Read for another account than the one signed in now, the place is stale already, and the tiles wait for its read.
-  if (social::User::Id() != reader || !UncoverOwedTiles(reader)) co_return progress;
-  // They may finish the page.
+  if (social::User::Id() != reader) co_return progress;
   const AdventurePixelInfo& uncovered = Shared<TempRuntimeDate>().adventurePixelInfo;
-  co_return NotePictureProgress({uncovered.page, uncovered.index});
+  // They may finish the page.
+  if (UncoverOwedTiles(reader)) progress = NotePictureProgress({uncovered.page, uncovered.index});
+  // The player's wins that wait for the disk show their tiles on this device only, after the owed ones, which are
+  // written: the wins take theirs onto the service's place as they go.
+  for (std::ptrdiff_t waiting = WinsWaitingForTheDisk(); waiting > 0; --waiting) {
+    UncoverTiles(kTilesPerWin, false);
+    progress = TurnedHereIfFinished();
+  }
+  co_return progress;
 }
 
 shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {

@@ -58,6 +58,8 @@ struct TempRuntimeDate {
   // earlier one, shows those tiles before the service has taken them: the place stays stale, as a win from it must not
   // write that place as it stands.
   bool pictureProgressStale = false;
+  // The player whose place `adventurePixelInfo` holds, as last read by this run; empty before the first read.
+  std::string pictureProgressOf;
 };
 
 }  // namespace zembrel::puzzle
