@@ -72,6 +72,13 @@ class Daily : public ScreensTest {
     social::Container::Instance()->Reload();
     Await(reloaded);
   }
+  // Once the disk takes saves again: the next one holds the wins that waited for it, which go.
+  void UntilTheWaitingWinsGo() {
+    TakeLog(LogLevel::Error);
+    Dao().Save();
+    RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
+    Drive("sync");
+  }
   // Signs the player of that name in on this device, and waits for the game to reload for them.
   void SignInAs(const char* name) {
     const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
@@ -602,10 +609,7 @@ TEST_F(Daily, ALossAfterAWinThatWaitsForTheDiskEndsTheCloudsStreak) {
     GoHome();
     LosePictureLevel();
   }
-  TakeLog(LogLevel::Error);
-  Dao().Save();
-  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
-  Drive("sync");
+  UntilTheWaitingWinsGo();
   EXPECT_EQ(Dao().winningStreak.Get(), 0);
   EXPECT_EQ(Db("winningStreak"), 0);
   EXPECT_EQ(Db("tileIndex"), 2) << "the win went";
@@ -703,10 +707,7 @@ TEST_P(DailyWinsWaitingAcrossAPage, GoOnTheNextPicture) {
     Win();
     GoHome();
   }
-  TakeLog(LogLevel::Error);
-  Dao().Save();
-  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
-  Drive("sync");
+  UntilTheWaitingWinsGo();
   EXPECT_EQ(Db("pageIndex"), 1);
   EXPECT_EQ(Db("tileIndex"), 2);
   EXPECT_EQ(Db("winningStreak"), 2);
@@ -858,10 +859,7 @@ TEST_P(DailyWinWaitingAsAnotherPlayerVisits, LeavesTheUnfinishedPictureAsItIs) {
       GoHome();
     }
   }
-  TakeLog(LogLevel::Error);
-  Dao().Save();
-  RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
-  Drive("sync");
+  UntilTheWaitingWinsGo();
   EXPECT_EQ(Db("pageIndex"), 0);
   EXPECT_EQ(Db("tileIndex"), 12);
   OpenPictures();
