@@ -18,20 +18,22 @@ Task<std::exception_ptr> Outcome(Task<> task) {
   co_return nullptr;
 }
 
-// Keeps an object from being drawn for as long as it lives, and then gives it back the opacity that it had.
+// Keeps an object from being drawn until it is lifted or goes out of scope, and then gives it back the opacity that it
+// had.
 class Veil {
  public:
   Veil() = default;
   Veil(const Veil&) = delete;
   Veil& operator=(const Veil&) = delete;
-  ~Veil() {
-    if (group) group->SetAlpha(alpha);
-  }
+  ~Veil() { Lift(); }
 
   void Hide(Object& object) {
     group = object.GetOrAdd<CanvasGroup>();
     alpha = group->Alpha();
     group->SetAlpha(0);
+  }
+  void Lift() {
+    if (const Ref<CanvasGroup> hidden = std::exchange(group, {})) hidden->SetAlpha(alpha);
   }
 
  private:
@@ -211,20 +213,20 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   const Ref<UIPanel> covered = underPanelEnterBackground ? TopPanel() : nullptr;
   if (underPanelEnterBackground) ++coveringPushes;
   std::exception_ptr error;
+  // Until its enter begins, the panel is not drawn: while the one below takes frames to go into the background, or the
+  // safe area is still unknown, it would show as its template has it, without its mask or enter animation. One that
+  // leaves before its enter has begun is not drawn as it goes either.
+  Veil veil;
   try {
     panel->uiStack = this;
     panel->GetObject().SetParent(GetObject());
     // A screen hides the panel that it covers, which then needs no drawing over.
     DrawOver(panel->GetObject(), panels.size() - (entry.disableUnderPanel && !panels.empty() ? 1 : 0));
-    {
-      // Until its enter begins, the panel is not drawn: while the one below takes frames to go into the background, or
-      // the safe area is still unknown, it would show as its template has it, without its mask or enter animation.
-      Task<> background = covered ? covered->EnterBackground(panel, token) : Task<>();
-      Veil veil;
-      if (!background.IsDone() || !safeArea) veil.Hide(panel->GetObject());
-      co_await background;
-      if (!safeArea) co_await WaitUntil([self = Ref(this)] { return self->safeArea.has_value(); }, token);
-    }
+    const Task<> background = covered ? covered->EnterBackground(panel, token) : Task<>();
+    if (!background.IsDone() || !safeArea) veil.Hide(panel->GetObject());
+    co_await background;
+    if (!safeArea) co_await WaitUntil([self = Ref(this)] { return self->safeArea.has_value(); }, token);
+    veil.Lift();
     co_await panel->Enter(token);
     if (TopPanel() && entry.disableUnderPanel) TopPanel()->GetObject().SetActive(false);
     panels.push_back(entry);

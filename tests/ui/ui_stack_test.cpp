@@ -137,6 +137,22 @@ TEST_F(PanelStack, APanelIsNotDrawnBeforeItsEnterBegins) {
   EXPECT_EQ(alpha(), 1);
 }
 
+// A panel that leaves without having entered, here because the one below failed to go into the background, is not
+// drawn during its exit either.
+TEST_F(PanelStack, APanelThatNeverEntersIsNotDrawnAsItLeaves) {
+  Shared<Templates>().AddText("BadCovered", "<SlowPanel fails='covered'/>");
+  Await(stack->PushAsync("BadCovered"));
+  TakeSteps();
+  const auto push = stack->PushAsync("B");
+  const Ref<Object> b = stack->GetObject().Children().back();
+  ASSERT_EQ(b->Name(), "B");
+  RunUntil([&] { return Shared<Steps>().size() == 2; });
+  EXPECT_THAT(Shared<Steps>(), ElementsAre("BadCovered covered", "B exit"));
+  ASSERT_TRUE(b->Get<CanvasGroup>());
+  EXPECT_EQ(b->Get<CanvasGroup>()->Alpha(), 0);
+  EXPECT_THROW(Await(push), Error);
+}
+
 TEST_F(PanelStack, AReplaceLeavesThePanelBelowAloneAndDrainsTheQueue) {
   Await(stack->PushAsync("B"));
   TakeSteps();
