@@ -676,6 +676,49 @@ TEST_F(Daily, AWinLeftNotedThatAReloadFindsOnARefusingDiskIsSentOnceTheDiskTakes
   EXPECT_TRUE(Dao().dailyWinsToSend.empty());
 }
 
+// A win noted by a save that a kill left, found by a start on a disk that refuses the saves now, with the service out
+// of reach or not: the pictures show its tiles on the service's place, the next picture where they finished the last,
+// and play that picture's first level. Once the disk takes a save, each win has counted once, the second on the next
+// one.
+class DailyWinLeftByAKillOnARefusingDisk : public Daily, public testing::WithParamInterface<bool> {};
+
+TEST_P(DailyWinLeftByAKillOnARefusingDisk, ShowsOnTheServicesPlace) {
+  const bool serviceDown = GetParam();
+  Launch();
+  const int last = TileCount(0) - 2;
+  SetDb("tileIndex", last);
+  Dao().dailyWinsToSend = {{.userId = Uid(), .page = 0, .tile = last, .day = "2026-03-02", .firstTry = true}};
+  Dao().Save();
+  Shared<DataFolder>().WaitUntilIdle();
+  Kill();
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    if (serviceDown) Drive("net down");
+    Start("HomePanel");
+    Tap("Adventure");
+    Until(kPicturePage);
+    Wait(3);
+    EXPECT_EQ(TextOf("Page/Number"), "2");
+    EXPECT_EQ(TilesShown(), 1);
+    if (serviceDown) Drive("net up");
+    Tap("Play");
+    UntilReady();
+    EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 3, 2), 0));
+    Win();
+    GoHome();
+  }
+  UntilTheWaitingWinsGo();
+  EXPECT_EQ(Db("pageIndex"), 1);
+  EXPECT_EQ(Db("tileIndex"), 2);
+  EXPECT_EQ(Db("winningStreak"), 2);
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftByAKillOnARefusingDisk, testing::Bool(),
+                         [](const auto& info) { return info.param ? "ServiceDown" : "ServiceUp"; });
+
 // When the disk takes a save again, after a win that finished the picture while it refused the win's save.
 enum class DiskTakes { AfterTheNextWin, WithTheNextWin, DuringTheNextLevel };
 

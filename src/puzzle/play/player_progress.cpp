@@ -440,9 +440,13 @@ Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   }
   stale = stale || TilesAwaitAnswer();
   progress = NotePictureProgress(progress);
-  Shared<TempRuntimeDate>().pictureProgressOf = reader;
   // Read for another account than the one signed in now, the place is stale already, and the tiles wait for its read.
-  if (social::User::Id() != reader) co_return progress;
+  // It lacks the tiles of that account's waiting wins too, so it is no one's place: the next look reads again.
+  if (social::User::Id() != reader) {
+    Shared<TempRuntimeDate>().pictureProgressOf.clear();
+    co_return progress;
+  }
+  Shared<TempRuntimeDate>().pictureProgressOf = reader;
   const AdventurePixelInfo& uncovered = Shared<TempRuntimeDate>().adventurePixelInfo;
   // They may finish the page.
   if (UncoverOwedTiles(reader)) progress = NotePictureProgress({uncovered.page, uncovered.index});
