@@ -719,6 +719,33 @@ TEST_P(DailyWinLeftByAKillOnARefusingDisk, ShowsOnTheServicesPlace) {
 INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftByAKillOnARefusingDisk, testing::Bool(),
                          [](const auto& info) { return info.param ? "ServiceDown" : "ServiceUp"; });
 
+// A win waiting for the disk, then another from a place that went stale as the account was reloaded, which waits too:
+// the next level is chosen past both wins' tiles, and not from the place that the second was won from.
+TEST_F(Daily, TheLevelAfterAWinFromAStalePlaceWhileWinsWaitIsANewOne) {
+  Launch();
+  SetDb("tileIndex", 10);
+  {
+    const UnwritableFolder full(DataPath());
+    if (!full.Holds()) GTEST_SKIP() << "the data folder cannot be kept from being written";
+    WinPictureLevel();
+    Tap("Next");
+    Until("GameplayPanel");
+    UntilReady();
+    ASSERT_EQ(Runtime().adventurePixelInfo.index, 12);
+    ReloadTheAccount();
+    Win();
+    Tap("Next");
+    Until("GameplayPanel");
+    UntilReady();
+    EXPECT_EQ(Runtime().adventurePixelInfo.index, 14);
+    Win();
+    GoHome();
+  }
+  UntilTheWaitingWinsGo();
+  EXPECT_EQ(Db("tileIndex"), 16);
+  EXPECT_EQ(Db("winningStreak"), 3);
+}
+
 // When the disk takes a save again, after a win that finished the picture while it refused the win's save.
 enum class DiskTakes { AfterTheNextWin, WithTheNextWin, DuringTheNextLevel };
 

@@ -423,8 +423,10 @@ shell::PixelTextureInfo TurnedHereIfFinished() {
 
 Task<shell::PixelTextureInfo> LoadPictureProgress(CancellationToken token) {
   // The place that the service holds lacks the tiles of wins that wait for the disk; this device's has them, and stays
-  // until they go. A place that this run has not read for the player signed in, such as another player's, is read.
-  if (WinsAwaitTheDisk() && Shared<TempRuntimeDate>().pictureProgressOf == social::User::Id()) {
+  // until they go. A place that this run has not read for the player signed in, such as another player's, is read, and
+  // so is a stale one: a win from it shows no tiles on it, and a level chosen from it would be the one just won again.
+  const TempRuntimeDate& noted = Shared<TempRuntimeDate>();
+  if (WinsAwaitTheDisk() && noted.pictureProgressOf == social::User::Id() && !noted.pictureProgressStale) {
     co_return TurnedHereIfFinished();
   }
   // Cleared before the read, so that a reload while it is under way marks the place again.
