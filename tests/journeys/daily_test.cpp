@@ -79,6 +79,14 @@ class Daily : public ScreensTest {
     RunUntil([&] { return Dao().dailyWinsToSend.empty(); });
     Drive("sync");
   }
+  // Once the waiting wins have gone: the place that the service holds, and the tiles that the pictures show on it.
+  void ExpectThePlaceOnceTheWinsWent(int page, int tile, int shown) {
+    UntilTheWaitingWinsGo();
+    EXPECT_EQ(Db("pageIndex"), page);
+    EXPECT_EQ(Db("tileIndex"), tile);
+    OpenPictures();
+    EXPECT_EQ(TilesShown(), shown);
+  }
   // Signs the player of that name in on this device, and waits for the game to reload for them.
   void SignInAs(const char* name) {
     const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
@@ -708,12 +716,8 @@ TEST_P(DailyWinLeftByAKillOnARefusingDisk, ShowsOnTheServicesPlace) {
     Win();
     GoHome();
   }
-  UntilTheWaitingWinsGo();
-  EXPECT_EQ(Db("pageIndex"), 1);
-  EXPECT_EQ(Db("tileIndex"), 2);
+  ExpectThePlaceOnceTheWinsWent(1, 2, 3);
   EXPECT_EQ(Db("winningStreak"), 2);
-  OpenPictures();
-  EXPECT_EQ(TilesShown(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DailyWinLeftByAKillOnARefusingDisk, testing::Bool(),
@@ -929,11 +933,7 @@ TEST_P(DailyWinWaitingAsAnotherPlayerVisits, LeavesTheUnfinishedPictureAsItIs) {
       GoHome();
     }
   }
-  UntilTheWaitingWinsGo();
-  EXPECT_EQ(Db("pageIndex"), 0);
-  EXPECT_EQ(Db("tileIndex"), 12);
-  OpenPictures();
-  EXPECT_EQ(TilesShown(), 13);
+  ExpectThePlaceOnceTheWinsWent(0, 12, 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DailyWinWaitingAsAnotherPlayerVisits, testing::Bool(),
