@@ -246,6 +246,13 @@ const std::string* ClanDissolvedBy(const Draft& draft, const Path& path) {
   return draft.Existed(clan) && !draft.ExistsAfter(clan) ? &path[1] : nullptr;
 }
 
+// The clan whose record a change leaves made, whether it gives the record whole or field by field.
+const std::string* ClanFoundedBy(const Draft& draft, const Path& path) {
+  if (path.Size() < 2 || path[0] != "clans") return nullptr;
+  const KeyViews clan(path, 2);
+  return !draft.Existed(clan) && draft.ExistsAfter(clan) ? &path[1] : nullptr;
+}
+
 // The clan message that the write adds is the writer's request for lives.
 bool PostsRequestForLives(const Draft& draft, Keys message, std::string_view writer) {
   if (writer.empty() || draft.Existed(message)) return false;
@@ -435,6 +442,24 @@ void RemoveTracesOfClan(Draft& draft, const std::string& clan) {
   }
   if (others.size() == names["id"].Children().size()) return;
   draft.Amend(entry, others.empty() ? Value() : Value::Of({{"name", names["name"]}, {"id", Value::List(others)}}));
+}
+
+// A clan founded enters the index of names in the write that founds it, so that a founder's game killed before its own
+// entry went out leaves no clan that nobody finds by its name. The founder's entry, when it comes, finds it there.
+void IndexFoundedClan(Draft& draft, const std::string& clan) {
+  const Value& name = draft.After(PathOf({"clans", clan, "name"}));
+  if (!name.IsString() || name.AsString().size() > kMaxKeyBytes) return;
+  const Path entry = PathOf({"clanNames", ClanNameKey(name.AsString())});
+  const Value names = draft.After(entry);
+  std::vector<Value> ids;
+  for (const auto& [index, id] : names["id"].Children()) {
+    if (id == Value(clan)) return;
+    ids.push_back(id);
+  }
+  ids.emplace_back(clan);
+  const Value& kept = names["name"];
+  draft.Amend(entry, Value::Of({{"name", kept.IsString() && !kept.AsString().empty() ? kept : name},
+                                {"id", Value::List(ids)}}));
 }
 
 // The chats of two friends that the write leaves named by neither one's entry for the other. No game reads them again,
@@ -636,11 +661,13 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   };
   std::map<Path, Value> counters;
   std::set<std::string> dissolved;
+  std::set<std::string> founded;
   Entries friendEntries(kFriendEntry);
   for (const auto& [path, value] : draft.Written()) {
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
     friendEntries.AddWritten(draft, path, value);
     if (const std::string* clan = ClanDissolvedBy(draft, path)) dissolved.insert(*clan);
+    if (const std::string* clan = ClanFoundedBy(draft, path)) founded.insert(*clan);
     if (path[0] == "members") {
       // A member's own fields leave the count as it is.
       const KeyViews entry(path, 3);
@@ -687,6 +714,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   for (auto& [path, value] : counters) draft.Amend(path, std::move(value));
   for (const Path& chat : chats) TrimChat(draft, chat);
   for (const std::string& clan : dissolved) RemoveTracesOfClan(draft, clan);
+  for (const std::string& clan : founded) IndexFoundedClan(draft, clan);
   for (const std::string& chat : chatsLeftBehind) draft.Amend(PathOf({"friends", "friendsChat", chat}), nullptr);
   for (const std::string& clan : memberLists) {
     const Path count = PathOf({"clans", clan, "nom"});

@@ -349,7 +349,8 @@ TEST_F(AccountTest, ALevelUpGivesAClanItsMissingCountryRow) {
 }
 
 // A clan founded while the link was down reaches the service only at the next start, after the game that would have
-// listed its name has quit.
+// listed its name has quit. The founding lists it; one that an earlier service left unlisted is listed by a level
+// change.
 TEST_F(AccountTest, ALevelChangeListsTheNameOfAClanFoundedOfflineBeforeQuitting) {
   const Player ann = AddPlayer("Ann");
   ann.Client().SetLinkFault(realtime::LinkFault::Down);
@@ -359,6 +360,8 @@ TEST_F(AccountTest, ALevelChangeListsTheNameOfAClanFoundedOfflineBeforeQuitting)
   Connect("Ann");
   const Value clan = Stored("users/{}/clanId", ann.id);
   ASSERT_TRUE(Stored("clans/{}", clan.AsString()).IsMap());
+  EXPECT_EQ(Stored("clanNames/{}/id", CalculateSHA1("Owls")), Value::List({clan}));
+  service->Set("clanNames", nullptr);
   EXPECT_THAT(Await(Clan::SearchExactAsync("Owls")), testing::IsEmpty());
 
   for (int i = 0; i < 2; ++i) {

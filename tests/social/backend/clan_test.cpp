@@ -12,6 +12,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/update_builders.h"
 #include "support/backend_test.h"
+#include "support/killed_at_write.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel::social {
@@ -175,6 +176,32 @@ TEST_F(ClanTest, TheNameIndexHoldsExactlyTheLivingClans) {
   EXPECT_EQ(Stored("clanNames/{}/id", CalculateSHA1("Owls")).Children().size(), 2);
   Await(User::LeaveClanAsync(owls));
   EXPECT_EQ(Stored("clanNames/{}/id", CalculateSHA1("Owls")), Value::List({twin.Id()}));
+}
+
+// The founder's game is killed as the founding goes out: the next run sends it from the queue, and nothing else.
+TEST_F(ClanTest, AClanFoundedAsTheGameIsKilledIsFoundByItsNameAndPaidForOnce) {
+  const Player bob = AddPlayer("Bob");
+  const std::filesystem::path folder = DataPath() / "Bob";
+  const std::filesystem::path killed = DataPath() / "Bob-killed";
+  RestartWorld();
+  Connect("Bob", test::KilledAtWrite::On("Bats", folder, killed));
+  User::CreateClanAsync("Bats", "emblem_1", "Hoot", 0, true).Forget();
+  Settle();
+  RestartWorld([&] {
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(killed, folder);
+  });
+  Connect("Bob");
+  Settle();
+  const ClanInfo bats = Await(User::GetOwnClanAsync()).value();
+  EXPECT_EQ(bats.Name(), "Bats");
+  EXPECT_EQ(Stored("users/{}/currency", bob.id), 400);
+  EXPECT_THAT(Ids(Clan::SearchExactAsync("Bats")), ElementsAre(bats.Id()));
+
+  // The founder's own entry, which a run that lives on sends, leaves the index as the founding made it.
+  Await(Clan::UpdateClanName("Bats", bats.Id()));
+  EXPECT_EQ(Stored("clanNames/{}", CalculateSHA1("Bats")),
+            Value::Of({{"name", "Bats"}, {"id", Value::List({bats.Id()})}}));
 }
 
 TEST_F(ClanTest, SuggestsNeitherFullClansNorThePlayersOwn) {
