@@ -481,6 +481,28 @@ TEST_F(ClientTest, APurgeRollsBackAndCancelsForGood) {
 
 // Writes held while another device had the account are dropped unsent when the account's writes are next loaded,
 // also at a start with another account in between; the writes made before or since, and another account's, are sent.
+// Writes made together reach the disk in one step: a kill before that step keeps none of them, and one after it all of
+// them. The service still judges each on its own.
+TEST_F(ClientTest, WritesMadeTogetherAreStoredInOneStepAndJudgedEachOnItsOwn) {
+  const std::string other = "users/someone-else/name";
+  ann->GoOffline();
+  {
+    const Client::WritesTogether together(*ann.operator->());
+    ann->Reference(me + "/name").Set("Mina");
+    ann->Reference(other).Set("Mina");
+    std::filesystem::copy(dir / "ann", dir / "killed", std::filesystem::copy_options::recursive);
+  }
+  {
+    Player killed{Options("killed")};
+    killed->Sync();
+    EXPECT_EQ(service->Get(me), Value()) << "a kill before the step keeps neither";
+  }
+  ann.Restart();
+  ann->Sync();
+  EXPECT_EQ(service->Get(me + "/name"), Value("Mina")) << "a kill after it keeps both";
+  EXPECT_EQ(service->Get(other), Value());
+}
+
 TEST_F(ClientTest, OnlyTheWritesHeldForATakenAccountAreDroppedAndOnlyWhenTheyAreNextLoaded) {
   const Credential credential = Credential::Social("Ann", "correct horse");
   ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());

@@ -365,6 +365,11 @@ void Client::PurgeWritesWithin(const std::vector<Path>& nodes) { parts->database
 
 void Client::HoldWrites(bool hold) { parts->database->HoldWrites(hold); }
 
+Client::WritesTogether::WritesTogether(Client& client) : client(client) {
+  client.parts->database->BeginWritesTogether();
+}
+Client::WritesTogether::~WritesTogether() { client.parts->database->EndWritesTogether(); }
+
 bool Client::AwaitsAnswerFor(const std::vector<Path>& nodes) const { return parts->database->AwaitsAnswerFor(nodes); }
 
 void Client::OnUnheardRefusal(std::function<void(const Changes&, const Error&)> hear) {

@@ -85,6 +85,18 @@ class Client {
   // Writes made before, or after holding ends, are sent as ever. Any change of the signed-in
   // user ends holding too: a sign-out, or another account's sign-in.
   void HoldWrites(bool hold);
+  // The writes made while one of these lives are stored on the disk in one step as the last of them goes, and only
+  // then sent, so that a kill keeps all of them or none. The service judges each on its own.
+  class WritesTogether {
+   public:
+    explicit WritesTogether(Client& client);
+    WritesTogether(const WritesTogether&) = delete;
+    WritesTogether& operator=(const WritesTogether&) = delete;
+    ~WritesTogether();
+
+   private:
+    Client& client;
+  };
   // Whether a write of the signed-in account that the service has yet to answer changes every one of these nodes (the
   // node, one within it or one that holds it), also one that an earlier run left unsent.
   bool AwaitsAnswerFor(const std::vector<Path>& nodes) const;

@@ -193,8 +193,9 @@ void Database::Write(const std::function<Changes()>& describe, Callback<> done) 
     if (changes.empty()) return callbacks.Post(std::move(done), Result<>());
     if (uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
     const WriteQueue::Write& write = queue.Add(std::move(changes), now() + clockOffset, done);
-    // Behind a busy write, the service would hold it: it goes once that one is answered.
-    if (IsOnline() && !busyWrite) uplink.Send(queue.RequestFor(write));
+    // Behind a busy write, the service would hold it: it goes once that one is answered. One of several stored
+    // together goes once they are all on the disk.
+    if (IsOnline() && !busyWrite && !queue.IsTogether()) uplink.Send(queue.RequestFor(write));
     for (auto& [id, subscription] : subscriptions) {
       const Path& path = subscription.query.path;
       const auto touches = [&](const Change& change) { return change.path.Overlaps(path); };
@@ -203,6 +204,13 @@ void Database::Write(const std::function<Changes()>& describe, Callback<> done) 
   } catch (const Error& error) {
     if (!done) Warn("A write failed: {}", error.what());
     callbacks.Post(std::move(done), error);
+  }
+}
+
+void Database::EndWritesTogether() {
+  for (const int64_t id : queue.EndTogether()) {
+    const auto write = std::ranges::find(queue.Writes(), id, &WriteQueue::Write::id);
+    if (write != queue.Writes().end() && IsOnline() && !busyWrite) uplink.Send(queue.RequestFor(*write));
   }
 }
 

@@ -35,6 +35,8 @@ class Database : public std::enable_shared_from_this<Database> {
   void PurgeHeld();
   void PurgeWithin(const std::vector<Path>& nodes);
   void HoldWrites(bool hold) { queue.Hold(hold); }
+  void BeginWritesTogether() { queue.BeginTogether(); }
+  void EndWritesTogether();
   bool AwaitsAnswerFor(const std::vector<Path>& nodes) const;
   void OnUnheardRefusal(std::function<void(const Changes&, const Error&)> hear) { hearRefusal = std::move(hear); }
 

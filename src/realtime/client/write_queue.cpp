@@ -86,6 +86,11 @@ const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Ca
   const std::string key = KeyOf(id);
   Value stored = Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}});
   if (holding) stored.Set(Path("held"), true);
+  if (together > 0) {
+    waiting[key] = std::move(stored);
+    waitingIds.push_back(id);
+    return writes.emplace_back(Write{id, std::move(changes), time, done, holding});
+  }
   try {
     state.Save({{key, stored}});
   } catch (const StoreError& error) {
@@ -95,6 +100,19 @@ const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Ca
     unsaved[key] = stored;
   }
   return writes.emplace_back(Write{id, std::move(changes), time, done, holding});
+}
+
+std::vector<int64_t> WriteQueue::EndTogether() {
+  if (together == 0 || --together > 0) return {};
+  LocalState::Batch stored = std::exchange(waiting, {});
+  try {
+    state.Save(stored);
+  } catch (const StoreError& error) {
+    // As for a single write: they are sent, and stored together with the next cache that the disk takes.
+    Warn("Writes are sent, but kept only in memory until the disk has room: {}", error.what());
+    for (auto& [key, value] : stored) unsaved[key] = std::move(value);
+  }
+  return std::exchange(waitingIds, {});
 }
 
 std::optional<WriteQueue::Write> WriteQueue::Take(int64_t id) {

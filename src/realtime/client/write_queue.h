@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "realtime/client/local_state.h"
 #include "realtime/model/protocol.h"
@@ -39,6 +40,11 @@ class WriteQueue {
   std::optional<Write> Take(int64_t id);
   // Whether the writes added from now on are stored as held (Client::HoldWrites).
   void Hold(bool hold) { holding = hold; }
+  // The writes added from now on wait to be stored, and sent, until the last of these ends (Client::WritesTogether).
+  void BeginTogether() { ++together; }
+  bool IsTogether() const { return together > 0; }
+  // Stores at once, in one step, the writes that waited, once the last has ended; returns their ids, to be sent.
+  std::vector<int64_t> EndTogether();
 
   // The node as these writes leave it. One that is unknown becomes known if a write replaces it whole.
   std::optional<Value> Overlay(const Path& path, std::optional<Value> node) const;
@@ -55,6 +61,9 @@ class WriteQueue {
   std::string uid;
   int64_t lastId = 0;
   bool holding = false;
+  int together = 0;
+  LocalState::Batch waiting;
+  std::vector<int64_t> waitingIds;
   std::deque<Write> writes;
 };
 

@@ -280,8 +280,8 @@ Task<> DeleteAsync() {
 bool IsDeleting() { return Shared<Deletions>().running > 0; }
 
 Task<> RenameAsync(std::string newName) { return SetPublicFieldAsync("name", std::move(newName)); }
-// The two writes are queued one right behind the other, with nothing between, so that a kill after the rename keeps
-// both. Each is stored on its own, though: a kill in the moment between the two stores keeps the name alone.
+// The two writes reach the disk in one step, and go out only then, so that a kill keeps both or neither. The service
+// judges each on its own: the fields refused as paid already cost no name.
 Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   const std::string account = RequireId();
   const UpdateDictionary name;
@@ -290,8 +290,12 @@ Task<bool> RenameAsync(std::string newName, Value::Map ownFields) {
   const int change = NoteChange("name");
   co_await FillPublicField(name, "name", newName);
   if (Id() != account) co_return false;
-  const Task<bool> renamed = IsTaken(CommitAsync(DBCache::Root(), name));
-  const Task<bool> fieldsTaken = IsTaken(CommitAsync(DBCache::Root(), fields));
+  const auto [renamed, fieldsTaken] = [&] {
+    const realtime::Client::WritesTogether together(platform::RealtimeClient());
+    Task<bool> first = IsTaken(CommitAsync(DBCache::Root(), name));
+    Task<bool> second = IsTaken(CommitAsync(DBCache::Root(), fields));
+    return std::pair(std::move(first), std::move(second));
+  }();
   co_await WhenAll(renamed, fieldsTaken);
   // Refused for a clan that the player has left meanwhile: the name goes again without it. Should the clan have
   // changed once more before that, the name stays as it was, and the fields, taken on their own, are answered all the

@@ -3,6 +3,7 @@
 #include "engine/host/stored_settings.h"
 #include "social/backend/names.h"
 #include "social/backend/readers.h"
+#include "support/killed_at_write.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -59,6 +60,25 @@ TEST_F(RenameRewardTest, TheFirstRenameIsPaidOnceWhateverKillsTheGameAroundIt) {
   Kill();
   EXPECT_EQ(Coins(), coins + 100);
   EXPECT_EQ(Stored("users/{}/name", me.id), "Nora");
+}
+
+// A kill as the new name goes out, before anything else of the rename: the next run, which sends the name, pays it.
+TEST_F(RenameRewardTest, AKillAsTheNameGoesOutLeavesTheRenamePaidOnce) {
+  SignIn();
+  const int coins = Coins();
+  const std::filesystem::path folder = DataPath() / "me";
+  const std::filesystem::path killed = DataPath() / "me-killed";
+  me.connection.reset();
+  RestartWorld();
+  SignIn(test::KilledAtWrite::On("Mina", folder, killed));
+  OpenRename();
+  TakeName("Mina");
+  ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the name";
+
+  RestartFromKilled(folder, killed);
+  EXPECT_EQ(Stored("users/{}/name", me.id), "Mina");
+  EXPECT_EQ(Coins(), coins + 100);
+  EXPECT_EQ(Stored("users/{}/hasRenamed", me.id), true);
 }
 
 // Taking the name the dialog opened with, or the default name, is no rename of the player's own and earns nothing; a
