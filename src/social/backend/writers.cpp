@@ -63,8 +63,8 @@ Task<int> ReadToSpend(DbRef dbRef, int amount, Copy copy) {
   co_return co_await GetIntValuePatientlyAsync(dbRef);
 }
 
-// Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
-// no crash can store the one without the other.
+// Decides on this device's copy, then sends the goods before the take, stored together, so that no crash can store the
+// one without the other.
 Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
              CompletionSource<bool> decided, CompletionSource<bool> answered, std::optional<DbRef> stamp, Copy copy,
              std::function<bool()> wanted) {
@@ -81,15 +81,20 @@ Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Va
     decided.SetResult(false);
     co_return;
   }
-  if (!goods.empty()) {
-    BatchSubmitter given = Batch(dbRef.Root());
-    for (auto& [node, value] : goods) given.UpdateChild(GetPath(node), std::move(value));
-    SendUnawaited(given.WithLv(level.Result()).CommitAsync());
-  }
-  BatchSubmitter taking = Batch(dbRef.Root());
-  taking.UpdateChild(GetPath(dbRef), Value::Take(amount));
-  if (stamp) taking.UpdateChild(GetPath(*stamp), 1);
-  Task<> take = taking.WithLv(level.Result()).CommitAsync();
+  // Two writes, so that a take refused costs none of the goods, but stored in one step, so that a kill between the
+  // two never keeps the goods unpaid.
+  Task<> take = [&] {
+    const realtime::Client::WritesTogether together(platform::RealtimeClient());
+    if (!goods.empty()) {
+      BatchSubmitter given = Batch(dbRef.Root());
+      for (auto& [node, value] : goods) given.UpdateChild(GetPath(node), std::move(value));
+      SendUnawaited(given.WithLv(level.Result()).CommitAsync());
+    }
+    BatchSubmitter taking = Batch(dbRef.Root());
+    taking.UpdateChild(GetPath(dbRef), Value::Take(amount));
+    if (stamp) taking.UpdateChild(GetPath(*stamp), 1);
+    return taking.WithLv(level.Result()).CommitAsync();
+  }();
   decided.SetResult(true);
   co_await turn.EndWith(std::move(take));
   answered.SetResult(true);

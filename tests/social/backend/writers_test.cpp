@@ -8,6 +8,7 @@
 #include "social/backend/network_timestamp.h"
 #include "social/backend/readers.h"
 #include "support/backend_test.h"
+#include "support/killed_at_write.h"
 
 namespace zembrel::social {
 namespace {
@@ -181,6 +182,27 @@ TEST_F(QueuedRecovery, AnAdditionUpToTheMostNeverLowersLivesHeldAboveIt) {
   EXPECT_EQ(Stored("users/{}/lives", id), 9);
   EXPECT_EQ(Stored("droviq/users/{}/lastLifeRecoveryTime", id), 1000);
   EXPECT_EQ(Await(GetIntValueAsync(User::GetReference("lives"))), 9) << "the device shows the service's";
+}
+
+// A kill as the goods go out, before anything else of the spend: the next run pays for them as it hands them over.
+TEST_F(WritersTest, ASpendKilledAsItsGoodsGoOutIsPaidForInTheNextRun) {
+  const Player ann = AddPlayer("Ann");
+  const std::filesystem::path folder = DataPath() / "Ann";
+  const std::filesystem::path killed = DataPath() / "Ann-killed";
+  const Value before = Stored("users/{}/currency", ann.id);
+  Connect("Ann", test::KilledAtWrite::On("magnetInv", folder, killed));
+  EXPECT_TRUE(Await(SpendWithLvAsync(User::Currency(), 100, {{User::GetReference("magnetInv"), 2}})));
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the goods";
+
+  RestartWorld([&] {
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(killed, folder);
+  });
+  Connect("Ann");
+  Settle();
+  EXPECT_EQ(Stored("users/{}/magnetInv", ann.id), 2);
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), before.AsInt() - 100);
 }
 
 // Offline, a node that this device has never read cannot be read: the spend is not decided, so nothing is spent, and
