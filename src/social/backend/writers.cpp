@@ -119,9 +119,13 @@ Task<> GiveBack(Turn turn, DbRef dbRef, std::int64_t amount, std::int64_t most, 
 
 Task<> Extend(Turn turn, DbRef dbRef, std::int64_t from, std::int64_t amount) {
   const int level = co_await GetIntValueAsync(User::Level());
-  SendUnawaited(Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Raise(from)).WithLv(level).CommitAsync());
-  co_await turn.EndWith(
-      Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Increment(amount)).WithLv(level).CommitAsync());
+  // Stored in one step, so that a kill never keeps the period moved on to now without the time granted.
+  Task<> extended = [&] {
+    const realtime::Client::WritesTogether together(platform::RealtimeClient());
+    SendUnawaited(Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Raise(from)).WithLv(level).CommitAsync());
+    return Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Increment(amount)).WithLv(level).CommitAsync();
+  }();
+  co_await turn.EndWith(std::move(extended));
 }
 
 // The spend's own task reports how its take failed; the answer only tells it to whoever asks, and is not reported again

@@ -83,6 +83,26 @@ TEST_F(WritersTest, APeriodExtendedOnTwoDevicesAtOnceKeepsBothAndOneThatHasEnded
   EXPECT_EQ(Await(GetLongValueAsync(until)), 9100);
 }
 
+// A kill as the period's start goes out, before its time granted: the next run sends both.
+TEST_F(WritersTest, APeriodExtendedAsTheGameIsKilledKeepsTheTimeGranted) {
+  const Player ann = AddPlayer("Ann");
+  Await(SetValueAsync(User::GetReference("unlimitedLivesEndingTime"), 1000));
+  const std::filesystem::path folder = DataPath() / "Ann";
+  const std::filesystem::path killed = DataPath() / "Ann-killed";
+  Connect("Ann", test::KilledAtWrite::On("unlimitedLivesEndingTime", folder, killed));
+  ExtendWithLvAsync(User::GetReference("unlimitedLivesEndingTime"), 5000, 60).Forget();
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(killed)) << "no write named the period";
+
+  RestartWorld([&] {
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(killed, folder);
+  });
+  Connect("Ann");
+  Settle();
+  EXPECT_EQ(Stored("users/{}/unlimitedLivesEndingTime", ann.id), 5060);
+}
+
 TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   const std::string id = AddPlayer("Ann").id;
   platform::RealtimeClient().SetLinkFault(LinkFault::Down);
