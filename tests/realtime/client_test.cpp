@@ -479,8 +479,6 @@ TEST_F(ClientTest, APurgeRollsBackAndCancelsForGood) {
   EXPECT_EQ(service->Get(me), Value());
 }
 
-// Writes held while another device had the account are dropped unsent when the account's writes are next loaded,
-// also at a start with another account in between; the writes made before or since, and another account's, are sent.
 // Writes made together reach the disk in one step: a kill before that step keeps none of them, and one after it all of
 // them. The service still judges each on its own.
 TEST_F(ClientTest, WritesMadeTogetherAreStoredInOneStepAndJudgedEachOnItsOwn) {
@@ -503,6 +501,23 @@ TEST_F(ClientTest, WritesMadeTogetherAreStoredInOneStepAndJudgedEachOnItsOwn) {
   EXPECT_EQ(service->Get(other), Value());
 }
 
+// A write rolled back before the writes made with it reach the disk is not stored with them: the next run sends only
+// the one that stayed.
+TEST_F(ClientTest, AWriteRolledBackAmongWritesMadeTogetherStaysRolledBack) {
+  ann->GoOffline();
+  {
+    const Client::WritesTogether together(*ann.operator->());
+    ann->Reference(me + "/name").Set("Mina");
+    ann->PurgeOutstandingWrites();
+    ann->Reference(me + "/coins").Set(5);
+  }
+  ann.Restart();
+  ann->Sync();
+  EXPECT_EQ(service->Get(me), Value::Of({{"coins", 5}}));
+}
+
+// Writes held while another device had the account are dropped unsent when the account's writes are next loaded,
+// also at a start with another account in between; the writes made before or since, and another account's, are sent.
 TEST_F(ClientTest, OnlyTheWritesHeldForATakenAccountAreDroppedAndOnlyWhenTheyAreNextLoaded) {
   const Credential credential = Credential::Social("Ann", "correct horse");
   ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());

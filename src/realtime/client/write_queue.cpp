@@ -120,6 +120,8 @@ std::optional<WriteQueue::Write> WriteQueue::Take(int64_t id) {
   if (found == writes.end()) return std::nullopt;
   Write write = std::move(*found);
   writes.erase(found);
+  // One still waiting for the others made with it never reaches the disk.
+  if (waiting.erase(KeyOf(id)) > 0) std::erase(waitingIds, id);
   unsaved[KeyOf(id)] = nullptr;
   return write;
 }
