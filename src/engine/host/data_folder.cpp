@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
-#include <map>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -110,54 +108,63 @@ std::function<void()> Replacing(fs::path file, std::string content) {
 struct DataFolder::State {
   explicit State(const fs::path& folder) : path(fs::absolute(folder)), lock(OpenLockFile(path)) {}
 
-  // What the disk refused of `WriteUntilTaken`, to be written again.
-  struct Refused {
+  // A change asked of `WriteUntilTaken` that the disk may not hold yet.
+  struct Owed {
+    fs::path file;
     std::shared_ptr<const std::string> content;
     Done done;
+    // Of its latest try.
+    std::uint64_t number = 0;
+    bool refused = false;
     // When the refusal was reported, by the clock of `WriteRefusedAgain`: at its first call after the report.
     std::optional<double> reportedAt;
-    // When the change was first asked for, among all changes: it is written again in that order.
-    std::uint64_t asked = 0;
   };
 
-  // Writes `content` into `file`, and keeps it to be written again if the disk refuses it before another change of the
-  // file is asked. `asked` is when it was first asked for; 0 for now.
-  void WriteUntilTaken(const fs::path& file, std::shared_ptr<const std::string> content, Done done,
-                       std::uint64_t asked = 0) {
-    const std::uint64_t number = latest[file] = ++changes;
-    if (asked == 0) asked = number;
-    queue.Add([file, content] { ReplaceFile(file, *content); },
-              [this, file, number, asked, content, done = std::move(done)](const std::optional<std::string>& failure) {
-                if (failure) {
-                  if (failing.insert(file).second) {
-                    LogError("{}; it is written again until the disk takes it, and logged no more until then",
-                             *failure);
-                  }
-                } else {
-                  failing.erase(file);
-                }
-                if (const auto found = latest.find(file); found != latest.end() && found->second == number) {
-                  if (failure) {
-                    refused[file] = {content, done, std::nullopt, asked};
-                  } else {
-                    latest.erase(found);
-                  }
-                }
-                if (done) done(failure);
-              },
-              /*logged=*/false);
+  // Tries the change `owed[index]`, and keeps it to be tried again if the disk refuses it. Only the tries of a file's
+  // latest change are told, so that its owner never takes an earlier one for the one that holds all.
+  void Try(std::size_t index) {
+    Owed& change = owed[index];
+    change.number = ++changes;
+    change.refused = false;
+    change.reportedAt.reset();
+    const auto later = owed.begin() + static_cast<std::ptrdiff_t>(index) + 1;
+    const bool latest = std::none_of(later, owed.end(), [&](const Owed& next) { return next.file == change.file; });
+    queue.Add(
+        [file = change.file, content = change.content] { ReplaceFile(file, *content); },
+        [this, file = change.file, number = change.number,
+         done = latest ? change.done : Done()](const std::optional<std::string>& failure) {
+          if (failure) {
+            if (failing.insert(file).second) {
+              LogError("{}; it is written again until the disk takes it, and logged no more until then", *failure);
+            }
+          } else {
+            failing.erase(file);
+          }
+          if (const auto found = std::ranges::find(owed, number, &Owed::number); found != owed.end()) {
+            if (failure) {
+              found->refused = true;
+            } else {
+              // The disk holds it, and so all that was asked of the file before it.
+              const auto end = found + 1;
+              owed.erase(std::remove_if(owed.begin(), end, [&](const Owed& earlier) { return earlier.file == file; }),
+                         end);
+            }
+          }
+          if (done) done(failure);
+        },
+        /*logged=*/false);
   }
 
-  // Writes again all that was refused, in the order in which it was asked for: what must reach the disk before a
-  // change of another file that was asked after it (a spent try before the save that takes its game out) never lands
-  // after it, whichever of them the disk took first.
+  // Writes again all that was refused, in the order asked: the disk never holds a change without those asked before it
+  // of other files (a spent try before the save that takes its game out), unless it refuses one and takes a later one.
   void WriteAllRefusedAgain() {
-    std::vector<std::pair<fs::path, Refused>> owed(std::make_move_iterator(refused.begin()),
-                                                   std::make_move_iterator(refused.end()));
-    refused.clear();
-    std::ranges::sort(owed, {}, [](const auto& entry) { return entry.second.asked; });
-    for (auto& [file, again] : owed) {
-      WriteUntilTaken(file, std::move(again.content), std::move(again.done), again.asked);
+    for (std::size_t index = 0; index < owed.size(); ++index) {
+      // A later change of the file on its way holds all that this one does, and lands first: this one would undo it.
+      const auto overtaking = [&](const Owed& later) { return later.file == owed[index].file && !later.refused; };
+      if (owed[index].refused &&
+          std::none_of(owed.begin() + static_cast<std::ptrdiff_t>(index) + 1, owed.end(), overtaking)) {
+        Try(index);
+      }
     }
   }
 
@@ -167,20 +174,17 @@ struct DataFolder::State {
   void Supersede(const fs::path& named, bool within = false) {
     const fs::path file = named.has_filename() ? named : named.parent_path();
     const auto affected = [&](const fs::path& other) { return other == file || (within && IsWithin(other, file)); };
-    std::erase_if(refused, [&](const auto& owed) { return affected(owed.first); });
+    std::erase_if(owed, [&](const Owed& change) { return affected(change.file); });
     std::erase_if(failing, affected);
-    for (auto& [other, number] : latest) {
-      if (affected(other)) number = ++changes;
-    }
   }
 
   fs::path path;
   FileDescriptor lock;  // the system releases it however the game ends, so a crash never locks the player out
   WriteQueue queue;
-  // Of each file written by `WriteUntilTaken`, the number of the latest change asked of it, until one is taken.
-  std::map<fs::path, std::uint64_t> latest;
   std::uint64_t changes = 0;
-  std::map<fs::path, Refused> refused;
+  // In the order asked. A change gives way to the next of its file only where no change of another file came between
+  // them: else that one would land without it.
+  std::vector<Owed> owed;
   // Files that `WriteUntilTaken` has found refused since it last wrote them: their refusals are not logged again.
   std::set<fs::path> failing;
 };
@@ -271,20 +275,24 @@ void DataFolder::WriteUnlogged(const std::string& name, std::string content, Don
   state->queue.Add(Replacing(file, std::move(content)), std::move(done), false);
 }
 
-// What other files the disk refused goes first, so that the disk never holds this change without those asked before it.
+// What the disk refused of other files goes first, so that the disk never holds this change without those asked before
+// it.
 void DataFolder::WriteUntilTaken(const std::string& name, std::string content, Done done) {
   const fs::path file = PathOf(name);
-  state->refused.erase(file);
+  std::vector<State::Owed>& owed = state->owed;
+  if (!owed.empty() && owed.back().file == file) owed.pop_back();
   state->WriteAllRefusedAgain();
-  state->WriteUntilTaken(file, std::make_shared<const std::string>(std::move(content)), std::move(done));
+  owed.push_back({file, std::make_shared<const std::string>(std::move(content)), std::move(done)});
+  state->Try(owed.size() - 1);
 }
 
-// Once one refused file is due, all go, in the order asked.
+// Once one refused change is due, all go, in the order asked.
 void DataFolder::WriteRefusedAgain(std::optional<double> seconds) {
   bool isDue = false;
-  for (auto& [file, owed] : state->refused) {
-    if (seconds && !owed.reportedAt) owed.reportedAt = *seconds;
-    isDue = isDue || !seconds || *seconds - *owed.reportedAt >= kWriteAgainAfter;
+  for (State::Owed& change : state->owed) {
+    if (!change.refused) continue;
+    if (seconds && !change.reportedAt) change.reportedAt = *seconds;
+    isDue = isDue || !seconds || *seconds - *change.reportedAt >= kWriteAgainAfter;
   }
   if (isDue) state->WriteAllRefusedAgain();
 }

@@ -54,12 +54,13 @@ class DataFolder {
   // The same, for a file that must not lose what it holds: while the disk refuses it, its latest content is written
   // again by `WriteRefusedAgain` until the disk takes it, where nothing asks for it any more too. A refusal is logged
   // once until a write of the file is taken. Any later change asked of the file, or of a folder that holds it, takes
-  // the place of what was refused.
-  // `done` is told of each try.
+  // the place of what was refused, unless a change of another file was asked between them: then both are written, in
+  // the order asked. What the disk refused of other files is written again first. `done` is told of each try made while
+  // this is the latest change of the file.
   void WriteUntilTaken(const std::string& name, std::string content, Done done);
   // Writes again what the disk refused of `WriteUntilTaken`: 2 s by `seconds` (a clock that never runs backwards, read
-  // afresh at each call) after the refusal was reported, or, with no `seconds`, at once. The host does this every
-  // frame, and at once as the game pauses or quits.
+  // afresh at each call) after the refusal was reported, or, with no `seconds`, at once; once one is due, all go, in
+  // the order asked. The host does this every frame, and at once as the game pauses or quits.
   void WriteRefusedAgain(std::optional<double> seconds);
   // Ends when the file is on disk, and fails with an `Error` if it cannot be written.
   Task<> WriteAsync(const std::string& name, std::string content);

@@ -183,24 +183,87 @@ TEST_F(DataFolderTest, RefusedWritesLandAgainInTheOrderAsked) {
       if (!failure) landed.push_back(name);
     };
   };
-  for (const bool changedAgain : {false, true}) {
-    SCOPED_TRACE(changedAgain ? "the later file changed again first" : "both due together");
-    const double start = changedAgain ? 100 : 0;
+  const struct {
+    const char* name;
+    // Asked before both, and once both are refused and the disk takes them again.
+    std::vector<std::pair<const char*, const char*>> first, taken;
+    const char* game;
+  } cases[] = {
+      {"both due together", {}, {}, "taken out"},
+      {"the later file refused before the earlier one too", {{"game", "a drop"}}, {}, "taken out"},
+      {"the later file changed again first", {}, {{"game", "the next game"}}, "the next game"},
+  };
+  double start = 0;
+  for (const auto& order : cases) {
+    SCOPED_TRACE(order.name);
+    start += 100;
     landed.clear();
     for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::create_directory(folder->PathOf(draft));
+    for (const auto& [name, content] : order.first) folder->WriteUntilTaken(name, content, report(name));
     folder->WriteUntilTaken("tries", "spent", report("tries"));
     folder->WriteUntilTaken("game", "taken out", report("game"));
     Frame(start + 10);
     EXPECT_THAT(landed, IsEmpty());
     for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::remove(folder->PathOf(draft));
-    if (changedAgain) folder->WriteUntilTaken("game", "the next game", report("game"));
-    Frame(start + (changedAgain ? 10.5 : 12));
+    for (const auto& [name, content] : order.taken) folder->WriteUntilTaken(name, content, report(name));
+    Frame(start + (order.taken.empty() ? 12 : 10.5));
     Frame(start + 20);
     Frame(start + 30);
     EXPECT_THAT(landed, ElementsAre("tries", "game"));
     EXPECT_EQ(folder->Read("tries"), "spent");
-    EXPECT_EQ(folder->Read("game"), changedAgain ? "the next game" : "taken out");
+    EXPECT_EQ(folder->Read("game"), order.game);
   }
+  log.Take(LogLevel::Error);
+}
+
+// The earlier file changed again while both wait gives way to nothing: its refused change lands before the other's,
+// and the new one after it. Here the disk refuses the new one, as a kill before it would leave the disk: the spent try
+// is there all the same, with the game taken out.
+TEST_F(DataFolderTest, TheEarlierFileChangedAgainStillLandsBeforeTheOther) {
+  headless::LogRecorder log;
+  const std::string tooBig(2 << 20, 'n');
+  for (const bool onTheirWay : {false, true}) {
+    SCOPED_TRACE(onTheirWay ? "changed again while the disk still refuses both" : "changed again once it takes them");
+    const double start = onTheirWay ? 100 : 0;
+    folder->Remove("tries");
+    for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::create_directory(folder->PathOf(draft));
+    folder->WriteUntilTaken("tries", "spent", {});
+    folder->WriteUntilTaken("game", "taken out", {});
+    Frame(start + 10);
+    std::optional<FullDisk> full;
+    if (onTheirWay) {
+      full.emplace();
+      folder->WriteUntilTaken("tries", tooBig, {});
+      Frame(start + 10.2);
+    }
+    for (const char* draft : {"tries.tmp", "game.tmp"}) std::filesystem::remove(folder->PathOf(draft));
+    if (!onTheirWay) {
+      full.emplace();
+      folder->WriteUntilTaken("tries", tooBig, {});
+    }
+    Frame(start + 12.5);
+    EXPECT_EQ(folder->Read("tries"), "spent");
+    EXPECT_EQ(folder->Read("game"), "taken out");
+  }
+  log.Take(LogLevel::Error);
+}
+
+// A refused change that a later change of its file overtakes on its way to the disk is not written again after it,
+// which would put the older content back: here a write asked as its refusal is told makes the others go again.
+TEST_F(DataFolderTest, ARefusedWriteIsNotMadeAgainBehindALaterOneOfItsFile) {
+  headless::LogRecorder log;
+  std::optional<FullDisk> full(std::in_place);
+  folder->WriteUntilTaken("tries", std::string(2 << 20, 's'), [&](const std::optional<std::string>& failure) {
+    if (!failure || !full) return;
+    full.reset();
+    folder->WriteUntilTaken("other", "asked as the refusal is told", {});
+  });
+  folder->WriteUntilTaken("game", "taken out", {});
+  folder->WriteUntilTaken("tries", "spent, and the next", {});
+  for (const double seconds : {10, 20, 30}) Frame(seconds);
+  EXPECT_FALSE(full.has_value());
+  EXPECT_TRUE(folder->Read("tries") == "spent, and the next") << "the older content came back";
+  EXPECT_EQ(folder->Read("game"), "taken out");
   log.Take(LogLevel::Error);
 }
 
